@@ -1,0 +1,43 @@
+#pragma once
+// Services of the operating system that the original got from Windows:
+// message boxes, the clipboard, the system language, memory and disk
+// figures, opening a file with the desktop's program, restarting.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class KitMessageBoxKind { Information, Warning, Error };
+
+// Shows a modal message box (UTF-8). Without a display the text goes to
+// standard error instead. Returns 0.
+int kitShowMessageBox(const std::string& title, const std::string& text, KitMessageBoxKind kind);
+
+// Clipboard text as UTF-8; "" when empty or unavailable.
+std::string kitGetClipboardText();
+// 0 on success, -1 when no clipboard is available.
+int kitSetClipboardText(const std::string& utf8Text);
+
+// The language of the system as Windows names it: "Japanese" when the
+// locale's language is Japanese, otherwise "English" (the program only
+// distinguishes the two).
+std::string kitGetSystemLanguageName();
+// The same decision from a locale string such as "ja_JP.UTF-8".
+std::string kitLanguageNameFromLocale(const std::string& locale);
+
+struct KitMemoryStatus {
+  uint64_t totalPhysical = 0;
+  uint64_t availablePhysical = 0;
+  int loadPercent = 0;  // share of physical memory in use
+};
+KitMemoryStatus kitGetMemoryStatus();
+// Free bytes for this user on the file system holding `path`; -1 on failure.
+int64_t kitGetFreeDiskBytes(const std::string& path);
+
+// Opens a file or folder with the desktop's default program, without a
+// shell, so the name cannot run commands. 0 when the opener was started.
+int kitOpenWithDefaultProgram(const std::string& path);
+
+// Starts a new copy of this program with the given arguments. The caller
+// then shuts down as usual. 0 when the new process was started.
+int kitStartNewInstance(const std::vector<std::string>& arguments);

@@ -1,0 +1,389 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <csignal>
+#include <cmath>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/sdl_event_sink.h"
+
+namespace {
+
+struct WindowSettings {
+  int screenWidth = 640;
+  int screenHeight = 480;
+  int colourDepth = 32;
+  int refreshRate = 60;
+  bool windowed = true;
+  int style = 7;
+  double scale = 1.0;
+  bool resizable = false;
+  bool keepAspect = true;
+  int fullScreenScaling = 0;
+  int display = 0;
+  int iconId = 0;
+  std::string title = "Game";
+  bool hardwareRendering = true;
+  bool alwaysRun = false;
+  int positionX = SDL_WINDOWPOS_CENTERED;
+  int positionY = SDL_WINDOWPOS_CENTERED;
+  // Recorded back-end choices.
+  int stringEncoding = 0;
+  int xaudio2 = 0;
+  int directInput = 0;
+  int graphCreateOption = 0;
+  int oldVolumeCurve = 0;
+  int direct3D11 = 1;
+  int graphicsApi = 0;
+  int paletteTextures = 0;
+  int transparentColour = 0;
+  int hookResultUsed = 1;
+  uintptr_t dialogWindow = 0;
+};
+
+struct WindowState {
+  WindowSettings settings;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0;
+  int textureHeight = 0;
+  bool initialised = false;
+  bool closed = false;          // kitProcessMessages reports -1 from now on
+  bool closeRequested = false;  // the user or the system asked to close
+  bool closingByKit = false;
+  bool active = true;
+  bool maximised = false;
+  int64_t presentedFrames = 0;
+  KitRestoreCallback restoreCallback = nullptr;
+};
+
+WindowState& state() {
+  static WindowState s;
+  return s;
+}
+
+// Signals only set a flag; the main thread turns it into a close request
+// on its next pump, so shutdown runs on the main thread as usual.
+std::atomic<bool> signalCloseRequest{false};
+
+extern "C" void onTerminationSignal(int) { signalCloseRequest.store(true); }
+
+void installSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = onTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool headless() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0);
+}
+
+void applyWindowSize() {
+  WindowState& s = state();
+  if (!s.window) return;
+  int w = static_cast<int>(std::lround(s.settings.screenWidth * s.settings.scale));
+  int h = static_cast<int>(std::lround(s.settings.screenHeight * s.settings.scale));
+  SDL_SetWindowSize(s.window, w < 1 ? 1 : w, h < 1 ? 1 : h);
+}
+
+void destroyPresentation() {
+  WindowState& s = state();
+  if (s.texture) SDL_DestroyTexture(s.texture);
+  if (s.renderer) SDL_DestroyRenderer(s.renderer);
+  s.texture = nullptr;
+  s.renderer = nullptr;
+  s.textureWidth = s.textureHeight = 0;
+}
+
+void createPresentation() {
+  WindowState& s = state();
+  if (!s.window || headless()) return;
+  Uint32 flags = s.settings.hardwareRendering ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
+  s.renderer = SDL_CreateRenderer(s.window, -1, flags);
+  if (!s.renderer && s.settings.hardwareRendering) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!s.renderer) kitLogAdd(std::string("kit: no renderer: ") + SDL_GetError() + "\n");
+}
+
+void handleWindowEvent(const SDL_WindowEvent& e) {
+  WindowState& s = state();
+  switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: s.active = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: s.active = false; break;
+    case SDL_WINDOWEVENT_MAXIMIZED: s.maximised = true; break;
+    case SDL_WINDOWEVENT_RESTORED: s.maximised = false; break;
+    case SDL_WINDOWEVENT_CLOSE: s.closeRequested = true; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+// ---- Settings.
+int kitSetScreenMode(int width, int height, int colourDepth, int refreshRate) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return -1;
+  WindowSettings& w = state().settings;
+  w.screenWidth = width;
+  w.screenHeight = height;
+  w.colourDepth = colourDepth;
+  w.refreshRate = refreshRate;
+  applyWindowSize();
+  return 0;
+}
+
+int kitSetWindowMode(int windowed) {
+  WindowState& s = state();
+  s.settings.windowed = windowed != 0;
+  if (s.window) {
+    SDL_SetWindowFullscreen(s.window, s.settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    kitRunRestoreCallback();
+  }
+  return 0;
+}
+
+int kitSetWindowStyle(int style) {
+  WindowState& s = state();
+  s.settings.style = style;
+  if (s.window) SDL_SetWindowBordered(s.window, style == 2 ? SDL_FALSE : SDL_TRUE);
+  return 0;
+}
+
+int kitSetWindowScale(double rateX, double rateY) {
+  if (!(rateX > 0.0) || rateX > 16.0) return -1;
+  (void)rateY;  // the picture keeps its aspect: one rate serves both axes
+  state().settings.scale = rateX;
+  applyWindowSize();
+  return 0;
+}
+
+double kitGetWindowScale() { return state().settings.scale; }
+
+int kitSetWindowResizable(int resizable, int keepAspect) {
+  WindowState& s = state();
+  s.settings.resizable = resizable != 0;
+  s.settings.keepAspect = keepAspect != 0;
+  if (s.window) SDL_SetWindowResizable(s.window, s.settings.resizable ? SDL_TRUE : SDL_FALSE);
+  return 0;
+}
+
+int kitSetFullScreenScaling(int mode) {
+  state().settings.fullScreenScaling = mode;
+  return 0;
+}
+
+int kitSelectDisplay(int displayIndex) {
+  if (displayIndex < 0) return -1;
+  state().settings.display = displayIndex;
+  return 0;
+}
+
+int kitSetWindowIcon(int resourceId) {
+  state().settings.iconId = resourceId;
+  return 0;
+}
+
+int kitSetWindowTitle(const std::string& utf8Title) {
+  WindowState& s = state();
+  s.settings.title = utf8Title;
+  if (s.window) SDL_SetWindowTitle(s.window, utf8Title.c_str());
+  return 0;
+}
+
+int kitUseHardwareRendering(int enabled) {
+  state().settings.hardwareRendering = enabled != 0;
+  return 0;
+}
+
+int kitIsHardwareRendering() {
+  WindowState& s = state();
+  if (!s.renderer) return 0;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(s.renderer, &info) != 0) return 0;
+  return (info.flags & SDL_RENDERER_ACCELERATED) ? 1 : 0;
+}
+
+int kitSetAlwaysRun(int enabled) {
+  state().settings.alwaysRun = enabled != 0;
+  return 0;
+}
+int kitGetAlwaysRun() { return state().settings.alwaysRun ? 1 : 0; }
+
+int kitSetWindowPosition(int x, int y) {
+  WindowState& s = state();
+  s.settings.positionX = x;
+  s.settings.positionY = y;
+  if (s.window) SDL_SetWindowPosition(s.window, x, y);
+  return 0;
+}
+
+int kitGetWindowPosition(int* x, int* y) {
+  WindowState& s = state();
+  int px = s.settings.positionX, py = s.settings.positionY;
+  if (s.window) SDL_GetWindowPosition(s.window, &px, &py);
+  if (x) *x = px;
+  if (y) *y = py;
+  return 0;
+}
+
+int kitSetStringEncoding(int codePage) { state().settings.stringEncoding = codePage; return 0; }
+int kitUseXAudio2(int enabled) { state().settings.xaudio2 = enabled; return 0; }
+int kitUseDirectInput(int enabled) { state().settings.directInput = enabled; return 0; }
+int kitSetGraphCreateOption(int option) { state().settings.graphCreateOption = option; return 0; }
+int kitUseOldVolumeCurve(int enabled) { state().settings.oldVolumeCurve = enabled != 0; return 0; }
+int kitUseOldVolumeCurveSetting() { return state().settings.oldVolumeCurve; }
+int kitAllowDirect3D11(int enabled) { state().settings.direct3D11 = enabled; return 0; }
+int kitSelectGraphicsApi(int api) { state().settings.graphicsApi = api; return 0; }
+int kitUsePaletteTextures(int enabled) { state().settings.paletteTextures = enabled; return 0; }
+int kitUseTransparentColor(int enabled) { state().settings.transparentColour = enabled; return 0; }
+int kitSetHookResultUsed(int used) { state().settings.hookResultUsed = used; return 0; }
+int kitSetDialogWindow(uintptr_t window) { state().settings.dialogWindow = window; return 0; }
+
+// ---- Start and end.
+int kitInit() {
+  WindowState& s = state();
+  if (s.initialised) return 0;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  installSignalHandlers();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    kitLogAdd(std::string("kit: SDL_Init failed: ") + SDL_GetError() + "\n");
+    return -1;
+  }
+  // Pads are optional: a machine without the subsystem still runs the game.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
+
+  const WindowSettings& w = s.settings;
+  int width = static_cast<int>(std::lround(w.screenWidth * w.scale));
+  int height = static_cast<int>(std::lround(w.screenHeight * w.scale));
+  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (w.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (!w.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (w.style == 2) flags |= SDL_WINDOW_BORDERLESS;
+  int displays = SDL_GetNumVideoDisplays();
+  int display = (w.display >= 0 && w.display < displays) ? w.display : 0;
+  int x = w.positionX == static_cast<int>(SDL_WINDOWPOS_CENTERED) ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)) : w.positionX;
+  int y = w.positionY == static_cast<int>(SDL_WINDOWPOS_CENTERED) ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)) : w.positionY;
+  s.window = SDL_CreateWindow(w.title.c_str(), x, y, width, height, flags);
+  if (!s.window) {
+    kitLogAdd(std::string("kit: no window: ") + SDL_GetError() + "\n");
+    SDL_Quit();
+    return -1;
+  }
+  createPresentation();
+  s.initialised = true;
+  s.closed = false;
+  s.closeRequested = false;
+  s.closingByKit = false;
+  s.active = true;
+  s.presentedFrames = 0;
+  kitInputOnInit();
+  return 0;
+}
+
+int kitEnd() {
+  WindowState& s = state();
+  if (!s.initialised) return -1;
+  s.closingByKit = true;
+  kitInputOnEnd();
+  destroyPresentation();
+  if (s.window) SDL_DestroyWindow(s.window);
+  s.window = nullptr;
+  SDL_Quit();
+  s.initialised = false;
+  s.closed = true;
+  return 0;
+}
+
+bool kitIsInitialised() { return state().initialised; }
+
+int kitProcessMessages() {
+  WindowState& s = state();
+  if (signalCloseRequest.exchange(false)) s.closeRequested = true;
+  if (s.initialised) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      kitInputHandleEvent(event);
+      if (event.type == SDL_QUIT) s.closeRequested = true;
+      else if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window);
+    }
+  }
+  if (s.closeRequested) s.closed = true;
+  return s.closed ? -1 : 0;
+}
+
+int kitIsCloseRequested(int reset) {
+  WindowState& s = state();
+  int result = s.closeRequested ? 1 : 0;
+  if (reset) s.closeRequested = false;
+  return result;
+}
+
+int kitIsClosingWindow() {
+  WindowState& s = state();
+  return (s.closingByKit || s.closed) ? 1 : 0;
+}
+
+int kitIsWindowActive() {
+  WindowState& s = state();
+  if (!s.initialised) return 0;
+  return (s.active || headless()) ? 1 : 0;
+}
+
+uintptr_t kitGetMainWindow() { return reinterpret_cast<uintptr_t>(state().window); }
+
+int kitIsWindowMaximised() { return state().maximised ? 1 : 0; }
+
+void kitRequestClose() {
+  state().closeRequested = true;
+}
+
+int kitGetScreenWidth() { return state().settings.screenWidth; }
+int kitGetScreenHeight() { return state().settings.screenHeight; }
+
+void kitGetWindowPixelSize(int* width, int* height) {
+  WindowState& s = state();
+  int w = static_cast<int>(std::lround(s.settings.screenWidth * s.settings.scale));
+  int h = static_cast<int>(std::lround(s.settings.screenHeight * s.settings.scale));
+  if (s.window) SDL_GetWindowSize(s.window, &w, &h);
+  if (width) *width = w;
+  if (height) *height = h;
+}
+
+void kitPresentFrame(const uint32_t* pixels, int width, int height, int pitchPixels, bool bilinear) {
+  WindowState& s = state();
+  ++s.presentedFrames;
+  if (!s.renderer || !pixels || width <= 0 || height <= 0) return;
+  if (!s.texture || s.textureWidth != width || s.textureHeight != height) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    s.textureWidth = s.texture ? width : 0;
+    s.textureHeight = s.texture ? height : 0;
+    if (!s.texture) return;
+  }
+  SDL_SetTextureScaleMode(s.texture, bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_UpdateTexture(s.texture, nullptr, pixels, pitchPixels * 4);
+  SDL_RenderClear(s.renderer);
+  SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+  SDL_RenderPresent(s.renderer);
+}
+
+int64_t kitPresentedFrameCount() { return state().presentedFrames; }
+
+int kitSetRestoreCallback(KitRestoreCallback callback) {
+  state().restoreCallback = callback;
+  return 0;
+}
+
+void kitRunRestoreCallback() {
+  if (KitRestoreCallback cb = state().restoreCallback) cb();
+}
+
+// Until the input devices land, the window runs without them.
+__attribute__((weak)) void kitInputOnInit() {}
+__attribute__((weak)) void kitInputOnEnd() {}
+__attribute__((weak)) void kitInputHandleEvent(const SDL_Event&) {}

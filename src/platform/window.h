@@ -1,0 +1,82 @@
+#pragma once
+// The kit's window: settings made before kitInit, start and end of the kit,
+// the message loop, and presenting finished frames.
+
+#include <cstdint>
+#include <string>
+
+// ---- Settings made before kitInit (later calls take effect at once where
+// that makes sense, otherwise at the next kitInit).
+int kitSetScreenMode(int width, int height, int colourDepth, int refreshRate);
+int kitSetWindowMode(int windowed);          // 1 windowed, 0 full screen
+int kitSetWindowStyle(int style);            // 7 caption and boxes, 2 popup
+int kitSetWindowScale(double rateX, double rateY);  // rateY -1: same as X
+double kitGetWindowScale();
+int kitSetWindowResizable(int resizable, int keepAspect);
+int kitSetFullScreenScaling(int mode);       // 0 nearest, 1 bilinear
+int kitSelectDisplay(int displayIndex);
+int kitSetWindowIcon(int resourceId);
+int kitSetWindowTitle(const std::string& utf8Title);
+int kitUseHardwareRendering(int enabled);
+int kitIsHardwareRendering();
+int kitSetAlwaysRun(int enabled);            // keep running without focus
+int kitGetAlwaysRun();
+int kitSetWindowPosition(int x, int y);
+int kitGetWindowPosition(int* x, int* y);
+
+// Back-end choices of the original platform that have no meaning here; they
+// are recorded so the settings a game made can be read back.
+int kitSetStringEncoding(int codePage);
+int kitUseXAudio2(int enabled);
+int kitUseDirectInput(int enabled);
+int kitSetGraphCreateOption(int option);
+int kitUseOldVolumeCurve(int enabled);
+int kitUseOldVolumeCurveSetting();
+int kitAllowDirect3D11(int enabled);
+int kitSelectGraphicsApi(int api);
+int kitUsePaletteTextures(int enabled);
+int kitUseTransparentColor(int enabled);
+int kitSetHookResultUsed(int used);
+int kitSetDialogWindow(uintptr_t window);
+
+// ---- Start and end.
+// Opens the window and the input devices. 0 on success, -1 on failure.
+int kitInit();
+int kitEnd();
+bool kitIsInitialised();
+
+// Pumps the window's events. 0 while the program should go on, -1 once the
+// window was closed (close button, SIGINT or SIGTERM, or kitEnd).
+int kitProcessMessages();
+// Non-zero once the user or the system asked the window to close.
+int kitIsCloseRequested(int reset);
+// Non-zero once the kit itself is closing its window.
+int kitIsClosingWindow();
+// Non-zero while the window has the input focus.
+int kitIsWindowActive();
+// An opaque identifier of the main window (0 before kitInit).
+uintptr_t kitGetMainWindow();
+// Non-zero while the window is maximised (tracked from window events).
+int kitIsWindowMaximised();
+// Asks the window to close as the close button would.
+void kitRequestClose();
+
+// The size of the screen in game pixels, as set by kitSetScreenMode.
+int kitGetScreenWidth();
+int kitGetScreenHeight();
+// The size of the window's drawable area in real pixels.
+void kitGetWindowPixelSize(int* width, int* height);
+
+// Shows a finished frame of 32-bit 0xAARRGGBB pixels (alpha ignored),
+// scaled to the window. Headless it only counts the frame.
+// `bilinear` picks the scaling filter.
+void kitPresentFrame(const uint32_t* pixels, int width, int height, int pitchPixels, bool bilinear);
+// Frames presented since kitInit (also counted headless).
+int64_t kitPresentedFrameCount();
+
+// Called after the presentation was re-created (a change of window or
+// screen mode). Images are never lost here; the callback lets the game
+// redraw what it keeps only on screen.
+using KitRestoreCallback = void (*)();
+int kitSetRestoreCallback(KitRestoreCallback callback);
+void kitRunRestoreCallback();

@@ -1,0 +1,90 @@
+#include "platform/handles.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+struct Counted : KitObject {
+  explicit Counted(int* alive) : alive(alive) { ++*alive; }
+  ~Counted() override { --*alive; }
+  int* alive;
+};
+
+TEST(Handles, NeverZeroNeverNegativeNeverReused) {
+  int alive = 0;
+  std::set<int32_t> seen;
+  for (int i = 0; i < 100; ++i) {
+    int32_t h = kitNewHandle(KitHandleType::Graph, std::make_unique<Counted>(&alive));
+    ASSERT_GT(h, 0);
+    EXPECT_TRUE(seen.insert(h).second) << "handle reused: " << h;
+    EXPECT_EQ(kitReleaseHandle(h), 0);
+  }
+  EXPECT_EQ(alive, 0);
+}
+
+TEST(Handles, NullObjectFails) { EXPECT_EQ(kitNewHandle(KitHandleType::Font, nullptr), -1); }
+
+TEST(Handles, StaleAndUnknownHandlesAreRefused) {
+  int alive = 0;
+  int32_t h = kitNewHandle(KitHandleType::Sound, std::make_unique<Counted>(&alive));
+  ASSERT_EQ(kitReleaseHandle(h), 0);
+  EXPECT_EQ(kitReleaseHandle(h), -1);
+  EXPECT_EQ(kitHandleObject(h, KitHandleType::Sound), nullptr);
+  for (int32_t bad : {0, -1, -12345, INT32_MAX}) EXPECT_EQ(kitReleaseHandle(bad), -1) << bad;
+}
+
+TEST(Handles, LookupChecksTheType) {
+  int alive = 0;
+  int32_t h = kitNewHandle(KitHandleType::Mask, std::make_unique<Counted>(&alive));
+  EXPECT_NE(kitHandleAs<Counted>(h, KitHandleType::Mask), nullptr);
+  EXPECT_EQ(kitHandleAs<Counted>(h, KitHandleType::Graph), nullptr);
+  EXPECT_EQ(kitHandleTypeOf(h), KitHandleType::Mask);
+  kitReleaseHandle(h);
+  EXPECT_EQ(kitHandleTypeOf(h), KitHandleType::Count);
+}
+
+TEST(Handles, ReleaseWorksForEveryType) {
+  int alive = 0;
+  for (int t = static_cast<int>(KitHandleType::Graph); t < static_cast<int>(KitHandleType::Count); ++t) {
+    auto type = static_cast<KitHandleType>(t);
+    int32_t h = kitNewHandle(type, std::make_unique<Counted>(&alive));
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(kitReleaseHandle(h), 0) << "type " << t;
+  }
+  EXPECT_EQ(alive, 0);
+}
+
+TEST(Handles, RegisteredTypesAreDistinctAndTermReleasesAllOfThem) {
+  KitHandleType a = kitInitHandleType("a");
+  KitHandleType b = kitInitHandleType("b");
+  EXPECT_NE(a, b);
+  int alive = 0;
+  int32_t keep = kitNewHandle(b, std::make_unique<Counted>(&alive));
+  for (int i = 0; i < 3; ++i) kitNewHandle(a, std::make_unique<Counted>(&alive));
+  EXPECT_EQ(kitCountHandles(a), 3);
+  EXPECT_EQ(kitTermHandleType(a), 3);
+  EXPECT_EQ(alive, 1);
+  EXPECT_EQ(kitReleaseHandle(keep), 0);
+  EXPECT_EQ(alive, 0);
+}
+
+// An object that owns another handle releases it from its destructor; the
+// table must allow that without deadlocking.
+struct Owner : KitObject {
+  int32_t owned;
+  explicit Owner(int32_t owned) : owned(owned) {}
+  ~Owner() override { kitReleaseHandle(owned); }
+};
+
+TEST(Handles, ObjectsMayReleaseHandlesTheyOwn) {
+  int alive = 0;
+  int32_t inner = kitNewHandle(KitHandleType::Graph, std::make_unique<Counted>(&alive));
+  int32_t outer = kitNewHandle(KitHandleType::Graph, std::make_unique<Owner>(inner));
+  EXPECT_EQ(kitReleaseHandle(outer), 0);
+  EXPECT_EQ(alive, 0);
+  EXPECT_EQ(kitReleaseHandle(inner), -1);
+}
+
+}  // namespace
