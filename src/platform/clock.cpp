@@ -15,6 +15,7 @@ class SteadyClock : public KitClockSource {
   void sleepUs(int64_t us) override {
     if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
   }
+  void spinPause() override { std::this_thread::yield(); }
 
  private:
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
@@ -48,3 +49,5 @@ int kitWaitMs(int ms) {
   if (ms > 0) source().sleepUs(static_cast<int64_t>(ms) * 1000);
   return 0;
 }
+
+void kitSpinPause() { source().spinPause(); }

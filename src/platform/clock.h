@@ -10,6 +10,9 @@ int32_t kitGetMs();
 int64_t kitGetUs();
 // Waits about `ms` milliseconds (0 or less returns at once).
 int kitWaitMs(int ms);
+// One step of a busy wait on the microsecond clock: gives the processor
+// away briefly, so a spin that waits for a deadline stays cheap.
+void kitSpinPause();
 
 // A replacement for the clocks.
 class KitClockSource {
@@ -17,6 +20,7 @@ class KitClockSource {
   virtual ~KitClockSource() = default;
   virtual int64_t nowUs() = 0;
   virtual void sleepUs(int64_t us) = 0;
+  virtual void spinPause() = 0;
 };
 
 // Installs a clock source; nullptr restores the real clock. The caller keeps
@@ -31,6 +35,8 @@ class KitManualClock : public KitClockSource {
   void sleepUs(int64_t us) override {
     if (us > 0) now_ += us;
   }
+  // A spin step moves the clock a little, so spins in tests end.
+  void spinPause() override { now_ += 10; }
   void advanceUs(int64_t us) { now_ += us; }
   void advanceMs(int64_t ms) { now_ += ms * 1000; }
 
