@@ -383,7 +383,3 @@ void kitRunRestoreCallback() {
   if (KitRestoreCallback cb = state().restoreCallback) cb();
 }
 
-// Until the input devices land, the window runs without them.
-__attribute__((weak)) void kitInputOnInit() {}
-__attribute__((weak)) void kitInputOnEnd() {}
-__attribute__((weak)) void kitInputHandleEvent(const SDL_Event&) {}
