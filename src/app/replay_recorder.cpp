@@ -1,0 +1,79 @@
+#include "app/replay_recorder.h"
+
+#include "app/error_report.h"
+#include "app/random.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
+
+ReplayRecorder replayRecorder;
+uint8_t replayPlayback = 0;
+uint8_t replayFinished = 0;
+
+ReplayRecorder::ReplayRecorder() { append(replaySeedCode, static_cast<int32_t>(nextRandom(1))); }
+
+void ReplayRecorder::append(uint8_t code, int32_t value) {
+  codes.push_back(code);
+  values.push_back(value);
+}
+
+void ReplayRecorder::flushReplayRun() {
+  if (runLength != 0) append(static_cast<uint8_t>(runLength), pendingBits);
+  pendingBits = 0;
+  runLength = 0;
+}
+
+void ReplayRecorder::recordPoll(uint8_t bits) {
+  if (bits == pendingBits) {
+    if (++runLength >= replayLongestRun) {
+      append(static_cast<uint8_t>(replayLongestRun), pendingBits);
+      runLength = 0;
+    }
+    return;
+  }
+  if (runLength != 0) append(static_cast<uint8_t>(runLength), pendingBits);
+  pendingBits = bits;
+  runLength = 1;
+}
+
+namespace {
+
+ReplayInputs inputsOf(int32_t value) {
+  auto bit = [value](uint8_t mask) { return static_cast<uint8_t>((value & mask) ? 1 : 0); };
+  return ReplayInputs{bit(replayUp),     bit(replayDown),   bit(replayLeft), bit(replayRight),
+                      bit(replayDecide), bit(replayCancel), bit(replaySub),  bit(replayExtra)};
+}
+
+}  // namespace
+
+ReplayInputs ReplayRecorder::playReplayInput() {
+  const auto count = static_cast<uint32_t>(codes.size());
+  while (static_cast<uint32_t>(playPosition) < count) {
+    const uint32_t at = static_cast<uint32_t>(playPosition);
+    const uint8_t code = codes[at];
+    if (code >= 1 && code <= 249) {
+      ReplayInputs inputs = inputsOf(values[at]);
+      codes[at] = static_cast<uint8_t>(code - 1);
+      ++playedPolls;
+      return inputs;
+    }
+    if (code == replaySeedCheckCode && at >= 10) {
+      uint32_t current = nextRandom(1);
+      if (current != static_cast<uint32_t>(values[at])) {
+        reportError(true, formatMessage(translateUtf8("乱数シードが違います 保存=%d 現在=%d"), values[at],
+                                        static_cast<int32_t>(current)));
+      }
+    }
+    ++playPosition;
+  }
+  reportError(true, translateUtf8("リプレイデータが終了しました"));
+  replayFinished = 1;
+  ++playedPolls;
+  return ReplayInputs{};
+}
+
+uint8_t replayInputBits(const ReplayInputs& in) {
+  return static_cast<uint8_t>((in.up ? replayUp : 0) | (in.down ? replayDown : 0) | (in.left ? replayLeft : 0) |
+                              (in.right ? replayRight : 0) | (in.decide ? replayDecide : 0) |
+                              (in.cancel ? replayCancel : 0) | (in.sub ? replaySub : 0) |
+                              (in.extra ? replayExtra : 0));
+}

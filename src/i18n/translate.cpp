@@ -1,0 +1,109 @@
+#include "i18n/translate.h"
+
+#include "i18n/language.h"
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The table's texts are well-formed; an unpaired surrogate would still come
+// out as U+FFFD rather than as invalid UTF-8.
+std::string toUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    appendUtf8(out, c);
+  }
+  return out;
+}
+
+// Built on first use; the function-local statics make two threads racing for
+// the first lookup safe.
+const MessageTable* tableFor(int language) {
+  switch (language) {
+    case 0: {
+      static const MessageTable japanese = buildMessageTable(0, messageRows());
+      return &japanese;
+    }
+    case 1: {
+      static const MessageTable english = buildMessageTable(1, messageRows());
+      return &english;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+const MessageText* findMessage(std::u16string_view key) {
+  const MessageTable* table = tableFor(currentLanguage);
+  if (table == nullptr) return nullptr;
+  auto found = table->entries.find(key);
+  return found == table->entries.end() ? nullptr : &found->second;
+}
+
+const MessageText* findMessage(std::string_view utf8Key) {
+  const MessageTable* table = tableFor(currentLanguage);
+  if (table == nullptr) return nullptr;
+  auto found = table->entriesByUtf8Key.find(utf8Key);
+  return found == table->entriesByUtf8Key.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+MessageTable buildMessageTable(int language, std::span<const MessageRow> rows) {
+  MessageTable table;
+  table.builtLanguage = language;
+  if (language != 0 && language != 1) return table;
+  table.entries.reserve(rows.size());
+  for (const MessageRow& row : rows) {
+    const std::u16string_view text = language == 0 ? row.key : row.english;
+    table.entries.insert_or_assign(row.key, MessageText{std::u16string(text), toUtf8(text)});
+  }
+  // Node addresses of the map stay put when the table is moved.
+  for (const auto& [key, text] : table.entries) table.entriesByUtf8Key.emplace(toUtf8(key), &text);
+  return table;
+}
+
+const char* translateUtf8(std::u16string_view key) {
+  const MessageText* text = findMessage(key);
+  return text ? text->utf8.c_str() : kErrorString;
+}
+
+const char16_t* translateWide(std::u16string_view key) {
+  const MessageText* text = findMessage(key);
+  return text ? text->wide.c_str() : kErrorStringWide;
+}
+
+const char* translateUtf8(std::string_view utf8Key) {
+  const MessageText* text = findMessage(utf8Key);
+  return text ? text->utf8.c_str() : kErrorString;
+}
+
+const char16_t* translateWide(std::string_view utf8Key) {
+  const MessageText* text = findMessage(utf8Key);
+  return text ? text->wide.c_str() : kErrorStringWide;
+}

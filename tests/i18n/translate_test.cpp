@@ -1,0 +1,173 @@
+#include "i18n/translate.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "i18n/language.h"
+
+namespace {
+
+class Translate : public ::testing::Test {
+ protected:
+  void SetUp() override { savedLanguage_ = currentLanguage; }
+  void TearDown() override { currentLanguage = savedLanguage_; }
+
+ private:
+  int savedLanguage_ = 1;
+};
+
+TEST_F(Translate, JapaneseGivesTheKeyAndEnglishItsText) {
+  currentLanguage = 0;
+  EXPECT_STREQ(translateUtf8(u"左Shift"), "左Shift");
+  EXPECT_STREQ(translateUtf8(u"第二次初期化\u3000開始\n"), "第二次初期化\u3000開始\n");
+  EXPECT_EQ(std::u16string(translateWide(u"Meiryo")), u"Meiryo");
+
+  currentLanguage = 1;
+  EXPECT_STREQ(translateUtf8(u"左Shift"), "Left Shift");
+  EXPECT_STREQ(translateUtf8(u"Meiryo"), "MS Gothic");
+  EXPECT_EQ(std::u16string(translateWide(u"ＭＳ ゴシック")), u"MS UI Gothic");
+  EXPECT_STREQ(translateUtf8(u"□ "), "|");
+  EXPECT_STREQ(translateUtf8(u"←"), "←");
+}
+
+TEST_F(Translate, OtherLanguagesAndMissingKeysGiveTheErrorString) {
+  for (int language : {2, -1}) {
+    currentLanguage = language;
+    EXPECT_STREQ(translateUtf8(u"エラー"), "<ERROR STRING>") << language;
+    EXPECT_EQ(std::u16string(translateWide(u"エラー")), u"<ERROR STRING>") << language;
+  }
+  for (int language : {0, 1}) {
+    currentLanguage = language;
+    EXPECT_STREQ(translateUtf8(u"行 "), language == 0 ? "行 " : "Line ");
+    EXPECT_STREQ(translateUtf8(u"行"), "<ERROR STRING>");
+    EXPECT_STREQ(translateUtf8(u""), "<ERROR STRING>");
+    EXPECT_EQ(std::u16string(translateWide(u"no such key")), u"<ERROR STRING>");
+  }
+  // Back to a known language, the tables answer again.
+  currentLanguage = 1;
+  EXPECT_STREQ(translateUtf8(u"エラー"), "Error");
+}
+
+TEST_F(Translate, EveryKeyIsFoundInBothLanguages) {
+  for (int language : {0, 1}) {
+    currentLanguage = language;
+    for (const MessageRow& row : messageRows()) {
+      const std::u16string_view expected = language == 0 ? row.key : row.english;
+      ASSERT_EQ(std::u16string_view(translateWide(row.key)), expected);
+      ASSERT_STRNE(translateUtf8(row.key), kErrorString);
+    }
+  }
+}
+
+TEST_F(Translate, ConvertsToStandardUtf8) {
+  currentLanguage = 0;
+  // Half-width katakana, a full-width space, a wave dash, line breaks.
+  EXPECT_STREQ(translateUtf8(u"ｶﾀｶﾅ･ひらがな"), "\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6\xEF\xBE\x85\xEF\xBD\xA5ひらがな");
+  EXPECT_STREQ(translateUtf8(u"【乱数】0 ～ %d "), "\xE3\x80\x90乱数\xE3\x80\x91" "0 \xEF\xBD\x9E %d ");
+  EXPECT_STREQ(translateUtf8(u"EditorOptionDataで謎のエラー\r\n終了します"),
+               "EditorOptionDataで謎のエラー\r\n終了します");
+}
+
+TEST_F(Translate, ManyResultsHeldAtOnceStayIntact) {
+  currentLanguage = 1;
+  std::vector<const char*> held;
+  std::vector<std::string> expected;
+  const auto rows = messageRows();
+  for (std::size_t i = 0; i < 40; ++i) {
+    const MessageRow& row = rows[200 + i];
+    held.push_back(translateUtf8(row.key));
+    expected.push_back(translateUtf8(row.key));
+    translateUtf8(u"missing key");
+  }
+  for (std::size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i], expected[i]) << i;
+}
+
+TEST_F(Translate, ResultsSurviveAChangeOfLanguage) {
+  currentLanguage = 0;
+  const char* japanese = translateUtf8(u"エラー");
+  const char16_t* japaneseWide = translateWide(u"エラー");
+  currentLanguage = 1;
+  const char* english = translateUtf8(u"エラー");
+  EXPECT_STREQ(english, "Error");
+  EXPECT_STREQ(japanese, "エラー");
+  EXPECT_EQ(std::u16string(japaneseWide), u"エラー");
+  currentLanguage = 0;
+  EXPECT_STREQ(translateUtf8(u"エラー"), "エラー");
+  EXPECT_STREQ(english, "Error");
+}
+
+TEST(MessageTableBuild, LaterRowsOfTheSameKeyReplaceEarlierOnes) {
+  const MessageRow rows[] = {
+      {u"←", u"Left"}, {u"エラー", u"Error"}, {u"←", u"←"}, {u"行 ", u"Line "}, {u"エラー", u"Error"},
+  };
+  const MessageTable english = buildMessageTable(1, rows);
+  EXPECT_EQ(english.builtLanguage, 1);
+  ASSERT_EQ(english.entries.size(), 3u);
+  EXPECT_EQ(english.entries.at(u"←").wide, u"←");
+  EXPECT_EQ(english.entries.at(u"←").utf8, "←");
+  EXPECT_EQ(english.entries.count(u"行"), 0u);
+
+  const MessageTable japanese = buildMessageTable(0, rows);
+  EXPECT_EQ(japanese.entries.at(u"行 ").utf8, "行 ");
+
+  for (int language : {2, -1}) {
+    const MessageTable none = buildMessageTable(language, rows);
+    EXPECT_EQ(none.builtLanguage, language);
+    EXPECT_TRUE(none.entries.empty());
+  }
+}
+
+// The download worker looks up its failure messages while the main thread
+// goes on drawing; neither may see the other's results change.
+TEST_F(Translate, LookupsFromTwoThreadsStayCorrect) {
+  currentLanguage = 1;
+  const auto rows = messageRows();
+  std::atomic<int> failures{0};
+  auto lookUpAll = [&](std::size_t offset) {
+    for (int pass = 0; pass < 20; ++pass) {
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const MessageRow& row = rows[(i + offset) % rows.size()];
+        const char* text = translateUtf8(row.key);
+        const char16_t* wide = translateWide(row.key);
+        if (std::u16string_view(wide) != row.english) ++failures;
+        if (std::strcmp(text, kErrorString) == 0) ++failures;
+        if (std::strcmp(translateUtf8(u"no such key"), kErrorString) != 0) ++failures;
+      }
+    }
+  };
+  std::thread worker(lookUpAll, rows.size() / 2);
+  lookUpAll(0);
+  worker.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Translate, NarrowKeysFindTheSameEntries) {
+  for (int language : {0, 1}) {
+    currentLanguage = language;
+    EXPECT_STREQ(translateUtf8("エラー"), translateUtf8(u"エラー"));
+    EXPECT_EQ(translateWide("第二次初期化\u3000開始\n"), translateWide(u"第二次初期化\u3000開始\n"));
+    EXPECT_STREQ(translateUtf8("エラー：\\v[の「]」が見つかりません"), translateUtf8(u"エラー：\\v[の「]」が見つかりません"));
+    EXPECT_STREQ(translateUtf8("行"), kErrorString);
+  }
+  currentLanguage = 2;
+  EXPECT_STREQ(translateUtf8("エラー"), kErrorString);
+}
+
+TEST(MessageTableBuild, NarrowIndexSurvivesAMove) {
+  const MessageRow rows[] = {{u"a", u"A"}, {u"b", u"B"}};
+  MessageTable built = buildMessageTable(1, rows);
+  const MessageTable moved = std::move(built);
+  ASSERT_EQ(moved.entriesByUtf8Key.size(), 2u);
+  EXPECT_EQ(moved.entriesByUtf8Key.find("b")->second->utf8, "B");
+}
+
+}  // namespace
