@@ -1,0 +1,345 @@
+#include "platform/file_paths.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+std::string withSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// lstat: a name that exists, even as a dangling link, is taken as it is.
+bool nameExists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string_view> splitSegments(std::string_view path) {
+  std::vector<std::string_view> segments;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+      if (i > start) segments.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return segments;
+}
+
+char32_t upperCodePoint(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x17F) {
+    // Latin Extended-A pairs capital and small letters next to each other;
+    // the pairs start on even code points except in 0x139-0x148, 0x179-0x17E.
+    bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+    bool isSmall = oddPairs ? (c % 2 == 0) : (c % 2 == 1);
+    return isSmall ? c - 1 : c;
+  }
+  if (c >= 0x3B1 && c <= 0x3C9) return c == 0x3C2 ? 0x3A3 : c - 32;
+  if (c >= 0x430 && c <= 0x44F) return c - 32;
+  if (c >= 0x450 && c <= 0x45F) return c - 80;
+  if (c >= 0xFF41 && c <= 0xFF5A) return c - 32;
+  return c;
+}
+
+// Decodes UTF-8; a byte that does not start a valid sequence becomes a value
+// above the Unicode range so it never equals a real character.
+std::u32string decodeLoose(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
+                : (b & 0xF8) == 0xF0 ? 3 : -1;
+    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    bool valid = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
+    if (valid) {
+      for (int k = 1; k <= extra; ++k) {
+        unsigned char cont = static_cast<unsigned char>(text[i + k]);
+        if ((cont & 0xC0) != 0x80) { valid = false; break; }
+        c = (c << 6) | (cont & 0x3F);
+      }
+    }
+    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (valid && extra > 0 && (c < kMinimum[extra] || c > 0x10FFFF)) valid = false;
+    if (!valid) {
+      out.push_back(0x110000 + b);
+      ++i;
+    } else {
+      out.push_back(c);
+      i += 1 + extra;
+    }
+  }
+  return out;
+}
+
+// Folder listings keyed by the folder's absolute path in real case.
+struct PathCache {
+  std::mutex lock;
+  std::unordered_map<std::string, std::unordered_map<std::u32string, std::string>> folders;
+};
+
+PathCache& pathCache() {
+  static PathCache cache;
+  return cache;
+}
+
+// Big enough for any game's folder tree; a bound keeps a long session from
+// growing the cache without limit.
+constexpr size_t kMaxCachedFolders = 512;
+
+std::unordered_map<std::u32string, std::string> readListing(const std::string& folder) {
+  std::unordered_map<std::u32string, std::string> listing;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return listing;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    auto [it, inserted] = listing.emplace(kitFoldedName(name), name);
+    // Names that differ only in case: the same one wins every time.
+    if (!inserted && name < it->second) it->second = name;
+  }
+  ::closedir(dir);
+  return listing;
+}
+
+std::optional<std::string> findFolded(const std::string& folder, std::string_view name) {
+  std::u32string folded = kitFoldedName(name);
+  PathCache& cache = pathCache();
+  {
+    std::lock_guard guard(cache.lock);
+    auto dir = cache.folders.find(folder);
+    if (dir != cache.folders.end()) {
+      auto hit = dir->second.find(folded);
+      if (hit != dir->second.end() && nameExists(folder + hit->second)) return hit->second;
+    }
+  }
+  // A miss, or a cached name that has gone: the folder may have changed
+  // since it was listed, so it is read once more.
+  auto listing = readListing(folder);
+  std::optional<std::string> found;
+  if (auto hit = listing.find(folded); hit != listing.end()) found = hit->second;
+  std::lock_guard guard(cache.lock);
+  if (cache.folders.size() >= kMaxCachedFolders) cache.folders.clear();
+  cache.folders[folder] = std::move(listing);
+  return found;
+}
+
+// Lexical "." and ".." removal, as the original platform treats its current
+// folder; only used for the recorded current directory.
+std::string collapseDots(const std::string& absolute) {
+  std::vector<std::string_view> kept;
+  for (std::string_view segment : splitSegments(absolute)) {
+    if (segment == ".") continue;
+    if (segment == "..") {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(segment);
+  }
+  std::string out = "/";
+  for (std::string_view segment : kept) {
+    out += segment;
+    out += '/';
+  }
+  return out;
+}
+
+std::string currentWorkingFolder() {
+  char buffer[PATH_MAX];
+  if (!::getcwd(buffer, sizeof buffer)) return "";
+  return withSlash(buffer);
+}
+
+struct CurrentDirectory {
+  std::mutex lock;
+  std::string folder;
+};
+
+CurrentDirectory& currentDirectory() {
+  static CurrentDirectory current{{}, [] {
+    std::string start = kitWorkingFolderAtStart();
+    return start.empty() ? std::string("/") : start;
+  }()};
+  return current;
+}
+
+// Taken while static objects are constructed, before anything could run.
+[[maybe_unused]] const bool gWorkingFolderTaken = !kitWorkingFolderAtStart().empty();
+
+}  // namespace
+
+std::string kitNormalisePath(std::string_view path) {
+  std::string out;
+  if (path.empty()) return out;
+  bool absolute = path.front() == '/' || path.front() == '\\';
+  bool trailing = path.back() == '/' || path.back() == '\\';
+  if (absolute) out += '/';
+  bool first = true;
+  for (std::string_view segment : splitSegments(path)) {
+    if (segment == ".") continue;
+    if (!first) out += '/';
+    out += segment;
+    first = false;
+  }
+  if (trailing && !out.empty() && out.back() != '/') out += '/';
+  return out;
+}
+
+std::u32string kitFoldedName(std::string_view utf8Name) {
+  std::u32string folded = decodeLoose(utf8Name);
+  for (char32_t& c : folded) c = upperCodePoint(c);
+  return folded;
+}
+
+std::string kitResolvePath(const std::string& path) {
+  std::string normal = kitNormalisePath(path);
+  std::string full = (!normal.empty() && normal.front() == '/') ? normal
+                                                                 : kitGetCurrentDirectory() + normal;
+  if (nameExists(full)) return full;
+
+  bool trailing = full.size() > 1 && full.back() == '/';
+  std::vector<std::string_view> segments = splitSegments(full);
+  std::string result = "/";
+  for (size_t i = 0; i < segments.size(); ++i) {
+    std::string candidate = result;
+    candidate += segments[i];
+    if (!nameExists(candidate)) {
+      std::optional<std::string> real = findFolded(result, segments[i]);
+      if (!real) {
+        // Nothing matches from here on: the rest is kept as given.
+        for (size_t j = i; j < segments.size(); ++j) {
+          result += segments[j];
+          if (j + 1 < segments.size()) result += '/';
+        }
+        break;
+      }
+      candidate = result + *real;
+    }
+    result = std::move(candidate);
+    if (i + 1 < segments.size()) result += '/';
+  }
+  if (trailing && result.back() != '/') result += '/';
+  return result;
+}
+
+void kitForgetPathCache() {
+  PathCache& cache = pathCache();
+  std::lock_guard guard(cache.lock);
+  cache.folders.clear();
+}
+
+void kitForgetFolderListing(const std::string& absoluteFolder) {
+  PathCache& cache = pathCache();
+  std::lock_guard guard(cache.lock);
+  cache.folders.erase(withSlash(absoluteFolder));
+}
+
+bool kitPathExists(const std::string& path) {
+  struct stat info;
+  return ::stat(kitResolvePath(path).c_str(), &info) == 0;
+}
+
+bool kitIsFolder(const std::string& path) {
+  struct stat info;
+  return ::stat(kitResolvePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool kitIsRelativePathSafe(std::string_view relative) {
+  if (relative.empty() || relative.front() == '/' || relative.front() == '\\') return false;
+  for (char c : relative) {
+    if (c == ':' || c == '\0') return false;
+  }
+  for (std::string_view segment : splitSegments(relative)) {
+    if (segment == "..") return false;
+  }
+  return true;
+}
+
+bool kitIsInsideFolder(const std::string& folder, const std::string& relative) {
+  if (!kitIsRelativePathSafe(relative)) return false;
+  std::string base = withSlash(kitResolvePath(folder));
+  char buffer[PATH_MAX];
+  if (!::realpath(base.c_str(), buffer)) return false;
+  std::string realBase = buffer;
+
+  // Walk up from the target to the deepest part that exists; the rest has
+  // no ".." and so cannot climb out by itself.
+  std::string probe = kitResolvePath(base + relative);
+  while (probe.size() > 1 && probe.back() == '/') probe.pop_back();
+  struct stat info;
+  while (::lstat(probe.c_str(), &info) != 0) {
+    size_t slash = probe.rfind('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    probe.resize(slash);
+  }
+  // A dangling link would let a write create its target wherever it points.
+  if (!::realpath(probe.c_str(), buffer)) return false;
+  std::string real = buffer;
+  if (real == realBase) return true;
+  if (realBase == "/") return true;
+  return real.size() > realBase.size() && real.compare(0, realBase.size(), realBase) == 0 &&
+         real[realBase.size()] == '/';
+}
+
+bool kitSetCurrentDirectory(const std::string& folder) {
+  std::string resolved = kitResolvePath(folder);
+  struct stat info;
+  if (::stat(resolved.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  CurrentDirectory& current = currentDirectory();
+  std::lock_guard guard(current.lock);
+  current.folder = collapseDots(resolved);
+  return true;
+}
+
+std::string kitGetCurrentDirectory() {
+  CurrentDirectory& current = currentDirectory();
+  std::lock_guard guard(current.lock);
+  return current.folder;
+}
+
+size_t kitPlatformGetCurrentDirectory(char* buffer, size_t bufferSize) {
+  std::string folder = kitGetCurrentDirectory();
+  if (!buffer || bufferSize < folder.size() + 1) return folder.size() + 1;
+  folder.copy(buffer, folder.size());
+  buffer[folder.size()] = '\0';
+  return folder.size();
+}
+
+std::string kitWorkingFolderAtStart() {
+  static const std::string start = currentWorkingFolder();
+  return start;
+}
+
+std::string kitExecutableFolder() {
+  char buffer[PATH_MAX];
+  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return "";
+  std::string path(buffer, static_cast<size_t>(length));
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash + 1);
+}
+
+std::string kitChooseGameFolder(const std::string& executableFolder,
+                                const std::string& workingFolder,
+                                const std::function<bool(const std::string& folder)>& holdsGame) {
+  std::string exe = withSlash(executableFolder);
+  std::string work = withSlash(workingFolder);
+  if (!exe.empty() && holdsGame && holdsGame(exe)) return exe;
+  return work.empty() ? exe : work;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// File names as games write them, made to work on a case-sensitive disk.
+//
+// Games name files in any letter case and with "\" separators. Every path
+// that reaches the disk goes through kitResolvePath: the exact path is tried
+// first (one system call on the common path), then each folder is matched
+// without regard to case, from a cache of folder listings.
+//
+// The kit keeps its own "current directory": relative paths resolve against
+// it, and the process's working folder is never changed while running.
+// Folder strings handed out here always end with "/".
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// "\" becomes "/", doubled separators and "." segments go. ".." segments are
+// kept (they are refused where it matters, see kitIsRelativePathSafe). A
+// trailing separator is kept, so folders stay recognisable.
+std::string kitNormalisePath(std::string_view path);
+
+// The code points of a name in the upper case used for comparing file names
+// (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and full-width Latin).
+// Bytes that are not valid UTF-8 stay distinct values and compare exactly.
+std::u32string kitFoldedName(std::string_view utf8Name);
+
+// The absolute path of an existing file or folder in its real letter case.
+// When some part does not exist, the existing folders keep their real case
+// and the rest follows as given (normalised), so the path can be created.
+// Relative paths are taken from kitGetCurrentDirectory().
+std::string kitResolvePath(const std::string& path);
+
+// Drops cached folder listings (every one, or those of one folder). Writers
+// of this layer do it themselves; a missed lookup re-reads a folder anyway.
+void kitForgetPathCache();
+void kitForgetFolderListing(const std::string& absoluteFolder);
+
+// Existence tests through the resolver.
+bool kitPathExists(const std::string& path);
+bool kitIsFolder(const std::string& path);
+
+// A relative path that cannot leave its folder by its text alone: not empty,
+// no leading "/" or "\", no ":" (drive letters, drive-relative paths and
+// alternate streams on the original platform), no ".." segment, no NUL.
+bool kitIsRelativePathSafe(std::string_view relative);
+
+// kitIsRelativePathSafe, and after resolving, the deepest existing part of
+// folder + relative lies inside the folder even when links are followed
+// (a dangling link counts as leaving it). The folder must exist.
+bool kitIsInsideFolder(const std::string& folder, const std::string& relative);
+
+// The kit's current directory (a recorded value; never chdir). Setting a
+// folder that does not exist fails and keeps the old value.
+bool kitSetCurrentDirectory(const std::string& folder);
+std::string kitGetCurrentDirectory();
+// Bounded copy into a caller's buffer with a terminating NUL. Returns the
+// length copied; when the buffer is too small nothing is copied and the
+// size needed (NUL included) is returned.
+size_t kitPlatformGetCurrentDirectory(char* buffer, size_t bufferSize);
+
+// The process's working folder when the program started.
+std::string kitWorkingFolderAtStart();
+// The folder of the running executable (from /proc/self/exe), or empty when
+// it cannot be read.
+std::string kitExecutableFolder();
+// The game-folder rule: the executable's folder when it holds a game,
+// otherwise the working folder at start. `holdsGame` is the game's own test
+// (a data folder, an archive or a key file).
+std::string kitChooseGameFolder(
+    const std::string& executableFolder, const std::string& workingFolder,
+    const std::function<bool(const std::string& folder)>& holdsGame);

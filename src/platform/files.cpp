@@ -1,0 +1,222 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
+#include "platform/file_paths.h"
+#include "platform/handles.h"
+
+namespace {
+
+struct PlainFile : KitObject {
+  int fd = -1;
+  uint64_t size = 0;
+  uint64_t position = 0;
+  bool atEnd = false;
+  ~PlainFile() override {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+PlainFile* plainFile(int32_t file) { return kitHandleAs<PlainFile>(file, KitHandleType::File); }
+
+// Opens without blocking (a FIFO must not hang the game) and only regular
+// files: a folder or device is not something a game can read as data.
+int openRegularFile(const std::string& path, uint64_t& size) {
+  int fd = ::open(kitResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  size = static_cast<uint64_t>(info.st_size);
+  return fd;
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t length) {
+  while (length > 0) {
+    ssize_t written = ::write(fd, data, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) return false;
+    data += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// The process's umask, read without changing it (umask() would race with
+// other threads creating files).
+mode_t currentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 022;
+}
+
+}  // namespace
+
+int32_t kitPlatformFileOpen(const std::string& path) {
+  auto file = std::make_unique<PlainFile>();
+  file->fd = openRegularFile(path, file->size);
+  if (file->fd < 0) return -1;
+  return kitNewHandle(KitHandleType::File, std::move(file));
+}
+
+int64_t kitPlatformFileRead(void* buffer, uint64_t elementSize, uint64_t elementCount,
+                            int32_t file) {
+  PlainFile* f = plainFile(file);
+  if (!f) return -1;
+  if (elementSize == 0) return 0;
+  uint64_t left = f->position < f->size ? f->size - f->position : 0;
+  // Cut first so the byte count below cannot overflow.
+  if (elementCount > left / elementSize) elementCount = left / elementSize;
+  if (elementCount == 0 || !buffer) {
+    f->atEnd = true;
+    return 0;
+  }
+  uint64_t wanted = elementCount * elementSize;
+  uint64_t done = 0;
+  auto* out = static_cast<uint8_t*>(buffer);
+  while (done < wanted) {
+    ssize_t got = ::pread(f->fd, out + done, wanted - done, static_cast<off_t>(f->position + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      // The file shrank since it was opened (or the disk failed): what was
+      // read counts, and the stream is at its end.
+      f->atEnd = true;
+      break;
+    }
+    done += static_cast<uint64_t>(got);
+  }
+  f->position += done;
+  return static_cast<int64_t>(done / elementSize);
+}
+
+int kitPlatformFileSeek(int32_t file, int64_t offset, int origin) {
+  PlainFile* f = plainFile(file);
+  if (!f) return -1;
+  int64_t base;
+  switch (origin) {
+    case KitSeekStart: base = 0; break;
+    case KitSeekCurrent: base = static_cast<int64_t>(f->position); break;
+    case KitSeekEnd: base = static_cast<int64_t>(f->size); break;
+    default: return -1;
+  }
+  int64_t target;
+  if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : INT64_MAX;
+  if (target < 0) target = 0;
+  f->position = static_cast<uint64_t>(target) > f->size ? f->size : static_cast<uint64_t>(target);
+  f->atEnd = false;
+  return 0;
+}
+
+int64_t kitPlatformFileTell(int32_t file) {
+  PlainFile* f = plainFile(file);
+  return f ? static_cast<int64_t>(f->position) : -1;
+}
+
+int64_t kitPlatformFileSize(int32_t file) {
+  PlainFile* f = plainFile(file);
+  return f ? static_cast<int64_t>(f->size) : -1;
+}
+
+int kitPlatformFileEof(int32_t file) {
+  PlainFile* f = plainFile(file);
+  return (!f || f->atEnd) ? -1 : 0;
+}
+
+int kitPlatformFileIdle(int32_t file) { return plainFile(file) ? 1 : -1; }
+
+int kitPlatformFileClose(int32_t file) {
+  if (kitHandleTypeOf(file) != KitHandleType::File) return -1;
+  return kitReleaseHandle(file);
+}
+
+bool kitReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  uint64_t size = 0;
+  int fd = openRegularFile(path, size);
+  if (fd < 0) return false;
+  bool ok = true;
+  try {
+    bytes.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) ok = false;
+    else done += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
+  std::string target = kitResolvePath(path);
+  size_t slash = target.rfind('/');
+  if (slash == std::string::npos || slash + 1 == target.size()) return false;
+  std::string folder = target.substr(0, slash + 1);
+  std::string name = target.substr(slash + 1);
+
+  // Hidden, next to the file so the rename stays on one file system; the
+  // name is shortened so the temporary name fits the file-name limit.
+  std::string temporary = folder + "." + name.substr(0, 200) + ".XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+
+  bool ok = writeAll(fd, bytes.data(), bytes.size());
+  struct stat old;
+  mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+  ok = ok && ::fchmod(fd, mode) == 0;
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  // The rename itself reaches the disk when the folder is flushed.
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  kitForgetFolderListing(folder);
+  return true;
+}
+
+bool kitCreateFolders(const std::string& folder) {
+  std::string resolved = kitResolvePath(folder);
+  std::string path;
+  size_t start = 1;
+  struct stat info;
+  while (start <= resolved.size()) {
+    size_t end = resolved.find('/', start);
+    if (end == std::string::npos) end = resolved.size();
+    if (end > start) {
+      std::string parent = resolved.substr(0, start);
+      path = resolved.substr(0, end);
+      if (::stat(path.c_str(), &info) != 0) {
+        if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        kitForgetFolderListing(parent);
+      }
+    }
+    start = end + 1;
+  }
+  return ::stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}

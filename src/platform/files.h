@@ -1,0 +1,55 @@
+#pragma once
+// Plain files on disk: read streams named by kit handles, whole-file reads,
+// and writes that never leave a half-written file behind.
+//
+// Paths go through kitResolvePath (any letter case, "\" separators, relative
+// to the kit's current directory). Sizes and positions are 64-bit.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+enum KitSeekOrigin : int { KitSeekStart = 0, KitSeekCurrent = 1, KitSeekEnd = 2 };
+
+// Opens an existing regular file for reading. Returns a handle of type
+// KitHandleType::File, or -1. The size is taken at open; reads never go
+// beyond it.
+int32_t kitPlatformFileOpen(const std::string& path);
+
+// Reads up to elementCount whole elements of elementSize bytes; returns the
+// number of whole elements read (fewer at the end, 0 after it, which sets
+// the end flag), or -1 for an invalid handle.
+int64_t kitPlatformFileRead(void* buffer, uint64_t elementSize, uint64_t elementCount,
+                            int32_t file);
+
+// Moves the position (origin KitSeekStart, KitSeekCurrent or KitSeekEnd),
+// clamped to [0, size]; clears the end flag. 0, or -1 for a bad handle or
+// origin.
+int kitPlatformFileSeek(int32_t file, int64_t offset, int origin);
+
+// The position, or -1 for an invalid handle.
+int64_t kitPlatformFileTell(int32_t file);
+// The size taken at open, or -1 for an invalid handle.
+int64_t kitPlatformFileSize(int32_t file);
+// -1 when the last read stopped at the end (or the handle is invalid), else 0.
+int kitPlatformFileEof(int32_t file);
+// 1: no read is pending (reads always complete before they return);
+// -1 for an invalid handle.
+int kitPlatformFileIdle(int32_t file);
+// Closes a file handle: 0, or -1 when it is not a live file handle.
+int kitPlatformFileClose(int32_t file);
+
+// Reads a whole file. False (and an empty vector) when it cannot be opened
+// or read to its end.
+bool kitReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+// Writes a file so that either the new contents or the old file remain:
+// a temporary file in the same folder is written, every write checked,
+// flushed to disk and renamed over the old one. False on any failure, and
+// then the old file is untouched and no temporary file is left.
+bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes);
+
+// Creates every missing folder of a folder path (existing ones in any letter
+// case are used as they are). True when the whole folder exists afterwards.
+bool kitCreateFolders(const std::string& folder);

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/file_paths.h"
+#include "platform/files_test_folder.h"
+
+namespace {
+
+// Puts the kit's current directory back when a test has moved it.
+struct CurrentDirectoryGuard {
+  std::string saved = kitGetCurrentDirectory();
+  ~CurrentDirectoryGuard() { kitSetCurrentDirectory(saved); }
+};
+
+TEST(FilesPaths, NormaliseTable) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", ""},
+      {"a\\b\\c.png", "a/b/c.png"},
+      {"\\a\\\\b\\", "/a/b/"},
+      {"./a/./b", "a/b"},
+      {"a//b", "a/b"},
+      {"a/../b", "a/../b"},
+      {"Save\\", "Save/"},
+      {"/", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kitNormalisePath(c.in), c.out) << c.in;
+}
+
+TEST(FilesPaths, ResolvesLetterCaseFolderByFolder) {
+  TestFolder dir;
+  dir.folder("Data");
+  dir.folder("Data/BasicData");
+  dir.file("Data/BasicData/Game.dat", "x");
+
+  EXPECT_EQ(kitResolvePath(dir / "data\\basicdata\\GAME.DAT"), dir / "Data/BasicData/Game.dat");
+  EXPECT_EQ(kitResolvePath(dir / "DATA/basicdata/"), dir / "Data/BasicData/");
+  // What does not exist keeps its spelling below the folders that do.
+  EXPECT_EQ(kitResolvePath(dir / "DATA\\NewFolder\\x.sav"), dir / "Data/NewFolder/x.sav");
+  EXPECT_EQ(kitResolvePath(dir / "Data/BasicData/Game.dat/inner"), dir / "Data/BasicData/Game.dat/inner");
+  EXPECT_TRUE(kitPathExists(dir / "data/BASICDATA/game.dat"));
+  EXPECT_TRUE(kitIsFolder(dir / "data\\basicdata"));
+  EXPECT_FALSE(kitIsFolder(dir / "data/basicdata/game.dat"));
+}
+
+TEST(FilesPaths, ExactNameWinsOverOtherCase) {
+  TestFolder dir;
+  dir.file("a.txt", "small");
+  dir.file("A.txt", "capital");
+  EXPECT_EQ(kitResolvePath(dir / "a.txt"), dir / "a.txt");
+  EXPECT_EQ(kitResolvePath(dir / "A.txt"), dir / "A.txt");
+  // Neither spelling given: the same one every time.
+  EXPECT_EQ(kitResolvePath(dir / "A.TXT"), dir / "A.txt");
+}
+
+TEST(FilesPaths, CachedListingFollowsChangesOnDisk) {
+  TestFolder dir;
+  dir.file("other.txt");
+  EXPECT_EQ(kitResolvePath(dir / "new.txt"), dir / "new.txt");  // lists the folder
+  dir.file("NEW.TXT");
+  EXPECT_EQ(kitResolvePath(dir / "new.txt"), dir / "NEW.TXT");
+  ASSERT_EQ(std::rename((dir / "NEW.TXT").c_str(), (dir / "New.Txt").c_str()), 0);
+  EXPECT_EQ(kitResolvePath(dir / "new.txt"), dir / "New.Txt");
+}
+
+TEST(FilesPaths, NonAsciiLettersIgnoreCase) {
+  TestFolder dir;
+  dir.file("\xC3\x89t\xC3\xA9.txt");          // "Été.txt"
+  dir.file("\xEF\xBC\xA1.png");                // full-width "Ａ.png"
+  dir.file("\xE7\x94\xBB\xE5\x83\x8F.png");    // Japanese, no case
+  EXPECT_EQ(kitResolvePath(dir / "\xC3\xA9t\xC3\xA9.TXT"), dir / "\xC3\x89t\xC3\xA9.txt");
+  EXPECT_EQ(kitResolvePath(dir / "\xEF\xBD\x81.PNG"), dir / "\xEF\xBC\xA1.png");
+  EXPECT_EQ(kitResolvePath(dir / "\xE7\x94\xBB\xE5\x83\x8F.PNG"), dir / "\xE7\x94\xBB\xE5\x83\x8F.png");
+  // Invalid UTF-8 is compared byte for byte and does not crash.
+  EXPECT_EQ(kitResolvePath(dir / "\xFF\xFE.png"), dir / "\xFF\xFE.png");
+}
+
+TEST(FilesPaths, CurrentDirectoryIsRecordedNotChanged) {
+  CurrentDirectoryGuard guard;
+  TestFolder dir;
+  dir.folder("Data");
+  dir.folder("Data/Sub");
+  dir.file("Data/Sub/File.txt");
+  char before[4096];
+  ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+
+  ASSERT_TRUE(kitSetCurrentDirectory(dir / "DATA"));
+  EXPECT_EQ(kitGetCurrentDirectory(), dir / "Data/");
+  EXPECT_EQ(kitResolvePath("sub\\file.TXT"), dir / "Data/Sub/File.txt");
+  ASSERT_TRUE(kitSetCurrentDirectory("Sub\\.."));
+  EXPECT_EQ(kitGetCurrentDirectory(), dir / "Data/");
+  EXPECT_FALSE(kitSetCurrentDirectory("missing"));
+  EXPECT_FALSE(kitSetCurrentDirectory("sub/file.txt"));
+  EXPECT_EQ(kitGetCurrentDirectory(), dir / "Data/");
+
+  char after[4096];
+  ASSERT_NE(::getcwd(after, sizeof after), nullptr);
+  EXPECT_STREQ(before, after);
+
+  std::string expected = dir / "Data/";
+  char small[4];
+  EXPECT_EQ(kitPlatformGetCurrentDirectory(small, sizeof small), expected.size() + 1);
+  EXPECT_EQ(kitPlatformGetCurrentDirectory(nullptr, 0), expected.size() + 1);
+  std::string buffer(expected.size() + 1, 'x');
+  EXPECT_EQ(kitPlatformGetCurrentDirectory(buffer.data(), buffer.size()), expected.size());
+  EXPECT_STREQ(buffer.c_str(), expected.c_str());
+}
+
+TEST(FilesPaths, RelativePathSafetyTable) {
+  struct Case {
+    std::string_view path;
+    bool safe;
+  } cases[] = {
+      {"Save/Save01.sav", true},
+      {"Save\\Sub\\x.txt", true},
+      {"..a/b..c/x", true},
+      {"./a", true},
+      {"", false},
+      {"/etc/passwd", false},
+      {"\\Windows\\x", false},
+      {"\\\\server\\share\\x", false},
+      {"C:\\x", false},
+      {"C:x", false},
+      {"..", false},
+      {"../x", false},
+      {"a/../../x", false},
+      {"a\\..\\..\\x", false},
+      {"a/..", false},
+      {std::string_view("a\0/../x", 7), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kitIsRelativePathSafe(c.path), c.safe) << c.path;
+}
+
+TEST(FilesPaths, InsideFolderFollowsLinks) {
+  TestFolder game, outside;
+  outside.file("secret.txt", "no");
+  game.folder("Save");
+  game.file("Save/a.sav");
+  game.link("out", outside.path());
+  game.link("in", game / "Save");
+  game.link("dangling", outside / "made_by_a_write.txt");
+  game.link("loop", game / "loop");
+
+  struct Case {
+    const char* relative;
+    bool inside;
+  } cases[] = {
+      {"Save/a.sav", true},
+      {"save\\A.SAV", true},
+      {"Save/New/Deeper/x.sav", true},  // not there yet: creatable inside
+      {"in/a.sav", true},
+      {"in/new.sav", true},
+      {"out", false},
+      {"out/secret.txt", false},
+      {"OUT/new.txt", false},  // reached through the case-insensitive match
+      {"dangling", false},
+      {"loop/x", false},
+      {"../x", false},
+      {"Save/../../x", false},
+      {"/etc/passwd", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kitIsInsideFolder(game.path(), c.relative), c.inside) << c.relative;
+
+  EXPECT_FALSE(kitIsInsideFolder(game / "missing/", "x"));
+}
+
+TEST(FilesPaths, GameFolderRuleTable) {
+  auto holdsGameIn = [](std::string gameFolder) {
+    return [gameFolder](const std::string& folder) { return folder == gameFolder; };
+  };
+  struct Case {
+    const char* exe;
+    const char* work;
+    const char* game;
+    const char* chosen;
+  } cases[] = {
+      {"/opt/player/", "/home/me/game/", "/opt/player/", "/opt/player/"},
+      {"/opt/player/", "/home/me/game/", "/home/me/game/", "/home/me/game/"},
+      {"/opt/player/", "/home/me/game/", "", "/home/me/game/"},
+      {"/opt/player", "/home/me/game", "/opt/player/", "/opt/player/"},
+      {"/opt/player", "/home/me/game", "", "/home/me/game/"},
+      {"", "/home/me/game/", "/", "/home/me/game/"},
+      {"/opt/player/", "", "", "/opt/player/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kitChooseGameFolder(c.exe, c.work, holdsGameIn(c.game)), c.chosen)
+        << c.exe << " " << c.work << " " << c.game;
+  }
+  EXPECT_EQ(kitChooseGameFolder("/opt/player/", "/w/", nullptr), "/w/");
+}
+
+TEST(FilesPaths, ExecutableAndWorkingFolders) {
+  std::string exe = kitExecutableFolder();
+  ASSERT_FALSE(exe.empty());
+  EXPECT_EQ(exe.back(), '/');
+  EXPECT_TRUE(kitIsFolder(exe));
+
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(kitWorkingFolderAtStart(), std::string(cwd) + (std::string(cwd) == "/" ? "" : "/"));
+}
+
+}  // namespace
