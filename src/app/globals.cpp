@@ -1,0 +1,16 @@
+#include "app/globals.h"
+
+std::string exeFolder;
+std::string dataPath;
+
+std::array<std::string, 10> localeNames = {
+    "jpn_jpn.932", "jpn_jpn.932",  "KOR_KOR.949", "cht_hkg.950", "chs_chn.936",
+    "ENU_USA.1252", "DEU_DEU.1252", "",            "",            "",
+};
+int32_t codePageIndex = 1;
+
+const std::string& gameLocaleName() {
+  static const std::string none;
+  if (codePageIndex < 0 || static_cast<size_t>(codePageIndex) >= localeNames.size()) return none;
+  return localeNames[static_cast<size_t>(codePageIndex)];
+}

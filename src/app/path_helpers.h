@@ -1,0 +1,27 @@
+#pragma once
+// Keeping file names from game scripts, save files and downloads inside the
+// game folder; creating the folders of a relative path; writing text files.
+
+#include <string>
+
+// True when a path given by a game may be used below the game folder
+// (`exeFolder`). The empty path is allowed. Refused: a leading "/" or "\"
+// (and so "//" and "\\"), ":" and "%" anywhere, "./" or ".\" anywhere, ".."
+// anywhere after the first byte, any ".." segment, a NUL byte, and a path
+// that leaves the game folder through a link. `level` 1 (strict) refuses
+// "../" and "..\" too, which the rules above already cover; it is kept so
+// callers state which check they meant.
+bool isSafeGamePath(const std::string& path, int level = 0);
+
+// Creates each folder of `relativePath` below `baseFolder` (absolute; a
+// missing trailing "/" is added) and returns the file-name part, the text
+// after the last separator. "\" counts as "/". Existing folders are found in
+// any letter case. Segments that are empty, "." or ".." create nothing, and
+// creation stops at a folder that would lie outside the base through a link.
+// Failures are not reported: the caller's later file access fails instead.
+std::string createPathFolders(const std::string& baseFolder, const std::string& relativePath);
+
+// Writes `text` (up to its first zero) to `path`, replacing the file, with
+// each lone line feed stored as CR LF. When the file cannot be opened or
+// written, a translated message box says so and the result is false.
+bool writeTextFile(const char* text, const std::string& path);

@@ -1,0 +1,36 @@
+#pragma once
+// Small text helpers: replacement, number to text, Base64 and URL encoding,
+// and two that understand the embedded blocks of processed texts (0x01, a
+// length byte L counting the bytes after the 0x01, a kind byte, arguments;
+// L + 1 bytes in all; kind 1 is the escaped backslash 0x01 0x02 0x01).
+
+#include <cstddef>
+#include <string>
+
+// Every occurrence of `search`, left to right; an inserted replacement is
+// never searched again. An empty `search` leaves the text as it is.
+std::string replaceAll(const std::string& text, const std::string& search, const std::string& replacement);
+
+// The signed decimal text of `value`, in a ring of ten buffers per thread:
+// valid while intToText is called up to nine more times on that thread.
+const char* intToText(int value);
+
+// Standard Base64 (RFC 4648) without line breaks; empty for no bytes or a
+// null pointer.
+std::string encodeBase64(const void* bytes, size_t count);
+
+// ASCII letters and digits and "&*-.=_" are kept, a space becomes "+", every
+// other byte "%XX" in upper-case hexadecimal. "&" and "=" stay, so a whole
+// query text can be passed.
+std::string encodeUrl(const std::string& text);
+
+// Position of `needle` in `text` from `start`, or -1. A needle of one to
+// three bytes is not found inside embedded blocks (unless it starts with
+// 0x01 itself); a longer needle is searched plainly. An empty needle gives
+// -1; a negative start counts as 0.
+int findSkippingBlocks(const std::string& text, const std::string& needle, int start);
+
+// The visible text of a processed text: the escaped backslash becomes "\",
+// a ruby block (kind 9) keeps its base text up to the "," and drops the rest
+// up to "]", kinds 23 and 34 drop their text up to "]", other blocks go.
+std::string toPlainText(const std::string& text);
