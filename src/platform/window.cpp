@@ -177,6 +177,8 @@ int kitSetFullScreenScaling(int mode) {
   return 0;
 }
 
+int kitGetFullScreenScaling() { return state().settings.fullScreenScaling; }
+
 int kitSelectDisplay(int displayIndex) {
   if (displayIndex < 0) return -1;
   state().settings.display = displayIndex;

@@ -14,6 +14,7 @@ int kitSetWindowScale(double rateX, double rateY);  // rateY -1: same as X
 double kitGetWindowScale();
 int kitSetWindowResizable(int resizable, int keepAspect);
 int kitSetFullScreenScaling(int mode);       // 0 nearest, 1 bilinear
+int kitGetFullScreenScaling();
 int kitSelectDisplay(int displayIndex);
 int kitSetWindowIcon(int resourceId);
 int kitSetWindowTitle(const std::string& utf8Title);

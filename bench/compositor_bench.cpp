@@ -1,0 +1,129 @@
+// Composites typical frames on the CPU and compares the pixel rate with a
+// plain memcpy of the same bytes in the same run (the bandwidth limit).
+// Rates are reported as "pixels" per second: drawn pixels for the draws,
+// copied pixels for memcpy.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/draw_graph.h"
+#include "platform/draw_state.h"
+#include "platform/graph.h"
+#include "platform/pixels.h"
+#include "platform/window.h"
+
+namespace {
+
+struct Screen {
+  int width;
+  int height;
+};
+
+void setScreen(const benchmark::State& state) {
+  kitSetScreenMode(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 32, 60);
+  kitSetDrawTarget(-2);
+  kitSetBlendMode(0, 255);
+  kitSetDrawBrightness(255, 255, 255);
+  kitSetDrawFilter(0);
+}
+
+// An image whose alpha varies, with a transparent border as sprites have.
+int32_t alphaImage(int w, int h, uint32_t seed) {
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t a = (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) ? 0 : (x + y) % 3 == 0 ? 128 : 255;
+      px[static_cast<size_t>(y) * w + x] = (a << 24) | (rng() & 0xFFFFFFu);
+    }
+  return kitCreateGraphFromPixels(px.data(), w, h, true);
+}
+
+int32_t opaqueImage(int w, int h, uint32_t seed) {
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  std::mt19937 rng(seed);
+  for (uint32_t& p : px) p = 0xFF000000u | (rng() & 0xFFFFFFu);
+  return kitCreateGraphFromPixels(px.data(), w, h, false);
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  const size_t pixels = static_cast<size_t>(state.range(0)) * state.range(1);
+  std::vector<uint32_t> a(pixels, 1), b(pixels, 2);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), pixels * 4);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// One full-screen alpha image drawn unscaled with alpha blending.
+void BM_AlphaBlendFullScreen(benchmark::State& state) {
+  setScreen(state);
+  int w = kitGetScreenWidth(), h = kitGetScreenHeight();
+  int32_t g = alphaImage(w, h, 1);
+  kitSetBlendMode(1, 200);
+  for (auto _ : state) kitDrawGraph(0, 0, g, 1);
+  state.counters["pixels"] = benchmark::Counter(double(w) * h, benchmark::Counter::kIsIterationInvariantRate);
+  kitDeleteAllGraphs();
+}
+
+// A map screen of 32 x 32 alpha tiles.
+void BM_TileScreen(benchmark::State& state) {
+  setScreen(state);
+  int w = kitGetScreenWidth(), h = kitGetScreenHeight();
+  int32_t sheet = alphaImage(256, 256, 2);
+  std::vector<int32_t> tiles;
+  for (int i = 0; i < 64; ++i) tiles.push_back(kitDeriveGraph((i % 8) * 32, (i / 8) * 32, 32, 32, sheet));
+  int64_t drawn = 0;
+  for (auto _ : state) {
+    int k = 0;
+    for (int y = 0; y < h; y += 32)
+      for (int x = 0; x < w; x += 32) kitDrawGraph(x, y, tiles[k++ & 63], 1);
+    drawn += int64_t{(w + 31) / 32} * ((h + 31) / 32) * 32 * 32;
+  }
+  state.counters["pixels"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsRate);
+  kitDeleteAllGraphs();
+}
+
+// 500 alpha sprites of 48 x 64 at scattered places.
+void BM_Sprites(benchmark::State& state) {
+  setScreen(state);
+  int w = kitGetScreenWidth(), h = kitGetScreenHeight();
+  int32_t sprite = alphaImage(48, 64, 3);
+  std::mt19937 rng(7);
+  std::vector<std::pair<int, int>> at(500);
+  for (auto& p : at) p = {int(rng() % (w - 48)), int(rng() % (h - 64))};
+  kitSetBlendMode(1, 255);
+  for (auto _ : state)
+    for (auto& p : at) kitDrawGraph(p.first, p.second, sprite, 1);
+  state.counters["pixels"] = benchmark::Counter(500.0 * 48 * 64, benchmark::Counter::kIsIterationInvariantRate);
+  kitDeleteAllGraphs();
+}
+
+// 50 full-screen layers, each turned a little, bilinear, half transparent.
+void BM_RotatedBilinearLayers(benchmark::State& state) {
+  setScreen(state);
+  int w = kitGetScreenWidth(), h = kitGetScreenHeight();
+  int32_t layer = opaqueImage(w, h, 4);
+  kitSetDrawFilter(1);
+  kitSetBlendMode(1, 128);
+  for (auto _ : state)
+    for (int i = 0; i < 50; ++i) kitDrawGraphRotated(w / 2.0, h / 2.0, 1.25, 0.05 * (i + 1), layer, 1);
+  // Every layer covers the whole screen at rate 1.25 and these angles.
+  state.counters["pixels"] = benchmark::Counter(50.0 * w * h, benchmark::Counter::kIsIterationInvariantRate);
+  kitDeleteAllGraphs();
+}
+
+#define SIZES ->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Memcpy) SIZES;
+BENCHMARK(BM_AlphaBlendFullScreen) SIZES;
+BENCHMARK(BM_TileScreen) SIZES;
+BENCHMARK(BM_Sprites) SIZES;
+BENCHMARK(BM_RotatedBilinearLayers) SIZES;
+
+}  // namespace

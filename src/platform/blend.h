@@ -1,0 +1,36 @@
+#pragma once
+// The compositor's span kernels: one row of source pixels blended onto one
+// row of the target under the current blend mode, brightness and mask.
+// Every draw reduces to calls of kitBlendRow, so the blend maths live here
+// only.
+
+#include <cstdint>
+
+#include "platform/pixels.h"
+
+struct KitSpanOp;
+using KitSpanFn = void (*)(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask,
+                           const KitSpanOp& op);
+
+struct KitSpanOp {
+  KitSpanFn plain = nullptr;   // kernel for pixels outside the mask screen
+  KitSpanFn masked = nullptr;  // kernel honouring a mask row
+  int mode = 0;
+  uint32_t param = 256;        // blend parameter scaled to 0..256
+  uint32_t red = 256, green = 256, blue = 256;  // brightness scaled to 0..256
+  bool useAlpha = true;
+  bool maskOn = false;
+  bool nothing = false;        // the draw can change no pixel
+};
+
+// The operation for the current draw state, drawing with (useAlpha) or
+// without the source alpha onto the given target.
+KitSpanOp kitPrepareSpan(bool useAlpha, const KitView& target);
+
+// Blends n source pixels onto target row y from column x. The span must
+// lie inside the target.
+void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int n);
+
+// Scratch rows for the draws (one set per thread, so a frame can later be
+// split across threads by rows).
+uint32_t* kitScratchRow(int slot, int n);

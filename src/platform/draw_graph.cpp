@@ -1,0 +1,234 @@
+#include "platform/draw_graph.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/blend.h"
+#include "platform/draw_state.h"
+#include "platform/graph.h"
+#include "platform/image_codec.h"
+#include "platform/raster.h"
+
+namespace {
+
+KitSampling sampling() { return kitDrawState().filter == 0 ? KitSampling::Nearest : KitSampling::Bilinear; }
+
+// An unscaled copy of a source rectangle to (x, y), the fast path of most draws.
+int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha, bool flipX, bool flipY) {
+  int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  int x1 = static_cast<int>(std::min<int64_t>(int64_t{x} + src.width, target.width));
+  int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + src.height, target.height));
+  if (x0 >= x1 || y0 >= y1) return 0;
+  KitSpanOp op = kitPrepareSpan(useAlpha, target);
+  if (op.nothing) return 0;
+  int n = x1 - x0;
+  for (int ty = y0; ty < y1; ++ty) {
+    int sy = flipY ? src.height - 1 - (ty - y) : ty - y;
+    const uint32_t* s = src.row(sy);
+    if (flipX) {
+      uint32_t* row = kitScratchRow(2, n);
+      for (int i = 0; i < n; ++i) row[i] = s[src.width - 1 - (x0 + i - x)];
+      kitBlendRow(op, target, x0, ty, row, n);
+    } else {
+      kitBlendRow(op, target, x0, ty, s + (x0 - x), n);
+    }
+  }
+  return 0;
+}
+
+bool views(int32_t graph, KitView& src, KitView& target) {
+  return kitGraphView(graph, src) && kitTargetView(target);
+}
+
+// The source rectangle (u0, v0)-(u1, v1) drawn onto the target rectangle
+// with corners (x1, y1)-(x2, y2); reversed corners mirror.
+int stretch(const KitView& target, const KitView& src, double x1, double y1, double x2, double y2,
+            bool useAlpha) {
+  if (x1 == x2 || y1 == y2 || !std::isfinite(x1 + y1 + x2 + y2)) return 0;
+  KitAffine m;
+  m.ux = src.width / (x2 - x1);
+  m.uy = 0;
+  m.u0 = -x1 * m.ux;
+  m.vx = 0;
+  m.vy = src.height / (y2 - y1);
+  m.v0 = -y1 * m.vy;
+  KitPoint pts[4] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+  kitDrawTextured(target, src, pts, 4, m, sampling(), useAlpha, false);
+  return 0;
+}
+
+// The graph placed by q = at + R(angle) * diag(rateX, rateY) * (p - centre).
+int rotated(int32_t graph, double atX, double atY, double centreX, double centreY, double rateX, double rateY,
+            double angle, bool useAlpha, bool flipX, bool flipY) {
+  KitView src, target;
+  if (!views(graph, src, target)) return -1;
+  if (rateX == 0 || rateY == 0 || !std::isfinite(atX + atY + rateX + rateY + angle + centreX + centreY)) return 0;
+  double c = std::cos(angle), s = std::sin(angle);
+  auto forward = [&](double px, double py) {
+    double u = (px - centreX) * rateX, v = (py - centreY) * rateY;
+    return KitPoint{atX + u * c - v * s, atY + u * s + v * c};
+  };
+  double w = src.width, h = src.height;
+  KitPoint pts[4] = {forward(0, 0), forward(w, 0), forward(w, h), forward(0, h)};
+  // Inverse: p = centre + diag(1/rx, 1/ry) * R(-angle) * (q - at), then flips.
+  KitAffine m;
+  m.ux = c / rateX;
+  m.uy = s / rateX;
+  m.u0 = centreX - (c * atX + s * atY) / rateX;
+  m.vx = -s / rateY;
+  m.vy = c / rateY;
+  m.v0 = centreY - (-s * atX + c * atY) / rateY;
+  if (flipX) {
+    m.ux = -m.ux;
+    m.uy = -m.uy;
+    m.u0 = w - m.u0;
+  }
+  if (flipY) {
+    m.vx = -m.vx;
+    m.vy = -m.vy;
+    m.v0 = h - m.v0;
+  }
+  kitDrawTextured(target, src, pts, 4, m, sampling(), useAlpha, false);
+  return 0;
+}
+
+}  // namespace
+
+int kitDrawGraph(int x, int y, int32_t graph, int transparent) {
+  KitView src, target;
+  if (!views(graph, src, target)) return -1;
+  return blit(target, src, x, y, transparent != 0, false, false);
+}
+
+int kitDrawGraphRect(int x, int y, int srcX, int srcY, int width, int height, int32_t graph, int transparent,
+                     int flipX, int flipY) {
+  KitView src, target;
+  if (!views(graph, src, target)) return -1;
+  // Clip the source rectangle to the graph, moving the destination along.
+  int sx0 = std::max(srcX, 0), sy0 = std::max(srcY, 0);
+  int sx1 = static_cast<int>(std::min<int64_t>(int64_t{srcX} + width, src.width));
+  int sy1 = static_cast<int>(std::min<int64_t>(int64_t{srcY} + height, src.height));
+  if (sx0 >= sx1 || sy0 >= sy1) return 0;
+  KitView part = src;
+  part.base = src.base + static_cast<int64_t>(sy0) * src.pitch + sx0;
+  part.width = sx1 - sx0;
+  part.height = sy1 - sy0;
+  // With a flip the clipped-off side of the source lands on the other side.
+  int dx = flipX ? x + (int64_t{srcX} + width - sx1) : x + (sx0 - srcX);
+  int dy = flipY ? y + (int64_t{srcY} + height - sy1) : y + (sy0 - srcY);
+  return blit(target, part, dx, dy, transparent != 0, flipX != 0, flipY != 0);
+}
+
+int kitDrawGraphStretched(int x1, int y1, int x2, int y2, int32_t graph, int transparent) {
+  KitView src, target;
+  if (!views(graph, src, target)) return -1;
+  if (int64_t{x2} - x1 == src.width && int64_t{y2} - y1 == src.height)
+    return blit(target, src, x1, y1, transparent != 0, false, false);
+  return stretch(target, src, x1, y1, x2, y2, transparent != 0);
+}
+
+int kitDrawGraphStretched(double x1, double y1, double x2, double y2, int32_t graph, int transparent) {
+  KitView src, target;
+  if (!views(graph, src, target)) return -1;
+  if (x2 - x1 == src.width && y2 - y1 == src.height && x1 == std::floor(x1) && y1 == std::floor(y1) &&
+      std::fabs(x1) < 1e9 && std::fabs(y1) < 1e9)
+    return blit(target, src, static_cast<int>(x1), static_cast<int>(y1), transparent != 0, false, false);
+  return stretch(target, src, x1, y1, x2, y2, transparent != 0);
+}
+
+int kitDrawGraphRotated(double x, double y, double rate, double angle, int32_t graph, int transparent, int flipX,
+                        int flipY) {
+  int w = 0, h = 0;
+  if (kitGetGraphSize(graph, &w, &h) != 0) return -1;
+  return rotated(graph, x, y, w / 2.0, h / 2.0, rate, rate, angle, transparent != 0, flipX != 0, flipY != 0);
+}
+
+int kitDrawGraphRotated(int x, int y, int centreX, int centreY, double rateX, double rateY, double angle,
+                        int32_t graph, int transparent, int flipX, int flipY) {
+  return rotated(graph, x, y, centreX, centreY, rateX, rateY, angle, transparent != 0, flipX != 0, flipY != 0);
+}
+
+int kitDrawGraphQuad(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                     int32_t graph, int transparent) {
+  KitView src, target;
+  if (!views(graph, src, target)) return -1;
+  if (!std::isfinite(x1 + y1 + x2 + y2 + x3 + y3 + x4 + y4)) return 0;
+  // An upright rectangle is a stretch; drawn as one, it matches the
+  // stretched draw to the last bit.
+  if (x1 == x4 && x2 == x3 && y1 == y2 && y3 == y4) return stretch(target, src, x1, y1, x3, y3, transparent != 0);
+  double w = src.width, h = src.height;
+  KitPoint tl{x1, y1}, tr{x2, y2}, br{x3, y3}, bl{x4, y4};
+  KitPoint d1[3] = {tl, tr, br}, s1[3] = {{0, 0}, {w, 0}, {w, h}};
+  KitPoint d2[3] = {tl, br, bl}, s2[3] = {{0, 0}, {w, h}, {0, h}};
+  KitAffine m;
+  if (kitAffineFromTriangles(d1, s1, m)) kitDrawTextured(target, src, d1, 3, m, sampling(), transparent != 0, false);
+  if (kitAffineFromTriangles(d2, s2, m)) kitDrawTextured(target, src, d2, 3, m, sampling(), transparent != 0, false);
+  return 0;
+}
+
+int kitDrawGraphTiled(int x1, int y1, int x2, int y2, double originX, double originY, double rate, double angle,
+                      int32_t graph, int transparent) {
+  KitView src, target;
+  if (!views(graph, src, target)) return -1;
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  if (x1 == x2 || y1 == y2 || !(rate > 0) || !std::isfinite(originX + originY + rate + angle)) return 0;
+  double c = std::cos(angle), s = std::sin(angle);
+  // p = R(-angle) * (q - corner) / rate - origin
+  KitAffine m;
+  m.ux = c / rate;
+  m.uy = s / rate;
+  m.u0 = -(c * x1 + s * y1) / rate - originX;
+  m.vx = -s / rate;
+  m.vy = c / rate;
+  m.v0 = -(-s * x1 + c * y1) / rate - originY;
+  KitPoint pts[4] = {{double(x1), double(y1)}, {double(x2), double(y1)}, {double(x2), double(y2)}, {double(x1), double(y2)}};
+  kitDrawTextured(target, src, pts, 4, m, sampling(), transparent != 0, true);
+  return 0;
+}
+
+int32_t kitLoadRuleGraph(const std::string& path) {
+  std::vector<uint8_t> file;
+  KitImage image;
+  if (!kitReadGraphicsFile(path, file) || !kitDecodeImage(file.data(), file.size(), image)) return -1;
+  for (uint32_t& p : image.pixels) {
+    uint32_t luma = (((p >> 16) & 255u) * 77 + ((p >> 8) & 255u) * 150 + (p & 255u) * 29 + 128) >> 8;
+    p = 0xFF000000u | (luma * 0x010101u);
+  }
+  return kitCreateGraphFromPixels(image.pixels.data(), image.width, image.height, false);
+}
+
+int kitDrawGraphWithRule(int x, int y, int32_t graph, int32_t rule, int border, int borderRange, int transparent) {
+  KitView src, target, ruleView;
+  if (!views(graph, src, target) || !kitGraphView(rule, ruleView)) return -1;
+  const int range = std::clamp(borderRange, 1, 255);
+  const int b = std::clamp(border, 0, 255);
+  // Opacity of a rule level r, precomputed: clamp((255r + 255R - b(255 + R)) / R, 0, 255).
+  uint32_t opacity[256];
+  for (int r = 0; r < 256; ++r)
+    opacity[r] = static_cast<uint32_t>(std::clamp((255 * r + 255 * range - b * (255 + range)) / range, 0, 255));
+  int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  int x1 = static_cast<int>(std::min<int64_t>(int64_t{x} + src.width, target.width));
+  int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + src.height, target.height));
+  if (x0 >= x1 || y0 >= y1) return 0;
+  KitSpanOp op = kitPrepareSpan(true, target);
+  if (op.nothing) return 0;
+  const int n = x1 - x0;
+  // A rule of another size is stretched over the graph.
+  uint32_t* ruleColumn = kitScratchRow(3, n);
+  for (int i = 0; i < n; ++i)
+    ruleColumn[i] = static_cast<uint32_t>(int64_t{x0 + i - x} * ruleView.width / src.width);
+  for (int ty = y0; ty < y1; ++ty) {
+    int sy = ty - y;
+    const uint32_t* s = src.row(sy) + (x0 - x);
+    const uint32_t* r = ruleView.row(static_cast<int>(int64_t{sy} * ruleView.height / src.height));
+    uint32_t* row = kitScratchRow(2, n);
+    for (int i = 0; i < n; ++i) {
+      uint32_t a = transparent ? (s[i] >> 24) : 255u;
+      uint32_t o = opacity[r[ruleColumn[i]] & 255u];
+      row[i] = (s[i] & 0xFFFFFFu) | (((a * o + 127) / 255) << 24);
+    }
+    kitBlendRow(op, target, x0, ty, row, n);
+  }
+  return 0;
+}

@@ -1,0 +1,74 @@
+#include "platform/draw_state.h"
+
+#include <algorithm>
+
+#include "platform/pixels.h"
+
+namespace {
+KitDrawState& state() {
+  static KitDrawState s;
+  return s;
+}
+int clamp255(int v) { return std::clamp(v, 0, 255); }
+}  // namespace
+
+const KitDrawState& kitDrawState() { return state(); }
+
+int kitSetBlendMode(int mode, int param) {
+  switch (mode) {
+    case 0: case 1: case 2: case 3: case 4: case 10: case 11: break;
+    default: return -1;
+  }
+  state().blendMode = mode;
+  state().blendParam = clamp255(param);
+  return 0;
+}
+
+int kitSetDrawBrightness(int red, int green, int blue) {
+  state().red = clamp255(red);
+  state().green = clamp255(green);
+  state().blue = clamp255(blue);
+  return 0;
+}
+
+int kitSetDrawFilter(int mode) {
+  state().filter = mode == 0 ? 0 : (mode == 1 || mode == 2 ? mode : 1);
+  return 0;
+}
+
+uint32_t kitMakeColor(int red, int green, int blue) {
+  return 0xFF000000u | (uint32_t(clamp255(red)) << 16) | (uint32_t(clamp255(green)) << 8) |
+         uint32_t(clamp255(blue));
+}
+
+int kitSetDrawTarget(int32_t target) {
+  if (target != kKitBackBuffer) {
+    KitGraph* g = kitGraphOf(target);
+    if (!g || !g->drawable) return -1;
+  }
+  state().target = target;
+  return 0;
+}
+
+int32_t kitGetDrawTarget() {
+  // A released target falls back to the back buffer rather than leaving
+  // every later draw pointed at a dead handle.
+  if (state().target != kKitBackBuffer && !kitGraphOf(state().target)) state().target = kKitBackBuffer;
+  return state().target;
+}
+
+int kitClearDrawTarget(int x1, int y1, int x2, int y2) {
+  KitView v;
+  if (!kitTargetView(v)) return -1;
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, v.width);
+  y2 = std::min(y2, v.height);
+  uint32_t fill = v.alpha ? 0u : 0xFF000000u;
+  for (int y = y1; y < y2; ++y) std::fill(v.row(y) + x1, v.row(y) + x2, fill);
+  return 0;
+}
+
+int kitClearDrawTarget() { return kitClearDrawTarget(0, 0, 1 << 30, 1 << 30); }

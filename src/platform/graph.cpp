@@ -1,0 +1,192 @@
+#include "platform/graph.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "platform/draw_state.h"
+#include "platform/image_codec.h"
+#include "platform/pixels.h"
+
+namespace {
+
+KitFileReader& reader() {
+  static KitFileReader r;
+  return r;
+}
+
+bool readPlainFile(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0 || size > (int64_t{1} << 31)) return false;
+  in.seekg(0);
+  out.resize(static_cast<size_t>(size));
+  return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+}
+
+void mirrorVertically(KitImage& image) {
+  for (int y = 0; y < image.height / 2; ++y) {
+    auto a = image.pixels.begin() + static_cast<ptrdiff_t>(y) * image.width;
+    auto b = image.pixels.begin() + static_cast<ptrdiff_t>(image.height - 1 - y) * image.width;
+    std::swap_ranges(a, a + image.width, b);
+  }
+}
+
+// Decodes the colour file and, when given, the alpha file into one image.
+bool decodeWithAlpha(const void* bytes, size_t size, const void* alphaBytes, size_t alphaSize, int reverse,
+                     KitImage& image) {
+  if (!kitDecodeImage(static_cast<const uint8_t*>(bytes), size, image)) return false;
+  if (alphaBytes && alphaSize > 0) {
+    KitImage alpha;
+    if (!kitDecodeImage(static_cast<const uint8_t*>(alphaBytes), alphaSize, alpha) ||
+        alpha.width != image.width || alpha.height != image.height)
+      return false;
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+      image.pixels[i] = (image.pixels[i] & 0xFFFFFFu) | ((alpha.pixels[i] & 0xFFu) << 24);
+    image.hasAlpha = true;
+  }
+  if (reverse) mirrorVertically(image);
+  return true;
+}
+
+int32_t newGraph(std::shared_ptr<KitPixels> pixels, bool hasAlpha, bool drawable) {
+  auto g = std::make_unique<KitGraph>();
+  g->width = pixels->width;
+  g->height = pixels->height;
+  g->pixels = std::move(pixels);
+  g->hasAlpha = hasAlpha;
+  g->drawable = drawable;
+  return kitNewHandle(KitHandleType::Graph, std::move(g));
+}
+
+std::shared_ptr<KitPixels> storeOf(KitImage& image) {
+  auto p = std::make_shared<KitPixels>();
+  p->width = image.width;
+  p->height = image.height;
+  p->data = std::move(image.pixels);
+  return p;
+}
+
+// Refills a graph's store in place so derived views see the new pixels.
+int refill(int32_t graph, KitImage& image) {
+  KitGraph* g = kitGraphOf(graph);
+  if (!g || g->derived || !g->pixels) return -1;
+  KitPixels& p = *g->pixels;
+  p.width = image.width;
+  p.height = image.height;
+  p.data = std::move(image.pixels);
+  g->width = image.width;
+  g->height = image.height;
+  g->hasAlpha = image.hasAlpha;
+  return 0;
+}
+
+}  // namespace
+
+void kitSetFileReader(KitFileReader r) { reader() = std::move(r); }
+
+bool kitReadGraphicsFile(const std::string& path, std::vector<uint8_t>& out) {
+  out.clear();
+  if (reader()) return reader()(path, out);
+  return readPlainFile(path, out);
+}
+
+int32_t kitCreateGraphFromMemory(const void* bytes, size_t size, const void* alphaBytes, size_t alphaSize, int,
+                                 int reverse) {
+  KitImage image;
+  if (!decodeWithAlpha(bytes, size, alphaBytes, alphaSize, reverse, image)) return -1;
+  bool alpha = image.hasAlpha;
+  return newGraph(storeOf(image), alpha, false);
+}
+
+int32_t kitLoadGraph(const std::string& path, int) {
+  std::vector<uint8_t> file;
+  if (!kitReadGraphicsFile(path, file)) return -1;
+  return kitCreateGraphFromMemory(file.data(), file.size());
+}
+
+int kitRecreateGraphFromMemory(const void* bytes, size_t size, int32_t graph, const void* alphaBytes,
+                               size_t alphaSize, int, int reverse) {
+  if (!kitGraphOf(graph)) return -1;
+  KitImage image;
+  if (!decodeWithAlpha(bytes, size, alphaBytes, alphaSize, reverse, image)) return -1;
+  return refill(graph, image);
+}
+
+int kitReloadGraph(const std::string& path, int32_t graph, int reverse) {
+  if (!kitGraphOf(graph)) return -1;
+  std::vector<uint8_t> file;
+  if (!kitReadGraphicsFile(path, file)) return -1;
+  return kitRecreateGraphFromMemory(file.data(), file.size(), graph, nullptr, 0, 1, reverse);
+}
+
+int32_t kitDeriveGraph(int x, int y, int width, int height, int32_t source) {
+  KitGraph* src = kitGraphOf(source);
+  if (!src || width <= 0 || height <= 0 || x < 0 || y < 0) return -1;
+  if (int64_t{x} + width > src->width || int64_t{y} + height > src->height) return -1;
+  auto g = std::make_unique<KitGraph>();
+  g->pixels = src->pixels;
+  g->x = src->x + x;
+  g->y = src->y + y;
+  g->width = width;
+  g->height = height;
+  g->hasAlpha = src->hasAlpha;
+  g->drawable = src->drawable;
+  g->derived = true;
+  return kitNewHandle(KitHandleType::Graph, std::move(g));
+}
+
+int kitGetGraphSize(int32_t graph, int* width, int* height) {
+  int w = 0, h = 0;
+  if (graph == kKitBackBuffer) {
+    KitPixels& p = kitBackBufferPixels();
+    w = p.width;
+    h = p.height;
+  } else {
+    KitGraph* g = kitGraphOf(graph);
+    if (!g) return -1;
+    w = g->width;
+    h = g->height;
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+  return 0;
+}
+
+int kitGetGraphCount() { return kitCountHandles(KitHandleType::Graph); }
+
+int kitDeleteAllGraphs(int) {
+  kitReleaseAllHandles(KitHandleType::Graph);
+  kitSetDrawTarget(kKitBackBuffer);
+  return 0;
+}
+
+namespace {
+int32_t blankGraph(int width, int height, bool alpha, bool drawable) {
+  if (!kitImageSizeAllowed(width, height)) return -1;
+  auto p = std::make_shared<KitPixels>();
+  p->width = width;
+  p->height = height;
+  p->data.assign(static_cast<size_t>(width) * height, alpha ? 0u : 0xFF000000u);
+  return newGraph(std::move(p), alpha, drawable);
+}
+}  // namespace
+
+int32_t kitMakeGraph(int width, int height, int) { return blankGraph(width, height, false, false); }
+
+int32_t kitMakeDrawableGraph(int width, int height, int withAlpha) {
+  return blankGraph(width, height, withAlpha != 0, true);
+}
+
+int32_t kitCreateGraphFromPixels(const uint32_t* pixels, int width, int height, bool withAlpha) {
+  if (!pixels || !kitImageSizeAllowed(width, height)) return -1;
+  auto p = std::make_shared<KitPixels>();
+  p->width = width;
+  p->height = height;
+  p->data.assign(pixels, pixels + static_cast<size_t>(width) * height);
+  if (!withAlpha)
+    for (uint32_t& v : p->data) v |= 0xFF000000u;
+  return newGraph(std::move(p), withAlpha, false);
+}

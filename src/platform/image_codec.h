@@ -1,0 +1,28 @@
+#pragma once
+// Image files to pixels and back: PNG (with alpha), JPEG, TIFF and BMP are
+// decoded from memory; PNG and JPEG are written. Damaged, truncated or
+// oversized files are refused, never trusted.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct KitImage {
+  int width = 0;
+  int height = 0;
+  bool hasAlpha = false;          // the file carried an alpha channel
+  std::vector<uint32_t> pixels;   // 0xAARRGGBB, alpha 255 without one
+};
+
+// Picks the decoder by the file's signature.
+bool kitDecodeImage(const uint8_t* bytes, size_t size, KitImage& out);
+
+// Encoders take rows of 0xAARRGGBB pixels (pitch in pixels).
+bool kitEncodePng(const uint32_t* pixels, int width, int height, int pitch, bool withAlpha,
+                  int compressionLevel, std::vector<uint8_t>& out);
+bool kitEncodeJpeg(const uint32_t* pixels, int width, int height, int pitch, int quality,
+                   bool subsampleHorizontally, std::vector<uint8_t>& out);
+
+// Writes bytes to a file, checked; false on any failure.
+bool kitWriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -1,0 +1,91 @@
+#include "platform/pixels.h"
+
+#include "platform/draw_state.h"
+#include "platform/mask_screen.h"
+#include "platform/window.h"
+
+#include <algorithm>
+
+bool kitImageSizeAllowed(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kKitMaxImageSide && height <= kKitMaxImageSide &&
+         width * height <= kKitMaxImagePixels;
+}
+
+KitGraph* kitGraphOf(int32_t graph) { return kitHandleAs<KitGraph>(graph, KitHandleType::Graph); }
+
+bool kitGraphView(const KitGraph& g, KitView& out) {
+  if (!g.pixels) return false;
+  KitPixels& p = *g.pixels;
+  // A derived view may reach past a source that was refilled smaller.
+  int x0 = g.x < 0 ? 0 : g.x, y0 = g.y < 0 ? 0 : g.y;
+  int x1 = g.x + g.width, y1 = g.y + g.height;
+  if (x1 > p.width) x1 = p.width;
+  if (y1 > p.height) y1 = p.height;
+  if (x1 <= x0 || y1 <= y0) return false;
+  out.base = p.data.data() + static_cast<int64_t>(y0) * p.width + x0;
+  out.pitch = p.width;
+  out.width = x1 - x0;
+  out.height = y1 - y0;
+  out.storeX = x0;
+  out.storeY = y0;
+  out.alpha = g.hasAlpha;
+  return true;
+}
+
+bool kitGraphView(int32_t graph, KitView& out) {
+  if (graph == kKitBackBuffer) {
+    KitPixels& p = kitBackBufferPixels();
+    out = KitView{p.data.data(), p.width, p.width, p.height, 0, 0, false};
+    return true;
+  }
+  KitGraph* g = kitGraphOf(graph);
+  return g && kitGraphView(*g, out);
+}
+
+namespace {
+KitPixels& backBufferStore() {
+  static KitPixels store;
+  return store;
+}
+void sizeStore(KitPixels& p, int w, int h) {
+  p.width = w;
+  p.height = h;
+  p.data.assign(static_cast<size_t>(w) * h, 0xFF000000u);
+}
+}  // namespace
+
+KitPixels& kitBackBufferPixels() {
+  KitPixels& p = backBufferStore();
+  // Follows the screen mode: a new size gives a new, black back buffer.
+  int w = kitGetScreenWidth(), h = kitGetScreenHeight();
+  if (!kitImageSizeAllowed(w, h)) {
+    w = 640;
+    h = 480;
+  }
+  if (p.data.empty() || p.width != w || p.height != h) {
+    sizeStore(p, w, h);
+    kitResizeMaskScreen(w, h);
+  }
+  return p;
+}
+
+void kitResetDrawingForScreen() {
+  KitPixels& p = kitBackBufferPixels();
+  std::fill(p.data.begin(), p.data.end(), 0xFF000000u);
+  kitSetDrawTarget(kKitBackBuffer);
+}
+
+bool kitTargetView(KitView& out) { return kitGraphView(kitGetDrawTarget(), out); }
+
+uint32_t kitGetGraphPixel(int32_t graph, int x, int y) {
+  KitView v;
+  if (!kitGraphView(graph, v) || x < 0 || y < 0 || x >= v.width || y >= v.height) return 0;
+  return v.row(y)[x];
+}
+
+int kitSetGraphPixel(int32_t graph, int x, int y, uint32_t argb) {
+  KitView v;
+  if (!kitGraphView(graph, v) || x < 0 || y < 0 || x >= v.width || y >= v.height) return -1;
+  v.row(y)[x] = v.alpha ? argb : (argb | 0xFF000000u);
+  return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The pixel store behind every graph, the back buffer and the views the
+// compositor draws from and into. Pixels are 32-bit 0xAARRGGBB with straight
+// (not premultiplied) alpha, rows packed without padding.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/handles.h"
+
+// Largest image side and area the kit accepts; anything larger is refused
+// rather than allocated.
+constexpr int kKitMaxImageSide = 16384;
+constexpr int64_t kKitMaxImagePixels = int64_t{8192} * 8192;
+
+bool kitImageSizeAllowed(int64_t width, int64_t height);
+
+struct KitPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> data;
+};
+
+// A graph: a rectangle of a shared pixel store. A derived graph shares its
+// source's store, so refilling the source (reload, recreate) refills every
+// view of it without touching their handles.
+struct KitGraph : KitObject {
+  std::shared_ptr<KitPixels> pixels;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool hasAlpha = true;  // false: alpha is ignored and stays 255 when drawn into
+  bool drawable = false;
+  bool derived = false;
+};
+
+// A clipped window into a pixel store, valid until the store is refilled.
+struct KitView {
+  uint32_t* base = nullptr;  // top-left pixel of the view
+  int pitch = 0;             // pixels per row of the store
+  int width = 0;
+  int height = 0;
+  int storeX = 0;            // position of the view inside its store
+  int storeY = 0;
+  bool alpha = true;
+  uint32_t* row(int y) const { return base + static_cast<int64_t>(y) * pitch; }
+};
+
+constexpr int32_t kKitBackBuffer = -2;
+
+// The graph behind a handle, or null.
+KitGraph* kitGraphOf(int32_t graph);
+// The view of a graph clipped to its store; false for a bad or empty graph.
+bool kitGraphView(int32_t graph, KitView& out);
+bool kitGraphView(const KitGraph& graph, KitView& out);
+// The back buffer, sized as kitGetScreenWidth/Height say (640 x 480 when
+// no valid size is set); a change of screen size gives a new, black one.
+KitPixels& kitBackBufferPixels();
+// The view of the current drawing target; false when it was released.
+bool kitTargetView(KitView& out);
+
+// Clears the back buffer to black and points drawing back at it.
+void kitResetDrawingForScreen();
+
+// Reading and writing pixels directly, for tests, the text layer and tools.
+// Out-of-range reads give 0; the write returns -1 when refused.
+uint32_t kitGetGraphPixel(int32_t graph, int x, int y);  // -2: back buffer
+int kitSetGraphPixel(int32_t graph, int x, int y, uint32_t argb);

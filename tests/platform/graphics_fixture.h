@@ -1,0 +1,69 @@
+#pragma once
+// Shared set-up for the compositor tests: a small back buffer, default draw
+// state, no graphs, no mask; helpers to build tiny images and read pixels.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/capture.h"
+#include "platform/draw_graph.h"
+#include "platform/draw_state.h"
+#include "platform/graph.h"
+#include "platform/mask_screen.h"
+#include "platform/pixels.h"
+#include "platform/primitives.h"
+#include "platform/window.h"
+
+class GraphicsTest : public ::testing::Test {
+ protected:
+  static constexpr int kW = 16;
+  static constexpr int kH = 12;
+
+  void SetUp() override {
+    kitSetScreenMode(kW, kH, 32, 60);
+    kitDeleteAllGraphs();
+    kitDeleteAllSoftImages();
+    kitDeleteMaskScreen();
+    kitDeleteAllMasks();
+    kitEnableMaskScreen(0);
+    kitSetDrawTarget(-2);
+    kitSetBlendMode(0, 255);
+    kitSetDrawBrightness(255, 255, 255);
+    kitSetDrawFilter(0);
+    kitClearDrawTarget();
+  }
+  void TearDown() override { SetUp(); }
+
+  static int32_t image(int w, int h, std::vector<uint32_t> px, bool alpha = true) {
+    return kitCreateGraphFromPixels(px.data(), w, h, alpha);
+  }
+  static void fillScreen(uint32_t argb) {
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) kitSetGraphPixel(-2, x, y, argb);
+  }
+  static uint32_t at(int x, int y, int32_t graph = -2) { return kitGetGraphPixel(graph, x, y) & 0xFFFFFFu; }
+  static std::vector<uint32_t> screenRow(int y, int x0, int x1) {
+    std::vector<uint32_t> r;
+    for (int x = x0; x < x1; ++x) r.push_back(at(x, y));
+    return r;
+  }
+  static std::vector<uint32_t> screen() {
+    std::vector<uint32_t> all;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) all.push_back(kitGetGraphPixel(-2, x, y));
+    return all;
+  }
+};
+
+// Each channel of two colours within a tolerance.
+inline ::testing::AssertionResult nearColour(uint32_t actual, uint32_t expected, int tolerance) {
+  for (int shift = 0; shift <= 16; shift += 8) {
+    int a = (actual >> shift) & 255, e = (expected >> shift) & 255;
+    if (std::abs(a - e) > tolerance)
+      return ::testing::AssertionFailure() << "got " << (actual & 0xFFFFFF) << ", want " << (expected & 0xFFFFFF);
+  }
+  return ::testing::AssertionSuccess();
+}
