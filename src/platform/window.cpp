@@ -9,6 +9,7 @@
 
 #include "platform/log.h"
 #include "platform/sdl_event_sink.h"
+#include "platform/text_input_sink.h"
 
 namespace {
 
@@ -310,6 +311,7 @@ int kitProcessMessages() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       kitInputHandleEvent(event);
+      kitTextInputHandleEvent(event);
       if (event.type == SDL_QUIT) s.closeRequested = true;
       else if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window);
     }

@@ -1,0 +1,245 @@
+#include "platform/text_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "platform/draw_state.h"
+#include "platform/font_glyphs.h"
+#include "platform/fonts.h"
+#include "platform/pixels.h"
+#include "platform/text_format.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+struct Box {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+  int count = 0;
+  int width() const { return x1 - x0 + 1; }
+  int height() const { return y1 - y0 + 1; }
+};
+
+class TextDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kitResetDrawingForScreen();
+    kitSetBlendMode(0, 255);
+    kitSetDrawBrightness(255, 255, 255);
+    kitSetDrawFilter(0);
+  }
+  void TearDown() override {
+    kitDeleteAllFonts();
+    kitSetBlendMode(0, 255);
+    kitSetDrawBrightness(255, 255, 255);
+  }
+  static uint32_t px(int x, int y) { return kitGetGraphPixel(kKitBackBuffer, x, y) | 0xFF000000u; }
+  // The box of every pixel that is no longer black.
+  static Box drawn() {
+    Box b;
+    const KitPixels& screen = kitBackBufferPixels();
+    for (int y = 0; y < screen.height; ++y)
+      for (int x = 0; x < screen.width; ++x)
+        if (px(x, y) != kBlack) {
+          b.x0 = std::min(b.x0, x);
+          b.y0 = std::min(b.y0, y);
+          b.x1 = std::max(b.x1, x);
+          b.y1 = std::max(b.y1, y);
+          ++b.count;
+        }
+    return b;
+  }
+};
+
+}  // namespace
+
+TEST_F(TextDrawTest, HalfAndFullWidthAdvances) {
+  int32_t font = kitCreateFont("ＭＳ ゴシック", 24, 5, 0);
+  ASSERT_GT(font, 0);
+  EXPECT_EQ(kitGetTextWidth("A", -1, font, 0), 12);
+  EXPECT_EQ(kitGetTextWidth("ｱ", -1, font, 0), 12);
+  EXPECT_EQ(kitGetTextWidth("あ", -1, font, 0), 24);
+  EXPECT_EQ(kitGetTextWidth("漢", -1, font, 0), 24);
+  EXPECT_EQ(kitGetTextWidth("Aあ1", -1, font, 0), 48);
+  // Byte length cuts the text, also inside a character; the widest line counts.
+  EXPECT_EQ(kitGetTextWidth("Aあ1", 1, font, 0), 12);
+  EXPECT_EQ(kitGetTextWidth("Aあ1", 2, font, 0), 12);
+  EXPECT_EQ(kitGetTextWidth("AB\nあいう\nC", -1, font, 0), 72);
+  EXPECT_EQ(kitGetTextWidth("A", -1, 999999, 0), 0);
+}
+
+TEST_F(TextDrawTest, EdgedGlyphHasEdgeColourAroundTextColour) {
+  int32_t font = kitCreateFont("ＭＳ ゴシック", 24, 5, 1, -1, 2);
+  ASSERT_GT(font, 0);
+  ASSERT_EQ(kitDrawTextWithFont(20, 20, "■H", kRed, font, kBlue), 0);
+  int red = 0, blue = 0;
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const uint32_t c = px(x, y);
+      if (c == kBlue) ++blue;
+      if (c != kRed) continue;
+      ++red;
+      // A plain edged glyph: every text pixel touches only text or edge.
+      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) EXPECT_NE(px(x + dx, y + dy), kBlack);
+    }
+  }
+  EXPECT_GT(red, 100);
+  EXPECT_GT(blue, 50);
+  // The edge reaches its width beyond the glyph on every side.
+  const Box edged = drawn();
+  kitClearDrawTarget();
+  kitDrawTextWithFont(20, 20, "■H", kRed, kitCreateFont("ＭＳ ゴシック", 24, 5, 0), kBlue);
+  const Box plain = drawn();
+  EXPECT_EQ(edged.x0, plain.x0 - 2);
+  EXPECT_EQ(edged.y0, plain.y0 - 2);
+  EXPECT_EQ(edged.x1, plain.x1 + 2);
+  EXPECT_EQ(edged.y1, plain.y1 + 2);
+  EXPECT_EQ(kitGetTextWidth("■H", -1, font, 0), 36);  // the edge never widens the advance
+}
+
+TEST_F(TextDrawTest, AntialiasedTextHasIntermediateValuesAndPlainTextNone) {
+  struct Case {
+    int type;
+    bool expectIntermediate;
+  };
+  for (Case c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{34, true}, Case{35, true}}) {
+    SCOPED_TRACE(c.type);
+    kitClearDrawTarget();
+    int32_t font = kitCreateFont("ＭＳ ゴシック", 24, 5, c.type, -1, 1);
+    ASSERT_GT(font, 0);
+    kitDrawTextWithFont(10, 10, "Sあ@", 0xFFFFFFFFu, font, 0xFF000080u);
+    std::set<uint32_t> reds;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 100; ++x) reds.insert((px(x, y) >> 16) & 255);
+    bool intermediate = false;
+    for (uint32_t r : reds) intermediate |= (r != 0 && r != 255);
+    EXPECT_EQ(intermediate, c.expectIntermediate);
+    EXPECT_TRUE(reds.count(255));
+  }
+}
+
+TEST_F(TextDrawTest, MissingFaceFallsBackAndJapaneseDraws) {
+  EXPECT_EQ(kitIsFontAvailable("No Such Face 123"), 0);
+  for (const char* face : {"No Such Face 123", "Arial", "Times New Roman", ""}) {
+    SCOPED_TRACE(face);
+    kitClearDrawTarget();
+    int32_t font = kitCreateFont(face, 20, 5, 0);
+    ASSERT_GT(font, 0);
+    ASSERT_EQ(kitDrawTextWithFont(0, 0, "日本語のテキスト", 0xFFFFFFFFu, font), 0);
+    Box b = drawn();
+    EXPECT_GT(b.count, 150);
+    EXPECT_GT(b.width(), 100);
+    // Every character got a glyph of its own, none an empty box.
+    KitFont* f = kitFontOf(font);
+    for (char32_t c : std::u32string_view(U"日本語")) EXPECT_GT(f->glyph(c).width, 0);
+  }
+}
+
+TEST_F(TextDrawTest, DefaultFontFollowsItsSettings) {
+  kitSetDefaultFontName("No Such Face 123");
+  kitSetDefaultFontSize(16);
+  kitSetDefaultFontType(0);
+  kitSetDefaultFontThickness(5);
+  EXPECT_EQ(kitGetTextWidth("あ", -1), 16);
+  kitSetDefaultFontSize(30);
+  EXPECT_EQ(kitGetTextWidth("あ", -1), 30);
+  EXPECT_EQ(kitDrawText(0, 0, "テスト", 0xFFFFFFFFu), 0);
+  EXPECT_GT(drawn().count, 50);
+  EXPECT_EQ(kitSetDefaultFontSize(0), -1);
+  kitSetDefaultFontSize(16);
+}
+
+TEST_F(TextDrawTest, ThicknessEmboldensAndWidens) {
+  int32_t normal = kitCreateFont("ＭＳ ゴシック", 24, 5, 0);
+  int32_t bold = kitCreateFont("ＭＳ ゴシック", 24, 9, 0);
+  kitDrawTextWithFont(0, 0, "lll", 0xFFFFFFFFu, normal);
+  const int thin = drawn().count;
+  kitClearDrawTarget();
+  kitDrawTextWithFont(0, 0, "lll", 0xFFFFFFFFu, bold);
+  EXPECT_GT(drawn().count, thin * 3 / 2);
+  EXPECT_GT(kitGetTextWidth("lll", -1, bold, 0), kitGetTextWidth("lll", -1, normal, 0));
+}
+
+TEST_F(TextDrawTest, GlyphsAreRasterisedOncePerFont) {
+  int32_t font = kitCreateFont("ＭＳ ゴシック", 24, 5, 35, -1, 2);
+  KitFont* f = kitFontOf(font);
+  ASSERT_TRUE(f);
+  kitDrawTextWithFont(0, 0, "あいうabc", 0xFFFFFFFFu, font);
+  const int64_t first = f->rasterisedCount();
+  EXPECT_EQ(first, 6);
+  for (int i = 0; i < 5; ++i) kitDrawTextWithFont(0, 40, "うあいcba", 0xFFFFFFFFu, font);
+  EXPECT_EQ(f->rasterisedCount(), first);
+}
+
+TEST_F(TextDrawTest, DrawStateAppliesToText) {
+  int32_t font = kitCreateFont("ＭＳ ゴシック", 24, 5, 0);
+  kitSetBlendMode(1, 128);
+  kitDrawTextWithFont(0, 0, "■", 0xFFFFFFFFu, font);
+  EXPECT_NEAR(static_cast<int>(px(12, 12) & 255), 128, 2);
+  kitSetBlendMode(0, 255);
+  kitSetDrawBrightness(255, 0, 0);
+  kitDrawTextWithFont(0, 0, "■", 0xFFFFFFFFu, font);
+  EXPECT_EQ(px(12, 12), kRed);
+}
+
+TEST_F(TextDrawTest, ScaledAndRotatedText) {
+  int32_t font = kitCreateFont("ＭＳ ゴシック", 20, 5, 0);
+  kitDrawTextWithFont(10, 10, "■■", 0xFFFFFFFFu, font);
+  const Box plain = drawn();
+  kitClearDrawTarget();
+  ASSERT_EQ(kitDrawTextScaled(10.0, 10.0, 2.0, 1.5, "■■", 0xFFFFFFFFu, font), 0);
+  const Box scaled = drawn();
+  EXPECT_NEAR(scaled.width(), plain.width() * 2, 2);
+  EXPECT_NEAR(scaled.height(), plain.height() * 1.5, 2);
+  kitClearDrawTarget();
+  ASSERT_EQ(kitDrawTextRotated(150, 20, 1.0, 1.0, 0, 0, M_PI / 2, 0xFFFFFFFFu, font, 0, 0, "■■"), 0);
+  const Box turned = drawn();
+  EXPECT_NEAR(turned.width(), plain.height(), 2);
+  EXPECT_NEAR(turned.height(), plain.width(), 2);
+  EXPECT_LT(turned.x1, 150);  // a quarter turn clockwise swings the text left of its corner
+  EXPECT_EQ(kitDrawTextScaled(0, 0, NAN, 1.0, "x", 0xFFFFFFFFu, font), -1);
+  EXPECT_EQ(kitDrawTextRotated(0, 0, 1.0, 1.0, 0, 0, 0.0, 0xFFFFFFFFu, -5, 0, 0, "x"), -1);
+}
+
+TEST_F(TextDrawTest, TextOffTheTargetAndBrokenBytesAreHarmless) {
+  int32_t font = kitCreateFont("ＭＳ ゴシック", 24, 5, 1);
+  EXPECT_EQ(kitDrawTextWithFont(INT32_MAX - 5, INT32_MIN + 5, "abc", 0xFFFFFFFFu, font), 0);
+  EXPECT_EQ(kitDrawTextWithFont(-10, -10, "\xE3\x81\xFF\x80\n\r\t", 0xFFFFFFFFu, font), 0);
+  EXPECT_EQ(kitDrawTextWithFont(0, 0, "x", 0xFFFFFFFFu, 0), -1);
+  EXPECT_EQ(drawn().count, 0);
+}
+
+TEST_F(TextDrawTest, FormattedTextNeverCrashesOnMismatchedArguments) {
+  struct Case {
+    std::string_view format;
+    std::string expected;
+  };
+  EXPECT_EQ(kitFormatPrintf("%I64d.%I64dms", fmt::make_printf_args(int64_t{12}, int64_t{3})), "12.3ms");
+  EXPECT_EQ(kitFormatPrintf("%.2i:%.2i", fmt::make_printf_args(5, 7)), "05:07");
+  EXPECT_EQ(kitFormatPrintf("■V%d-%.2i:%5d(%s)", fmt::make_printf_args(1, 2, 3, "x")), "■V1-02:    3(x)");
+  EXPECT_EQ(kitFormatPrintf("%d %s", fmt::make_printf_args("text")), "%d %s");
+  EXPECT_EQ(kitFormatPrintf("%s %s", fmt::make_printf_args("one")), "%s %s");
+  EXPECT_EQ(kitFormatPrintf("%d", fmt::make_printf_args(2.5)), "%d");
+  EXPECT_EQ(kitFormatPrintf("100%", fmt::make_printf_args()), "100%");
+  kitSetDefaultFontName("ＭＳ ゴシック");
+  EXPECT_EQ(kitDrawFormattedText(0, 0, 0xFFFFFFFFu, "%d:%s", "wrong", 3.5), 0);
+  EXPECT_GT(drawn().count, 0);
+  EXPECT_EQ(kitDrawFormattedText(0, 30, 0xFFFFFFFFu, "%s%s%s%s"), 0);
+}
+
+TEST_F(TextDrawTest, FontHandlesAndRefusedSizes) {
+  EXPECT_EQ(kitCreateFont("ＭＳ ゴシック", 0, 5, 0), -1);
+  EXPECT_EQ(kitCreateFont("ＭＳ ゴシック", 513, 5, 0), -1);
+  int32_t font = kitCreateFont("ＭＳ ゴシック", 12, 5, 0);
+  ASSERT_GT(font, 0);
+  EXPECT_EQ(kitIsFontValid(font), 1);
+  EXPECT_EQ(kitIsFontTextureCached(font), 1);
+  EXPECT_EQ(kitDeleteAllFonts(), 1);
+  EXPECT_EQ(kitIsFontValid(font), 0);
+  EXPECT_EQ(kitIsFontTextureCached(font), 0);
+  EXPECT_EQ(kitDrawTextWithFont(0, 0, "x", 0xFFFFFFFFu, font), -1);
+}
