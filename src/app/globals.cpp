@@ -2,6 +2,10 @@
 
 std::string exeFolder;
 std::string dataPath;
+std::string dataFolderName = "Data/";
+std::string archiveExtension = ".kova";
+std::string commandLine;
+uint8_t testPlay = 0;
 
 std::array<std::string, 10> localeNames = {
     "jpn_jpn.932", "jpn_jpn.932",  "KOR_KOR.949", "cht_hkg.950", "chs_chn.936",

@@ -1,0 +1,3 @@
+#include "state/system_state.h"
+
+SystemState systemState;
