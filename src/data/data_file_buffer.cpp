@@ -1,0 +1,116 @@
+#include "data/data_file_buffer.h"
+
+#include <cstring>
+#include <limits>
+
+#include "app/globals.h"
+#include "app/text_encoding.h"
+#include "data/file_layer.h"
+#include "platform/handles.h"
+
+DataFileBuffer dataFileBuffer;
+
+bool DataFileBuffer::canHold(int64_t count, int64_t itemBytes) const {
+  if (count < 0 || itemBytes < 0) return false;
+  if (itemBytes == 0 || count == 0) return true;
+  return count <= static_cast<int64_t>(remaining()) / itemBytes;
+}
+
+bool DataFileBuffer::expect(int64_t count, int64_t itemBytes) {
+  if (canHold(count, itemBytes)) return true;
+  overrun = true;
+  return false;
+}
+
+uint8_t DataFileBuffer::readByte() {
+  if (remaining() < 1) {
+    overrun = true;
+    position = bytes.size();
+    return 0;
+  }
+  return bytes[position++];
+}
+
+int16_t DataFileBuffer::readInt16() {
+  if (remaining() < 2) {
+    overrun = true;
+    position = bytes.size();
+    return 0;
+  }
+  uint16_t value = static_cast<uint16_t>(bytes[position] | (bytes[position + 1] << 8));
+  position += 2;
+  return static_cast<int16_t>(value);
+}
+
+int32_t DataFileBuffer::readInt32() {
+  if (remaining() < 4) {
+    overrun = true;
+    position = bytes.size();
+    return 0;
+  }
+  uint32_t value = static_cast<uint32_t>(bytes[position]) | (static_cast<uint32_t>(bytes[position + 1]) << 8) |
+                   (static_cast<uint32_t>(bytes[position + 2]) << 16) |
+                   (static_cast<uint32_t>(bytes[position + 3]) << 24);
+  position += 4;
+  return static_cast<int32_t>(value);
+}
+
+void DataFileBuffer::skipBytes(int64_t count) {
+  if (!canHold(count, 1)) {
+    overrun = true;
+    position = bytes.size();
+    return;
+  }
+  position += static_cast<size_t>(count);
+}
+
+std::string DataFileBuffer::readRawString() {
+  int32_t length = readInt32();
+  if (!expect(length, 1)) {
+    position = bytes.size();
+    return {};
+  }
+  const char* start = reinterpret_cast<const char*>(bytes.data() + position);
+  const void* zero = std::memchr(start, 0, static_cast<size_t>(length));
+  size_t textLength = zero ? static_cast<size_t>(static_cast<const char*>(zero) - start) : static_cast<size_t>(length);
+  std::string text(start, textLength);
+  position += static_cast<size_t>(length);
+  return text;
+}
+
+std::string DataFileBuffer::readString() {
+  std::string text = readRawString();
+  if (utf8 || text.empty()) return text;
+  return gameTextToUtf8(text);
+}
+
+void DataFileBuffer::release() {
+  std::vector<uint8_t>().swap(bytes);
+  position = 0;
+  overrun = false;
+}
+
+bool loadDataFile(const std::string& path, DataFileBuffer& buffer) {
+  int32_t handle = fileOpen(path);
+  if (handle == 0) return false;
+  int64_t size = fileSize(path);
+  // Files are addressed with 32-bit offsets; anything larger is no data file.
+  if (size < 0 || size > std::numeric_limits<int32_t>::max()) {
+    kitReleaseHandle(handle);
+    return false;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(size), 0);
+  int64_t got = bytes.empty() ? 0 : fileRead(bytes.data(), size, handle);
+  kitReleaseHandle(handle);
+  if (got < 0) return false;
+  // A file that shrank between the size and the read keeps its real length.
+  bytes.resize(static_cast<size_t>(got));
+  buffer.bytes = std::move(bytes);
+  buffer.position = 0;
+  buffer.overrun = false;
+  return true;
+}
+
+std::string gameTextToUtf8(const std::string& codePageText) {
+  return codePageToUtf8(codePageText, nullptr, gameLocaleName());
+}

@@ -1,0 +1,96 @@
+#include "data/data_messages.h"
+
+#include <fmt/format.h>
+
+#include "app/error_report.h"
+#include "data/format_constants.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
+#include "platform/system.h"
+
+namespace {
+
+DataMessageHook messageHook = nullptr;
+
+std::string tr(std::u16string_view key) { return translateUtf8(key); }
+
+}  // namespace
+
+void setDataMessageHook(DataMessageHook hook) { messageHook = hook; }
+
+void showDataMessage(const std::string& title, const std::string& text) {
+  if (messageHook) {
+    messageHook(title, text);
+    return;
+  }
+  kitShowMessageBox(title, text, KitMessageBoxKind::Error);
+}
+
+std::string dataMessageFileTampered(const std::string& fileName) {
+  return formatMessage(
+      tr(u"ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。"), fileName);
+}
+
+void showGameDatMissing(const std::string& path) {
+  showDataMessage(tr(u"読み込みエラー"),
+                  formatMessage(tr(u"基本情報データ %s が見つかりません。\r\n\r\n以下のどちらかの理由が考えられます。"
+                                   u"\r\n\r\n・ファイルが存在しない。\r\n・暗号化ファイルとGame.exeのバージョンが異なる。"),
+                                path));
+}
+
+void reportGameDatDamaged() {
+  reportError(true, tr(u"基本情報データ Game.dat が破損しているか、この実行ファイルが古くて読み込めません"), "", "");
+}
+
+void showGameDatNewerEditor(int editorVersion) {
+  std::string dataVersion = fmt::format("{}.{:02}", editorVersion / 100, editorVersion % 100);
+  std::string programVersion =
+      fmt::format("{}.{:02}", format::kProgramEditorVersion / 100, format::kProgramEditorVersion % 100);
+  showDataMessage(tr(u"エラー"),
+                  formatMessage(tr(u"編集されたゲームデータのバージョンよりGame.exeのバージョンの方が\r\n古いため、"
+                                   u"クラッシュする可能性があります。\r\nその場合は新しいGame.exeを使用してください。"
+                                   u"\r\n\r\nゲームデータのバージョン:%s\r\nGame.exeのバージョン:%s"),
+                                dataVersion, programVersion));
+}
+
+void reportCodePageOutOfRange(int) {
+  // The game names a code page the locale table does not have: the file is
+  // damaged as far as we can tell. Reading goes on with the default one.
+  reportGameDatDamaged();
+}
+
+std::string defaultMapName() { return tr(u"なし"); }
+
+void showMapMissing(const std::string& fileName, const std::string& fullPath) {
+  std::string text = fileName.empty() ? tr(u"マップファイル名が設定されていないマップに移動しようとしました。")
+                                      : formatMessage(tr(u"マップファイル %s がありません"), fullPath);
+  showDataMessage(tr(u"読み込みエラー"), text);
+}
+
+void showMapDamaged(const std::string& fileName) {
+  showDataMessage(tr(u"マップ移動エラー"),
+                  formatMessage(tr(u"エラー：マップデータ %s が破損しているか、\r\nマップファイル形式ではありません。"),
+                                fileName));
+}
+
+void showCommonEventsUnreadable() {
+  showDataMessage(tr(u"読み込みエラー"), tr(u"コモンイベントデータの読み込みに失敗しました"));
+}
+
+void showCommonEventsBroken(const std::string& path) {
+  showDataMessage("Error", formatMessage(tr(u"コモンイベントファイル \"%s\"が破損しています。"), path));
+}
+
+void showCommonEventVersionMismatch() {
+  showDataMessage(tr(u"読み込み失敗"),
+                  tr(u"コモンイベントファイルの読み込みに失敗しました。\r\nデータのバージョンが違う可能性があります、"
+                     u"最新ツールでロードしてください。"));
+}
+
+void showTileSetRecordDamaged() {
+  showDataMessage("", tr(u"タイルセットのロードに失敗しました、ファイル破損の可能性があります"));
+}
+
+void showTileSetsUnreadable() {
+  showDataMessage(tr(u"ファイル読み込みエラー"), tr(u"タイルセットデータの読み込みに失敗しました"));
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Constants of the game's file formats that the original program kept built
+// in. Every writer and reader (data files, save files, the game builder)
+// takes them from here, so a file written by one side always reads on the
+// other.
+
+#include <cstdint>
+
+namespace format {
+
+// ---- Scrambling of data and save files.
+// Each of the three XOR streams touches every stride-th byte of the range;
+// the byte XORed in is (rand() >> kScrambleShift) & 0xFF of the C run
+// time's generator seeded with the stream's seed byte.
+inline constexpr int kScrambleStrides[3] = {1, 2, 5};
+inline constexpr int kScrambleShift = 3;
+
+// How many names the rename of a file with a bad checksum tries before it
+// gives up (".broken", ".brokenx", ".brokenxx", ...).
+inline constexpr int kBrokenRenameTries = 16;
+
+// ---- Header letters of plain (unscrambled) data files.
+inline constexpr char kPlainLetters[4] = {'K', 'O', 'V', 'A'};
+inline constexpr uint8_t kKindMap = 'M';      // Game.dat, maps, tilesets
+inline constexpr uint8_t kKindCommon = 'C';   // CommonEvent.dat
+inline constexpr uint8_t kUtf8Marker = 'U';
+
+// ---- Game.dat
+inline constexpr uint8_t kGameDatEndMarkers[2] = {0xC2, 0xC3};
+inline constexpr int kProgramEditorVersion = 314;  // the newest data we read
+
+// ---- Map files
+inline constexpr uint8_t kMapVersions[2] = {'e', 'f'};
+inline constexpr int32_t kMapNoTileData = -1;
+inline constexpr int32_t kEmptyTile = 100000;
+// Largest map (cells per layer) a file may ask for. A map without stored
+// cells would otherwise make us allocate whatever its header claims.
+inline constexpr int64_t kMaxMapCells = int64_t{1} << 22;
+
+// ---- CommonEvent.dat and ".common" files
+inline constexpr uint8_t kCommonVersions[3] = {0x8F, 0x90, 0xC9};
+inline constexpr uint8_t kCommonTrailers[2] = {0x8F, 0x90};
+inline constexpr int32_t kCommonFileSignatureCodePage = 0x030C386C;
+inline constexpr int32_t kCommonFileSignatureUtf8 = 0x030C386D;
+// Highest record index an import may start at: a script's index creates
+// every record up to it, and each record is several kilobytes.
+inline constexpr int kMaxCommonEventIndex = 50000;
+
+// ---- TileSetData.dat: version bytes of file versions 1 to 4.
+inline constexpr uint8_t kTileSetVersions[4] = {0xCF, 0xD0, 0xD1, 0xD2};
+inline constexpr uint8_t kTileSetTrailer = 0xCF;
+inline constexpr uint8_t kTileSetRecordMarker = 0xFF;
+
+// ---- Move routes
+inline constexpr int32_t kMaxMoveCommands = 65536;
+
+}  // namespace format

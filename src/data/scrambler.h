@@ -1,0 +1,29 @@
+#pragma once
+// Two-way scrambling of a byte range of a data or save file by up to three
+// XOR streams of the C run time's generator, with an 8-bit checksum.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Scrambles (or, being XOR, unscrambles) bytes [start, end) of `buffer`.
+//  - seedCount 0 to 3 streams, seeded from `seeds`; when seedCount >= 1 and
+//    all of those seeds are 0 the range is plain: nothing happens at all.
+//  - checkMode < 0 (writing): checks[0] := sum of the range mod 256 taken
+//    before scrambling; > 0 (reading): the sum after the streams must equal
+//    checks[0]; 0: no checksum.
+// On a mismatch the file `fileName` is renamed to a ".broken" name, the
+// damage is reported and the program ends (see setDataFileExitHook);
+// returns false only when the exit hook returns. The range is clipped to
+// the buffer.
+bool scrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int seedCount, const uint8_t* seeds,
+                      int checkMode, uint8_t* checks, const std::string& fileName);
+
+// Sum of bytes [start, end) of `buffer` modulo 256 (clipped to the buffer).
+uint8_t dataChecksum(std::span<const uint8_t> buffer, size_t start, size_t end);
+
+// What ends the program after a checksum mismatch; std::exit by default.
+// Tests install a hook that returns, and the reader then refuses the file.
+using DataFileExitHook = void (*)(int exitCode);
+void setDataFileExitHook(DataFileExitHook hook);

@@ -1,0 +1,100 @@
+#include "builder/demo_game.h"
+
+#include "builder/common_event_writer.h"
+#include "builder/event_writer.h"
+#include "builder/game_dat_writer.h"
+#include "builder/map_writer.h"
+#include "builder/tile_set_writer.h"
+#include "platform/files.h"
+
+namespace {
+
+// Command codes the demo uses.
+constexpr int32_t kMessage = 101;
+constexpr int32_t kComment = 103;
+constexpr int32_t kDebugText = 106;
+
+CommandList endedList(CommandList commands) {
+  commands.push_back(makeCommand(0));
+  commands.back().intArgs[0] = kEndOfListCode;
+  return commands;
+}
+
+}  // namespace
+
+DemoGame makeDemoGame() {
+  DemoGame game;
+  GameBasicData& basic = game.basicData;
+  basic.stringSettings[gameSetting::gameTitle] = "Demo Game";
+  basic.stringSettings[gameSetting::fontNames] = "IPAGothic";
+  basic.stringSettings[gameSetting::heroGraphic] = "CharaChip/hero.png";
+
+  CommonEvent hello;
+  hello.name = "Hello";
+  hello.commands = endedList({makeCommand(kComment, {}, 0, {"Greets the player"}),
+                              makeCommand(kMessage, {}, 0, {"Hello from the demo game!"})});
+  CommonEvent counter;
+  counter.name = "Debug note";
+  counter.commands = endedList({makeCommand(kDebugText, {}, 0, {"demo common event 1 ran"})});
+  counter.parameterNames[0] = "count";
+  counter.returnSelfVariable = -1;
+  game.commonEvents = {hello, counter};
+  resizeCommonEvents(static_cast<int>(game.commonEvents.size()), game.commonEvents);
+
+  MapData& map = game.map;
+  map.header.name = "Demo field";
+  map.header.tileSetNumber = 0;
+  resetLayers(map);
+  for (auto& column : map.layers[0])
+    for (int32_t& cell : column) cell = 0;
+  MapEventData sign;
+  sign.id = 0;
+  sign.name = "Sign";
+  sign.x = 5;
+  sign.y = 5;
+  sign.pages[0].graphicName = "CharaChip/sign.png";
+  sign.pages[0].commands = endedList({makeCommand(kMessage, {}, 0, {"A sign by the road."})});
+  map.events = {sign};
+
+  TileSet tiles;
+  tiles.name = "Demo tiles";
+  tiles.imageNames[0] = "MapChip/demo.png";
+  game.tileSets = {tiles};
+  return game;
+}
+
+bool writeGameFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && !kitCreateFolders(path.substr(0, slash + 1))) return false;
+  return kitWriteFileSafely(path, bytes);
+}
+
+bool writeDemoGame(const std::string& gameFolder, bool scrambled, std::string* error) {
+  std::string folder = gameFolder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  const std::string data = folder + "Data/";
+  DemoGame game = makeDemoGame();
+
+  GameDatOptions gameOptions;
+  gameOptions.scrambled = scrambled;
+  CommonEventFileOptions commonOptions;
+  commonOptions.scrambled = scrambled;
+  MapFileOptions mapOptions;
+  mapOptions.scrambled = scrambled;
+  TileSetFileOptions tileOptions;
+  tileOptions.scrambled = scrambled;
+
+  const std::pair<std::string, std::vector<uint8_t>> files[] = {
+      {data + "BasicData/Game.dat", buildGameDat(game.basicData, gameOptions)},
+      {data + "BasicData/CommonEvent.dat", buildCommonEventFile(game.commonEvents, commonOptions)},
+      {data + "BasicData/TileSetData.dat", buildTileSetFile(game.tileSets, tileOptions)},
+      {data + kDemoMapFile, buildMapFile(game.map, mapOptions)},
+  };
+  for (const auto& [path, bytes] : files) {
+    if (!writeGameFile(path, bytes)) {
+      if (error) *error = "cannot write " + path;
+      return false;
+    }
+  }
+  return true;
+}
