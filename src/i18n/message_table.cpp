@@ -533,11 +533,11 @@ constexpr MessageRow kRows[] = {
 
     // Processing location
     {u"処理地点:【",
-     u"Location: ["},
+     u"Process mark:["},
     {u"マップEv %d ",
-     u"Map Ev %d "},
+     u"MapEv %d "},
     {u"コモンEv %d ",
-     u"Common Ev %d "},
+     u"CommonEv %d "},
     {u"行 %d 】",
      u"Line %d ]"},
 
