@@ -1,7 +1,9 @@
 // Composites typical frames on the CPU and compares the pixel rate with a
 // plain memcpy of the same bytes in the same run (the bandwidth limit).
-// Rates are reported as "pixels" per second: drawn pixels for the draws,
-// copied pixels for memcpy.
+// Rates are reported as "pixels" per second of wall time: drawn pixels for
+// the draws, copied pixels for memcpy. Large draws are split across the
+// drawing threads; the "OneThread" rows keep them on the caller's thread, for
+// a like-for-like comparison with the single-threaded memcpy.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/blend.h"
 #include "platform/draw_graph.h"
 #include "platform/draw_state.h"
 #include "platform/graph.h"
@@ -119,11 +122,23 @@ void BM_RotatedBilinearLayers(benchmark::State& state) {
   kitDeleteAllGraphs();
 }
 
-#define SIZES ->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)
+template <void (*Body)(benchmark::State&)>
+void OneThread(benchmark::State& state) {
+  kitSetDrawThreads(1);
+  Body(state);
+  kitSetDrawThreads(0);
+}
+
+void BM_AlphaBlendFullScreenOneThread(benchmark::State& state) { OneThread<BM_AlphaBlendFullScreen>(state); }
+void BM_RotatedBilinearLayersOneThread(benchmark::State& state) { OneThread<BM_RotatedBilinearLayers>(state); }
+
+#define SIZES ->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_Memcpy) SIZES;
 BENCHMARK(BM_AlphaBlendFullScreen) SIZES;
+BENCHMARK(BM_AlphaBlendFullScreenOneThread) SIZES;
 BENCHMARK(BM_TileScreen) SIZES;
 BENCHMARK(BM_Sprites) SIZES;
 BENCHMARK(BM_RotatedBilinearLayers) SIZES;
+BENCHMARK(BM_RotatedBilinearLayersOneThread) SIZES;
 
 }  // namespace

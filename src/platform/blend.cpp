@@ -1,6 +1,11 @@
 #include "platform/blend.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -92,38 +97,92 @@ inline uint32_t weightOf(uint32_t s, uint32_t param, const uint8_t* mask, int i)
 }
 
 #if defined(__SSE2__)
-// The alpha blend of the common case (alpha or none mode, source alpha,
-// no brightness, no mask, opaque target), four pixels at a time in 16-bit
-// lanes: out = (s * a + d * (256 - a)) >> 8 with a = alpha * param.
-// Returns how many pixels it handled; the caller finishes the rest.
-int alphaSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t param) {
+// The opaque-target kernels four pixels at a time, two pixels per register
+// in 16-bit lanes (B, G, R, A). Each step is the scalar maths in the same
+// order, so results match it bit for bit: c * 256 + (s - d) * a wraps in
+// 16 bits yet lands on the exact 0..65280 of s * a + d * (256 - a).
+namespace sse {
+
+inline __m128i mix(__m128i s, __m128i d, __m128i a) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(_mm_sub_epi16(s, d), a)), 8);
+}
+
+// (a * b) >> 8 for a, b in 0..256, where the product may reach 65536.
+inline __m128i mul256(__m128i a, __m128i b) {
+  return _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(a, b), 8), _mm_slli_epi16(_mm_mulhi_epu16(a, b), 8));
+}
+
+inline __m128i alphaLanes(__m128i s) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+template <int Mode, bool UseAlpha, bool Bright>
+inline __m128i half(__m128i s, __m128i d, __m128i param, bool scaled, __m128i bright,
+                    const __m128i* maskWeight) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i full = _mm_set1_epi16(256);
+  __m128i a;
+  if constexpr (Mode == 4) {
+    a = UseAlpha ? _mm_andnot_si128(_mm_cmpeq_epi16(alphaLanes(s), zero), param) : param;
+  } else if constexpr (UseAlpha) {
+    a = alphaLanes(s);
+    a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+    if (scaled) a = _mm_srli_epi16(_mm_mullo_epi16(a, param), 8);
+  } else {
+    a = param;
+  }
+  if (maskWeight) a = mul256(a, *maskWeight);
+  if constexpr (Bright) s = _mm_srli_epi16(_mm_mullo_epi16(s, bright), 8);
+  if constexpr (Mode == 0 || Mode == 1) return mix(s, d, a);
+  if constexpr (Mode == 10) return mix(_mm_xor_si128(s, _mm_set1_epi16(255)), d, a);
+  if constexpr (Mode == 2) return _mm_add_epi16(d, _mm_srli_epi16(_mm_mullo_epi16(s, a), 8));
+  if constexpr (Mode == 3) return _mm_subs_epu16(d, _mm_srli_epi16(_mm_mullo_epi16(s, a), 8));
+  if constexpr (Mode == 4 || Mode == 11) {
+    __m128i s256 = _mm_add_epi16(s, _mm_srli_epi16(s, 7));
+    return mix(_mm_srli_epi16(_mm_mullo_epi16(d, s256), 8), d, a);
+  }
+  return d;
+}
+
+// Returns how many pixels it handled; the caller finishes the rest.
+template <int Mode, bool UseAlpha, bool Bright, bool Mask>
+int span(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const KitSpanOp& op) {
+  const __m128i zero = _mm_setzero_si128();
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i paramV = _mm_set1_epi32(static_cast<int>(param));
+  const __m128i param = _mm_set1_epi16(static_cast<short>(op.param));
+  const bool scaled = op.param != 256;
+  const short r = short(op.red), g = short(op.green), b = short(op.blue);
+  const __m128i bright = _mm_set_epi16(256, r, g, b, 256, r, g, b);
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    __m128i a = _mm_srli_epi32(s, 24);
-    a = _mm_add_epi32(a, _mm_srli_epi32(a, 7));  // 0..256
-    if (param != 256) a = _mm_srli_epi32(_mm_mullo_epi16(a, paramV), 8);
+    if constexpr (UseAlpha) {
+      // Four fully transparent pixels change nothing in any mode.
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), zero)) == 0xFFFF) continue;
+    }
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i aLo = _mm_unpacklo_epi32(a, a);
-    aLo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(aLo, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
-    __m128i aHi = _mm_unpackhi_epi32(a, a);
-    aHi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(aHi, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), aLo),
-                               _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, aLo)));
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), aHi),
-                               _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, aHi)));
-    __m128i out = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(out, opaque));
+    __m128i wLo, wHi;
+    if constexpr (Mask) {
+      uint32_t m4;
+      __builtin_memcpy(&m4, mask + i, 4);
+      __m128i m = _mm_sub_epi16(_mm_set1_epi16(255), _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(m4)), zero));
+      m = _mm_add_epi16(m, _mm_srli_epi16(m, 7));
+      m = _mm_unpacklo_epi16(m, m);
+      wLo = _mm_unpacklo_epi32(m, m);
+      wHi = _mm_unpackhi_epi32(m, m);
+    }
+    __m128i lo = half<Mode, UseAlpha, Bright>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), param,
+                                              scaled, bright, Mask ? &wLo : nullptr);
+    __m128i hi = half<Mode, UseAlpha, Bright>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), param,
+                                              scaled, bright, Mask ? &wHi : nullptr);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
   }
   return i;
 }
+
+}  // namespace sse
 #endif
 
-template <int Mode, bool UseAlpha, bool Bright, bool Mask>
+template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector>
 void spanOpaque(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const KitSpanOp& op) {
   const uint32_t param = op.param;
   if constexpr ((Mode == 0 || Mode == 1) && !UseAlpha && !Bright && !Mask) {
@@ -134,7 +193,7 @@ void spanOpaque(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, 
   }
   int start = 0;
 #if defined(__SSE2__)
-  if constexpr ((Mode == 0 || Mode == 1) && UseAlpha && !Bright && !Mask) start = alphaSpanSse2(dst, src, n, param);
+  if constexpr (Vector) start = sse::span<Mode, UseAlpha, Bright, Mask>(dst, src, n, mask, op);
 #endif
   for (int i = start; i < n; ++i) {
     uint32_t s = src[i];
@@ -154,33 +213,40 @@ void spanOpaque(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, 
 // Targets with their own alpha (drawable graphs made with alpha): the
 // alpha modes composite "over" exactly, so drawing an image onto a cleared
 // graph copies it; the other modes change colour and keep the target alpha.
-template <int Mode>
+// Source s over target d at opacity sa (1..255), rounded to nearest.
+inline uint32_t over(uint32_t s, uint32_t d, uint32_t sa) {
+  const uint32_t da = d >> 24;
+  // A clear target pixel takes the source as it is (the general formula
+  // reduces to exactly this), an opaque one divides by a constant.
+  if (da == 0) return (s & 0xFFFFFFu) | (sa << 24);
+  uint32_t keep = da * (255 - sa);  // destination share, scaled by 255
+  uint32_t out = 0;
+  if (da == 255) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+      uint32_t c = (((s >> shift) & 255u) * sa * 255 + ((d >> shift) & 255u) * keep + 65025u / 2) / 65025u;
+      out |= std::min(c, 255u) << shift;
+    }
+    return out | 0xFF000000u;
+  }
+  uint32_t outA255 = sa * 255 + keep;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    uint32_t c = (((s >> shift) & 255u) * sa * 255 + ((d >> shift) & 255u) * keep + outA255 / 2) / outA255;
+    out |= std::min(c, 255u) << shift;
+  }
+  return out | (((outA255 + 127) / 255) << 24);
+}
+
+template <int Mode, bool UseAlpha, bool Mask>
 void spanAlphaTarget(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const KitSpanOp& op) {
   for (int i = 0; i < n; ++i) {
     uint32_t s = src[i];
-    uint32_t a = op.useAlpha ? (mask ? weightOf<Mode, true, true>(s, op.param, mask, i)
-                                     : weightOf<Mode, true, false>(s, op.param, mask, i))
-                             : (mask ? weightOf<Mode, false, true>(s, op.param, mask, i)
-                                     : weightOf<Mode, false, false>(s, op.param, mask, i));
+    uint32_t a = weightOf<Mode, UseAlpha, Mask>(s, op.param, mask, i);
     if (a == 0) continue;
     s = brighten(s, op);
     uint32_t d = dst[i];
     if constexpr (Mode == 0 || Mode == 1 || Mode == 10) {
       if constexpr (Mode == 10) s = ~s;
-      uint32_t sa = (a * 255 + 128) >> 8;  // back to 0..255
-      uint32_t da = d >> 24;
-      uint32_t keep = da * (255 - sa);  // destination share, scaled by 255
-      uint32_t outA255 = sa * 255 + keep;
-      if (outA255 == 0) {
-        dst[i] = 0;
-        continue;
-      }
-      uint32_t out = 0;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        uint32_t c = (((s >> shift) & 255u) * sa * 255 + ((d >> shift) & 255u) * keep + outA255 / 2) / outA255;
-        out |= std::min(c, 255u) << shift;
-      }
-      dst[i] = out | (((outA255 + 127) / 255) << 24);
+      dst[i] = over(s, d, (a * 255 + 128) >> 8);  // a back to 0..255
     } else {
       dst[i] = (combine<Mode>(s, d, a) & 0xFFFFFFu) | (d & 0xFF000000u);
     }
@@ -189,32 +255,49 @@ void spanAlphaTarget(uint32_t* dst, const uint32_t* src, int n, const uint8_t* m
 
 void spanNothing(uint32_t*, const uint32_t*, int, const uint8_t*, const KitSpanOp&) {}
 
-template <int Mode>
+template <int Mode, bool Vector>
 KitSpanFn pickOpaque(bool useAlpha, bool bright, bool mask) {
   int k = (useAlpha ? 4 : 0) | (bright ? 2 : 0) | (mask ? 1 : 0);
   switch (k) {
-    case 0: return spanOpaque<Mode, false, false, false>;
-    case 1: return spanOpaque<Mode, false, false, true>;
-    case 2: return spanOpaque<Mode, false, true, false>;
-    case 3: return spanOpaque<Mode, false, true, true>;
-    case 4: return spanOpaque<Mode, true, false, false>;
-    case 5: return spanOpaque<Mode, true, false, true>;
-    case 6: return spanOpaque<Mode, true, true, false>;
-    default: return spanOpaque<Mode, true, true, true>;
+    case 0: return spanOpaque<Mode, false, false, false, Vector>;
+    case 1: return spanOpaque<Mode, false, false, true, Vector>;
+    case 2: return spanOpaque<Mode, false, true, false, Vector>;
+    case 3: return spanOpaque<Mode, false, true, true, Vector>;
+    case 4: return spanOpaque<Mode, true, false, false, Vector>;
+    case 5: return spanOpaque<Mode, true, false, true, Vector>;
+    case 6: return spanOpaque<Mode, true, true, false, Vector>;
+    default: return spanOpaque<Mode, true, true, true, Vector>;
   }
 }
 
-KitSpanFn pick(int mode, bool alphaTarget, bool useAlpha, bool bright, bool mask) {
+template <int Mode>
+KitSpanFn pickAlphaTarget(bool useAlpha, bool mask) {
+  if (useAlpha) return mask ? spanAlphaTarget<Mode, true, true> : spanAlphaTarget<Mode, true, false>;
+  return mask ? spanAlphaTarget<Mode, false, true> : spanAlphaTarget<Mode, false, false>;
+}
+
+template <int Mode>
+KitSpanFn pickMode(bool alphaTarget, bool useAlpha, bool bright, bool mask, bool vector) {
+  if (alphaTarget) return pickAlphaTarget<Mode>(useAlpha, mask);
+  return vector ? pickOpaque<Mode, true>(useAlpha, bright, mask) : pickOpaque<Mode, false>(useAlpha, bright, mask);
+}
+
+KitSpanFn pick(int mode, bool alphaTarget, bool useAlpha, bool bright, bool mask, bool vector) {
   switch (mode) {
-    case 0: return alphaTarget ? spanAlphaTarget<0> : pickOpaque<0>(useAlpha, bright, mask);
-    case 1: return alphaTarget ? spanAlphaTarget<1> : pickOpaque<1>(useAlpha, bright, mask);
-    case 2: return alphaTarget ? spanAlphaTarget<2> : pickOpaque<2>(useAlpha, bright, mask);
-    case 3: return alphaTarget ? spanAlphaTarget<3> : pickOpaque<3>(useAlpha, bright, mask);
-    case 4: return alphaTarget ? spanAlphaTarget<4> : pickOpaque<4>(useAlpha, bright, mask);
-    case 10: return alphaTarget ? spanAlphaTarget<10> : pickOpaque<10>(useAlpha, bright, mask);
-    case 11: return alphaTarget ? spanAlphaTarget<11> : pickOpaque<11>(useAlpha, bright, mask);
+    case 0: return pickMode<0>(alphaTarget, useAlpha, bright, mask, vector);
+    case 1: return pickMode<1>(alphaTarget, useAlpha, bright, mask, vector);
+    case 2: return pickMode<2>(alphaTarget, useAlpha, bright, mask, vector);
+    case 3: return pickMode<3>(alphaTarget, useAlpha, bright, mask, vector);
+    case 4: return pickMode<4>(alphaTarget, useAlpha, bright, mask, vector);
+    case 10: return pickMode<10>(alphaTarget, useAlpha, bright, mask, vector);
+    case 11: return pickMode<11>(alphaTarget, useAlpha, bright, mask, vector);
     default: return spanNothing;
   }
+}
+
+bool& referenceDrawing() {
+  static bool on = false;
+  return on;
 }
 
 }  // namespace
@@ -232,8 +315,9 @@ KitSpanOp kitPrepareSpan(bool useAlpha, const KitView& target) {
   op.maskOn = kitMaskScreenActive();
   op.nothing = op.param == 0;
   bool bright = op.red != 256 || op.green != 256 || op.blue != 256;
-  op.plain = pick(op.mode, target.alpha, useAlpha, bright, false);
-  op.masked = pick(op.mode, target.alpha, useAlpha, bright, true);
+  const bool vector = !referenceDrawing();
+  op.plain = pick(op.mode, target.alpha, useAlpha, bright, false, vector);
+  op.masked = pick(op.mode, target.alpha, useAlpha, bright, true, vector);
   return op;
 }
 
@@ -258,4 +342,137 @@ uint32_t* kitScratchRow(int slot, int n) {
   std::vector<uint32_t>& r = rows[slot & 3];
   if (r.size() < static_cast<size_t>(n)) r.resize(static_cast<size_t>(n) + 64);
   return r.data();
+}
+
+void kitSetReferenceDrawing(bool on) { referenceDrawing() = on; }
+bool kitReferenceDrawing() { return referenceDrawing(); }
+
+// ---- splitting draws by rows
+
+namespace {
+
+// A few persistent workers that run pieces of one draw at a time while the
+// caller runs pieces too; the caller returns only when every worker has
+// finished, so the draw's locals stay valid throughout.
+class RowPool {
+ public:
+  explicit RowPool(int workers) {
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+  }
+  ~RowPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  int threads() const { return static_cast<int>(threads_.size()) + 1; }
+
+  void run(int y0, int y1, int pieces, void (*rows)(const void*, int, int), const void* context) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      y0_ = y0;
+      y1_ = y1;
+      pieces_ = pieces;
+      rows_ = rows;
+      context_ = context;
+      next_.store(0, std::memory_order_relaxed);
+      busy_ = static_cast<int>(threads_.size());
+      ++generation_;
+    }
+    wake_.notify_all();
+    runPieces();
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return busy_ == 0; });
+  }
+
+ private:
+  void runPieces() {
+    const int64_t span = int64_t{y1_} - y0_;
+    for (int p; (p = next_.fetch_add(1, std::memory_order_relaxed)) < pieces_;) {
+      int from = y0_ + static_cast<int>(span * p / pieces_), to = y0_ + static_cast<int>(span * (p + 1) / pieces_);
+      if (from < to) rows_(context_, from, to);
+    }
+  }
+  void work() {
+    uint64_t seen = 0;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+        if (stop_) return;
+        seen = generation_;
+      }
+      runPieces();
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--busy_ == 0) done_.notify_one();
+      }
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  bool stop_ = false;
+  uint64_t generation_ = 0;
+  int busy_ = 0;
+  int y0_ = 0, y1_ = 0, pieces_ = 0;
+  void (*rows_)(const void*, int, int) = nullptr;
+  const void* context_ = nullptr;
+  std::atomic<int> next_{0};
+};
+
+// Below this much work a draw stays on the caller's thread: waking the
+// workers costs some tens of microseconds.
+constexpr int64_t kParallelWork = 1 << 16;
+
+int defaultThreads() {
+  unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
+
+struct PoolSlot {
+  std::mutex use;  // one split draw at a time; a second caller draws alone
+  int wanted = defaultThreads();
+  std::unique_ptr<RowPool> pool;
+};
+
+PoolSlot& poolSlot() {
+  static PoolSlot slot;
+  return slot;
+}
+
+}  // namespace
+
+void kitSetDrawThreads(int count) {
+  PoolSlot& slot = poolSlot();
+  std::lock_guard<std::mutex> lock(slot.use);
+  slot.wanted = count <= 0 ? defaultThreads() : std::min(count, 64);
+  if (slot.pool && slot.pool->threads() != slot.wanted) slot.pool.reset();
+}
+
+int kitDrawThreads() { return poolSlot().wanted; }
+
+void kitForRows(int y0, int y1, int64_t work, void (*rows)(const void* context, int from, int to),
+                const void* context) {
+  if (y0 >= y1) return;
+  PoolSlot& slot = poolSlot();
+  thread_local bool inside = false;  // a piece that draws again stays on its thread
+  if (work < kParallelWork || y1 - y0 < 2 || inside || referenceDrawing() || slot.wanted <= 1) {
+    rows(context, y0, y1);
+    return;
+  }
+  std::unique_lock<std::mutex> lock(slot.use, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    rows(context, y0, y1);
+    return;
+  }
+  if (!slot.pool) slot.pool = std::make_unique<RowPool>(slot.wanted - 1);
+  // A few pieces per thread even out rows of unequal cost.
+  const int pieces = std::min(y1 - y0, slot.pool->threads() * 4);
+  inside = true;
+  slot.pool->run(y0, y1, pieces, rows, context);
+  inside = false;
 }

@@ -31,6 +31,28 @@ KitSpanOp kitPrepareSpan(bool useAlpha, const KitView& target);
 // lie inside the target.
 void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int n);
 
-// Scratch rows for the draws (one set per thread, so a frame can later be
-// split across threads by rows).
+// Scratch rows for the draws, one set per thread, so workers splitting a
+// draw by rows never share one.
 uint32_t* kitScratchRow(int slot, int n);
+
+// Runs rows(from, to) over [y0, y1) in contiguous pieces, spread over the
+// drawing threads when work (about the pixels touched) is large enough to
+// pay for waking them. Rows must be independent: each piece draws the same
+// pixels it would on one thread, so the result never depends on the split.
+void kitForRows(int y0, int y1, int64_t work, void (*rows)(const void* context, int from, int to),
+                const void* context);
+template <class Rows>
+void kitForRows(int y0, int y1, int64_t work, const Rows& rows) {
+  kitForRows(y0, y1, work, [](const void* c, int from, int to) { (*static_cast<const Rows*>(c))(from, to); },
+             &rows);
+}
+
+// Threads that large draws are split across, the caller's own included
+// (1: the caller only; 0: the default, the machine's cores, at most four).
+void kitSetDrawThreads(int count);
+int kitDrawThreads();
+
+// The plain scalar kernels on one thread, with no vector or span shortcuts:
+// the reference that tests hold the fast paths to.
+void kitSetReferenceDrawing(bool on);
+bool kitReferenceDrawing();

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 bool kitAffineFromTriangles(const KitPoint d[3], const KitPoint s[3], KitAffine& out) {
   double d1x = d[1].x - d[0].x, d1y = d[1].y - d[0].y;
@@ -18,6 +23,23 @@ bool kitAffineFromTriangles(const KitPoint d[3], const KitPoint s[3], KitAffine&
   out.u0 = s[0].x - out.ux * d[0].x - out.uy * d[0].y;
   out.v0 = s[0].y - out.vx * d[0].x - out.vy * d[0].y;
   return true;
+}
+
+bool kitPolygonRows(const KitPoint* pts, int n, int height, int& y0, int& y1, double& xMin, double& xMax) {
+  if (n < 3) return false;
+  double minY = pts[0].y, maxY = pts[0].y;
+  xMin = xMax = pts[0].x;
+  for (int i = 1; i < n; ++i) {
+    minY = std::fmin(minY, pts[i].y);
+    maxY = std::fmax(maxY, pts[i].y);
+    xMin = std::fmin(xMin, pts[i].x);
+    xMax = std::fmax(xMax, pts[i].x);
+  }
+  if (!(minY < maxY)) return false;  // also refuses NaN
+  double yStart = std::ceil(minY - 0.5), yEnd = std::ceil(maxY - 0.5);
+  y0 = yStart < 0 ? 0 : (yStart > height ? height : static_cast<int>(yStart));
+  y1 = yEnd < 0 ? 0 : (yEnd > height ? height : static_cast<int>(yEnd));
+  return y0 < y1;
 }
 
 bool kitPolygonSpan(const KitPoint* pts, int n, double yc, double& xl, double& xr) {
@@ -120,6 +142,134 @@ void sampleBilinear(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t 
   }
 }
 
+inline int64_t floorDiv(int64_t a, int64_t b) {  // b > 0
+  int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// The steps i of [0, n) at which (p + i dp) >> 16 lies in [lo, hi], as the
+// run [first, last) (a line crosses a band once).
+void stepsWithin(int64_t p, int64_t dp, int64_t lo, int64_t hi, int n, int& first, int& last) {
+  const int64_t low = lo * kOne, high = (hi + 1) * kOne;  // low <= p + i dp < high
+  int64_t a, b;
+  if (dp == 0) {
+    a = 0;
+    b = (p >= low && p < high) ? n : 0;
+  } else if (dp > 0) {
+    a = -floorDiv(p - low, dp);          // ceil((low - p) / dp)
+    b = -floorDiv(p - high, dp);         // ceil((high - p) / dp)
+  } else {
+    a = floorDiv(p - high, -dp) + 1;
+    b = floorDiv(p - low, -dp) + 1;
+  }
+  first = static_cast<int>(std::clamp<int64_t>(a, 0, n));
+  last = static_cast<int>(std::clamp<int64_t>(b, first, n));
+}
+
+// Steps far beyond any image would overflow the stepping of a long span;
+// such rows take the clamped path, which never needs the run.
+constexpr int64_t kMaxStep = int64_t{1} << 40;
+
+void sampleNearestSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+  int a = 0, b = 0;
+  if (!kitReferenceDrawing() && std::llabs(du) < kMaxStep && std::llabs(dv) < kMaxStep) {
+    int a2, b2;
+    stepsWithin(u, du, 0, s.width - 1, n, a, b);
+    stepsWithin(v, dv, 0, s.height - 1, n, a2, b2);
+    a = std::max(a, a2);
+    b = std::min(b, b2);
+  }
+  if (a >= b) return sampleNearest<false>(s, u, v, du, dv, n, out);
+  sampleNearest<false>(s, u, v, du, dv, a, out);
+  // Inside the graph no index needs clamping, and all fit in 32 bits
+  // (unsigned, so the step past the run may wrap harmlessly).
+  uint32_t x = static_cast<uint32_t>(u + a * du), y = static_cast<uint32_t>(v + a * dv);
+  const uint32_t dx = static_cast<uint32_t>(du), dy = static_cast<uint32_t>(dv);
+  if (dy == 0) {
+    const uint32_t* row = s.base + static_cast<int64_t>(y >> 16) * s.pitch;
+    for (int i = a; i < b; ++i, x += dx) out[i] = row[x >> 16];
+  } else {
+    for (int i = a; i < b; ++i, x += dx, y += dy) out[i] = s.base[static_cast<int64_t>(y >> 16) * s.pitch + (x >> 16)];
+  }
+  sampleNearest<false>(s, u + b * du, v + b * dv, du, dv, n - b, out + b);
+}
+
+#if defined(__SSE2__)
+// (a * (256 - f) + b * f) >> 8 per 16-bit lane, the scalar lerp exactly.
+inline __m128i lerp16(__m128i a, __m128i b, __m128i f) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), f)), 8);
+}
+
+// Two bilinear samples of opaque neighbours, as 16-bit lanes, from the
+// top-left neighbours pa and pb: across first, then down, as the scalar.
+inline __m128i bilinearPair(__m128i qa, __m128i qb, int fua, int fva, int fub, int fvb) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i left = _mm_unpacklo_epi64(qa, qb);   // p00a p01a p00b p01b
+  __m128i right = _mm_unpackhi_epi64(qa, qb);  // p10a p11a p10b p11b
+  __m128i ha = lerp16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), _mm_set1_epi16(short(fua)));
+  __m128i hb = lerp16(_mm_unpackhi_epi8(left, zero), _mm_unpackhi_epi8(right, zero), _mm_set1_epi16(short(fub)));
+  __m128i fv = _mm_unpacklo_epi64(_mm_set1_epi16(short(fva)), _mm_set1_epi16(short(fvb)));
+  return lerp16(_mm_unpacklo_epi64(ha, hb), _mm_unpackhi_epi64(ha, hb), fv);
+}
+
+inline __m128i quad(const uint32_t* p, int pitch) {  // p00 p01 p10 p11
+  return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + pitch)));
+}
+#endif
+
+// Bilinear samples whose four neighbours all lie inside the graph: x, y
+// are the already half-pixel-shifted 16.16 coordinates of the first.
+void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint32_t dy, int n, uint32_t* out) {
+  const int pitch = s.pitch;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    const uint32_t* p[4];
+    int fu[4], fv[4];
+    for (int k = 0; k < 4; ++k, x += dx, y += dy) {
+      p[k] = s.base + static_cast<int64_t>(y >> 16) * pitch + (x >> 16);
+      fu[k] = (x >> 8) & 255;
+      fv[k] = (y >> 8) & 255;
+    }
+    __m128i q0 = quad(p[0], pitch), q1 = quad(p[1], pitch), q2 = quad(p[2], pitch), q3 = quad(p[3], pitch);
+    __m128i all = _mm_and_si128(_mm_and_si128(q0, q1), _mm_and_si128(q2, q3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, opaque), opaque)) == 0xFFFF) {
+      __m128i ab = bilinearPair(q0, q1, fu[0], fv[0], fu[1], fv[1]);
+      __m128i cd = bilinearPair(q2, q3, fu[2], fv[2], fu[3], fv[3]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(ab, cd));
+    } else {
+      for (int k = 0; k < 4; ++k)
+        out[i + k] = bilinear(p[k][0], p[k][1], p[k][pitch], p[k][pitch + 1], uint32_t(fu[k]), uint32_t(fv[k]));
+    }
+  }
+#endif
+  for (; i < n; ++i, x += dx, y += dy) {
+    const uint32_t* p = s.base + static_cast<int64_t>(y >> 16) * pitch + (x >> 16);
+    out[i] = bilinear(p[0], p[1], p[pitch], p[pitch + 1], uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255));
+  }
+}
+
+void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+  int a = 0, b = 0;
+  if (!kitReferenceDrawing() && s.width >= 2 && s.height >= 2 && std::llabs(du) < kMaxStep &&
+      std::llabs(dv) < kMaxStep) {
+    int a2, b2;
+    stepsWithin(u - kOne / 2, du, 0, s.width - 2, n, a, b);
+    stepsWithin(v - kOne / 2, dv, 0, s.height - 2, n, a2, b2);
+    a = std::max(a, a2);
+    b = std::min(b, b2);
+  }
+  if (a >= b) return sampleBilinear<false>(s, u, v, du, dv, n, out);
+  // Clamping is needed only before and after the run where all four
+  // neighbours lie inside the graph.
+  sampleBilinear<false>(s, u, v, du, dv, a, out);
+  bilinearInside(s, static_cast<uint32_t>(u - kOne / 2 + a * du), static_cast<uint32_t>(v - kOne / 2 + a * dv),
+                 static_cast<uint32_t>(du), static_cast<uint32_t>(dv), b - a, out + a);
+  sampleBilinear<false>(s, u + b * du, v + b * dv, du, dv, n - b, out + b);
+}
+
 }  // namespace
 
 void kitDrawTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
@@ -128,23 +278,31 @@ void kitDrawTextured(const KitView& target, const KitView& source, const KitPoin
   KitSpanOp op = kitPrepareSpan(useAlpha, target);
   if (op.nothing) return;
   const int64_t du = std::llround(m.ux * kOne), dv = std::llround(m.vx * kOne);
-  kitScanPolygon(pts, n, target.width, target.height, [&](int y, int x0, int x1) {
+  auto row = [&](int y, int x0, int x1) {
     double xc = x0 + 0.5, yc = y + 0.5;
     double uf = m.ux * xc + m.uy * yc + m.u0, vf = m.vx * xc + m.vy * yc + m.v0;
     // Far outside any sane image: skip rather than overflow the stepping.
     if (!(std::fabs(uf) < 1e12 && std::fabs(vf) < 1e12)) return;
     int64_t u = std::llround(uf * kOne), v = std::llround(vf * kOne);
     int count = x1 - x0;
-    uint32_t* row = kitScratchRow(0, count);
+    uint32_t* out = kitScratchRow(0, count);
     if (sampling == KitSampling::Nearest) {
-      if (tile) sampleNearest<true>(source, u, v, du, dv, count, row);
-      else sampleNearest<false>(source, u, v, du, dv, count, row);
+      if (tile) sampleNearest<true>(source, u, v, du, dv, count, out);
+      else sampleNearestSpan(source, u, v, du, dv, count, out);
     } else {
-      if (tile) sampleBilinear<true>(source, u, v, du, dv, count, row);
-      else sampleBilinear<false>(source, u, v, du, dv, count, row);
+      if (tile) sampleBilinear<true>(source, u, v, du, dv, count, out);
+      else sampleBilinearSpan(source, u, v, du, dv, count, out);
     }
-    kitBlendRow(op, target, x0, y, row, count);
-  });
+    kitBlendRow(op, target, x0, y, out, count);
+  };
+  int y0, y1;
+  double xMin, xMax;
+  if (!kitPolygonRows(pts, n, target.height, y0, y1, xMin, xMax)) return;
+  // Work as pixels of the bounding box on the target, sampling weighing
+  // about as much as the blend again.
+  const double width = std::clamp(xMax, 0.0, double(target.width)) - std::clamp(xMin, 0.0, double(target.width));
+  const int64_t work = static_cast<int64_t>(width * (y1 - y0) * 2);
+  kitForRows(y0, y1, work, [&](int from, int to) { kitScanPolygon(pts, n, target.width, from, to, row); });
 }
 
 void kitFillPolygon(const KitView& target, const KitPoint* pts, int n, uint32_t colour) {

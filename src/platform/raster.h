@@ -28,6 +28,13 @@ bool kitAffineFromTriangles(const KitPoint dst[3], const KitPoint src[3], KitAff
 // clipped to the target [0, width) x [0, height).
 template <class Row>
 void kitScanPolygon(const KitPoint* pts, int n, int width, int height, Row&& row);
+// The same for the rows [yFrom, yTo) only, so a draw can be split by rows.
+template <class Row>
+void kitScanPolygon(const KitPoint* pts, int n, int width, int yFrom, int yTo, Row&& row);
+
+// The target rows [y0, y1) a convex polygon covers, clipped to [0, height),
+// and its horizontal extent; false when it covers none.
+bool kitPolygonRows(const KitPoint* pts, int n, int height, int& y0, int& y1, double& xMin, double& xMax);
 
 // The row span of a convex polygon at height yc; false when it misses.
 bool kitPolygonSpan(const KitPoint* pts, int n, double yc, double& xl, double& xr);
@@ -47,18 +54,8 @@ void kitFillPolygon(const KitView& target, const KitPoint* pts, int n, uint32_t 
 #include <cmath>
 
 template <class Row>
-void kitScanPolygon(const KitPoint* pts, int n, int width, int height, Row&& row) {
-  if (n < 3) return;
-  double minY = pts[0].y, maxY = pts[0].y;
-  for (int i = 1; i < n; ++i) {
-    minY = std::fmin(minY, pts[i].y);
-    maxY = std::fmax(maxY, pts[i].y);
-  }
-  if (!(minY < maxY)) return;  // also refuses NaN
-  double yStart = std::ceil(minY - 0.5), yEnd = std::ceil(maxY - 0.5);
-  int y0 = yStart < 0 ? 0 : (yStart > height ? height : static_cast<int>(yStart));
-  int y1 = yEnd < 0 ? 0 : (yEnd > height ? height : static_cast<int>(yEnd));
-  for (int y = y0; y < y1; ++y) {
+void kitScanPolygon(const KitPoint* pts, int n, int width, int yFrom, int yTo, Row&& row) {
+  for (int y = yFrom; y < yTo; ++y) {
     double xl, xr;
     if (!kitPolygonSpan(pts, n, y + 0.5, xl, xr)) continue;
     double xs = std::ceil(xl - 0.5), xe = std::ceil(xr - 0.5);
@@ -67,4 +64,11 @@ void kitScanPolygon(const KitPoint* pts, int n, int width, int height, Row&& row
     if (xs >= xe) continue;
     row(y, static_cast<int>(xs), static_cast<int>(xe));
   }
+}
+
+template <class Row>
+void kitScanPolygon(const KitPoint* pts, int n, int width, int height, Row&& row) {
+  int y0, y1;
+  double xMin, xMax;
+  if (kitPolygonRows(pts, n, height, y0, y1, xMin, xMax)) kitScanPolygon(pts, n, width, y0, y1, row);
 }

@@ -1,0 +1,203 @@
+// The vector kernels, the in-graph sampling runs and the row split across
+// threads must give the very pixels of the plain scalar drawing. Each case
+// draws random images onto a random target twice from the same start, once
+// in reference mode, and wants both results equal to the bit.
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "graphics_fixture.h"
+#include "platform/blend.h"
+
+namespace {
+
+constexpr int kBigW = 300;  // large enough for the split across threads
+constexpr int kBigH = 230;
+
+// Alpha values weighted to the cases kernels treat specially.
+uint32_t randomPixel(std::mt19937& rng, bool withAlpha) {
+  static const uint32_t alphas[] = {0, 255, 1, 254, 128};
+  uint32_t rgb = rng() & 0xFFFFFFu;
+  if (!withAlpha) return 0xFF000000u | rgb;
+  uint32_t pick = rng() % 8;
+  uint32_t a = pick < 5 ? alphas[pick] : rng() & 255u;
+  return (a << 24) | rgb;
+}
+
+// Runs of transparent and opaque pixels as sprites have, plus noise.
+int32_t randomGraph(std::mt19937& rng, int w, int h, bool withAlpha) {
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < px.size();) {
+    size_t run = 1 + rng() % 9;
+    uint32_t kind = rng() % 4;
+    for (; run > 0 && i < px.size(); --run, ++i) {
+      uint32_t p = randomPixel(rng, withAlpha);
+      if (withAlpha && kind == 0) p &= 0xFFFFFFu;
+      if (kind == 1) p |= 0xFF000000u;
+      px[i] = p;
+    }
+  }
+  return kitCreateGraphFromPixels(px.data(), w, h, withAlpha);
+}
+
+std::vector<uint32_t> pixelsOf(int32_t graph) {
+  KitView v;
+  EXPECT_TRUE(kitGraphView(graph, v));
+  std::vector<uint32_t> out;
+  for (int y = 0; y < v.height; ++y) out.insert(out.end(), v.row(y), v.row(y) + v.width);
+  return out;
+}
+
+void setPixels(int32_t graph, const std::vector<uint32_t>& px) {
+  KitView v;
+  ASSERT_TRUE(kitGraphView(graph, v));
+  for (int y = 0; y < v.height; ++y) std::copy_n(px.data() + static_cast<size_t>(y) * v.width, v.width, v.row(y));
+}
+
+class FastPathTest : public GraphicsTest {
+ protected:
+  void TearDown() override {
+    kitSetReferenceDrawing(false);
+    kitSetDrawThreads(0);
+    GraphicsTest::TearDown();
+  }
+
+  // A big back buffer (or a drawable graph with alpha on it) full of noise.
+  int32_t bigTarget(bool alphaTarget) {
+    kitSetScreenMode(kBigW, kBigH, 32, 60);
+    int32_t target = -2;
+    if (alphaTarget) {
+      target = kitMakeDrawableGraph(kBigW, kBigH, 1);
+      EXPECT_EQ(kitSetDrawTarget(target), 0);
+    }
+    KitView v;
+    EXPECT_TRUE(kitGraphView(target, v));
+    for (int y = 0; y < v.height; ++y)
+      for (int x = 0; x < v.width; ++x) v.row(y)[x] = randomPixel(rng_, alphaTarget);
+    return target;
+  }
+
+  void randomMask() {
+    ASSERT_EQ(kitCreateMaskScreen(), 0);
+    for (int y = 0; y < kBigH; ++y) {
+      int width = 0;
+      // The buffer belongs to the mask screen; the test scribbles on it
+      // directly for noise no mask image would give.
+      uint8_t* row = const_cast<uint8_t*>(kitMaskScreenRow(y, width));
+      for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(x % 7 == 0 ? 0 : x % 5 == 0 ? 255 : rng_());
+    }
+  }
+
+  void expectSameAsReference(int32_t target, const std::function<void()>& draw) {
+    const std::vector<uint32_t> start = pixelsOf(target);
+    auto run = [&](bool reference) {
+      setPixels(target, start);
+      kitSetReferenceDrawing(reference);
+      draw();
+      kitSetReferenceDrawing(false);
+      return pixelsOf(target);
+    };
+    const std::vector<uint32_t> want = run(true), got = run(false);
+    ASSERT_EQ(want.size(), got.size());
+    EXPECT_NE(want, start) << "the draw changed nothing, so proves nothing";
+    for (size_t i = 0; i < want.size(); ++i)
+      if (want[i] != got[i]) {
+        ADD_FAILURE() << "first difference at (" << i % kBigW << ", " << i / kBigW << "): got " << std::hex
+                      << got[i] << ", want " << want[i];
+        return;
+      }
+  }
+
+  std::mt19937 rng_{20240611};
+};
+
+struct KernelCase {
+  int mode;
+  int param;
+  bool bright;
+  bool mask;
+  bool transparent;
+  bool alphaTarget;
+};
+
+class BlendKernelTest : public FastPathTest, public ::testing::WithParamInterface<KernelCase> {};
+
+TEST_P(BlendKernelTest, MatchesTheScalarKernel) {
+  const KernelCase c = GetParam();
+  kitSetDrawThreads(3);
+  int32_t target = bigTarget(c.alphaTarget);
+  int32_t graph = randomGraph(rng_, 257, 181, true);  // odd widths leave scalar tails
+  if (c.mask) randomMask();
+  kitSetBlendMode(c.mode, c.param);
+  if (c.bright) kitSetDrawBrightness(200, 255, 37);
+  expectSameAsReference(target, [&] {
+    kitDrawGraph(-3, 5, graph, c.transparent);
+    kitDrawGraphRect(40, -7, 3, 2, 61, 90, graph, c.transparent, 1, 0);
+  });
+}
+
+std::vector<KernelCase> kernelCases() {
+  std::vector<KernelCase> out;
+  for (int mode : {0, 1, 2, 3, 4, 10, 11})
+    for (int param : {255, 200, 30})
+      for (int k = 0; k < 16; ++k) out.push_back({mode, param, (k & 1) != 0, (k & 2) != 0, (k & 4) != 0, (k & 8) != 0});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, BlendKernelTest, ::testing::ValuesIn(kernelCases()));
+
+// Rotations, stretches and quads whose rows run off the graph on either
+// side, at exact quarter turns (steps of zero) and at angles and rates
+// that put the edges of the in-graph run on every sub-pixel phase.
+TEST_F(FastPathTest, TexturedDrawsMatchTheScalarSampling) {
+  struct Draw {
+    const char* name;
+    std::function<void(int32_t)> draw;
+  };
+  const Draw draws[] = {
+      {"rotated", [](int32_t g) { kitDrawGraphRotated(150.3, 110.7, 1.37, 0.4, g, 1); }},
+      {"rotated back", [](int32_t g) { kitDrawGraphRotated(140.0, 120.0, 2.0, -2.9, g, 1, 1, 0); }},
+      {"quarter turn", [](int32_t g) { kitDrawGraphRotated(150, 115, 1.0, M_PI / 2, g, 1); }},
+      {"half turn flipped", [](int32_t g) { kitDrawGraphRotated(151, 116, 1.0, M_PI, g, 1, 0, 1); }},
+      {"shrunk", [](int32_t g) { kitDrawGraphRotated(100.5, 90.25, 0.75, 1.1, g, 0); }},
+      {"xy form", [](int32_t g) { kitDrawGraphRotated(20, 30, 5, 7, 3.1, 0.7, 0.2, g, 1); }},
+      {"stretched", [](int32_t g) { kitDrawGraphStretched(-20.25, 13.5, 317.75, 201.0, g, 1); }},
+      {"mirrored", [](int32_t g) { kitDrawGraphStretched(280, 220, 3, 1, g, 1); }},
+      {"quad", [](int32_t g) { kitDrawGraphQuad(10, 20, 290, 3, 250, 225, -30, 180, g, 1); }},
+      {"tiled", [](int32_t g) { kitDrawGraphTiled(5, 7, 290, 220, 3.5, 1.25, 0.8, 0.3, g, 1); }},
+  };
+  kitSetDrawThreads(3);
+  int32_t target = bigTarget(false);
+  const int32_t sources[] = {randomGraph(rng_, 97, 61, true), randomGraph(rng_, 64, 64, false),
+                             randomGraph(rng_, 1, 40, true), randomGraph(rng_, 2, 2, true)};
+  for (int filter : {0, 1})
+    for (int32_t source : sources)
+      for (const Draw& d : draws) {
+        SCOPED_TRACE(::testing::Message() << d.name << ", filter " << filter << ", source " << source);
+        kitSetDrawFilter(filter);
+        kitSetBlendMode(1, 190);
+        expectSameAsReference(target, [&] { d.draw(source); });
+      }
+}
+
+// Every thread count gives the same pixels, also counts beyond the cores.
+TEST_F(FastPathTest, ThreadCountNeverChangesTheResult) {
+  int32_t target = bigTarget(false);
+  int32_t graph = randomGraph(rng_, 200, 150, true);
+  const std::vector<uint32_t> start = pixelsOf(target);
+  kitSetDrawFilter(1);
+  kitSetBlendMode(1, 170);
+  std::vector<uint32_t> first;
+  for (int threads : {1, 2, 3, 7}) {
+    kitSetDrawThreads(threads);
+    EXPECT_EQ(kitDrawThreads(), threads);
+    setPixels(target, start);
+    kitDrawGraphRotated(150.0, 115.0, 1.8, 0.7, graph, 1);
+    kitDrawGraph(30, 20, graph, 1);
+    if (first.empty()) first = pixelsOf(target);
+    else EXPECT_EQ(pixelsOf(target), first) << threads << " threads";
+  }
+}
+
+}  // namespace
