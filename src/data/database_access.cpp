@@ -1,0 +1,262 @@
+#include "data/database_access.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/error_report.h"
+#include "i18n/format_message.h"
+#include "i18n/language.h"
+#include "i18n/translate.h"
+
+int32_t databaseAccessFailed = 0;
+
+namespace {
+
+ProcessingLocationSource locationSource = nullptr;
+
+std::string tr(std::u16string_view key) { return translateUtf8(key); }
+
+// The cell of a field: its index in the entry's numbers or texts, or -1.
+int numberCellOf(const DatabaseType& type, int field) {
+  int32_t kind = type.fieldKinds[static_cast<size_t>(field)];
+  return isNumberKind(kind) ? kind - kFirstNumberKind : -1;
+}
+int textCellOf(const DatabaseType& type, int field) {
+  int32_t kind = type.fieldKinds[static_cast<size_t>(field)];
+  return isTextKind(kind) ? kind - kFirstTextKind : -1;
+}
+
+void reportAndFlag(std::string line1, std::string line2, std::string line3) {
+  reportError(true, std::move(line1), std::move(line2), std::move(line3));
+  databaseAccessFailed = 1;
+}
+
+void reportNoChangeableTypes() {
+  reportAndFlag(tr(u"【DBアクセスエラー】 対象のセーブデータ内に可変DBが存在しません！"),
+                tr(u"※Tips:「セーブデータへの書き込み」機能で無から作成したセーブデータには可変DBが保存されません"),
+                databaseProcessingLocation());
+}
+
+bool lacksChangeableTypes(const Database& database) {
+  return database.kind == kChangeableDatabase && database.types.empty();
+}
+
+enum class CellCheck { found, reported, missingData };
+
+// The reports shared by the two reads, in the order they are tested.
+// `missingData` is reported too; the caller picks its fallback.
+CellCheck checkCell(const Database& database, int t, int d, int f) {
+  if (lacksChangeableTypes(database)) {
+    reportNoChangeableTypes();
+    return CellCheck::reported;
+  }
+  const std::string name = databaseDisplayName(database);
+  if (t < 0 || t >= database.typeCount()) {
+    reportAndFlag(formatMessage(tr(u"【%s】エラー：存在しないタイプ番号 %d を読みに行っています"), name, t),
+                  databaseProcessingLocation(), "");
+    return CellCheck::reported;
+  }
+  const DatabaseType& type = database.types[static_cast<size_t>(t)];
+  if (d < 0 || static_cast<size_t>(d) >= type.entries.size()) {
+    reportAndFlag(
+        formatMessage(tr(u"【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています"), name, t, d),
+        databaseProcessingLocation(), "");
+    return CellCheck::missingData;
+  }
+  if (f < 0 || static_cast<size_t>(f) >= type.fieldKinds.size()) {
+    reportAndFlag(tr(u"エラー：存在しない内容番号を読みに行っています"),
+                  formatMessage(tr(u"【%s】タイプ %d データ番号%d 項目%d(Max%d種)"), name, t, d, f,
+                                static_cast<int>(type.fieldKinds.size())),
+                  databaseProcessingLocation());
+    return CellCheck::reported;
+  }
+  return CellCheck::found;
+}
+
+bool cellExists(const Database& database, int t, int d, int f) {
+  if (t < 0 || t >= database.typeCount()) return false;
+  const DatabaseType& type = database.types[static_cast<size_t>(t)];
+  return d >= 0 && static_cast<size_t>(d) < type.entries.size() && f >= 0 &&
+         static_cast<size_t>(f) < type.fieldKinds.size();
+}
+
+// Gives every entry from `first` on exactly the type's cells, and the new
+// ones their number defaults.
+void shapeEntries(DatabaseType& type, const TypeDefinition* definition, size_t first, size_t end, bool allEntries) {
+  const size_t numbers = static_cast<size_t>(type.numberCount());
+  const size_t texts = static_cast<size_t>(type.textCount());
+  for (size_t i = allEntries ? 0 : first; i < (allEntries ? type.entries.size() : end); ++i) {
+    type.entries[i].numbers.resize(numbers, 0);
+    type.entries[i].strings.resize(texts);
+  }
+  for (size_t i = first; i < end; ++i) {
+    for (size_t j = 0; j < type.fieldKinds.size(); ++j) {
+      int cell = numberCellOf(type, static_cast<int>(j));
+      if (cell >= 0 && static_cast<size_t>(cell) < numbers)
+        type.entries[i].numbers[static_cast<size_t>(cell)] = definition ? definition->defaultOf(static_cast<int>(j)) : 0;
+    }
+  }
+}
+
+}  // namespace
+
+void setDatabaseLocationSource(ProcessingLocationSource source) { locationSource = source; }
+
+std::string databaseProcessingLocation() { return locationSource ? locationSource() : std::string(); }
+
+std::string translateDatabaseMessage(std::u16string_view key, const char* english) {
+  const char* text = translateUtf8(key);
+  if (std::strcmp(text, kErrorString) == 0 && currentLanguage == 1) return english;
+  return text;
+}
+
+std::string databaseDisplayName(const Database& database) {
+  switch (database.kind) {
+    case kUserDatabase: return tr(u"ユーザDB");
+    case kChangeableDatabase: return tr(u"可変DB");
+    case kSystemDatabase: return tr(u"システムDB");
+    default: return {};
+  }
+}
+
+int32_t getDatabaseInt(const Database& database, int t, int d, int f) {
+  if (cellExists(database, t, d, f)) {
+    const DatabaseType& type = database.types[static_cast<size_t>(t)];
+    const DatabaseEntry& entry = type.entries[static_cast<size_t>(d)];
+    int cell = numberCellOf(type, f);
+    return cell >= 0 && static_cast<size_t>(cell) < entry.numbers.size() ? entry.numbers[static_cast<size_t>(cell)] : 0;
+  }
+  if (checkCell(database, t, d, f) != CellCheck::missingData) return 0;
+  const TypeDefinition* definition = database.definitionOf(t);
+  return definition ? definition->defaultOf(f) : 0;
+}
+
+std::string getDatabaseString(const Database& database, int t, int d, int f, std::string* copyTo) {
+  if (!cellExists(database, t, d, f)) {
+    checkCell(database, t, d, f);
+    return kDatabaseErrorText;
+  }
+  const DatabaseType& type = database.types[static_cast<size_t>(t)];
+  const DatabaseEntry& entry = type.entries[static_cast<size_t>(d)];
+  int cell = textCellOf(type, f);
+  if (cell < 0 || static_cast<size_t>(cell) >= entry.strings.size()) return kDatabaseErrorText;
+  const std::string& text = entry.strings[static_cast<size_t>(cell)];
+  if (copyTo) *copyTo = text;
+  return text;
+}
+
+int32_t* findDatabaseIntCell(Database& database, int t, int d, int f) {
+  if (!cellExists(database, t, d, f)) return nullptr;
+  DatabaseType& type = database.types[static_cast<size_t>(t)];
+  DatabaseEntry& entry = type.entries[static_cast<size_t>(d)];
+  int cell = numberCellOf(type, f);
+  if (cell < 0 || static_cast<size_t>(cell) >= entry.numbers.size()) return nullptr;
+  return &entry.numbers[static_cast<size_t>(cell)];
+}
+
+bool setDatabaseInt(Database& database, int t, int d, int f, int32_t value) {
+  if (lacksChangeableTypes(database)) {
+    reportNoChangeableTypes();
+    return true;
+  }
+  int32_t* cell = findDatabaseIntCell(database, t, d, f);
+  if (!cell) return false;
+  *cell = value;
+  return true;
+}
+
+bool setDatabaseString(Database& database, int t, int d, int f, const std::string& text) {
+  if (lacksChangeableTypes(database)) {
+    reportNoChangeableTypes();
+    return true;
+  }
+  if (!cellExists(database, t, d, f)) return false;
+  DatabaseType& type = database.types[static_cast<size_t>(t)];
+  DatabaseEntry& entry = type.entries[static_cast<size_t>(d)];
+  int cell = textCellOf(type, f);
+  if (cell < 0 || static_cast<size_t>(cell) >= entry.strings.size()) return false;
+  entry.strings[static_cast<size_t>(cell)] = text;
+  return true;
+}
+
+int32_t getDatabaseDataCount(const Database& database, int t) {
+  if (t < 0 || t >= database.typeCount()) return -1;
+  size_t count = database.types[static_cast<size_t>(t)].entries.size();
+  return count == 0 ? -1 : static_cast<int32_t>(count);
+}
+
+int32_t getDatabaseFieldCount(const Database& database, int t) {
+  if (t < 0 || t >= database.typeCount()) return 0;
+  return static_cast<int32_t>(database.types[static_cast<size_t>(t)].fieldKinds.size());
+}
+
+void resizeDatabaseType(Database& database, int t, int count) {
+  if (t < 0 || t >= database.typeCount()) {
+    reportError(true,
+                formatMessage(tr(u"このDBにタイプ%dは存在しません、対象DBを間違えていないかご確認下さい"), t),
+                databaseProcessingLocation(), "");
+    return;
+  }
+  if (count < 0) return;
+  DatabaseType& type = database.types[static_cast<size_t>(t)];
+  TypeDefinition* definition = database.definitionOf(t);
+  const size_t old = type.entries.size();
+  const size_t wanted = static_cast<size_t>(count);
+  type.entries.resize(wanted);
+  if (definition) definition->dataNames.resize(wanted);
+  shapeEntries(type, definition, old, std::max(old, wanted), true);
+}
+
+void resetDatabaseEntry(int t, int d) {
+  Database& database = changeableDatabase;
+  if (t >= database.typeCount()) {
+    reportError(true, formatMessage(tr(u"DB初期化:初期化しようとしたタイプ番号%dがありません"), t),
+                databaseProcessingLocation(), "");
+  }
+  if (d < 0) {
+    reportError(true, formatMessage(tr(u"DB初期化:初期化しようとしたデータ番号 %d はマイナスです"), d),
+                databaseProcessingLocation(), "");
+    return;
+  }
+  if (t < 0 || t >= database.typeCount()) return;
+  DatabaseType& type = database.types[static_cast<size_t>(t)];
+  if (static_cast<size_t>(d) >= type.entries.size()) return;
+  DatabaseEntry& entry = type.entries[static_cast<size_t>(d)];
+  std::fill(entry.numbers.begin(), entry.numbers.end(), 0);
+  std::fill(entry.strings.begin(), entry.strings.end(), std::string());
+  const TypeDefinition* definition = database.definitionOf(t);
+  if (!definition) return;
+  for (size_t j = 0; j < type.fieldKinds.size() && j < definition->fieldDefaults.size(); ++j) {
+    int cell = numberCellOf(type, static_cast<int>(j));
+    if (cell >= 0 && static_cast<size_t>(cell) < entry.numbers.size())
+      entry.numbers[static_cast<size_t>(cell)] = definition->fieldDefaults[j];
+  }
+}
+
+bool insertDatabaseEntries(int t, int p, int n) {
+  Database& database = changeableDatabase;
+  if (t < 0 || p < 0 || n < 0 || t >= database.typeCount()) return false;
+  DatabaseType& type = database.types[static_cast<size_t>(t)];
+  // The limit holds for the size after any growth to the position, so a
+  // far position cannot make the type allocate millions of entries.
+  const int64_t newSize = std::max<int64_t>(static_cast<int64_t>(type.entries.size()), p) + n;
+  if (newSize > kMaxInsertedEntries) {
+    reportError(true,
+                formatMessage(translateDatabaseMessage(
+                                  u"DB操作：タイプ%dへのデータ挿入は、データ数の上限 %d を超えるため行いません",
+                                  "DB operation: Inserting data into type %d would pass the limit of %d entries; "
+                                  "nothing was inserted"),
+                              t, kMaxInsertedEntries),
+                databaseProcessingLocation(), "");
+    return false;
+  }
+  if (type.entries.size() <= static_cast<size_t>(p)) resizeDatabaseType(database, t, p);
+  TypeDefinition* definition = database.definitionOf(t);
+  type.entries.insert(type.entries.begin() + p, static_cast<size_t>(n), DatabaseEntry{});
+  if (definition) {
+    if (definition->dataNames.size() < static_cast<size_t>(p)) definition->dataNames.resize(static_cast<size_t>(p));
+    definition->dataNames.insert(definition->dataNames.begin() + p, static_cast<size_t>(n), std::string());
+  }
+  shapeEntries(type, definition, static_cast<size_t>(p), static_cast<size_t>(p) + static_cast<size_t>(n), false);
+  return true;
+}

@@ -1,0 +1,244 @@
+#include "data/database_files.h"
+
+#include <cstdlib>
+
+#include "app/globals.h"
+#include "data/data_file_buffer.h"
+#include "data/data_messages.h"
+#include "data/database_access.h"
+#include "data/format_constants.h"
+#include "data/header_checks.h"
+#include "data/scrambler.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
+#include "platform/window.h"
+
+DatabaseFileFormat changeableFileFormat;
+
+namespace {
+
+DatabaseExitHook exitHook = nullptr;
+
+constexpr size_t kPlainLetterOffsets[5] = {1, 4, 5, 7, 8};
+constexpr size_t kUtf8Offset = 6;
+constexpr size_t kVersionOffset = 10;
+
+// Fewest bytes of a type record: a field count of 0 and an entry count.
+constexpr int64_t kMinTypeBytes = 8;
+// Fewest bytes of a definition: its name, two counts and its memo.
+constexpr int64_t kMinDefinitionBytes = 16;
+
+// Reads a list of `count` items with `readItem`, keeping the first
+// `kept.size()` and dropping the rest. False when the count is impossible.
+template <class List, class ReadItem>
+bool fillFromIndexZero(DataFileBuffer& in, List& kept, int32_t count, int64_t minItemBytes, ReadItem readItem) {
+  if (!in.expect(count, minItemBytes)) return false;
+  for (int32_t i = 0; i < count && !in.overrun; ++i) {
+    auto item = readItem();
+    if (static_cast<size_t>(i) < kept.size()) kept[static_cast<size_t>(i)] = std::move(item);
+  }
+  return !in.overrun;
+}
+
+}  // namespace
+
+void setDatabaseExitHook(DatabaseExitHook hook) { exitHook = hook; }
+
+void showDatabaseFileMissing(const std::string& path) {
+  showDataMessage(translateUtf8(u"読み込みエラー"),
+                  formatMessage(translateUtf8(u"データベースファイル読み込みに失敗、強制終了します。\n\r\n\r%s\r\n"
+                                              u"のファイルがあるか確認してください"),
+                                path));
+  if (exitHook) {
+    exitHook(1);
+    return;
+  }
+  kitEnd();
+  std::exit(1);
+}
+
+void showDatabaseFileDamaged(const std::string& stem) {
+  showDataMessage("MsgBox",
+                  formatMessage(translateUtf8(u"データベースファイル\n%sが\n破損しているか、バージョンが古い可能性があります。"),
+                                stem));
+}
+
+std::string readDatabaseText(DataFileBuffer& in) { return in.readString(); }
+
+bool readDatabaseType(DataFileBuffer& in, DatabaseType& type) {
+  return readDatabaseTypeFrom(in, type) == DatabaseRecordError::none;
+}
+
+bool readDatabaseEntry(DataFileBuffer& in, DatabaseEntry& entry, int numberCount, int textCount) {
+  return readDatabaseEntryFrom(in, entry, numberCount, textCount) == DatabaseRecordError::none;
+}
+
+bool readTypeDefinition(DataFileBuffer& in, TypeDefinition& definition, int32_t version) {
+  definition.name = in.readString();
+  int32_t fieldCount = in.readInt32();
+  if (!in.expect(fieldCount, 4)) return false;
+  definition.fieldNames.resize(static_cast<size_t>(fieldCount));
+  for (std::string& name : definition.fieldNames) name = in.readString();
+  int32_t dataCount = in.readInt32();
+  if (!in.expect(dataCount, 4)) return false;
+  definition.dataNames.resize(static_cast<size_t>(dataCount));
+  for (std::string& name : definition.dataNames) name = in.readString();
+  const size_t fields = static_cast<size_t>(fieldCount);
+  definition.fieldTexts.resize(fields);
+  definition.fieldTextLists.resize(fields);
+  definition.fieldValueLists.resize(fields);
+  definition.fieldDefaults.resize(fields, 0);
+  definition.memo = in.readString();
+  if (in.overrun) return false;
+  if (version == kDatabaseVersionShort) return true;
+
+  // Counts beyond the lists they fill are read and dropped.
+  int32_t settingCount = in.readInt32();
+  if (!in.expect(settingCount, 1)) return false;
+  for (int32_t i = 0; i < settingCount; ++i) {
+    uint8_t setting = in.readByte();
+    if (i < kMaxDatabaseFields) definition.fieldSettings[static_cast<size_t>(i)] = setting;
+  }
+  if (!fillFromIndexZero(in, definition.fieldTexts, in.readInt32(), 4, [&] { return in.readString(); }))
+    return false;
+  auto readTextList = [&] {
+    std::vector<std::string> list;
+    int32_t count = in.readInt32();
+    if (!in.expect(count, 4)) return list;
+    list.resize(static_cast<size_t>(count));
+    for (std::string& text : list) text = in.readString();
+    return list;
+  };
+  if (!fillFromIndexZero(in, definition.fieldTextLists, in.readInt32(), 4, readTextList)) return false;
+  auto readValueList = [&] {
+    std::vector<int32_t> list;
+    int32_t count = in.readInt32();
+    if (!in.expect(count, 4)) return list;
+    list.resize(static_cast<size_t>(count));
+    for (int32_t& value : list) value = in.readInt32();
+    return list;
+  };
+  if (!fillFromIndexZero(in, definition.fieldValueLists, in.readInt32(), 4, readValueList)) return false;
+  return fillFromIndexZero(in, definition.fieldDefaults, in.readInt32(), 4, [&] { return in.readInt32(); });
+}
+
+int loadDatabaseProject(Database& database, const std::string& stem, int32_t version, bool utf8,
+                        bool reportMissingDefinitions) {
+  const std::string path = dataPath + stem + ".project";
+  DataFileBuffer& in = dataFileBuffer;
+  if (!loadDataFile(path, in)) {
+    showDatabaseFileMissing(path);
+    completeDefinitions(database);
+    return 0;
+  }
+  DataFileRelease release(in);
+  in.utf8 = utf8;
+  int32_t count = in.readInt32();
+  std::vector<TypeDefinition> definitions;
+  bool intact = in.expect(count, kMinDefinitionBytes);
+  if (intact) {
+    definitions.resize(static_cast<size_t>(count));
+    for (TypeDefinition& definition : definitions) {
+      if (!(intact = readTypeDefinition(in, definition, version))) break;
+    }
+  }
+  if (!intact) definitions.clear();
+  database.definitions = std::move(definitions);
+  // Every access to a type needs its definition: a type the ".project"
+  // does not describe gets a fresh one, and the file counts as damaged.
+  bool complete = completeDefinitions(database);
+  if (!intact || (!complete && reportMissingDefinitions)) {
+    showDatabaseFileDamaged(stem);
+    return 0;
+  }
+  return complete ? 1 : 0;
+}
+
+int loadDatabase(Database& database, const std::string& stem) {
+  const std::string path = dataPath + stem + ".dat";
+  DataFileBuffer& in = dataFileBuffer;
+  if (!loadDataFile(path, in)) {
+    showDatabaseFileMissing(path);
+    return 0;
+  }
+  bool utf8 = false;
+  int32_t version = kDatabaseVersionShort;
+  {
+    DataFileRelease release(in);
+    if (!hasPlainLetters(in, kPlainLetterOffsets, format::kKindMap)) {
+      HeaderBytes seeds = headerBytes(in, 0, 3, 9);
+      uint8_t checks[3] = {};
+      scrambleDataFile(in.bytes, kVersionOffset, in.size(), 3, seeds.values, 0, checks, path);
+    }
+    utf8 = in.utf8 = in.byteAt(kUtf8Offset) == format::kUtf8Marker;
+    databaseDataVersion = kDatabaseVersionShort;
+    if (in.size() <= kVersionOffset || !isDatabaseVersion(in.byteAt(kVersionOffset))) return 0;
+    version = databaseDataVersion = in.byteAt(kVersionOffset);
+    in.position = kVersionOffset + 1;
+    if (database.kind == kChangeableDatabase) changeableFileFormat = DatabaseFileFormat{true, version, utf8};
+
+    int32_t count = in.readInt32();
+    std::vector<DatabaseType> types;
+    bool intact = in.expect(count, kMinTypeBytes);
+    if (intact) {
+      types.resize(static_cast<size_t>(count));
+      for (DatabaseType& type : types) {
+        if (!(intact = readDatabaseType(in, type))) break;
+      }
+    }
+    if (!intact) {
+      // Nothing of a damaged file is used; the database keeps no types.
+      database.types.clear();
+      database.definitions.clear();
+      showDatabaseFileDamaged(stem);
+      return 0;
+    }
+    database.types = std::move(types);
+    uint8_t trailer = in.readByte();
+    if (in.overrun || !isDatabaseVersion(trailer)) {
+      database.definitions.clear();
+      completeDefinitions(database);
+      showDatabaseFileDamaged(stem);
+      return 0;
+    }
+    HeaderBytes seeds = headerBytes(in, 0, 3, 9);
+    if (seeds.anyNonZero()) {
+      HeaderBytes checks = headerBytes(in, 2, 6, 8);
+      if (!scrambleDataFile(in.bytes, kVersionOffset, in.position, 0, seeds.values, 3, checks.values, path)) {
+        database.types.clear();
+        database.definitions.clear();
+        return 0;
+      }
+    }
+  }
+  return loadDatabaseProject(database, stem, version, utf8);
+}
+
+void loadDatabases(bool keepChangeable) {
+  systemDatabase = Database();
+  userDatabase = Database();
+  userDatabase.kind = kUserDatabase;
+  systemDatabase.kind = kSystemDatabase;
+  loadDatabase(systemDatabase, kSystemDatabaseStem);
+  loadDatabase(userDatabase, kUserDatabaseStem);
+  // Ten spare entries after each sound list serve sounds played by file name.
+  for (int t = 1; t <= 3; ++t) resizeDatabaseType(systemDatabase, t, getDatabaseDataCount(systemDatabase, t) + 10);
+  if (keepChangeable) return;
+
+  changeableDatabase = Database();
+  loadDatabase(changeableDatabase, kChangeableDatabaseStem);
+  changeableEntryCounts.clear();
+  changeableFieldClasses.clear();
+  changeableFieldDefaults.clear();
+  for (int t = 0; t < changeableDatabase.typeCount(); ++t) {
+    const DatabaseType& type = changeableDatabase.types[static_cast<size_t>(t)];
+    const TypeDefinition* definition = changeableDatabase.definitionOf(t);
+    changeableEntryCounts.push_back(getDatabaseDataCount(changeableDatabase, t));
+    std::vector<int32_t>& classes = changeableFieldClasses.emplace_back();
+    std::vector<int32_t>& defaults = changeableFieldDefaults.emplace_back();
+    for (size_t k = 0; k < type.fieldKinds.size(); ++k) {
+      classes.push_back(type.fieldKinds[k] / kKindRange);
+      defaults.push_back(definition ? definition->defaultOf(static_cast<int>(k)) : 0);
+    }
+  }
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Reading a database from its two files: stem + ".dat" (the values, maybe
+// scrambled) and stem + ".project" (the definitions).
+
+#include <cstdint>
+#include <string>
+
+#include "data/database_model.h"
+#include "data/database_records.h"
+
+struct DataFileBuffer;
+
+// The database file stems below the data folder.
+inline constexpr char kSystemDatabaseStem[] = "BasicData/SysDataBase";
+inline constexpr char kUserDatabaseStem[] = "BasicData/DataBase";
+inline constexpr char kChangeableDatabaseStem[] = "BasicData/CDataBase";
+
+// .dat header: seeds at 0, 3 and 9, check bytes at 2, 6 and 8, the plain
+// letters at 1, 4, 5, 7 and 8, the UTF-8 marker at 6, the version at 10.
+inline constexpr size_t kDatabaseHeaderLength = 10;
+
+// A text of a database file, converted by the buffer's UTF-8 flag.
+std::string readDatabaseText(DataFileBuffer& in);
+
+// One record from the data-file buffer. False when the record is damaged:
+// it leads past the end of the file, has more than 100 fields, a field
+// kind naming a cell the entries do not hold, or an impossible entry count.
+bool readDatabaseType(DataFileBuffer& in, DatabaseType& type);
+bool readDatabaseEntry(DataFileBuffer& in, DatabaseEntry& entry, int numberCount, int textCount);
+// One definition in the layout of `version` (0xC0: the short layout).
+// False when it leads past the end of the file.
+bool readTypeDefinition(DataFileBuffer& in, TypeDefinition& definition, int32_t version);
+
+// The format the Changeable Database's own ".dat" file had when it was last
+// loaded; its ".project" is read again in that layout when a save is read.
+struct DatabaseFileFormat {
+  bool known = false;
+  int32_t version = kDatabaseVersionDefault;
+  bool utf8 = false;
+};
+extern DatabaseFileFormat changeableFileFormat;
+
+// Reads dataPath + stem + ".project" in the given layout into the
+// definitions, then makes sure every type has one (fresh ones for types
+// the file does not describe, reported as damage when
+// `reportMissingDefinitions`). An unopenable file is fatal
+// (showDatabaseFileMissing); a damaged one is reported and leaves fresh
+// definitions. 1 read, 0 otherwise.
+int loadDatabaseProject(Database& database, const std::string& stem, int32_t version, bool utf8,
+                        bool reportMissingDefinitions = true);
+
+// Reads both files of `stem` into the database. 1 on success; 0 for a
+// wrong version byte (silently), a damaged file (after its message) or a
+// checksum mismatch that did not end the program.
+int loadDatabase(Database& database, const std::string& stem);
+
+// Replaces and reads the System and User Databases and, unless
+// `keepChangeable`, the Changeable Database and its save template.
+void loadDatabases(bool keepChangeable);
+
+// What ends the program after a database file could not be opened;
+// std::exit by default (after the kit is closed). Tests install a hook that
+// returns, and the reader then gives 0.
+using DatabaseExitHook = void (*)(int exitCode);
+void setDatabaseExitHook(DatabaseExitHook hook);
+
+// The fatal stop for a database file that cannot be opened.
+void showDatabaseFileMissing(const std::string& path);
+// The message for a damaged or too old database file.
+void showDatabaseFileDamaged(const std::string& stem);

@@ -1,0 +1,131 @@
+#pragma once
+// The three databases of a game (User, Changeable, System): a list of
+// types, each with its fields and data entries, and a definition per type
+// that names the type, its fields and its entries and gives each field's
+// default value.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Which database a `Database` is; selects its name in reports and the
+// Changeable-only checks.
+enum DatabaseKind : int32_t { kUserDatabase = 0, kChangeableDatabase = 1, kSystemDatabase = 2 };
+
+// Field kinds: 1000 + i is number cell i of an entry, 2000 + i text cell i;
+// any other value is a field without a cell.
+inline constexpr int32_t kFirstNumberKind = 1000;
+inline constexpr int32_t kFirstTextKind = 2000;
+inline constexpr int32_t kKindRange = 1000;
+
+// Fields a type may have (the editor's field settings, the save template
+// and the CSV reader all have this many slots).
+inline constexpr int kMaxDatabaseFields = 100;
+// Entries a type may reach by insertion.
+inline constexpr int kMaxInsertedEntries = 10000;
+// Entries a file may give a type whose entries take no bytes (no cells):
+// the count cannot be checked against the bytes left, so it gets a bound.
+inline constexpr int kMaxCellessEntries = 100000;
+
+inline bool isNumberKind(int32_t kind) { return kind >= kFirstNumberKind && kind < kFirstNumberKind + kKindRange; }
+inline bool isTextKind(int32_t kind) { return kind >= kFirstTextKind && kind < kFirstTextKind + kKindRange; }
+
+struct DatabaseEntry {
+  std::vector<int32_t> numbers;
+  std::vector<std::string> strings = std::vector<std::string>(1);
+
+  bool operator==(const DatabaseEntry&) const = default;
+};
+
+struct DatabaseType {
+  std::vector<int32_t> fieldKinds = {kFirstTextKind};
+  std::vector<DatabaseEntry> entries = std::vector<DatabaseEntry>(1);
+  // The negative leading value of the record as read; -2 once written.
+  int32_t formatValue = -2;
+  // How the names of this type's entries are formed (see getDatabaseDataName).
+  int32_t dataNameMode = 0;
+
+  // Cells per entry: the number of number kinds and of text kinds.
+  int numberCount() const;
+  int textCount() const;
+
+  bool operator==(const DatabaseType&) const = default;
+};
+
+struct TypeDefinition {
+  std::string name;
+  std::string memo;
+  std::vector<std::string> dataNames = std::vector<std::string>(1);
+  std::vector<std::string> fieldNames = std::vector<std::string>(1);
+  std::array<uint8_t, kMaxDatabaseFields> fieldSettings{};
+  std::vector<std::string> fieldTexts = std::vector<std::string>(1);
+  std::vector<std::vector<std::string>> fieldTextLists = std::vector<std::vector<std::string>>(1);
+  std::vector<std::vector<int32_t>> fieldValueLists = std::vector<std::vector<int32_t>>(1);
+  std::vector<int32_t> fieldDefaults = {0};
+
+  // The default of field `field`, 0 when the definition has none for it.
+  int32_t defaultOf(int field) const {
+    return field >= 0 && static_cast<size_t>(field) < fieldDefaults.size() ? fieldDefaults[static_cast<size_t>(field)]
+                                                                          : 0;
+  }
+
+  bool operator==(const TypeDefinition&) const = default;
+};
+
+struct Database {
+  int32_t kind = kChangeableDatabase;
+  // The three global databases, followed by data names that refer to
+  // another database; null until linkDatabases.
+  Database* systemDb = nullptr;
+  Database* userDb = nullptr;
+  Database* changeableDb = nullptr;
+  std::vector<DatabaseType> types;
+  // Definition i describes type i.
+  std::vector<TypeDefinition> definitions;
+
+  // A fresh database also resets the file-format globals below, as every
+  // load starts from one.
+  Database();
+  Database(const Database&) = default;
+  Database(Database&&) = default;
+  Database& operator=(const Database&) = default;
+  Database& operator=(Database&&) = default;
+
+  // The definition of type t, or null when there is none.
+  const TypeDefinition* definitionOf(int t) const {
+    return t >= 0 && static_cast<size_t>(t) < definitions.size() ? &definitions[static_cast<size_t>(t)] : nullptr;
+  }
+  TypeDefinition* definitionOf(int t) {
+    return t >= 0 && static_cast<size_t>(t) < definitions.size() ? &definitions[static_cast<size_t>(t)] : nullptr;
+  }
+  int typeCount() const { return static_cast<int>(types.size()); }
+};
+
+extern Database userDatabase;
+extern Database changeableDatabase;
+extern Database systemDatabase;
+
+// Version byte (0xC0, 0xC1, 0xC2) of the database file read last; 0xC1
+// after a Database is constructed. 0xC0 means the short ".project" layout.
+extern int32_t databaseDataVersion;
+inline constexpr int32_t kDatabaseVersionShort = 0xC0;
+inline constexpr int32_t kDatabaseVersionDefault = 0xC1;
+inline bool isDatabaseVersion(int value) { return value >= 0xC0 && value <= 0xC2; }
+
+// Set while the database records are written to or read from a save file.
+extern uint8_t databaseUsesSaveBuffer;
+
+// The Changeable Database as the game's files give it, kept for reading
+// saves: per type the class (1 number, 2 text) of each field, the default
+// of each field, and the entry count (-1 for a type without entries).
+extern std::vector<std::vector<int32_t>> changeableFieldClasses;
+extern std::vector<std::vector<int32_t>> changeableFieldDefaults;
+extern std::vector<int32_t> changeableEntryCounts;
+
+// Gives each global database the pointers to the three globals.
+void linkDatabases();
+
+// Makes every type have a definition (fresh ones are appended, their data
+// names as many as the type's entries). True when nothing was missing.
+bool completeDefinitions(Database& database);

@@ -1,0 +1,115 @@
+#include "data/database_names.h"
+
+#include "data/database_access.h"
+#include "i18n/translate.h"
+
+std::array<DatabaseNameMap, 3> databaseTypeNameMaps;
+std::array<std::vector<DatabaseNameMap>, 3> databaseDataNameMaps;
+std::array<std::vector<DatabaseNameMap>, 3> databaseFieldNameMaps;
+
+namespace {
+
+constexpr int kMaxNameReferrals = 50;
+
+std::string noData() { return translateUtf8(u"×NoData"); }
+
+int32_t modeOf(const Database& database, int t) {
+  return t >= 0 && t < database.typeCount() ? database.types[static_cast<size_t>(t)].dataNameMode : 0;
+}
+
+size_t dataNameCount(const Database& database, int t) {
+  const TypeDefinition* definition = database.definitionOf(t);
+  return definition ? definition->dataNames.size() : 0;
+}
+
+}  // namespace
+
+Database& databaseOfSelector(int selector) {
+  switch (selector) {
+    case kSelectSystem: return systemDatabase;
+    case kSelectUser: return userDatabase;
+    default: return changeableDatabase;
+  }
+}
+
+std::string getDatabaseTypeName(const Database& database, int t) {
+  const TypeDefinition* definition = database.definitionOf(t);
+  return definition ? definition->name : noData();
+}
+
+std::string getDatabaseFieldName(const Database& database, int t, int f) {
+  const TypeDefinition* definition = database.definitionOf(t);
+  if (!definition || f < 0 || static_cast<size_t>(f) >= definition->fieldNames.size()) return noData();
+  return definition->fieldNames[static_cast<size_t>(f)];
+}
+
+std::string getDatabaseDataName(const Database& database, int t, int d, int depth) {
+  if (depth > kMaxNameReferrals) return translateUtf8(u"×LoopError");
+  if (t < 0 || d < 0 || static_cast<size_t>(d) >= dataNameCount(database, t)) return noData();
+  const int32_t mode = modeOf(database, t);
+  if (mode == 0) return database.definitions[static_cast<size_t>(t)].dataNames[static_cast<size_t>(d)];
+  if (mode == 1) {
+    if (t >= database.typeCount()) return {};
+    const DatabaseType& type = database.types[static_cast<size_t>(t)];
+    if (static_cast<size_t>(d) >= type.entries.size()) return {};
+    const DatabaseEntry& entry = type.entries[static_cast<size_t>(d)];
+    return entry.strings.empty() ? std::string() : entry.strings[0];
+  }
+  if (mode == 2) {
+    int source = t - 1;
+    while (source >= 0 && modeOf(database, source) == 2) --source;
+    if (source < 0 || static_cast<size_t>(d) >= dataNameCount(database, source)) return noData();
+    return getDatabaseDataName(database, source, d, depth + 1);
+  }
+  if (mode >= 10000 && mode < 40000) {
+    const Database* target = mode < 20000 ? database.systemDb : mode < 30000 ? database.userDb : database.changeableDb;
+    if (!target) return {};
+    const int source = mode % 10000;
+    if (source < static_cast<int>(target->definitions.size()) &&
+        static_cast<size_t>(d) < dataNameCount(*target, source) && modeOf(*target, source) != mode)
+      return getDatabaseDataName(*target, source, d, depth + 1);
+    return noData();
+  }
+  return {};
+}
+
+void buildDatabaseNameMaps() {
+  linkDatabases();
+  for (int s = 0; s < 3; ++s) {
+    const Database& database = databaseOfSelector(s);
+    const int typeCount = database.typeCount();
+    DatabaseNameMap& typeMap = databaseTypeNameMaps[static_cast<size_t>(s)];
+    std::vector<DatabaseNameMap>& dataMaps = databaseDataNameMaps[static_cast<size_t>(s)];
+    std::vector<DatabaseNameMap>& fieldMaps = databaseFieldNameMaps[static_cast<size_t>(s)];
+    typeMap.clear();
+    dataMaps.assign(static_cast<size_t>(typeCount), {});
+    fieldMaps.assign(static_cast<size_t>(typeCount), {});
+    // Highest index first: later entries overwrite, so the lowest index of
+    // a repeated name wins.
+    for (int t = typeCount - 1; t >= 0; --t) {
+      typeMap[getDatabaseTypeName(database, t)] = t;
+      DatabaseNameMap& dataMap = dataMaps[static_cast<size_t>(t)];
+      for (int d = getDatabaseDataCount(database, t) - 1; d >= 0; --d)
+        dataMap[getDatabaseDataName(database, t, d, 0)] = d;
+      DatabaseNameMap& fieldMap = fieldMaps[static_cast<size_t>(t)];
+      for (int f = getDatabaseFieldCount(database, t) - 1; f >= 0; --f) fieldMap[getDatabaseFieldName(database, t, f)] = f;
+    }
+  }
+}
+
+void shiftDatabaseNameIndices(int selector, int t, int position, int delta) {
+  if (selector < 0 || selector > 2 || delta == 0) return;
+  std::vector<DatabaseNameMap>& maps = databaseDataNameMaps[static_cast<size_t>(selector)];
+  if (t < 0 || static_cast<size_t>(t) >= maps.size()) return;
+  const int64_t removedEnd = delta < 0 ? int64_t{position} - delta : position;
+  for (auto& [name, value] : maps[static_cast<size_t>(t)]) {
+    if (value < position) continue;
+    if (delta > 0) {
+      value = static_cast<int>(int64_t{value} + delta);
+    } else if (value >= removedEnd) {
+      value = static_cast<int>(int64_t{value} + delta);
+    } else {
+      value = -1;
+    }
+  }
+}

@@ -1,0 +1,209 @@
+#include "data/database_save.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/globals.h"
+#include "app/text_encoding.h"
+#include "data/data_file_buffer.h"
+#include "data/database_access.h"
+#include "data/database_files.h"
+#include "data/database_records.h"
+
+namespace {
+
+EmbeddedBlockUpgrade blockUpgrade = nullptr;
+
+void putInt32(std::vector<uint8_t>& out, int32_t value) {
+  auto bits = static_cast<uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(bits >> shift));
+}
+
+// Clears the save flag on every way out of a section read or write.
+struct SaveFlagScope {
+  SaveFlagScope() { databaseUsesSaveBuffer = 1; }
+  ~SaveFlagScope() { databaseUsesSaveBuffer = 0; }
+  SaveFlagScope(const SaveFlagScope&) = delete;
+  SaveFlagScope& operator=(const SaveFlagScope&) = delete;
+};
+
+// Fewest bytes of a type record: a field count of 0 and an entry count.
+constexpr int64_t kMinTypeBytes = 8;
+
+}  // namespace
+
+bool SaveSectionReader::expect(int64_t count, int64_t itemBytes) {
+  bool fits = count >= 0 && itemBytes >= 0 &&
+              (itemBytes == 0 || count <= static_cast<int64_t>(remaining()) / itemBytes);
+  if (!fits) overrun = true;
+  return fits;
+}
+
+uint8_t SaveSectionReader::readByte() {
+  if (remaining() < 1) {
+    overrun = true;
+    return 0;
+  }
+  return bytes[position++];
+}
+
+int32_t SaveSectionReader::readInt32() {
+  if (remaining() < 4) {
+    overrun = true;
+    return 0;
+  }
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(bytes[position + static_cast<size_t>(i)]) << (8 * i);
+  position += 4;
+  return static_cast<int32_t>(value);
+}
+
+std::string SaveSectionReader::readRawString() {
+  int32_t length = readInt32();
+  if (overrun || !expect(length, 1)) return {};
+  const char* start = reinterpret_cast<const char*>(bytes.data() + position);
+  const void* zero = std::memchr(start, 0, static_cast<size_t>(length));
+  size_t textLength = zero ? static_cast<size_t>(static_cast<const char*>(zero) - start) : static_cast<size_t>(length);
+  position += static_cast<size_t>(length);
+  return std::string(start, textLength);
+}
+
+void setEmbeddedBlockUpgrade(EmbeddedBlockUpgrade upgrade) { blockUpgrade = upgrade; }
+
+std::string readDatabaseText(SaveSectionReader& in) {
+  std::string text = in.readRawString();
+  if (!in.utf8Strings && !text.empty()) text = codePageToUtf8KeepingBlocks(text, gameLocaleName());
+  if (in.version < kSaveVersionCurrentBlocks && blockUpgrade) text = blockUpgrade(text);
+  return text;
+}
+
+void writeDatabaseEntry(std::vector<uint8_t>& out, DatabaseEntry& entry, int numberCount, int textCount) {
+  if (entry.numbers.size() < static_cast<size_t>(numberCount)) entry.numbers.resize(static_cast<size_t>(numberCount), 0);
+  for (int i = 0; i < numberCount; ++i) putInt32(out, entry.numbers[static_cast<size_t>(i)]);
+  if (entry.strings.size() < static_cast<size_t>(textCount)) entry.strings.resize(static_cast<size_t>(textCount));
+  for (int i = 0; i < textCount; ++i) {
+    const std::string& text = entry.strings[static_cast<size_t>(i)];
+    // A text ends at its first zero, as every reader takes it.
+    const size_t length = std::min(text.size(), std::strlen(text.c_str()));
+    putInt32(out, static_cast<int32_t>(length + 1));
+    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+    out.push_back(0);
+  }
+}
+
+void writeDatabaseType(std::vector<uint8_t>& out, DatabaseType& type) {
+  type.formatValue = -2;
+  putInt32(out, -2);
+  putInt32(out, type.dataNameMode);
+  putInt32(out, static_cast<int32_t>(type.fieldKinds.size()));
+  for (int32_t kind : type.fieldKinds) putInt32(out, kind);
+  const int numbers = type.numberCount();
+  const int texts = type.textCount();
+  putInt32(out, static_cast<int32_t>(type.entries.size()));
+  for (DatabaseEntry& entry : type.entries) writeDatabaseEntry(out, entry, numbers, texts);
+}
+
+void writeDatabaseSection(std::vector<uint8_t>& out, Database& database) {
+  SaveFlagScope flag;
+  out.push_back(kDatabaseSectionMarker);
+  putInt32(out, static_cast<int32_t>(database.types.size()));
+  for (DatabaseType& type : database.types) writeDatabaseType(out, type);
+}
+
+bool readDatabaseType(SaveSectionReader& in, DatabaseType& type) {
+  return readDatabaseTypeFrom(in, type) == DatabaseRecordError::none;
+}
+
+bool readDatabaseEntry(SaveSectionReader& in, DatabaseEntry& entry, int numberCount, int textCount) {
+  return readDatabaseEntryFrom(in, entry, numberCount, textCount) == DatabaseRecordError::none;
+}
+
+void extendDatabaseTypeFields(Database& database, int t, const int32_t* classes, int count,
+                              const std::vector<int32_t>& defaults) {
+  if (t < 0 || t >= database.typeCount() || count < 0) return;
+  count = std::min(count, kMaxDatabaseFields);
+  DatabaseType& type = database.types[static_cast<size_t>(t)];
+  const size_t old = type.fieldKinds.size();
+  const size_t n = static_cast<size_t>(count);
+  type.fieldKinds.resize(n, 0);
+  if (TypeDefinition* definition = database.definitionOf(t)) {
+    definition->fieldNames.resize(n);
+    definition->fieldTextLists.resize(n);
+    definition->fieldValueLists.resize(n);
+    definition->fieldTexts.resize(n);
+    definition->fieldDefaults.resize(n, 0);
+  }
+  int32_t nextNumber = kFirstNumberKind;
+  int32_t nextText = kFirstTextKind;
+  for (size_t i = 0; i < n; ++i) {
+    if (classes[i] == 1) type.fieldKinds[i] = nextNumber++;
+    if (classes[i] == 2) type.fieldKinds[i] = nextText++;
+  }
+  for (DatabaseEntry& entry : type.entries) {
+    for (size_t i = old; i < n; ++i) {
+      int32_t kindClass = type.fieldKinds[i] / kKindRange;
+      if (kindClass == 1) entry.numbers.push_back(i < defaults.size() ? defaults[i] : 0);
+      if (kindClass == 2) entry.strings.emplace_back();
+    }
+    // A saved field whose class differs from the game's would leave a kind
+    // without its cell; every entry keeps exactly the cells its kinds name.
+    entry.numbers.resize(static_cast<size_t>(nextNumber - kFirstNumberKind), 0);
+    entry.strings.resize(static_cast<size_t>(nextText - kFirstTextKind));
+  }
+}
+
+bool readChangeableDatabase(SaveSectionReader& in, Database& database) {
+  bool intact = true;
+  int32_t count = 0;
+  {
+    SaveFlagScope flag;
+    if (in.remaining() < 1) {
+      in.overrun = true;
+      return false;
+    }
+    in.readByte();  // the marker; its value is not tested
+    if (in.remaining() < 4) {
+      in.overrun = true;
+      return false;
+    }
+    count = in.readInt32();
+    std::vector<DatabaseType> types;
+    if (in.expect(count, kMinTypeBytes)) {
+      types.resize(static_cast<size_t>(count));
+      for (DatabaseType& type : types) {
+        if (!(intact = readDatabaseType(in, type))) break;
+      }
+    } else {
+      intact = false;
+    }
+    if (!intact) return false;
+    database.types = std::move(types);
+  }
+
+  // The ".project" is read as the game's own CDataBase.dat said, not as
+  // whatever file was read last.
+  const DatabaseFileFormat format = changeableFileFormat.known
+                                        ? changeableFileFormat
+                                        : DatabaseFileFormat{true, databaseDataVersion, dataFileBuffer.utf8};
+  database.definitions.clear();
+  loadDatabaseProject(database, kChangeableDatabaseStem, format.version, format.utf8, false);
+
+  if (database.types.empty()) return true;
+  const size_t definitionCount = database.definitions.size();
+  for (size_t t = database.types.size(); t < definitionCount; ++t) {
+    database.types.emplace_back();
+    database.definitions.emplace_back();
+    resizeDatabaseType(database, static_cast<int>(database.types.size()) - 1, 1);
+  }
+  for (size_t e = 0; e < definitionCount && e < changeableFieldClasses.size(); ++e) {
+    const std::vector<int32_t>& template_ = changeableFieldClasses[e];
+    if (database.types[e].fieldKinds.size() >= template_.size()) continue;
+    int32_t classes[kMaxDatabaseFields] = {};
+    const int n = static_cast<int>(std::min<size_t>(template_.size(), kMaxDatabaseFields));
+    for (int i = 0; i < n; ++i) classes[i] = template_[static_cast<size_t>(i)] % kKindRange;
+    static const std::vector<int32_t> kNoDefaults;
+    extendDatabaseTypeFields(database, static_cast<int>(e), classes, n,
+                             e < changeableFieldDefaults.size() ? changeableFieldDefaults[e] : kNoDefaults);
+  }
+  return true;
+}

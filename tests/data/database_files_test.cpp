@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "database_test_support.h"
+
+namespace {
+
+class DatabaseFilesTest : public DatabaseTest {
+ protected:
+  // A quick write for loops over many file versions (no flush to disk).
+  void quickPut(const std::string& relative, const std::vector<uint8_t>& data, size_t length) {
+    std::ofstream out(dataPath + relative, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(length));
+  }
+  void putDatabase(const std::string& stem, const std::vector<uint8_t>& dat, const std::vector<uint8_t>& project) {
+    putDataFile(stem + ".dat", dat);
+    putDataFile(stem + ".project", project);
+  }
+};
+
+// A database that uses every part of both files: several types with
+// number, text and cell-less fields, negative numbers, Japanese text,
+// name modes, and definitions with every list filled.
+Database richDatabase(int32_t kind) {
+  Database db;
+  db.kind = kind;
+  addDatabaseType(db, "武器", {"名前", "攻撃力", "メモ"}, {2000, 1000, 2001},
+                  {{"剣", {12}, {"銅の剣", "最初の武器"}}, {"槍", {-40}, {"槍, \"長い\"", "二行目\r\n三行目"}}},
+                  {0, 5, 0});
+  addDatabaseType(db, "Flags", {"A", "none", "B"}, {1000, 0, 1001}, {{"x", {1, 2}, {}}});
+  addDatabaseType(db, "Empty", {"Text"}, {2000}, {});
+  db.types[1].dataNameMode = 10002;
+  TypeDefinition& definition = db.definitions[0];
+  definition.memo = "memo テキスト";
+  definition.fieldSettings[0] = 3;
+  definition.fieldSettings[99] = 200;
+  definition.fieldTexts = {"a", "b", "c"};
+  definition.fieldTextLists = {{"one", "two"}, {}, {"三"}};
+  definition.fieldValueLists = {{1, -2, 3}, {}, {2147483647}};
+  return db;
+}
+
+TEST_F(DatabaseFilesTest, AllSixFilesRoundTripThroughTheBuilder) {
+  struct Case {
+    const char* stem;
+    int32_t kind;
+    bool scrambled;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {kSystemDatabaseStem, kSystemDatabase, false, true},
+      {kUserDatabaseStem, kUserDatabase, true, true},
+      {kChangeableDatabaseStem, kChangeableDatabase, true, false},
+      {kUserDatabaseStem, kUserDatabase, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stem) + (c.scrambled ? " scrambled" : " plain") + (c.utf8 ? " utf8" : " cp932"));
+    Database written = richDatabase(c.kind);
+    DatabaseFileOptions options;
+    options.scrambled = c.scrambled;
+    options.utf8 = c.utf8;
+    std::string error;
+    ASSERT_TRUE(writeDatabaseFiles(dataPath, c.stem, written, options, &error)) << error;
+
+    Database read;
+    read.kind = c.kind;
+    EXPECT_EQ(loadDatabase(read, c.stem), 1);
+    EXPECT_TRUE(quiet());
+    EXPECT_EQ(databaseDataVersion, 0xC2);
+    EXPECT_EQ(read.types, written.types);
+    EXPECT_EQ(read.definitions, written.definitions);
+  }
+}
+
+TEST_F(DatabaseFilesTest, ShortLayoutProjectStopsAfterTheMemo) {
+  Database written = richDatabase(kUserDatabase);
+  DatabaseFileOptions options;
+  options.version = 0xC0;
+  std::string error;
+  ASSERT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, written, options, &error)) << error;
+  Database read;
+  EXPECT_EQ(loadDatabase(read, kUserDatabaseStem), 1);
+  EXPECT_EQ(databaseDataVersion, 0xC0);
+  ASSERT_EQ(read.definitions.size(), 3u);
+  const TypeDefinition& d = read.definitions[0];
+  EXPECT_EQ(d.memo, "memo テキスト");
+  EXPECT_EQ(d.fieldNames, written.definitions[0].fieldNames);
+  EXPECT_EQ(d.fieldDefaults, (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ(d.fieldTexts, (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(d.fieldSettings[0], 0);
+}
+
+// A plain .dat made by hand: header, version, T, records, trailer.
+std::vector<uint8_t> handDat(uint8_t seed0 = 0) {
+  std::vector<uint8_t> f = {seed0, 'K', 0, 0, 'O', 'V', 'U', 'A', 'M', 0, 0xC1};
+  le32(f, 4);
+  // Type 0: leading 3 = three fields, no mode.
+  le32(f, 3);
+  le32(f, 1000), le32(f, 2000), le32(f, 1001);
+  le32(f, 1);
+  le32(f, 11), le32(f, -22), str(f, "abc");
+  // Type 1: leading -1: a format value, no mode.
+  le32(f, -1);
+  le32(f, 1);
+  le32(f, 2000);
+  le32(f, 2);
+  str(f, "x");
+  le32(f, 1), f.push_back(0);  // an empty text stored as n = 1
+  // Type 2: leading -2 with mode 3.
+  le32(f, -2), le32(f, 3), le32(f, 0), le32(f, 0);
+  // Type 3: leading -5 with mode 10001; a text holding a zero before its end.
+  le32(f, -5), le32(f, 10001), le32(f, 1), le32(f, 2000), le32(f, 1);
+  le32(f, 6), bytes(f, {'h', 'i', 0, 'z', 'z', 0});
+  f.push_back(0xC1);
+  return f;
+}
+
+std::vector<uint8_t> handProject(int definitions) {
+  std::vector<uint8_t> f;
+  le32(f, definitions);
+  for (int i = 0; i < definitions; ++i) {
+    str(f, "type" + std::to_string(i));
+    le32(f, 2), str(f, "f0"), str(f, "f1");     // field names
+    le32(f, 1), str(f, "data0");                 // data names
+    str(f, "memo");
+    le32(f, 102);                                 // more settings than slots
+    for (int b = 0; b < 102; ++b) f.push_back(static_cast<uint8_t>(b));
+    le32(f, 3), str(f, "t0"), str(f, "t1"), str(f, "extra");  // more texts than fields
+    le32(f, 1), le32(f, 2), str(f, "l0"), str(f, "l1");       // one text list
+    le32(f, 2), le32(f, 1), le32(f, 9), le32(f, 0);           // two value lists
+    le32(f, 3), le32(f, 5), le32(f, 6), le32(f, 7);           // three defaults, two kept
+  }
+  return f;
+}
+
+TEST_F(DatabaseFilesTest, HandBuiltFilesReadByTheLayout) {
+  putDatabase(kUserDatabaseStem, handDat(), handProject(4));
+  Database db;
+  ASSERT_EQ(loadDatabase(db, kUserDatabaseStem), 1);
+  EXPECT_TRUE(quiet());
+  ASSERT_EQ(db.types.size(), 4u);
+  const DatabaseType& t0 = db.types[0];
+  EXPECT_EQ(t0.formatValue, -2);
+  EXPECT_EQ(t0.dataNameMode, 0);
+  EXPECT_EQ(t0.entries[0].numbers, (std::vector<int32_t>{11, -22}));
+  EXPECT_EQ(t0.entries[0].strings, (std::vector<std::string>{"abc"}));
+  EXPECT_EQ(db.types[1].formatValue, -1);
+  EXPECT_EQ(db.types[1].dataNameMode, 0);
+  EXPECT_EQ(db.types[1].entries[1].strings[0], "");
+  EXPECT_EQ(db.types[2].dataNameMode, 3);
+  EXPECT_TRUE(db.types[2].entries.empty());
+  EXPECT_EQ(db.types[3].formatValue, -5);
+  EXPECT_EQ(db.types[3].dataNameMode, 10001);
+  EXPECT_EQ(db.types[3].entries[0].strings[0], "hi");
+
+  const TypeDefinition& d = db.definitions[2];
+  EXPECT_EQ(d.name, "type2");
+  EXPECT_EQ(d.fieldNames, (std::vector<std::string>{"f0", "f1"}));
+  EXPECT_EQ(d.dataNames, (std::vector<std::string>{"data0"}));
+  EXPECT_EQ(d.fieldSettings[99], 99);
+  EXPECT_EQ(d.fieldTexts, (std::vector<std::string>{"t0", "t1"}));
+  EXPECT_EQ(d.fieldTextLists[0], (std::vector<std::string>{"l0", "l1"}));
+  EXPECT_TRUE(d.fieldTextLists[1].empty());
+  EXPECT_EQ(d.fieldValueLists[0], (std::vector<int32_t>{9}));
+  EXPECT_EQ(d.fieldDefaults, (std::vector<int32_t>{5, 6}));
+}
+
+TEST_F(DatabaseFilesTest, PlainFileWithASeedStillHasItsChecksumTested) {
+  putDatabase(kUserDatabaseStem, handDat(0x21), handProject(4));
+  Database db;
+  EXPECT_EQ(loadDatabase(db, kUserDatabaseStem), 0);
+  EXPECT_EQ(exits(), 1);
+  EXPECT_TRUE(std::filesystem::exists(dataPath + kUserDatabaseStem + ".dat.broken"));
+}
+
+TEST_F(DatabaseFilesTest, WrongVersionByteGivesZeroSilently) {
+  std::vector<uint8_t> dat = handDat();
+  dat[10] = 0xC3;
+  putDatabase(kUserDatabaseStem, dat, handProject(4));
+  Database db;
+  db.types.resize(2);
+  EXPECT_EQ(loadDatabase(db, kUserDatabaseStem), 0);
+  EXPECT_TRUE(quiet());
+  EXPECT_EQ(db.types.size(), 2u);
+}
+
+TEST_F(DatabaseFilesTest, WrongTrailerKeepsTheTypesAndGivesEveryTypeADefinition) {
+  std::vector<uint8_t> dat = handDat();
+  dat.back() = 0x00;
+  putDatabase(kUserDatabaseStem, dat, handProject(4));
+  Database db;
+  EXPECT_EQ(loadDatabase(db, kUserDatabaseStem), 0);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0], "MsgBox|Database file\nBasicData/DataBase\nmay be damaged, or its version may be too old.");
+  EXPECT_EQ(db.types.size(), 4u);
+  ASSERT_EQ(db.definitions.size(), 4u);
+  EXPECT_EQ(db.definitions[0].dataNames.size(), 1u);
+  EXPECT_EQ(getDatabaseInt(db, 0, 5, 0), 0);  // a default lookup stays inside the definitions
+}
+
+TEST_F(DatabaseFilesTest, TypesWithoutDefinitionsAreReportedAndGetFreshOnes) {
+  putDatabase(kUserDatabaseStem, handDat(), handProject(2));
+  Database db;
+  EXPECT_EQ(loadDatabase(db, kUserDatabaseStem), 0);
+  EXPECT_EQ(boxes().size(), 1u);
+  ASSERT_EQ(db.definitions.size(), 4u);
+  EXPECT_EQ(db.definitions[1].name, "type1");
+  EXPECT_EQ(db.definitions[3].name, "");
+  EXPECT_EQ(db.definitions[3].dataNames.size(), 1u);
+}
+
+TEST_F(DatabaseFilesTest, MissingFileIsFatal) {
+  Database db;
+  EXPECT_EQ(loadDatabase(db, kUserDatabaseStem), 0);
+  EXPECT_EQ(databaseExits(), 1);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find("Read Error|Failed to load a database file"), std::string::npos) << boxes()[0];
+  EXPECT_NE(boxes()[0].find(dataPath + "BasicData/DataBase.dat"), std::string::npos);
+}
+
+TEST_F(DatabaseFilesTest, DamagedRecordsAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> records;  // after T = 1
+  };
+  auto record = [](std::initializer_list<int32_t> values) {
+    std::vector<uint8_t> f;
+    for (int32_t v : values) le32(f, v);
+    return f;
+  };
+  const Case cases[] = {
+      {"more than 100 fields", record({101})},
+      {"negative field count", record({-2, 0, -4})},
+      {"kind naming a cell the entries lack", record({1, 1005, 1, 42})},
+      {"cell-less entries without bound", record({1, 0, 2000000000})},
+      {"entry count past the end", record({1, 1000, 1000000, 1})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaughtMessages::get().clear();
+    std::vector<uint8_t> dat = {0, 'K', 0, 0, 'O', 'V', 'U', 'A', 'M', 0, 0xC2};
+    le32(dat, 1);
+    dat.insert(dat.end(), c.records.begin(), c.records.end());
+    dat.push_back(0xC2);
+    putDatabase(kUserDatabaseStem, dat, handProject(1));
+    Database db;
+    EXPECT_EQ(loadDatabase(db, kUserDatabaseStem), 0);
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(db.types.empty());
+  }
+}
+
+TEST_F(DatabaseFilesTest, TruncatedFilesAtEveryLengthAreRefusedWithoutACrash) {
+  Database written = richDatabase(kUserDatabase);
+  DatabaseFileOptions options;
+  std::vector<uint8_t> dat = buildDatabaseDat(written, options);
+  std::vector<uint8_t> project = buildDatabaseProject(written, options);
+  const std::string datName = std::string(kUserDatabaseStem) + ".dat";
+  const std::string projectName = std::string(kUserDatabaseStem) + ".project";
+  quickPut(projectName, project, project.size());
+  for (size_t length = 0; length < dat.size(); ++length) {
+    quickPut(datName, dat, length);
+    Database db;
+    ASSERT_EQ(loadDatabase(db, kUserDatabaseStem), 0) << length;
+    ASSERT_EQ(db.definitions.size(), db.types.size()) << length;
+  }
+  quickPut(datName, dat, dat.size());
+  for (size_t length = 0; length < project.size(); ++length) {
+    quickPut(projectName, project, length);
+    Database db;
+    ASSERT_EQ(loadDatabase(db, kUserDatabaseStem), 0) << length;
+    ASSERT_EQ(db.definitions.size(), 3u) << length;
+  }
+  EXPECT_EQ(databaseExits(), 0);
+}
+
+TEST_F(DatabaseFilesTest, LoadDatabasesReadsTheDemoAndAddsSpareSoundEntries) {
+  for (bool scrambled : {false, true}) {
+    SCOPED_TRACE(scrambled ? "scrambled" : "plain");
+    std::string error;
+    ASSERT_TRUE(addDemoDatabases(exeFolder, scrambled, &error)) << error;
+    loadDatabases(false);
+    buildDatabaseNameMaps();
+    EXPECT_TRUE(quiet());
+    EXPECT_EQ(systemDatabase.kind, kSystemDatabase);
+    EXPECT_EQ(userDatabase.kind, kUserDatabase);
+    EXPECT_EQ(changeableDatabase.kind, kChangeableDatabase);
+    ASSERT_EQ(systemDatabase.typeCount(), 24);
+    for (int t = 1; t <= 3; ++t) EXPECT_EQ(getDatabaseDataCount(systemDatabase, t), 11);
+    EXPECT_EQ(systemDatabase.definitions[1].dataNames.size(), 11u);
+    EXPECT_EQ(getDatabaseString(systemDatabase, 0, 0, 0), kDemoMapFile);
+    EXPECT_EQ(getDatabaseInt(systemDatabase, 7, 0, 0), 0);
+    EXPECT_EQ(getDatabaseInt(systemDatabase, 7, 0, 1), 3);
+    EXPECT_EQ(getDatabaseDataCount(systemDatabase, 14), 100);
+    EXPECT_EQ(getDatabaseDataCount(systemDatabase, 12), 13);
+    EXPECT_EQ(getDatabaseString(systemDatabase, 10, 2, 0), "SystemFile/ChoiceCursor.png");
+    EXPECT_EQ(getDatabaseString(userDatabase, 0, 1, 0), "Ether");
+    EXPECT_EQ(changeableEntryCounts, (std::vector<int32_t>{2}));
+    EXPECT_EQ(changeableFieldClasses, (std::vector<std::vector<int32_t>>{{2, 1, 1}}));
+    EXPECT_EQ(changeableFieldDefaults, (std::vector<std::vector<int32_t>>{{0, 10, 1}}));
+    EXPECT_EQ(systemDatabase.changeableDb, &changeableDatabase);
+
+    changeableDatabase.types[0].entries[0].numbers[0] = 99;
+    loadDatabases(true);
+    EXPECT_EQ(changeableDatabase.types[0].entries[0].numbers[0], 99);
+  }
+}
+
+TEST_F(DatabaseFilesTest, SoundTypeWithoutEntriesGetsNineAndAMissingOneIsReported) {
+  Database system;
+  system.kind = kSystemDatabase;
+  addDatabaseType(system, "Maps", {"File"}, {2000}, {{"m", {}, {"a.mps"}}});
+  addDatabaseType(system, "BGM", {"File"}, {2000}, {});
+  std::string error;
+  ASSERT_TRUE(writeDatabaseFiles(dataPath, kSystemDatabaseStem, system, {}, &error));
+  ASSERT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, makeDemoUserDatabase(), {}, &error));
+  ASSERT_TRUE(writeDatabaseFiles(dataPath, kChangeableDatabaseStem, makeDemoChangeableDatabase(), {}, &error));
+  loadDatabases(false);
+  EXPECT_EQ(getDatabaseDataCount(systemDatabase, 1), 9);
+  ASSERT_EQ(reportLines().size(), 2u);  // types 2 and 3 do not exist
+  EXPECT_EQ(reportLines()[0][0], "Type 2 does not exist in this DB. Please check that the target DB is correct");
+  EXPECT_EQ(reportLines()[0][1], "LOCATION");
+  EXPECT_EQ(databaseAccessFailed, 0);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "database_test_support.h"
+
+namespace {
+
+class DatabaseNamesTest : public DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    systemDatabase = smallDatabase(kSystemDatabase, 3);
+    userDatabase = smallDatabase(kUserDatabase, 2);
+    changeableDatabase = smallDatabase(kChangeableDatabase, 4);
+    linkDatabases();
+  }
+};
+
+TEST_F(DatabaseNamesTest, NamesByNumber) {
+  EXPECT_EQ(getDatabaseTypeName(systemDatabase, 0), "Things");
+  EXPECT_EQ(getDatabaseTypeName(systemDatabase, 1), "×NoData");
+  EXPECT_EQ(getDatabaseFieldName(systemDatabase, 0, 2), "Score");
+  EXPECT_EQ(getDatabaseFieldName(systemDatabase, 0, 3), "×NoData");
+  EXPECT_EQ(getDatabaseFieldName(systemDatabase, -1, 0), "×NoData");
+  EXPECT_EQ(getDatabaseDataName(systemDatabase, 0, 2), "Entry 2");
+  EXPECT_EQ(getDatabaseDataName(systemDatabase, 0, 3), "×NoData");
+}
+
+TEST_F(DatabaseNamesTest, NameModes) {
+  Database& db = userDatabase;
+  addDatabaseType(db, "By first text", {"Label"}, {2000}, {{"", {}, {"first text"}}});
+  db.types[1].dataNameMode = 1;
+  addDatabaseType(db, "Follows", {"v"}, {1000}, {{"", {}, {}}, {"", {}, {}}});
+  db.types[2].dataNameMode = 2;
+  addDatabaseType(db, "From System 0", {"v"}, {1000}, {{"", {}, {}}, {"", {}, {}}, {"", {}, {}}, {"", {}, {}}});
+  db.types[3].dataNameMode = 10000;
+  EXPECT_EQ(getDatabaseDataName(db, 1, 0), "first text");
+  EXPECT_EQ(getDatabaseDataName(db, 2, 1), "×NoData");  // type 1 has one data name
+  db.definitions[1].dataNames.resize(3);
+  EXPECT_EQ(getDatabaseDataName(db, 1, 2), "");  // a name without its entry
+  EXPECT_EQ(getDatabaseDataName(db, 2, 0), "first text");
+  EXPECT_EQ(getDatabaseDataName(db, 3, 2), "Entry 2");
+  EXPECT_EQ(getDatabaseDataName(db, 3, 3), "×NoData");
+  db.userDb = nullptr;
+  db.types[3].dataNameMode = 20000;
+  EXPECT_EQ(getDatabaseDataName(db, 3, 0), "");
+
+  // Two types naming each other's entries.
+  systemDatabase.types[0].dataNameMode = 20000;
+  userDatabase.systemDb = &systemDatabase;
+  userDatabase.types[0].dataNameMode = 10000;
+  EXPECT_EQ(getDatabaseDataName(systemDatabase, 0, 1), "×LoopError");
+}
+
+TEST_F(DatabaseNamesTest, NameMapsGiveTheLowestIndexAndShiftAfterInserts) {
+  addDatabaseType(changeableDatabase, "Things", {"a"}, {1000}, {{"Entry 0", {}, {}}});
+  changeableDatabase.definitions[0].dataNames[3] = "Entry 1";
+  buildDatabaseNameMaps();
+  EXPECT_EQ(databaseTypeNameMaps[kSelectChangeable].at("Things"), 0);
+  EXPECT_EQ(databaseDataNameMaps[kSelectChangeable][0].at("Entry 1"), 1);
+  EXPECT_EQ(databaseFieldNameMaps[kSelectSystem][0].at("Score"), 2);
+  EXPECT_EQ(databaseDataNameMaps[kSelectUser][0].size(), 2u);
+  EXPECT_EQ(systemDatabase.changeableDb, &changeableDatabase);
+
+  DatabaseNameMap& map = databaseDataNameMaps[kSelectSystem][0];
+  map = {{"a", 0}, {"b", 1}, {"c", 2}, {"d", 4}};
+  shiftDatabaseNameIndices(kSelectSystem, 0, 2, 3);
+  EXPECT_EQ(map, (DatabaseNameMap{{"a", 0}, {"b", 1}, {"c", 5}, {"d", 7}}));
+  map = {{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}};
+  shiftDatabaseNameIndices(kSelectSystem, 0, 1, -2);
+  EXPECT_EQ(map, (DatabaseNameMap{{"a", 0}, {"b", -1}, {"c", -1}, {"d", 1}}));
+  shiftDatabaseNameIndices(kSelectSystem, 9, 0, 1);  // no such type: nothing
+}
+
+}  // namespace
