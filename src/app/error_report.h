@@ -2,14 +2,56 @@
 // The program-wide error report: every run-time error or warning in game
 // data or event commands goes through reportError.
 //
-// This is the minimal form that the readers need now; the full report
-// (error log, band on screen, key wait, debug log) replaces the body.
+// While a game runs, a report appends its three lines to "Game_ErrorLog.txt"
+// in the game folder, draws them on a band across the middle of the screen,
+// adds them with the running event's location to `debugLog`, keeps them as
+// the screen state's last error text and holds the game until the player
+// presses the decide button or clicks. Closing the window meanwhile ends the
+// game. Reports are swallowed while no game runs (sceneState 0 or below) and
+// while the game state is being replaced.
 
 #include <string>
 
+// `flushSaves` writes pending save-file changes first; only reports raised
+// while a save file is opened or written pass false. Lines are UTF-8 and
+// may hold line feeds; callers usually pass formatProcessingLocation() in
+// the second or third. Main thread only; may block until the player answers.
 void reportError(bool flushSaves, std::string line1, std::string line2 = {}, std::string line3 = {});
+
+// Appends one line and CR LF to the error log in the game folder (line feeds
+// inside it become CR LF). True when it was written on the first attempt;
+// otherwise the file is deleted and started afresh once, and false returned.
+bool appendErrorLog(const std::string& line);
+
+// Writes `debugLog` to "DebugLog.txt" in the game folder, opens it with the
+// desktop's program for text and reports that it was saved.
+void saveDebugLog();
+
+// What the report asks of the window, the input and the desktop. Tests
+// replace it so that a report never blocks or presents; every entry must be
+// set.
+struct ErrorReportDevices {
+  int (*isClosingWindow)();      // non-zero: the kit is closing the window
+  int (*processMessages)();      // 0, or -1 once the window was closed
+  void (*pollInput)();           // one poll into inputState
+  int (*waitMs)(int ms);
+  int (*flipScreen)();
+  void (*handleFunctionKeys)();  // runs when F11 or F12 ends the wait
+  int (*openWithDefaultProgram)(const std::string& path);
+};
+// The kit's own devices.
+const ErrorReportDevices& kitErrorReportDevices();
+// Null restores the kit's devices. The caller keeps `devices` alive while
+// it is installed.
+void setErrorReportDevices(const ErrorReportDevices* devices);
 
 // Lets tests see reports without a window: while set, reports go to the hook
 // and nothing else happens.
 using ErrorReportHook = void (*)(const std::string& line1, const std::string& line2, const std::string& line3);
 void setErrorReportHook(ErrorReportHook hook);
+
+// The byte position at which a line too wide for the screen is split into
+// two rows: about half its length, moved back to the start of the character
+// or embedded block it would fall into (forward past the first one when
+// that alone reaches the middle).
+size_t reportSplitPosition(const std::string& line);

@@ -13,6 +13,16 @@ std::array<std::string, 10> localeNames = {
 };
 int32_t codePageIndex = 1;
 
+std::set<int32_t> watchedPictures;
+std::set<int32_t> watchedLocations;
+std::map<std::string, int32_t> commonEventIndexByName;
+std::map<std::string, int32_t> importedCommonFiles;
+std::string debugLog;
+
+uintptr_t appInstance = 0;
+void* midiLibrary = nullptr;
+void* midiEntries = nullptr;
+
 const std::string& gameLocaleName() {
   static const std::string none;
   if (codePageIndex < 0 || static_cast<size_t>(codePageIndex) >= localeNames.size()) return none;

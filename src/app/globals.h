@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
 // The game folder, absolute, UTF-8, with "/" separators and a trailing "/".
@@ -30,3 +32,23 @@ extern int32_t codePageIndex;
 // The locale name of the game's code page: entry `codePageIndex`, or the
 // empty name (the default code page) when the index has no entry.
 const std::string& gameLocaleName();
+
+// Picture numbers and storage-location codes whose changes the debug log
+// shows (set by the debug commands).
+extern std::set<int32_t> watchedPictures;
+extern std::set<int32_t> watchedLocations;
+// Common-event number by name, rebuilt by every title/reset pass.
+extern std::map<std::string, int32_t> commonEventIndexByName;
+// ".common" files inserted by scripts, with the index they were inserted at;
+// the title/reset pass empties it.
+extern std::map<std::string, int32_t> importedCommonFiles;
+// The debug window's text, in the game's code page (gameLocaleName()), CR LF
+// line ends. Grows for the whole run; opening the debug window clears it.
+extern std::string debugLog;
+
+// The process's instance handle, kept for the kit's window calls.
+extern uintptr_t appInstance;
+// The MIDI player's library and its entry points; nothing is loaded until a
+// game plays MIDI.
+extern void* midiLibrary;
+extern void* midiEntries;

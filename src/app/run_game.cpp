@@ -1,29 +1,50 @@
 #include "app/run_game.h"
 
-#include <cstdint>
+#include <optional>
 
-#include "platform/clock.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "app/frame_body.h"
+#include "app/frame_loop.h"
+#include "app/frame_services_stand_in.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/title_pass.h"
+#include "data/database_files.h"
+#include "world/map_scene.h"
 
-// For now the player opens its window at the default screen size and keeps
-// a steady 60 frames a second until the window is closed; start-up proper
-// (game data, settings, the title pass) replaces this body.
-int runGame(int, char**) {
-  kitSetScreenMode(640, 480, 32, 60);
-  kitSetWindowTitle("Game");
-  if (kitInit() != 0) {
-    kitShowMessageBox("Game", "The window could not be opened.", KitMessageBoxKind::Error);
-    return 1;
-  }
-  constexpr int64_t frameUs = 16667;
-  int64_t nextFrame = kitGetUs();
-  while (kitProcessMessages() == 0) {
-    nextFrame += frameUs;
-    int64_t now = kitGetUs();
-    if (nextFrame > now) kitWaitMs(static_cast<int>((nextFrame - now) / 1000));
-    else if (now - nextFrame > 4 * frameUs) nextFrame = now;  // do not race to catch up after a stall
-  }
-  kitEnd();
+int runGame(const std::vector<std::string>& arguments, const PlayerOptions& options) {
+  resetProgramGlobals();
+  setFrameLimit(options.frameLimit);
+  resetFramesDrawn();
+  // A database file that cannot be opened ends the run in order, and as a
+  // failure.
+  setDatabaseExitHook([](int exitCode) { shutDown(exitCode == 0 ? 1 : exitCode); });
+
+  std::optional<MapScene> scene;
+  scene.emplace();
+  if (startUp(arguments, options, *scene) < 0) return -1;
+  titleResetPass(*scene);
+  runSceneLoop(*scene);
+  scene.reset();
+  flushDirtySaves();
   return 0;
+}
+
+int runPlayer(const std::vector<std::string>& arguments, const PlayerOptions& options) {
+  setProgramEndCatcher(true);
+  int exitCode = 0;
+  try {
+    const int result = runGame(arguments, options);
+    shutDown(result < 0 ? 1 : 0);
+  } catch (const ProgramEnded& ended) {
+    exitCode = ended.exitCode;
+  }
+  setProgramEndCatcher(false);
+  setDatabaseExitHook(nullptr);
+  return exitCode;
+}
+
+int runPlayer(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return runPlayer(arguments);
 }

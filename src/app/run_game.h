@@ -1,4 +1,30 @@
 #pragma once
+// The player's run: start-up, the title/reset pass, the scene loop and the
+// orderly end. main() only hands over its arguments.
 
-// Runs the player with the process's command line and returns the exit code.
-int runGame(int argc, char** argv);
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What tests and benchmarks change about a run; a real start uses none.
+struct PlayerOptions {
+  // The game folder to run, instead of the executable's folder or the
+  // working folder at start.
+  std::string gameFolder;
+  // After this many frames the run asks its window to close, as the close
+  // button would; -1 runs until the window closes.
+  int64_t frameLimit = -1;
+  // The desktop's colour depth as a display would report it; 0 asks the
+  // system.
+  int desktopDepth = 0;
+};
+
+// Start-up, then the title/reset pass and the scene loop. -1 after a
+// start-up failure that was shown to the user, 0 once the scene loop ended.
+// Called inside runPlayer, which ends the run whatever this gives.
+int runGame(const std::vector<std::string>& arguments, const PlayerOptions& options);
+
+// The whole program: runGame and the orderly shutdown. Returns the process's
+// exit code: 0 after a normal end, non-zero after a failed start.
+int runPlayer(const std::vector<std::string>& arguments, const PlayerOptions& options = {});
+int runPlayer(int argc, char** argv);

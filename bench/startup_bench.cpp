@@ -1,0 +1,92 @@
+// Start-up of the demo game up to its first frame, and the cost of one idle
+// frame (frame body with drawing, and the presentation of the frame).
+// Time runs on a manual clock, so the fixed waits of start-up (the window's
+// settling time, about 0.18 s, and shutdown's 0.1 s) are not counted: what
+// is measured is the work.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/frame_body.h"
+#include "app/run_game.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/title_pass.h"
+#include "builder/database_writer.h"
+#include "builder/demo_game.h"
+#include "platform/clock.h"
+#include "platform/draw_state.h"
+#include "world/map_scene.h"
+
+namespace {
+
+// Removed when the benchmark program ends.
+struct DemoFolder {
+  std::string path;
+  ~DemoFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+std::string demoFolder() {
+  static const DemoFolder folder{[] {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string f = std::filesystem::temp_directory_path().string() + "/kova_startup_bench_" +
+                    std::to_string(::getpid()) + "/";
+    std::string error;
+    writeDemoGame(f, false, &error);
+    addDemoDatabases(f, false, &error);
+    return f;
+  }()};
+  return folder.path;
+}
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  const std::string folder = demoFolder();
+  KitManualClock clock;
+  KitScopedClock scoped(clock);
+  PlayerOptions options;
+  options.gameFolder = folder;
+  options.frameLimit = 1;
+  for (auto _ : state) {
+    int code = runPlayer({}, options);
+    benchmark::DoNotOptimize(code);
+  }
+}
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_IdleFrame(benchmark::State& state) {
+  const std::string folder = demoFolder();
+  KitManualClock clock;
+  KitScopedClock scoped(clock);
+  resetProgramGlobals();
+  setProgramEndCatcher(true);
+  PlayerOptions options;
+  options.gameFolder = folder;
+  {
+    MapScene scene;
+    if (startUp({}, options, scene) == 0) {
+      titleResetPass(scene);
+      scene.timing.drawFlag = 1;
+      for (auto _ : state) {
+        updateAndDrawFrame(scene);
+        kitFlipScreen();
+      }
+    }
+  }
+  try {
+    releaseForShutdown();
+  } catch (const ProgramEnded&) {
+  }
+  setProgramEndCatcher(false);
+}
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include "app/frame_loop.h"
+
+#include "app/frame_body.h"
+#include "app/frame_services_stand_in.h"
+#include "app/frame_timing.h"
+#include "app/input_state.h"
+#include "app/replay_recorder.h"
+#include "app/screen_geometry.h"
+#include "media/media_stand_ins.h"
+#include "platform/clock.h"
+#include "platform/draw_state.h"
+#include "platform/input_devices.h"
+#include "platform/window.h"
+#include "state/screen_state.h"
+#include "state/system_state.h"
+#include "world/map_scene.h"
+
+namespace {
+
+int64_t frameLimit = -1;
+int64_t frameCount = 0;
+
+bool windowStillOpen() { return kitProcessMessages() == 0; }
+
+// A pad whose first hat does not read centred at rest cannot be trusted
+// for directions.
+void checkPadHat() {
+  kitProcessMessages();
+  inputState.povTrusted = 1;
+  kitProcessMessages();
+  KitJoypadDirectInputState pad{};
+  if (kitGetJoypadDirectInputState(1, &pad) == 0 && pad.pov[0] != 0xFFFFFFFFu) inputState.povTrusted = 0;
+}
+
+void countFrameTowardsLimit() {
+  ++frameCount;
+  if (frameLimit >= 0 && frameCount >= frameLimit) kitRequestClose();
+}
+
+void leaveForReset(MapScene& scene) {
+  resetMessage(scene.messageWindow);
+  closeChoice(scene.choiceWindow);
+  getMidiPlayer();
+  stopSe(0);
+  releaseSounds(1);
+}
+
+}  // namespace
+
+void setFrameLimit(int64_t frames) {
+  frameLimit = frames;
+  frameCount = 0;
+}
+
+int64_t framesRun() { return frameCount; }
+
+void runFrames(MapScene& scene) {
+  FrameTiming& timing = scene.timing;
+  FramePacingRun run;
+  startFrameTiming(timing, run, frameUnit);
+  resetSceneSprites(scene);
+  checkPadHat();
+
+  while (kitProcessMessages() == 0) {
+    paceFrame(timing, run, systemState.framesPerSecond, systemState.drawRateFactor, screenState.frameDebt,
+              windowStillOpen);
+    if (timing.flipPending == 1) kitFlipScreen();
+    pollInput();
+
+    if (replayPlayback && replayFinished) {
+      replayPlayback = 0;
+      replayFinished = 0;
+      screenState.sceneState = 0;
+      resetMessage(scene.messageWindow);
+      closeChoice(scene.choiceWindow);
+      return;
+    }
+
+    auto& times = screenState.updateTimes;
+    for (size_t i = times.size() - 1; i > 0; --i) times[i] = times[i - 1];
+    times[0] = kitGetUs();
+
+    updateAndDrawFrame(scene);
+    countFrameTowardsLimit();
+    if (screenState.sceneState == -1) return;
+
+    handleFunctionKeys();
+    updateFrameCounters(true);
+    if (screenState.sceneState != 1) {
+      leaveForReset(scene);
+      return;
+    }
+    chooseReplayInterval(timing, replayPlayback, inputState.decideKeyHeld, inputState.subKeyHeld);
+    if (replayPlayback && inputState.cancelKeyHeld) replayFinished = 1;
+  }
+}

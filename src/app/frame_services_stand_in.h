@@ -1,0 +1,38 @@
+#pragma once
+// STAND-IN until the function keys, the debug window, the title-bar
+// information, the save-file upkeep and the save manager are built: the
+// calls the start-up, the title/reset pass and the frame loop make. The
+// frame counters are already the real ones, because frame pacing chooses
+// its mode by the rate they keep. Each later piece of work moves its entry
+// points out of this file.
+
+#include <cstdint>
+
+// Function keys F2 to F12 and Print Screen, once per frame.
+void handleFunctionKeys();
+// Counts a frame (countFrame) and keeps the frames-per-second figure and
+// the play time in systemState; returns framesPerSecond.
+int32_t updateFrameCounters(bool countFrame);
+// Forgets the counters' windows (a new run in the same process).
+void resetFrameCounters();
+
+// The per-frame title bar with the information display.
+void updateTitleBar();
+
+// The debug window.
+extern uint8_t debugLogChanged;
+bool isDebugWindowOpen();
+void openDebugWindow();
+void closeDebugWindow();
+void refreshDebugWindow();
+
+// Writes save files that commands changed.
+void flushDirtySaves();
+
+// The cache of save snapshots.
+struct SaveManager {};
+extern SaveManager saveManager;
+
+// Set by the save command when it loaded a save; the frame then ends early
+// and the title/reset pass clears it.
+extern uint8_t saveJustLoaded;

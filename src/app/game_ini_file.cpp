@@ -1,0 +1,64 @@
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/game_ini.h"
+#include "app/game_ini_file.h"
+#include "app/globals.h"
+#include "data/file_layer.h"
+#include "i18n/translate.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/system.h"
+
+namespace {
+
+// Larger files lie outside the format; their first bytes are enough.
+constexpr int64_t maximumIniBytes = 5000;
+
+bool iniRead = false;
+
+std::string readIniText(const std::string& path) {
+  int32_t handle = fileOpen(path);
+  if (handle == 0) return {};
+  std::string text;
+  int64_t size = std::min(fileSize(path), maximumIniBytes);
+  if (size > 0) {
+    text.resize(static_cast<size_t>(size));
+    int64_t got = fileRead(text.data(), size, handle);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  }
+  kitReleaseHandle(handle);
+  // The text ends at the first zero byte, as the file was always read.
+  size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
+  return text;
+}
+
+}  // namespace
+
+bool gameIniWasRead() { return iniRead; }
+void forgetGameIniRead() { iniRead = false; }
+
+void readGameIni(int* start, int* softMode, int* windowMode, int* seAndBgm, int* frameSkip) {
+  int startValue = 0;
+  gameIniSettings = parseGameIni(readIniText(exeFolder + "Game.ini"), &startValue);
+  iniRead = true;
+  if (start) *start = startValue;
+  if (softMode) *softMode = gameIniSettings.softModeFlag;
+  if (windowMode) *windowMode = gameIniSettings.windowModeFlag;
+  if (seAndBgm) *seAndBgm = gameIniSettings.seAndBgm;
+  if (frameSkip) *frameSkip = gameIniSettings.frameSkip;
+}
+
+bool writeGameIni(int startValue, int frameSkipValue) {
+  const std::string text = formatGameIni(gameIniSettings, startValue, frameSkipValue, translateUtf8(gameIniFormat));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  if (kitWriteFileSafely(exeFolder + "Game.ini", std::span<const uint8_t>(bytes, text.size()))) return true;
+  kitShowMessageBox(translateUtf8("書き込みエラー"),
+                    translateUtf8("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
+                    KitMessageBoxKind::Error);
+  return false;
+}

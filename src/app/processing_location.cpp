@@ -1,0 +1,62 @@
+#include "app/processing_location.h"
+
+#include "app/text_helpers.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
+#include "interpreter/event_interpreter.h"
+#include "state/screen_state.h"
+
+namespace {
+
+std::string locationPieces(int32_t mapEventId, int32_t commonEventId, int32_t line) {
+  std::string text = translateUtf8(u"処理地点:【");
+  if (mapEventId != -1) text += formatMessage(translateUtf8(u"マップEv %d "), mapEventId);
+  if (commonEventId != -1) text += formatMessage(translateUtf8(u"コモンEv %d "), commonEventId);
+  text += formatMessage(translateUtf8(u"行 %d 】"), line);
+  return text;
+}
+
+std::string chainItem(const EventInterpreter& interpreter) {
+  const bool mapEvent = interpreter.mapEventId != -1;
+  const bool commonEvent = interpreter.commonEventId != -1;
+  // While it waits for a called event its line is already past the call.
+  const int32_t line = interpreter.children.empty() ? interpreter.line
+                                                    : static_cast<int32_t>(static_cast<uint32_t>(interpreter.line) - 1u);
+  std::string mapId = mapEvent ? intToText(interpreter.mapEventId) : "";
+  std::string commonId = commonEvent ? intToText(interpreter.commonEventId) : "";
+  return formatMessage("%s%s%s%s%s line%d", mapEvent ? "Ev" : "", mapId, mapEvent ? " " : "",
+                       commonEvent ? "Common" : "", commonId, line);
+}
+
+}  // namespace
+
+std::string formatEventCallChain(const EventInterpreter* interpreter, bool upward) {
+  if (!interpreter) return {};
+  std::string text;
+  if (upward) {
+    for (const EventInterpreter* at = interpreter; at; at = at->caller) {
+      if (at != interpreter) text += " <- \r\n";
+      text += chainItem(*at);
+    }
+    return text;
+  }
+  const EventInterpreter* top = interpreter;
+  while (top->caller) top = top->caller;
+  for (const EventInterpreter* at = top; at; at = at->children.empty() ? nullptr : &at->children.front()) {
+    if (at != top) text += " -> \r\n";
+    text += chainItem(*at);
+  }
+  return text;
+}
+
+std::string formatProcessingLocation() {
+  const EventInterpreter* running = screenState.runningInterpreter;
+  if (!running) return locationPieces(currentMapEventId, currentCommonEventId, currentLine);
+  std::string text = locationPieces(running->mapEventId, running->commonEventId, running->line);
+  if (running->caller) {
+    text += "       <=[ ";
+    text += replaceAll(formatEventCallChain(running->caller, true), "\r\n", "");
+    text += " ]";
+  }
+  return text;
+}

@@ -1,0 +1,59 @@
+#include "app/shutdown.h"
+
+#include <cstdlib>
+
+#include "app/frame_services_stand_in.h"
+#include "app/game_ini.h"
+#include "app/game_ini_file.h"
+#include "app/globals.h"
+#include "app/startup.h"
+#include "app/archive_steps.h"
+#include "media/media_stand_ins.h"
+#include "net/download_stand_ins.h"
+#include "platform/capture.h"
+#include "platform/clock.h"
+#include "platform/font_faces.h"
+#include "platform/fonts.h"
+#include "platform/graph.h"
+#include "platform/mask_screen.h"
+#include "platform/window.h"
+#include "state/system_state.h"
+
+namespace {
+bool catcherActive = false;
+}
+
+void setProgramEndCatcher(bool active) { catcherActive = active; }
+
+void endProgram(int exitCode) {
+  if (catcherActive) throw ProgramEnded{exitCode};
+  std::exit(exitCode);
+}
+
+void releaseForShutdown() {
+  if (isDebugWindowOpen()) closeDebugWindow();
+  abortDownload();
+  for (const std::string& archive : preloadedArchives) releasePreloadedArchive(archive);
+  preloadedArchives.clear();
+  kitDeleteMaskScreen();
+  kitDeleteAllGraphs(0);
+  kitDeleteAllSoftImages();
+  kitDeleteAllFonts();
+  // kitDeleteAllSounds(0) belongs here once the sound layer exists.
+  if (midiEnabled == 1) {
+    getMidiPlayer();
+    clearMidiList();
+  }
+  // A run that ended before it read "Game.ini" knows nothing of the
+  // player's settings and must not replace them with defaults.
+  if (gameIniWasRead()) writeGameIni(0, systemState.frameSkipLevel);
+  if (kitIsInitialised()) kitWaitMs(100);
+  for (const std::string& font : privateFonts) kitRemovePrivateFontFile(exeFolder + font);
+  clearPrivateFonts();
+  kitEnd();
+}
+
+void shutDown(int exitCode) {
+  releaseForShutdown();
+  endProgram(exitCode);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The one orderly end of the program, and the seam through which the
+// process ends, so that tests can run the player inside their own process.
+
+// Thrown by endProgram while runPlayer runs; runPlayer returns its code.
+struct ProgramEnded {
+  int exitCode = 0;
+};
+
+// Closes the debug window, stops the download, releases the preloaded
+// archives and every kit resource, writes "Game.ini" with Start=0 (only
+// when this run read it), removes the game's fonts and ends the kit.
+// The restart command does this too before it starts the new instance.
+void releaseForShutdown();
+
+// releaseForShutdown, then the process ends with `exitCode`.
+[[noreturn]] void shutDown(int exitCode = 0);
+
+// Ends the process: inside runPlayer by returning from it with the code,
+// otherwise through std::exit.
+[[noreturn]] void endProgram(int exitCode);
+// Set by runPlayer while it runs (not thread-safe: the main thread only).
+void setProgramEndCatcher(bool active);

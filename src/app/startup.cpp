@@ -1,0 +1,387 @@
+#include "app/startup.h"
+
+#include <string.h>  // explicit_bzero
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/frame_services_stand_in.h"
+#include "app/frame_timing.h"
+#include "app/game_ini.h"
+#include "app/game_ini_file.h"
+#include "app/globals.h"
+#include "app/run_game.h"
+#include "app/screen_geometry.h"
+#include "app/screen_setup.h"
+#include "app/title_pass.h"
+#include "app/window_title.h"
+#include "app/archive_steps.h"
+#include "data/database_files.h"
+#include "data/database_names.h"
+#include "data/file_layer.h"
+#include "data/game_basic_data.h"
+#include "data/game_data_location.h"
+#include "i18n/format_message.h"
+#include "i18n/language.h"
+#include "i18n/translate.h"
+#include "media/media_stand_ins.h"
+#include "net/download_stand_ins.h"
+#include "platform/clock.h"
+#include "platform/file_paths.h"
+#include "platform/file_search.h"
+#include "platform/font_faces.h"
+#include "platform/log.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "state/system_state.h"
+#include "world/map_scene.h"
+
+int32_t posErrorStopMarker = 0;
+int32_t midiEnabled = 0;
+int32_t firstPass = 0;
+std::array<int32_t, 4> monitorRect{};
+uintptr_t mainWindow = 0;
+int32_t drawFilterMode = 0;
+int32_t alwaysRunSetting = 0;
+int32_t rebuildUpdateRunning = 0;
+std::vector<std::string> privateFonts;
+std::vector<std::string> preloadedArchives;
+
+int32_t countPrivateFonts() { return static_cast<int32_t>(privateFonts.size()); }
+
+void clearPrivateFonts() { privateFonts.clear(); }
+
+int kitColourDepthForDesktop(int desktopDepth) { return desktopDepth == 16 ? 16 : 32; }
+
+namespace {
+
+void showStartupError(const std::string& text) {
+  // The game-data messages keep their untranslated title.
+  kitShowMessageBox("Error!", text, KitMessageBoxKind::Error);
+}
+
+std::string withTrailingSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The game-folder test: a data folder, an archive or a key file.
+bool holdsGame(const std::string& folder) {
+  const std::string f = withTrailingSlash(folder);
+  if (kitIsFolder(f + dataFolderName)) return true;
+  std::string archive = f + dataFolderName.substr(0, dataFolderName.size() - 1) + archiveExtension;
+  if (kitPathExists(archive)) return true;
+  for (const std::string& keyFile : keyFileCandidates(f))
+    if (kitPathExists(keyFile)) return true;
+  return false;
+}
+
+std::vector<std::string> listFiles(const std::string& folder, const std::string& pattern) {
+  std::vector<std::string> names;
+  KitFindData info;
+  int32_t search = kitPlatformFindFirst(folder + pattern, info);
+  if (search == -1) return names;
+  do {
+    if (!info.isFolder) names.push_back(info.name);
+  } while (kitPlatformFindNext(search, info) == 0);
+  kitPlatformFindClose(search);
+  return names;
+}
+
+// A data folder holding archives: every archive must be of one variant.
+// The variant's probe code, 0 when there are none, -1 after a message.
+int probeArchivesInDataFolder() {
+  int remembered = 0;
+  std::string rememberedName;
+  for (const std::string& name : listFiles(dataPath, "*" + archiveExtension)) {
+    const int code = probeGameArchive(dataPath + name);
+    if (code == -2) continue;
+    if (code >= 10 && code <= 1999) {
+      if (remembered == 0) {
+        remembered = code;
+        rememberedName = name;
+      } else if (remembered != code) {
+        showStartupError(formatMessage(
+            translateUtf8("以下の2つの暗号化データの種類が異なります。\r\n暗号化のバージョンが統一されていなければデー"
+                          "タを読み込むことはできません。\r\n起動を中断します。\r\n\r\n %s\r\n\r\n %s"),
+            rememberedName, name));
+        return -1;
+      }
+    } else if (code == -3) {
+      showStartupError(formatMessage(
+          translateUtf8("以下の暗号化データは、現在の Game.exe では\r\n動作させられない未知のバージョンのため読み込め"
+                        "ません。\r\n起動を中断します。\r\n\r\n %s"),
+          name));
+      return -1;
+    } else if (code == 9) {
+      showStartupError(formatMessage(
+          translateUtf8("以下の暗号化データは、古すぎるフォーマットのため\r\n読み込むことができませんでした。\r\n起動を"
+                        "中断します。\r\n\r\n %s"),
+          name));
+      return -1;
+    }
+  }
+  return remembered;
+}
+
+// Finds the game's data and hands the archive settings to the file layer.
+bool locateData() {
+  std::string keyString = locateGameData(exeFolder, archiveExtension);
+  const std::string archivePath =
+      exeFolder + dataFolderName.substr(0, dataFolderName.size() - 1) + archiveExtension;
+  int code = probeGameArchive(archivePath);
+  if (code == -1) {
+    showStartupError(formatMessage(
+        translateUtf8("以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s"),
+        exeFolder + dataFolderName));
+    return false;
+  }
+  if (code == -3) {
+    showStartupError(formatMessage(
+        translateUtf8("以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s"), archivePath));
+    return false;
+  }
+  if (code == 0) {
+    code = probeArchivesInDataFolder();
+    if (code < 0) return false;
+  }
+  if (code == -2 || code == 9) {
+    showStartupError(formatMessage(
+        translateUtf8("以下のゲームデータが古すぎるバージョンで読み込めないか、\r\nゲームデータと認識できませんでした。起"
+                      "動を中止します。\r\n\r\n %s"),
+        archivePath));
+    return false;
+  }
+  if (code >= 10 && code <= 12) keyString = variantKeyString(code);
+
+  applyArchiveSettings(exeFolder, archiveExtension.size() > 1 ? archiveExtension.substr(1) : archiveExtension,
+                       keyString);
+
+  // The file layer holds its own copy; this one must not linger in memory.
+  if (!keyString.empty()) explicit_bzero(keyString.data(), keyString.size());
+  return true;
+}
+
+ScreenSettingsFromGame screenSettingsOfGame() {
+  ScreenSettingsFromGame s;
+  s.tileSizeSetting = gameBasicData.tileSizeSetting();
+  s.screenWidthSetting = static_cast<int16_t>(gameBasicData.screenWidthSetting());
+  s.screenHeightSetting = static_cast<int16_t>(gameBasicData.screenHeightSetting());
+  s.customScreenSize = gameBasicData.customScreenSize();
+  s.frameRate = gameBasicData.frameRate();
+  return s;
+}
+
+void registerFonts(const std::string& folder, const std::string& prefix) {
+  for (const char* pattern : {"*.ttf", "*.ttc"}) {
+    for (const std::string& name : listFiles(folder, pattern)) {
+      privateFonts.push_back(prefix + name);
+      kitAddPrivateFontFile(folder + name);
+    }
+  }
+}
+
+void preloadArchives() {
+  preloadedArchives.clear();
+  uint64_t budget = preloadBudget();
+  std::string candidate = exeFolder;
+  for (char c : dataFolderName) {
+    if (c == '/') candidate += archiveExtension;
+    else candidate += c;
+  }
+  if (kitPathExists(candidate)) {
+    const int64_t size = fileSize(candidate);
+    if (fitsPreload(size, budget) && preloadArchiveFile(candidate) >= 0) preloadedArchives.push_back(candidate);
+    return;
+  }
+  for (const std::string& name : listFiles(dataPath, "*" + archiveExtension)) {
+    const std::string path = dataPath + name;
+    const int64_t size = fileSize(path);
+    if (!fitsPreload(size, budget)) continue;
+    budget -= static_cast<uint64_t>(size);
+    if (preloadArchiveFile(path) >= 0) preloadedArchives.push_back(path);
+    kitProcessMessages();
+  }
+}
+
+// What kitInit-dependent start-up needs; `depth` is the desktop's.
+int desktopDepthOf(const PlayerOptions& options) { return options.desktopDepth > 0 ? options.desktopDepth : 32; }
+
+}  // namespace
+
+void resetProgramGlobals() {
+  exeFolder.clear();
+  dataPath.clear();
+  dataFolderName = "Data/";
+  archiveExtension = ".kova";
+  commandLine.clear();
+  testPlay = 0;
+  posErrorStopMarker = 0;
+  midiEnabled = 0;
+  firstPass = 0;
+  monitorRect = {};
+  mainWindow = 0;
+  drawFilterMode = 0;
+  alwaysRunSetting = 0;
+  rebuildUpdateRunning = 0;
+  privateFonts.clear();
+  preloadedArchives.clear();
+  currentLanguage = 1;
+  gameBasicData = GameBasicData();
+  gameIniSettings = GameIniSettings();
+  forgetGameIniRead();
+  screenWidth = 640;
+  screenHeight = 480;
+  screenScale = 1;
+  tileSize = 32;
+  frameUnit = 1;
+  resetFrameCounters();
+}
+
+int startUp(const std::vector<std::string>& arguments, const PlayerOptions& options, MapScene& scene) {
+  // Command line. Arguments arrive split already; the original's limits
+  // on their number and length still apply.
+  std::vector<std::string> tokens;
+  for (const std::string& argument : arguments) {
+    if (tokens.size() == 50) break;
+    tokens.push_back(argument.substr(0, 255));
+  }
+  for (size_t i = 0; i < tokens.size(); ++i) commandLine += (i ? " " : "") + tokens[i];
+  const CommandLineOptions commandOptions = parseCommandLine(tokens);
+  testPlay = commandOptions.testPlay ? 1 : 0;
+  dataFolderName = withTrailingSlash(commandOptions.dataFolderName);
+
+  kitSetLogEnabled(testPlay);
+  kitSetStringEncoding(65001);
+  kitUseXAudio2(1);
+  currentLanguage = kitGetSystemLanguageName() == "Japanese" ? 0 : 1;
+  const int desktopDepth = desktopDepthOf(options);
+  if (testPlay) kitLogAdd(translateUtf8("Main 初期化開始\n"));
+  kitUseDirectInput(1);
+  kitSetWindowIcon(100);
+  kitUseHardwareRendering(1);
+
+  // Folders.
+  exeFolder = options.gameFolder.empty()
+                  ? kitChooseGameFolder(kitExecutableFolder(), kitWorkingFolderAtStart(), holdsGame)
+                  : kitResolvePath(options.gameFolder);
+  exeFolder = withTrailingSlash(exeFolder);
+  dataPath = exeFolder + dataFolderName;
+  kitSetCurrentDirectory(exeFolder);
+  if (testPlay && kitPathExists(exeFolder + "Game_PosErrorStop.txt")) posErrorStopMarker |= 1;
+
+  // Game data.
+  applyNetDownload();
+  if (!locateData()) return -1;
+
+  // "Game.dat".
+  loadGameBasicData(exeFolder + dataFolderName + "BasicData/Game.dat", true);
+  kitSetGraphCreateOption(0);
+  kitUseOldVolumeCurve(gameBasicData.dataVersion() <= 210 ? 1 : 0);
+  kitSetAlwaysRun(1);
+  midiEnabled = 1;
+  for (int index : {15, 16})
+    if (gameBasicData.byteSettings[static_cast<size_t>(index)] < 4) gameBasicData.byteSettings[static_cast<size_t>(index)] = 4;
+  if (testPlay) kitLogAdd(translateUtf8("ゲーム基本情報ファイル読み込み完了\n"));
+
+  // Screen geometry and frame unit.
+  const int depth = kitColourDepthForDesktop(desktopDepth);
+  const ScreenSetup setup = deriveScreenSetup(screenSettingsOfGame(), tileSize);
+  screenWidth = setup.screenWidth;
+  screenHeight = setup.screenHeight;
+  screenScale = setup.screenScale;
+  tileSize = setup.tileSize;
+  frameUnit = setup.frameUnit;
+  for (int index = 22; index <= 31; ++index) gameBasicData.byteSettings[static_cast<size_t>(index)] = 1;
+  kitSetScreenMode(screenWidth, screenHeight, depth, 60);
+  kitSetWindowResizable(1, 1);
+  kitSetFullScreenScaling(gameBasicData.byteAt(18) == 1 ? 0 : 1);
+
+  systemState.applySystemDefaults();
+
+  // "Game.ini".
+  int start = 0;
+  readGameIni(&start, nullptr, nullptr, nullptr, nullptr);
+  // A 24-bit desktop is true colour and windows work there, so the forced
+  // full screen that 24-bit desktops once needed is not made.
+
+  if (gameIniSettings.displayNumber >= 1) kitSelectDisplay(gameIniSettings.displayNumber - 1);
+  else kitSelectDisplay(-1);
+  kitSetWindowMode(gameIniSettings.windowModeFlag == 1 ? 1 : 0);
+  if (gameIniSettings.oldDirectXUse == 1) kitSelectGraphicsApi(1);
+
+  // The previous start did not finish: start in a window this time.
+  if (start == 1) {
+    gameIniSettings.windowModeFlag = 1;
+    kitSetWindowMode(1);
+    kitShowMessageBox(
+        translateUtf8("起動中です、初期化処理を行っています"),
+        translateUtf8("前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲームを閉じた後】、以下のどちら"
+                      "かをお試しください。\r\n\r\n-「Config」を起動し「グラフィック表示モード」を「ソフトウェアモード」"
+                      "にする。\r\n\r\n- または「Game.ini」を開き「SoftModeFlag」の行を「SoftModeFlag=1」に書き替える。"),
+        KitMessageBoxKind::Warning);
+  }
+  if (gameIniSettings.softModeFlag == 1) {
+    kitUseHardwareRendering(0);
+    kitAllowDirect3D11(0);
+    kitUsePaletteTextures(0);
+  } else {
+    writeGameIni(1, 0);
+  }
+
+  // The kit's window.
+  kitSetWindowStyle(7);
+  setWindowTitle(-1);
+  kitSetWindowScale(1.0, -1.0);
+  if (kitInit() == -1) {
+    kitShowMessageBox(translateUtf8("エラー"),
+                      translateUtf8("起動に失敗しました。\r\nすでにGame.exeが実行されている可能性があります。\r\n\r\n※"
+                                    "タスクバー上にもGameを確認できない場合は、\r\n\u3000Ctrl+Alt+Delの「タスクマネージャ」"
+                                    "からGameプロセスを切ってください。"),
+                      KitMessageBoxKind::Error);
+    writeGameIni(0, 0);
+    return -1;
+  }
+  setWindowTitle(0);
+  for (int i = 0; i < 11; ++i) kitWaitMs(16);
+
+  // The game's own fonts, for this process only.
+  clearPrivateFonts();
+  registerFonts(exeFolder, "");
+  registerFonts(dataPath, dataFolderName);
+
+  preloadArchives();
+
+  mainWindow = kitGetMainWindow();
+  kitUseTransparentColor(0);
+  std::remove((exeFolder + "Game_ErrorLog.txt").c_str());
+  kitSetHookResultUsed(0);
+  setWindowTitle(1);
+
+  if (commandOptions.useDebugWindow && gameIniSettings.windowModeFlag != 0) openDebugWindow();
+
+  // MIDI is played by the sound layer; the player has no outside library
+  // to load.
+  if (gameBasicData.byteAt(3) == 1) getMidiPlayer();
+
+  writeGameIni(0, 0);
+
+  loadDatabases(false);
+  buildDatabaseNameMaps();
+  firstPass = 1;
+
+  // The map scene's windows, published for the interpreter and the restore.
+  scene.choiceWindow.rowCount = 0;
+  scene.choiceWindow.cursor = 0;
+  loadMessageSkin(scene.messageWindow);
+  loadChoiceSkins(scene.choiceWindow);
+  activeChoiceWindow = &scene.choiceWindow;
+  activeMessageWindow = &scene.messageWindow;
+  scene.timing = FrameTiming{};
+  scene.sceneTable = {nullptr, runMapScene};
+
+  kitSetRestoreCallback(restoreLostGraphics);
+  if (testPlay) kitLogAdd(translateUtf8("タイトル処理開始\n"));
+  return 0;
+}

@@ -1,0 +1,196 @@
+#include "app/title_pass.h"
+
+#include "app/frame_loop.h"
+#include "app/frame_services_stand_in.h"
+#include "app/game_ini.h"
+#include "app/globals.h"
+#include "app/input_state.h"
+#include "app/random.h"
+#include "app/replay_recorder.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/window_title.h"
+#include "data/common_events.h"
+#include "data/database_access.h"
+#include "data/database_files.h"
+#include "data/database_model.h"
+#include "data/database_names.h"
+#include "data/game_basic_data.h"
+#include "data/tile_sets.h"
+#include "interpreter/interpreter_stand_ins.h"
+#include "media/media_stand_ins.h"
+#include "pictures/pictures_stand_ins.h"
+#include "platform/capture.h"
+#include "platform/draw_state.h"
+#include "platform/graph.h"
+#include "platform/input_devices.h"
+#include "platform/window.h"
+#include "state/screen_state.h"
+#include "state/system_state.h"
+#include "state/system_variables_stand_in.h"
+#include "state/variable_store.h"
+#include "state/world_stand_in.h"
+#include "world/map_scene.h"
+
+namespace {
+
+// Doubling a position from the database wraps as the game's arithmetic does.
+int32_t doubled(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) * 2u); }
+
+void reloadGameBasicData() {
+  if (loadGameBasicData(exeFolder + dataFolderName + "BasicData/Game.dat", false) == 0)
+    loadGameBasicData(exeFolder + "Game.dat", true);
+}
+
+void loadCommonEventsOrQuit() {
+  importedCommonFiles.clear();
+  commonEventIndexByName.clear();
+  commonEvents.assign(1, CommonEvent{});
+  if (loadCommonEvents("BasicData/CommonEvent.dat") == 0) shutDown(1);
+  for (size_t i = 0; i < commonEvents.size(); ++i)
+    if (!commonEvents[i].name.empty()) commonEventIndexByName[commonEvents[i].name] = static_cast<int32_t>(i);
+}
+
+void resetSound() {
+  for (int kind = 0; kind < 3; ++kind) playSound(kind, -1, 0, 0, -1);
+  for (int i = 0; i < 3; ++i) updateSound();
+  soundManager = SoundManager();
+  sizeSoundTables();
+  updateSound();
+}
+
+void restartReplayRecord() {
+  saveJustLoaded = 0;
+  if (replayPlayback) {
+    // A recording starts with its seed, so playback restarts from it.
+    if (!replayRecorder.values.empty()) nextRandom(2, static_cast<uint32_t>(replayRecorder.values.front()));
+  } else {
+    replayRecorder = ReplayRecorder();
+  }
+}
+
+void sizeTemporarySoundSlots() {
+  // loadDatabases appends 10 spare entries to System Database types 1 to 3.
+  for (int kind = 0; kind < 3; ++kind) {
+    const int32_t count = getDatabaseDataCount(systemDatabase, kind + 1);
+    screenState.tempSoundSlotBase[static_cast<size_t>(kind)] = count - 10;
+    screenState.tempSoundSlotsUsed[static_cast<size_t>(kind)] = 0;
+  }
+}
+
+void renewGameState() {
+  screenState = ScreenState();
+  sizeTemporarySoundSlots();
+  changeableDatabase = Database();
+  loadDatabase(changeableDatabase, kChangeableDatabaseStem);
+  variableStore = VariableStore();
+  systemState = SystemState();
+  mainInterpreter = EventInterpreter();
+  player = Game_Player();
+  setCharacterGraphic(player, gameBasicData.heroGraphic());
+  mapState = MapState();
+  resetMapState();
+  pictureList = PictureList();
+  resetInputState();
+  variableStore.linkedSystemState = &systemState;
+  for (int32_t n = 1; n <= 4; ++n) writeSystemVariable(variableStore, n, -1);
+  // The hero's option flag, step size and animation patterns from byte
+  // settings 9, 8 and 7 are set here once the hero record holds them.
+}
+
+void applyFrameSkipSetting() {
+  gameIniSettings.frameSkip = std::clamp(gameIniSettings.frameSkip, 0, 2);
+  systemState.frameSkipLevel = gameIniSettings.frameSkip;
+  systemState.drawRateFactor = drawRateOfFrameSkip(gameIniSettings.frameSkip);
+}
+
+void requestStartPosition() {
+  screenState.sceneState = 1;
+  mapState.mapId = -1;
+  screenState.transferRequested = 0;
+  screenState.transferMapId = getDatabaseInt(systemDatabase, 7, 0, 0);
+  screenState.transferX = doubled(getDatabaseInt(systemDatabase, 7, 0, 1));
+  screenState.transferY = doubled(getDatabaseInt(systemDatabase, 7, 0, 2));
+}
+
+}  // namespace
+
+void titleResetPass(MapScene& scene) {
+  kitSetDrawTarget(-2);
+  releaseAllGraphics();
+  kitDeleteAllGraphs(0);
+  kitDeleteAllSoftImages();
+  clearMaskScreen();
+  screenState.createTransitionBuffers();
+  clearPictures(pictureList, 1);
+  prepareSceneWindows(scene);
+
+  reloadGameBasicData();
+  drawFilterMode = gameBasicData.byteAt(18);
+  kitSetAlwaysRun(gameBasicData.byteAt(19));
+  alwaysRunSetting = gameBasicData.byteAt(19);
+  kitShowMouseCursor(systemState.mouseCursorVisible);
+
+  loadCommonEventsOrQuit();
+  setWindowTitle(2);
+  resetSound();
+  restartReplayRecord();
+
+  // Start-up loaded the databases for the first pass already.
+  if (firstPass == 0 || testPlay) loadDatabases(false);
+  firstPass = 0;
+
+  selectDefaultFont();
+  loadIcons();
+  screenState.createTransitionBuffers();
+  renewGameState();
+  applyFrameSkipSetting();
+  saveManager = SaveManager();
+  requestStartPosition();
+
+  screenState.createTransitionBuffers();
+  loadTileSets(mapTileSets);
+  if (testPlay) {
+    buildDatabaseNameMaps();
+    screenState.titleBarMode = 1;
+  } else {
+    screenState.titleBarMode = -10;
+  }
+  setWindowTitle(3);
+  precompileCommonEvents();
+  setWindowTitle(4);
+  setUpInterpreter(mainInterpreter, 1);
+  linkDatabases();
+}
+
+void runSceneLoop(MapScene& scene) {
+  while (kitProcessMessages() == 0) {
+    const int32_t scene_ = screenState.sceneState;
+    if (scene_ >= 0 && scene_ < static_cast<int32_t>(scene.sceneTable.size()) && scene.sceneTable[static_cast<size_t>(scene_)])
+      scene.sceneTable[static_cast<size_t>(scene_)](scene);
+    if (screenState.sceneState == 0) {
+      screenState.stateReplaced = 1;
+      titleResetPass(scene);
+    } else if (screenState.sceneState == -1) {
+      break;
+    }
+  }
+}
+
+void runMapScene(MapScene& scene) { runFrames(scene); }
+
+namespace {
+void restoreGraphics(int mode) {
+  if (activeChoiceWindow) loadChoiceSkins(*activeChoiceWindow);
+  if (activeMessageWindow) loadMessageSkin(*activeMessageWindow);
+  reloadRegisteredGraphics(mode);
+  loadIcons();
+  reloadPictureGraphics(mode);
+  screenState.createTransitionBuffers();
+  screenState.loadTransitionRule(-2, 0, 0);
+  screenState.graphicsRestored = 1;
+}
+}  // namespace
+
+void restoreLostGraphics() { restoreGraphics(0); }
+void reloadAllGraphics() { restoreGraphics(1); }

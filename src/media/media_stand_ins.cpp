@@ -1,0 +1,43 @@
+#include "media/media_stand_ins.h"
+
+#include "data/database_access.h"
+#include "data/database_model.h"
+
+ChoiceWindow* activeChoiceWindow = nullptr;
+MessageWindow* activeMessageWindow = nullptr;
+SoundManager soundManager;
+
+void loadMessageSkin(MessageWindow&) {}
+void resetMessage(MessageWindow& window) { window.open = false; }
+void updateMessageWindow(MessageWindow&) {}
+void drawMessageCursor(MessageWindow&) {}
+void loadChoiceSkins(ChoiceWindow& window) { window.skinsLoaded = true; }
+void releaseChoiceSkins(ChoiceWindow& window) { window.skinsLoaded = false; }
+void closeChoice(ChoiceWindow& window) {
+  window.open = false;
+  window.cursor = 0;
+}
+void updateChoiceWindow(ChoiceWindow&) {}
+void drawChoiceWindow(ChoiceWindow&) {}
+
+void releaseAllGraphics() {}
+void reloadRegisteredGraphics(int) {}
+void loadIcons() {}
+void selectDefaultFont() {}
+
+void playSound(int kind, int32_t item, int, int, int) {
+  if (kind >= 0 && kind < 3) soundManager.playing[kind] = item;
+}
+void updateSound() {}
+void sizeSoundTables() {
+  // Entries of System Database types 1 to 3, plus room for 20 more.
+  for (int kind = 0; kind < 3; ++kind) {
+    int32_t count = getDatabaseDataCount(systemDatabase, kind + 1);
+    soundManager.tableSizes[kind] = (count > 0 ? count : 0) + 20;
+  }
+}
+void stopSe(int) { soundManager.playing[2] = -1; }
+void releaseSounds(int) {}
+void loadSoundFile(int, const std::string&, int32_t) {}
+void getMidiPlayer() {}
+void clearMidiList() {}

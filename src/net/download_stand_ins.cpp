@@ -1,0 +1,5 @@
+#include "net/download_stand_ins.h"
+
+void applyNetDownload() {}
+void pollDownload() {}
+void abortDownload() {}

@@ -1,0 +1,61 @@
+#pragma once
+// The game's own variables: self variables of map events and of common
+// events, the ten integer variable sets and the string variables. One
+// global live store; every save snapshot holds another.
+//
+// Every game value is reached through the storage-location operations
+// below: a signed 32-bit code names the value (storage_location.h has the
+// code ranges). No other code decodes a storage location.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SystemState;
+struct Database;
+
+struct VariableStore {
+  // The system state whose fields back the system variables of this store.
+  SystemState* linkedSystemState = nullptr;
+  // One-shot map id for map-event self variables, -1 none: a caller acting
+  // for a running event sets it right before a read or write.
+  int32_t mapOverride = -1;
+  // [map id][event id][slot]; grown on write, absent entries read 0.
+  std::vector<std::vector<std::vector<int32_t>>> mapSelfVariables;
+  // Set 0 the normal variables, sets 1-9 the spare sets.
+  std::vector<std::vector<int32_t>> variableSets;
+  std::vector<std::string> stringVariables;
+  // Per common event 100 integer self slots (slots 5-9 unused here) ...
+  std::vector<std::vector<int32_t>> commonSelfInts;
+  // ... and 5 texts: self slots 5-9.
+  std::vector<std::vector<std::string>> commonSelfStrings;
+
+  // Linked to the global systemState and reset to a new game.
+  VariableStore();
+
+  // `database` stands for the live Changeable Database (a snapshot's copy);
+  // it affects only Changeable Database cells.
+  bool isNumericLocation(int32_t code) const;
+  int32_t readLocationInt(int32_t code, Database* database = nullptr);
+  void writeLocationInt(int32_t code, int32_t value, Database* database = nullptr);
+  std::string readLocationString(int32_t code, Database* database = nullptr);
+  void writeLocationString(int32_t code, Database* database, const std::string& text);
+  // The address of the integer behind a code, for the common-event
+  // pre-pass; null where there is none. `commonEvent` is the index of the
+  // common event being prepared (-1 none).
+  int32_t* resolveLocationPointer(int32_t code, int32_t commonEvent);
+};
+
+extern VariableStore variableStore;
+
+void initVariableStore(VariableStore& store);
+// Back to a new game: sets sized from System Database types 14-23, one
+// self list per common event.
+void resetVariableStore(VariableStore& store);
+
+// Save section of the variables, on the global saveBuffer.
+void writeVariableStore(const VariableStore& store);
+// `live`: the live store is being loaded, so the saved random state is
+// handed to the generator. False on a count out of bounds or a short
+// buffer (overrun set); the store may then hold a partly read state.
+bool readVariableStore(VariableStore& store, bool live);

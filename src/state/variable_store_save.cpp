@@ -1,0 +1,169 @@
+// The variables' section of a save file.
+
+#include <algorithm>
+
+#include "app/random.h"
+#include "data/common_events.h"
+#include "state/save_buffer.h"
+#include "state/text_blocks_stand_in.h"
+#include "state/variable_store.h"
+
+namespace {
+
+// Format versions from which texts carry 32-bit lengths, and from which
+// their embedded blocks have the current headers.
+constexpr int16_t kText32Version = 111;
+constexpr int16_t kCurrentBlocksVersion = 125;
+constexpr int32_t kMaxVariableSets = 9999;
+constexpr int32_t kMaxCommonLists = 10000;
+constexpr size_t kCommonSelfSlots = 100;
+constexpr size_t kCommonSelfTexts = 5;
+
+int32_t count32(size_t size) { return static_cast<int32_t>(std::min<size_t>(size, 0x7FFFFFFF)); }
+
+bool readText(std::string& text) {
+  std::string read;
+  const bool ok = saveBuffer.version >= kText32Version ? saveReadText32(read) : saveReadText16(read);
+  if (!ok) return false;
+  text = saveBuffer.version < kCurrentBlocksVersion ? upgradeEmbeddedBlocks(read) : std::move(read);
+  return true;
+}
+
+bool readIntList(std::vector<int32_t>& list, size_t count) {
+  // Every value takes four bytes: a count the buffer cannot hold is a
+  // short buffer, found before anything is allocated.
+  if (count > static_cast<size_t>(std::max(0, saveBuffer.size - saveBuffer.position)) / 4) {
+    saveBuffer.overrun = 1;
+    return false;
+  }
+  list.resize(count);
+  for (auto& value : list) {
+    if (!saveReadInt32(value)) return false;
+  }
+  return true;
+}
+
+// Lists of common-event self values: the saved ones, and for common events
+// added since the save, fresh lists of `freshSize`.
+template <typename T>
+bool readCommonLists(std::vector<std::vector<T>>& lists, size_t freshSize, bool (*readValue)(T&)) {
+  int32_t saved = 0;
+  if (!saveReadInt32(saved)) return false;
+  if (saved < 0 || saved > kMaxCommonLists) return false;
+  const size_t have = commonEvents.size();
+  if (static_cast<size_t>(saved) >= have) {
+    lists.resize(static_cast<size_t>(saved));
+  } else {
+    lists.resize(have);
+    for (size_t i = static_cast<size_t>(saved); i < have; ++i) lists[i].resize(freshSize);
+  }
+  for (size_t i = 0; i < static_cast<size_t>(saved); ++i) {
+    uint8_t count = 0;
+    if (!saveReadByte(count)) return false;
+    lists[i].resize(count);
+    for (auto& value : lists[i]) {
+      if (!readValue(value)) return false;
+    }
+  }
+  return true;
+}
+
+bool readInt(int32_t& value) { return saveReadInt32(value); }
+
+}  // namespace
+
+void writeVariableStore(const VariableStore& store) {
+  saveWriteInt32(static_cast<int32_t>(nextRandom(1)));
+
+  saveWriteInt32(count32(store.mapSelfVariables.size()));
+  for (const auto& events : store.mapSelfVariables) {
+    saveWriteInt32(count32(events.size()));
+    for (const auto& slots : events) {
+      const auto n = static_cast<uint8_t>(slots.size());
+      saveWriteByte(n);
+      for (size_t i = 0; i < n; ++i) saveWriteInt32(slots[i]);
+    }
+  }
+
+  saveWriteInt32(count32(store.variableSets.size()));
+  for (const auto& set : store.variableSets) {
+    saveWriteInt32(count32(set.size()));
+    for (int32_t value : set) saveWriteInt32(value);
+  }
+
+  saveWriteInt32(count32(store.stringVariables.size()));
+  for (const auto& text : store.stringVariables) saveWriteText32(text);
+
+  saveWriteInt32(count32(store.commonSelfInts.size()));
+  for (const auto& slots : store.commonSelfInts) {
+    const auto k = static_cast<uint8_t>(slots.size());
+    saveWriteByte(k);
+    for (size_t i = 0; i < k; ++i) saveWriteInt32(slots[i]);
+  }
+
+  saveWriteInt32(count32(store.commonSelfStrings.size()));
+  for (const auto& texts : store.commonSelfStrings) {
+    const auto k = static_cast<uint8_t>(texts.size());
+    saveWriteByte(k);
+    for (size_t i = 0; i < k; ++i) saveWriteText32(texts[i]);
+  }
+}
+
+bool readVariableStore(VariableStore& store, bool live) {
+  int32_t randomState = 0;
+  if (!saveReadInt32(randomState)) return false;
+  if (live) nextRandom(2, static_cast<uint32_t>(randomState));
+
+  int32_t maps = 0;
+  if (!saveReadInt32(maps) || maps < 0) return false;
+  // Each map takes at least its four-byte count.
+  if (static_cast<int64_t>(maps) * 4 > saveBuffer.size - saveBuffer.position) {
+    saveBuffer.overrun = 1;
+    return false;
+  }
+  store.mapSelfVariables.resize(static_cast<size_t>(maps));
+  for (auto& events : store.mapSelfVariables) {
+    int32_t eventCount = 0;
+    if (!saveReadInt32(eventCount) || eventCount < 0) return false;
+    if (eventCount > saveBuffer.size - saveBuffer.position) {
+      saveBuffer.overrun = 1;
+      return false;
+    }
+    events.resize(static_cast<size_t>(eventCount));
+    for (auto& slots : events) {
+      uint8_t n = 0;
+      if (!saveReadByte(n) || !readIntList(slots, n)) return false;
+    }
+  }
+
+  int32_t sets = 0;
+  if (!saveReadInt32(sets) || sets < 0 || sets > kMaxVariableSets) return false;
+  store.variableSets.resize(static_cast<size_t>(sets));
+  for (auto& set : store.variableSets) {
+    int32_t count = 0;
+    if (!saveReadInt32(count) || count < 0) return false;
+    std::vector<int32_t> saved;
+    if (!readIntList(saved, static_cast<size_t>(count))) return false;
+    // A set keeps its length when the game has made it longer since.
+    if (set.size() < saved.size()) set.resize(saved.size());
+    std::copy(saved.begin(), saved.end(), set.begin());
+    std::fill(set.begin() + static_cast<std::ptrdiff_t>(saved.size()), set.end(), 0);
+  }
+
+  int32_t texts = 0;
+  if (!saveReadInt32(texts) || texts < 0) return false;
+  // Each text takes at least its length field.
+  if (texts > saveBuffer.size - saveBuffer.position) {
+    saveBuffer.overrun = 1;
+    return false;
+  }
+  if (store.stringVariables.size() < static_cast<size_t>(texts)) store.stringVariables.resize(static_cast<size_t>(texts));
+  for (size_t i = 0; i < static_cast<size_t>(texts); ++i) {
+    if (!readText(store.stringVariables[i])) return false;
+  }
+  for (size_t i = static_cast<size_t>(texts); i < store.stringVariables.size(); ++i) store.stringVariables[i].clear();
+
+  if (!readCommonLists<int32_t>(store.commonSelfInts, kCommonSelfSlots, readInt)) return false;
+  if (!readCommonLists<std::string>(store.commonSelfStrings, kCommonSelfTexts, readText)) return false;
+  return true;
+}

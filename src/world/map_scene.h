@@ -1,0 +1,66 @@
+#pragma once
+// The map scene: the object on the stack of the player's run that holds
+// the windows, the frame timing and the scene table for as long as the
+// scene loop runs.
+//
+// STAND-IN until the map world exists: sprites, the map renderer and the
+// panorama and fog layers are not here yet, and the map operations below
+// do the least their callers rely on (the transfer loads the map file and
+// places the hero; nothing is drawn). The map-world work replaces this file
+// and its .cpp; the callers stay as they are.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "app/frame_timing.h"
+#include "data/tile_sets.h"
+#include "interpreter/event_interpreter.h"
+#include "media/media_stand_ins.h"
+
+struct MapScene;
+using SceneFunction = void (*)(MapScene&);
+
+struct MapScene {
+  MessageWindow messageWindow;
+  ChoiceWindow choiceWindow;
+  FrameTiming timing;
+  // The map's display origin in pixels, as the draw steps use it.
+  int32_t drawOriginX = 0;
+  int32_t drawOriginY = 0;
+  // Indexed by the scene variable: 0 nothing, 1 the map scene's frames.
+  std::array<SceneFunction, 2> sceneTable{};
+
+  MapScene() = default;
+  MapScene(const MapScene&) = delete;
+  MapScene& operator=(const MapScene&) = delete;
+  ~MapScene();
+};
+
+// One parallel common event of the running map with its interpreter.
+struct ParallelCommonEntry {
+  int32_t commonEvent = 0;
+  std::vector<EventInterpreter> interpreters;  // empty or one
+};
+// Kept with the map state once the map world holds it.
+extern std::vector<ParallelCommonEntry> parallelCommonEntries;
+extern std::vector<TileSet> mapTileSets;
+// The map's display origin in quarter pixels.
+extern int32_t mapDisplayOriginX;
+extern int32_t mapDisplayOriginY;
+
+void prepareSceneWindows(MapScene& scene);
+void resetSceneSprites(MapScene& scene);
+// Loads the map the screen state's transfer request names and places the
+// hero there; a map that cannot be loaded ends the scene (-1).
+void transferMap(MapScene& scene);
+void resetMapState();
+void updateMap();
+void updatePlayer(int withInput, int withMotion);
+void scrollPanorama(MapScene& scene);
+void scrollFog(MapScene& scene);
+void refreshTileset(MapScene& scene);
+void loadTilesetGraphics(MapScene& scene);
+void reloadMapTiles(int32_t mapId);
+void reloadChangedCharacterSprites(MapScene& scene);
+void drawMapScene(MapScene& scene);

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/frame_loop.h"
+#include "app/game_ini.h"
+#include "app/globals.h"
+#include "app/screen_geometry.h"
+#include "app/startup.h"
+#include "i18n/translate.h"
+#include "player_run_fixture.h"
+#include "state/screen_state.h"
+#include "state/system_state.h"
+#include "state/world_stand_in.h"
+
+namespace {
+
+const char kPlayerSettings[] =
+    "Start=0\r\nSoftModeFlag=1\r\nWindowModeFlag=1\r\nSEandBGM=2\r\nFrameSkip=1\r\nProxy=proxy.example\r\n"
+    "ProxyPort=8080\r\nScreenShotFlag=0\r\nF12_Reset=0\r\nDisplay_Number=0\r\nOld_DirectX_Use=0\r\n"
+    "ClipBoard_Use=1\r\nMainText_to_ClipBoard=0\r\nSelectedText_to_ClipBoard_F2=1\r\n";
+
+TEST_F(PlayerRunTest, MissingDataFolderStopsWithItsMessageAndLeavesTheSettings) {
+  writeIni(kPlayerSettings);
+  EXPECT_NE(run({}), 0);
+  EXPECT_NE(messages_.find(folder_ + "Data/"), std::string::npos) << messages_;
+  EXPECT_EQ(readIni(), kPlayerSettings);
+}
+
+TEST_F(PlayerRunTest, MissingDataFolderWithoutSettingsCreatesNone) {
+  EXPECT_NE(run({}), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "Game.ini"));
+}
+
+TEST_F(PlayerRunTest, DemoGameRunsItsFramesAndEndsWithStartZero) {
+  writeGame();
+  EXPECT_EQ(run({}, 5), 0) << messages_;
+  EXPECT_EQ(framesRun(), 5);
+  EXPECT_EQ(exeFolder, folder_);
+  EXPECT_EQ(dataPath, folder_ + "Data/");
+  EXPECT_EQ(testPlay, 0);
+  EXPECT_EQ(mapState.mapId, 0);  // the first frame moved to the start position
+  const std::string ini = readIni();
+  EXPECT_EQ(ini.rfind("Start=0\r\n", 0), 0u) << ini;
+  EXPECT_NE(ini.find("WindowModeFlag=1\r\n"), std::string::npos);
+}
+
+TEST_F(PlayerRunTest, DashFReadsAnotherDataFolder) {
+  writeGame(60, "Other");
+  EXPECT_EQ(run({"-f", "Other"}), 0) << messages_;
+  EXPECT_EQ(dataFolderName, "Other/");
+  EXPECT_EQ(dataPath, folder_ + "Other/");
+  EXPECT_EQ(framesRun(), 3);
+}
+
+TEST_F(PlayerRunTest, DashFNamingAMissingFolderStops) {
+  writeGame();
+  EXPECT_NE(run({"-f", "Missing"}), 0);
+  EXPECT_NE(messages_.find(folder_ + "Missing/"), std::string::npos) << messages_;
+}
+
+TEST_F(PlayerRunTest, TestOfMainSwitchesOnTestPlay) {
+  writeGame();
+  EXPECT_EQ(run({"Test_Of_Main"}), 0) << messages_;
+  EXPECT_EQ(testPlay, 1);
+  EXPECT_EQ(screenState.titleBarMode, 1);
+}
+
+TEST_F(PlayerRunTest, MissingGameIniIsWrittenWithDefaults) {
+  writeGame();
+  EXPECT_EQ(run({}), 0);
+  const std::string ini = readIni();
+  int start = -1;
+  GameIniSettings read = parseGameIni(ini, &start);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(read.windowModeFlag, 1);
+  EXPECT_EQ(read.seAndBgm, 3);
+  EXPECT_EQ(read.frameSkip, 0);
+  EXPECT_EQ(ini.find("\n\n"), std::string::npos);
+  EXPECT_NE(ini.find("\r\n"), std::string::npos);
+}
+
+TEST_F(PlayerRunTest, CompleteGameIniIsKeptAndItsFrameSkipApplies) {
+  writeGame();
+  writeIni(kPlayerSettings);
+  EXPECT_EQ(run({}), 0) << messages_;
+  EXPECT_EQ(systemState.frameSkipLevel, 1);
+  EXPECT_FLOAT_EQ(systemState.drawRateFactor, 0.5f);
+  // Shutdown writes the settings back with the frame skip in effect.
+  int start = -1;
+  GameIniSettings read = parseGameIni(readIni(), &start);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(read.softModeFlag, 1);
+  EXPECT_EQ(read.seAndBgm, 2);
+  EXPECT_EQ(read.frameSkip, 1);
+  EXPECT_EQ(read.proxy, "proxy.example");
+  EXPECT_EQ(read.proxyPort, "8080");
+  EXPECT_EQ(read.screenShotFlag, 0);
+  EXPECT_EQ(read.selectedTextToClipBoardF2, 1);
+}
+
+TEST_F(PlayerRunTest, FrameSkipOutOfRangeIsClamped) {
+  writeGame();
+  writeIni("FrameSkip=7\r\n");
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(systemState.frameSkipLevel, 2);
+  EXPECT_FLOAT_EQ(systemState.drawRateFactor, 0.25f);
+}
+
+TEST_F(PlayerRunTest, UnwritableGameIniShowsTheWriteMessageAndTheGameStillRuns) {
+  writeGame();
+  // A folder in the file's place cannot be replaced by a file, whoever runs
+  // the test.
+  std::filesystem::create_directory(folder_ + "Game.ini");
+  EXPECT_EQ(run({}, 4), 0);
+  EXPECT_EQ(framesRun(), 4);
+  EXPECT_NE(messages_.find("Game.ini"), std::string::npos) << messages_;
+  EXPECT_TRUE(std::filesystem::is_directory(folder_ + "Game.ini"));
+}
+
+TEST_F(PlayerRunTest, StartOneLeftByACrashedStartForcesWindowModeWithItsMessage) {
+  writeGame();
+  writeIni("Start=1\r\nWindowModeFlag=0\r\nSoftModeFlag=0\r\n");
+  EXPECT_EQ(run({}), 0);
+  EXPECT_NE(messages_.find(translateUtf8("起動中です、初期化処理を行っています")), std::string::npos) << messages_;
+  EXPECT_EQ(gameIniSettings.windowModeFlag, 1);
+  int start = -1;
+  GameIniSettings read = parseGameIni(readIni(), &start);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(read.windowModeFlag, 1);
+}
+
+TEST_F(PlayerRunTest, ATwentyFourBitDesktopKeepsWindowMode) {
+  writeGame();
+  EXPECT_EQ(run({}, 2, 24), 0);
+  EXPECT_EQ(gameIniSettings.windowModeFlag, 1);
+  EXPECT_EQ(messages_.find(translateUtf8("画面モード調整")), std::string::npos) << messages_;
+  EXPECT_EQ(kitColourDepthForDesktop(24), 32);
+  EXPECT_EQ(kitColourDepthForDesktop(32), 32);
+  EXPECT_EQ(kitColourDepthForDesktop(16), 16);
+}
+
+TEST_F(PlayerRunTest, MissingDatabaseEndsTheRunAsAFailure) {
+  std::string error;
+  ASSERT_TRUE(writeDemoGame(folder_, false, &error)) << error;
+  EXPECT_NE(run({}), 0);
+  EXPECT_EQ(framesRun(), 0);
+}
+
+TEST_F(PlayerRunTest, FrameRateAboveSixtyRunsAtOneTickAFrame) {
+  writeGame(120);
+  EXPECT_EQ(run({}, 2), 0);
+  EXPECT_EQ(frameUnit, 1);
+}
+
+}  // namespace

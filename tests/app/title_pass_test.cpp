@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "app/frame_services_stand_in.h"
+#include "app/globals.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/title_pass.h"
+#include "app/window_title.h"
+#include "data/common_events.h"
+#include "data/database_model.h"
+#include "data/game_basic_data.h"
+#include "i18n/language.h"
+#include "interpreter/interpreter_stand_ins.h"
+#include "player_run_fixture.h"
+#include "state/screen_state.h"
+#include "state/system_state.h"
+#include "state/variable_store.h"
+#include "state/world_stand_in.h"
+#include "world/map_scene.h"
+
+namespace {
+
+// What a title/reset pass sets up, in comparable form.
+struct PassResult {
+  int32_t sceneState, transferMapId, transferX, transferY, titleBarMode, mapId;
+  std::array<int32_t, 3> tempSoundSlotBase, tempSoundSlotsUsed;
+  int32_t frameSkipLevel, frameCounter;
+  float drawRateFactor;
+  std::string heroGraphic;
+  std::vector<CommonEvent> commonEvents;
+  std::map<std::string, int32_t> commonEventIndexByName;
+  std::vector<DatabaseType> systemTypes, userTypes, changeableTypes;
+  std::vector<std::vector<int32_t>> variableSets;
+  std::vector<std::string> stringVariables;
+  size_t tileSets;
+  int32_t mainInterpreterLine;
+
+  bool operator==(const PassResult&) const = default;
+};
+
+PassResult capture() {
+  return {screenState.sceneState,
+          screenState.transferMapId,
+          screenState.transferX,
+          screenState.transferY,
+          screenState.titleBarMode,
+          mapState.mapId,
+          screenState.tempSoundSlotBase,
+          screenState.tempSoundSlotsUsed,
+          systemState.frameSkipLevel,
+          systemState.frameCounter,
+          systemState.drawRateFactor,
+          player.graphicName,
+          commonEvents,
+          commonEventIndexByName,
+          systemDatabase.types,
+          userDatabase.types,
+          changeableDatabase.types,
+          variableStore.variableSets,
+          variableStore.stringVariables,
+          mapTileSets.size(),
+          mainInterpreter.line};
+}
+
+class TitlePassTest : public PlayerRunTest {
+ protected:
+  void startGame(const std::vector<std::string>& arguments = {}) {
+    resetProgramGlobals();
+    setProgramEndCatcher(true);
+    PlayerOptions options;
+    options.gameFolder = folder_;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(startUp(arguments, options, scene_), 0);
+  }
+  void TearDown() override {
+    try {
+      releaseForShutdown();
+    } catch (const ProgramEnded&) {
+    }
+    setProgramEndCatcher(false);
+    ::testing::internal::GetCapturedStderr();
+    PlayerRunTest::TearDown();
+  }
+  KitScopedClock clock{manualClock_};
+  MapScene scene_;
+};
+
+TEST_F(TitlePassTest, RunningThePassTwiceGivesTheStateOfOnePass) {
+  writeGame();
+  startGame();
+  titleResetPass(scene_);
+  const PassResult once = capture();
+  EXPECT_EQ(once.sceneState, 1);
+  EXPECT_EQ(once.mapId, -1);
+  // The demo's start: map 0 at 3, 3, doubled to half tiles.
+  EXPECT_EQ(once.transferMapId, 0);
+  EXPECT_EQ(once.transferX, 6);
+  EXPECT_EQ(once.transferY, 6);
+  EXPECT_EQ(once.titleBarMode, -10);
+  EXPECT_EQ(once.heroGraphic, "CharaChip/hero.png");
+  EXPECT_EQ(once.commonEventIndexByName.at("Hello"), 0);
+  EXPECT_EQ(once.tileSets, 1u);
+
+  // A game that ran for a while, then back to the title.
+  systemState.frameCounter = 1234;
+  screenState.transferMapId = 99;
+  if (!variableStore.variableSets.empty() && !variableStore.variableSets[0].empty()) variableStore.variableSets[0][0] = 5;
+  commonEvents.clear();
+  titleResetPass(scene_);
+  EXPECT_EQ(capture(), once);
+}
+
+TEST_F(TitlePassTest, TemporarySoundSlotsStartAfterTheFilesEntries) {
+  writeGame();
+  startGame();
+  titleResetPass(scene_);
+  // One entry in each sound list of the file, ten spare entries appended.
+  for (int kind = 0; kind < 3; ++kind) EXPECT_EQ(screenState.tempSoundSlotBase[static_cast<size_t>(kind)], 1);
+}
+
+TEST_F(TitlePassTest, ABrokenCommonEventFileEndsTheRunInOrder) {
+  writeGame();
+  writeGameFile(folder_ + "Data/BasicData/CommonEvent.dat", {1, 2, 3});
+  startGame();
+  try {
+    titleResetPass(scene_);
+    FAIL() << "the pass went on";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_NE(ended.exitCode, 0);
+  }
+  EXPECT_EQ(readIni().rfind("Start=0\r\n", 0), 0u);
+}
+
+TEST(WindowTitle, GaugeAndFinalTitle) {
+  const int language = currentLanguage;
+  currentLanguage = 0;
+  gameBasicData = GameBasicData();
+  gameBasicData.stringSettings[gameSetting::gameTitle] = "Quest<TITLE_PLUS>";
+  gameBasicData.stringSettings[gameSetting::titleSuffix] = " II";
+  EXPECT_EQ(windowTitleText(2), "起動中です、初期化処理を行っています ■ ■ □ □   ");
+  EXPECT_EQ(windowTitleText(-1), "Quest II II\u3000 \u3000 F4:画面変更 / F8:情報変更");
+  currentLanguage = 1;
+  EXPECT_EQ(windowTitleText(4), "Starting up, initializing system ////  ");
+  EXPECT_EQ(windowTitleText(0), "Starting up, initializing system ||||  ");
+  currentLanguage = language;
+  gameBasicData = GameBasicData();
+}
+
+}  // namespace
