@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "builder/database_writer.h"
 #include "builder/demo_game.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!writeDemoGame(argv[1], argc == 3, &error)) {
+  bool scrambled = argc == 3;
+  if (!writeDemoGame(argv[1], scrambled, &error) || !addDemoDatabases(argv[1], scrambled, &error)) {
     std::fprintf(stderr, "make_demo_game: %s\n", error.c_str());
     return 1;
   }

@@ -4,6 +4,7 @@
 #include "app/random.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
+#include "state/save_buffer.h"
 
 ReplayRecorder replayRecorder;
 uint8_t replayPlayback = 0;
@@ -76,4 +77,41 @@ uint8_t replayInputBits(const ReplayInputs& in) {
                               (in.right ? replayRight : 0) | (in.decide ? replayDecide : 0) |
                               (in.cancel ? replayCancel : 0) | (in.sub ? replaySub : 0) |
                               (in.extra ? replayExtra : 0));
+}
+
+void writeReplayRecorder() { saveWriteByte(0); }
+
+bool readReplayRecorder() {
+  uint8_t present = 0;
+  if (!saveReadByte(present)) return false;
+  if (present != 1) return true;
+  int32_t count = 0;
+  if (!saveReadInt32(count)) return false;
+  const auto entries = static_cast<uint32_t>(count);
+  // Every entry takes at least two bytes; a count the rest of the section
+  // cannot hold is damage, not a reason to allocate gigabytes.
+  const int64_t left = static_cast<int64_t>(saveBuffer.size) - saveBuffer.position;
+  if (static_cast<int64_t>(entries) * 2 > left) {
+    saveBuffer.overrun = 1;
+    return false;
+  }
+  ReplayRecorder read = replayRecorder;
+  read.codes.assign(entries, 0);
+  read.values.assign(entries, 0);
+  for (uint32_t i = 0; i < entries; ++i) {
+    uint8_t code = 0;
+    if (!saveReadByte(code)) return false;
+    read.codes[i] = code;
+    if (code >= replaySeedCode) {
+      int32_t value = 0;
+      if (!saveReadInt32(value)) return false;
+      read.values[i] = value;
+    } else {
+      uint8_t value = 0;
+      if (!saveReadByte(value)) return false;
+      read.values[i] = value;
+    }
+  }
+  replayRecorder = std::move(read);
+  return true;
 }

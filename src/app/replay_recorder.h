@@ -49,6 +49,13 @@ struct ReplayRecorder {
 };
 
 extern ReplayRecorder replayRecorder;
+
+// Save section G. The writer stores no recording (one byte, present = 0);
+// the reader accepts one, with its entry count checked against the bytes
+// left. False, with the buffer's overrun flag set, when the section is
+// short; the recorder is then unchanged.
+void writeReplayRecorder();
+bool readReplayRecorder();
 extern uint8_t replayPlayback;
 extern uint8_t replayFinished;
 

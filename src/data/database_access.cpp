@@ -104,12 +104,6 @@ void setDatabaseLocationSource(ProcessingLocationSource source) { locationSource
 
 std::string databaseProcessingLocation() { return locationSource ? locationSource() : std::string(); }
 
-std::string translateDatabaseMessage(std::u16string_view key, const char* english) {
-  const char* text = translateUtf8(key);
-  if (std::strcmp(text, kErrorString) == 0 && currentLanguage == 1) return english;
-  return text;
-}
-
 std::string databaseDisplayName(const Database& database) {
   switch (database.kind) {
     case kUserDatabase: return tr(u"ユーザDB");
@@ -242,10 +236,7 @@ bool insertDatabaseEntries(int t, int p, int n) {
   const int64_t newSize = std::max<int64_t>(static_cast<int64_t>(type.entries.size()), p) + n;
   if (newSize > kMaxInsertedEntries) {
     reportError(true,
-                formatMessage(translateDatabaseMessage(
-                                  u"DB操作：タイプ%dへのデータ挿入は、データ数の上限 %d を超えるため行いません",
-                                  "DB operation: Inserting data into type %d would pass the limit of %d entries; "
-                                  "nothing was inserted"),
+                formatMessage(translateUtf8(u"DB操作：タイプ%dへのデータ挿入は、データ数の上限 %d を超えるため行いません"),
                               t, kMaxInsertedEntries),
                 databaseProcessingLocation(), "");
     return false;

@@ -58,6 +58,3 @@ void resetDatabaseEntry(int type, int data);
 // last case is reported).
 bool insertDatabaseEntries(int type, int position, int count);
 
-// A message key translated; for keys the message table does not hold yet,
-// the key itself in language 0 and `english` otherwise.
-std::string translateDatabaseMessage(std::u16string_view key, const char* english);

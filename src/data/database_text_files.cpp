@@ -229,8 +229,7 @@ int32_t readDatabaseTextFile(Database& database, const std::string& path, int t,
   int32_t rows = parseDatabaseCsv(database, text, t, first, maxRows, store, &error);
   if (error == CsvParseError::badEmbeddedBlock) {
     reportError(true,
-                formatMessage(translateDatabaseMessage(u"データファイル %s の埋め込みブロックの長さが不正です",
-                                                       "Data file %s holds an embedded block with a bad length"),
+                formatMessage(translateUtf8(u"データファイル %s の埋め込みブロックの長さが不正です"),
                               path),
                 databaseProcessingLocation(), "");
   }

@@ -1462,6 +1462,12 @@ constexpr MessageRow kRows[] = {
      u"# Stop variable watch=> %d"},
     {u"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。",
      u"* Starting with common event speed-up \"off\", because the ValWatch function is in use."},
+
+    // Refusals of damaged or oversized database input.
+    {u"DB操作：タイプ%dへのデータ挿入は、データ数の上限 %d を超えるため行いません",
+     u"DB operation: Inserting data into type %d would pass the limit of %d entries; nothing was inserted"},
+    {u"データファイル %s の埋め込みブロックの長さが不正です",
+     u"Data file %s holds an embedded block with a bad length"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -81,3 +81,54 @@ TEST(ReplayRecorder, SeedChecksReportAMismatchAndGoOn) {
 }
 
 }  // namespace
+
+#include "state/save_buffer.h"
+
+namespace {
+
+std::vector<uint8_t> sectionG(std::initializer_list<uint8_t> bytes) { return std::vector<uint8_t>(bytes); }
+
+TEST(ReplaySaveSection, PresentZeroLeavesTheRecorderAndTakesOneByte) {
+  replayRecorder = ReplayRecorder();
+  size_t entries = replayRecorder.codes.size();
+  beginSaveRead(sectionG({0, 0xAA}), saveFormatVersion);
+  EXPECT_TRUE(readReplayRecorder());
+  EXPECT_EQ(saveBuffer.position, 1);
+  EXPECT_EQ(replayRecorder.codes.size(), entries);
+}
+
+TEST(ReplaySaveSection, CodesFrom250TakeFourByteValues) {
+  // present 1, count 3: (250, 0x01020304), (3, 0x10), (251, -1)
+  beginSaveRead(sectionG({1, 3, 0, 0, 0, 250, 4, 3, 2, 1, 3, 0x10, 251, 0xFF, 0xFF, 0xFF, 0xFF}), saveFormatVersion);
+  ASSERT_TRUE(readReplayRecorder());
+  EXPECT_EQ(saveBuffer.position, 17);
+  ASSERT_EQ(replayRecorder.codes.size(), 3u);
+  EXPECT_EQ(replayRecorder.values[0], 0x01020304);
+  EXPECT_EQ(replayRecorder.codes[1], 3);
+  EXPECT_EQ(replayRecorder.values[1], 0x10);
+  EXPECT_EQ(replayRecorder.values[2], -1);
+}
+
+TEST(ReplaySaveSection, CountsBeyondTheBytesLeftAreRefused) {
+  replayRecorder = ReplayRecorder();
+  size_t entries = replayRecorder.codes.size();
+  const std::vector<std::vector<uint8_t>> damaged = {
+      {1, 0xFF, 0xFF, 0xFF, 0x7F, 1, 1},  // two billion entries
+      {1, 2, 0, 0, 0, 1, 1, 250, 1},      // the last value is cut short
+      {1, 1, 0},                          // the count is cut short
+  };
+  for (const auto& bytes : damaged) {
+    beginSaveRead(bytes, saveFormatVersion);
+    EXPECT_FALSE(readReplayRecorder());
+    EXPECT_EQ(saveBuffer.overrun, 1);
+    EXPECT_EQ(replayRecorder.codes.size(), entries);
+  }
+}
+
+TEST(ReplaySaveSection, TheWriterStoresNoRecording) {
+  beginSaveWrite(true);
+  writeReplayRecorder();
+  EXPECT_EQ(saveBuffer.position, 1);
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/window.h"
+
 #include <cmath>
 #include <set>
 
@@ -27,6 +29,8 @@ struct Box {
 class TextDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Other suites may leave a tiny screen behind; these tests draw at 640 x 480.
+    kitSetScreenMode(640, 480, 32, 60);
     kitResetDrawingForScreen();
     kitSetBlendMode(0, 255);
     kitSetDrawBrightness(255, 255, 255);
