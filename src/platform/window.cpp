@@ -342,6 +342,17 @@ uintptr_t kitGetMainWindow() { return reinterpret_cast<uintptr_t>(state().window
 
 int kitIsWindowMaximised() { return state().maximised ? 1 : 0; }
 
+int kitClipCursor(const int32_t* desktopRect) {
+  WindowState& s = state();
+  if (!s.window) return -1;
+  if (!desktopRect) return SDL_SetWindowMouseRect(s.window, nullptr) == 0 ? 0 : -1;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(s.window, &x, &y);
+  SDL_Rect r{desktopRect[0] - x, desktopRect[1] - y, desktopRect[2] - desktopRect[0], desktopRect[3] - desktopRect[1]};
+  if (r.w <= 0 || r.h <= 0) return -1;
+  return SDL_SetWindowMouseRect(s.window, &r) == 0 ? 0 : -1;
+}
+
 void kitRequestClose() {
   state().closeRequested = true;
 }

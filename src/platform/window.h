@@ -59,6 +59,10 @@ int kitIsWindowActive();
 uintptr_t kitGetMainWindow();
 // Non-zero while the window is maximised (tracked from window events).
 int kitIsWindowMaximised();
+// Confines the mouse cursor to a rectangle of the desktop (left, top,
+// right, bottom; right and bottom exclusive), or frees it with nullptr.
+// The part of the rectangle outside the window is ignored. 0 on success.
+int kitClipCursor(const int32_t* desktopRect);
 // Asks the window to close as the close button would.
 void kitRequestClose();
 

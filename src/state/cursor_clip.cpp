@@ -8,8 +8,17 @@
 #include "state/screen_state.h"
 
 namespace {
-CursorClipApplier cursorClipApplier = nullptr;
+void clipThroughTheWindow(const CursorClipRect* rect) {
+  if (!rect) {
+    kitClipCursor(nullptr);
+    return;
+  }
+  const int32_t edges[4] = {rect->left, rect->top, rect->right, rect->bottom};
+  kitClipCursor(edges);
 }
+
+CursorClipApplier cursorClipApplier = clipThroughTheWindow;
+}  // namespace
 
 void setCursorClipApplier(CursorClipApplier applier) { cursorClipApplier = applier; }
 

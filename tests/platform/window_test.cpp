@@ -73,3 +73,18 @@ TEST(SystemServices, MemoryAndDiskFigures) {
   EXPECT_GE(kitGetFreeDiskBytes("/"), 0);
   EXPECT_EQ(kitGetFreeDiskBytes("/no/such/folder/here"), -1);
 }
+
+TEST_F(HeadlessWindow, CursorClipTakesADesktopRectangleAndIsReleased) {
+  int x = 0, y = 0;
+  kitGetWindowPosition(&x, &y);
+  const int32_t inside[4] = {x, y, x + 320, y + 240};
+  EXPECT_EQ(kitClipCursor(inside), 0);
+  const int32_t empty[4] = {x, y, x, y + 10};
+  EXPECT_EQ(kitClipCursor(empty), -1);
+  EXPECT_EQ(kitClipCursor(nullptr), 0);
+}
+
+TEST(WindowSettings, CursorClipNeedsAWindow) {
+  const int32_t rect[4] = {0, 0, 10, 10};
+  EXPECT_EQ(kitClipCursor(rect), -1);
+}
