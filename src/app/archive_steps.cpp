@@ -2,18 +2,21 @@
 
 #include "data/archive_reader.h"
 #include "data/file_layer.h"
+#include "platform/graph.h"
 #include "platform/system.h"
 
 void applyArchiveSettings(const std::string& gameFolder, const std::string& extensionWithoutDot,
                           const std::string& keyString) {
+  setUseArchives(1);
   setArchiveGameFolder(gameFolder);
   setArchiveExtension(extensionWithoutDot);
   setArchiveKeyString(keyString.empty() ? nullptr : keyString.c_str());
   setArchivePriority(0);
-  // SEAM: the archive half of the file layer is installed here once the
-  // archive-aware file layer provides its opener; until then games are
-  // read from their plain data folder.
+  // Images are read by the platform, which knows nothing of archives.
+  kitSetFileReader(fileReadWhole);
 }
+
+void closeArchives() { closeArchiveLayer(); }
 
 uint64_t preloadBudget() { return archivePreloadBudget(kitGetMemoryStatus().availablePhysical); }
 bool fitsPreload(int64_t size, uint64_t budget) { return archiveFitsPreload(size, budget); }

@@ -51,6 +51,7 @@ void releaseForShutdown() {
   for (const std::string& font : privateFonts) kitRemovePrivateFontFile(exeFolder + font);
   clearPrivateFonts();
   kitEnd();
+  closeArchives();
 }
 
 void shutDown(int exitCode) {
