@@ -6,11 +6,12 @@
 // checked at run time: on any mismatch the format comes back unchanged, so
 // the message still shows. Extra arguments are ignored.
 
-#include <exception>
 #include <string>
 #include <string_view>
 
 #include <fmt/printf.h>
+
+#include "platform/text_format.h"
 
 // Rewrites the Windows length prefixes of a printf format to their standard
 // form: "%I64d" is a signed 64-bit conversion and becomes "%lld"; "I32" is
@@ -19,10 +20,5 @@ std::string normalizePrintfFormat(std::string_view format);
 
 template <typename... Args>
 std::string formatMessage(std::string_view format, const Args&... args) {
-  const std::string normalized = normalizePrintfFormat(format);
-  try {
-    return fmt::sprintf(normalized, args...);
-  } catch (const std::exception&) {
-    return std::string(format);
-  }
+  return kitFormatPrintf(format, fmt::make_printf_args(args...));
 }

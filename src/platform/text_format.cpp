@@ -8,9 +8,11 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+}  // namespace
+
 // "%I64d" becomes "%lld"; "I32" is dropped. Flags, width and precision
 // pass through, since the Windows prefix follows them.
-std::string standardFormat(std::string_view format) {
+std::string kitStandardPrintfFormat(std::string_view format) {
   std::string out;
   out.reserve(format.size());
   size_t i = 0;
@@ -40,11 +42,10 @@ std::string standardFormat(std::string_view format) {
   return out;
 }
 
-}  // namespace
 
 std::string kitFormatPrintf(std::string_view format, fmt::printf_args args) {
   try {
-    const std::string standard = standardFormat(format);
+    const std::string standard = kitStandardPrintfFormat(format);
     return fmt::vsprintf(fmt::string_view(standard.data(), standard.size()), args);
   } catch (const std::exception&) {
     return std::string(format);

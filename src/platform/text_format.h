@@ -11,6 +11,10 @@
 
 #include <fmt/printf.h>
 
+// The format with the Windows length prefixes rewritten: "%I64d" becomes
+// "%lld"; "I32" is dropped.
+std::string kitStandardPrintfFormat(std::string_view format);
+
 // The formatted text, or the format unchanged when it does not fit the
 // arguments.
 std::string kitFormatPrintf(std::string_view format, fmt::printf_args args);
