@@ -42,17 +42,22 @@ int16_t DataFileBuffer::readInt16() {
   return static_cast<int16_t>(value);
 }
 
-int32_t DataFileBuffer::readInt32() {
-  if (remaining() < 4) {
-    overrun = true;
-    position = bytes.size();
-    return 0;
+int32_t DataFileBuffer::overrunInt32() {
+  overrun = true;
+  position = bytes.size();
+  return 0;
+}
+
+void DataFileBuffer::readInt32s(int32_t* values, size_t count) {
+  if (count > remaining() / 4) {
+    for (size_t i = 0; i < count; ++i) values[i] = readInt32();
+    return;
   }
-  uint32_t value = static_cast<uint32_t>(bytes[position]) | (static_cast<uint32_t>(bytes[position + 1]) << 8) |
-                   (static_cast<uint32_t>(bytes[position + 2]) << 16) |
-                   (static_cast<uint32_t>(bytes[position + 3]) << 24);
-  position += 4;
-  return static_cast<int32_t>(value);
+  const uint8_t* p = bytes.data() + position;
+  for (size_t i = 0; i < count; ++i, p += 4)
+    values[i] = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+  position += 4 * count;
 }
 
 void DataFileBuffer::skipBytes(int64_t count) {
@@ -64,24 +69,35 @@ void DataFileBuffer::skipBytes(int64_t count) {
   position += static_cast<size_t>(count);
 }
 
-std::string DataFileBuffer::readRawString() {
+void DataFileBuffer::readRawStringInto(std::string& text) {
   int32_t length = readInt32();
   if (!expect(length, 1)) {
     position = bytes.size();
-    return {};
+    text.clear();
+    return;
   }
   const char* start = reinterpret_cast<const char*>(bytes.data() + position);
   const void* zero = std::memchr(start, 0, static_cast<size_t>(length));
   size_t textLength = zero ? static_cast<size_t>(static_cast<const char*>(zero) - start) : static_cast<size_t>(length);
-  std::string text(start, textLength);
+  text.assign(start, textLength);
   position += static_cast<size_t>(length);
+}
+
+void DataFileBuffer::readStringInto(std::string& text) {
+  readRawStringInto(text);
+  if (!utf8 && !text.empty()) text = gameTextToUtf8(text);
+}
+
+std::string DataFileBuffer::readRawString() {
+  std::string text;
+  readRawStringInto(text);
   return text;
 }
 
 std::string DataFileBuffer::readString() {
-  std::string text = readRawString();
-  if (utf8 || text.empty()) return text;
-  return gameTextToUtf8(text);
+  std::string text;
+  readStringInto(text);
+  return text;
 }
 
 void DataFileBuffer::release() {

@@ -37,7 +37,15 @@ struct DataFileBuffer {
   uint8_t readByte();
   int8_t readSignedByte() { return static_cast<int8_t>(readByte()); }
   int16_t readInt16();
-  int32_t readInt32();
+  int32_t readInt32() {
+    if (remaining() < 4) return overrunInt32();
+    const uint8_t* p = bytes.data() + position;
+    position += 4;
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+  }
+  // `count` readInt32 calls at once: records read their cells this way.
+  void readInt32s(int32_t* values, size_t count);
   void skipBytes(int64_t count);
   // An int32 length that counts the terminating zero, then that many bytes;
   // the text is the bytes before the first zero, converted from the game's
@@ -45,9 +53,16 @@ struct DataFileBuffer {
   std::string readString();
   // The same without conversion.
   std::string readRawString();
+  // readString and readRawString into a text that already exists, so a
+  // short text costs no allocation and a long one reuses its capacity.
+  void readStringInto(std::string& text);
+  void readRawStringInto(std::string& text);
 
   // Frees the bytes and clears the state.
   void release();
+
+ private:
+  int32_t overrunInt32();
 };
 
 extern DataFileBuffer dataFileBuffer;

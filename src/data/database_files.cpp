@@ -63,7 +63,11 @@ void showDatabaseFileDamaged(const std::string& stem) {
                                 stem));
 }
 
-std::string readDatabaseText(DataFileBuffer& in) { return in.readString(); }
+std::string readDatabaseText(DataFileBuffer& in) {
+  std::string text;
+  readDatabaseTextInto(in, text);
+  return text;
+}
 
 bool readDatabaseType(DataFileBuffer& in, DatabaseType& type) {
   return readDatabaseTypeFrom(in, type) == DatabaseRecordError::none;
@@ -74,21 +78,21 @@ bool readDatabaseEntry(DataFileBuffer& in, DatabaseEntry& entry, int numberCount
 }
 
 bool readTypeDefinition(DataFileBuffer& in, TypeDefinition& definition, int32_t version) {
-  definition.name = in.readString();
+  in.readStringInto(definition.name);
   int32_t fieldCount = in.readInt32();
   if (!in.expect(fieldCount, 4)) return false;
   definition.fieldNames.resize(static_cast<size_t>(fieldCount));
-  for (std::string& name : definition.fieldNames) name = in.readString();
+  for (std::string& name : definition.fieldNames) in.readStringInto(name);
   int32_t dataCount = in.readInt32();
   if (!in.expect(dataCount, 4)) return false;
   definition.dataNames.resize(static_cast<size_t>(dataCount));
-  for (std::string& name : definition.dataNames) name = in.readString();
+  for (std::string& name : definition.dataNames) in.readStringInto(name);
   const size_t fields = static_cast<size_t>(fieldCount);
   definition.fieldTexts.resize(fields);
   definition.fieldTextLists.resize(fields);
   definition.fieldValueLists.resize(fields);
   definition.fieldDefaults.resize(fields, 0);
-  definition.memo = in.readString();
+  in.readStringInto(definition.memo);
   if (in.overrun) return false;
   if (version == kDatabaseVersionShort) return true;
 
@@ -106,7 +110,7 @@ bool readTypeDefinition(DataFileBuffer& in, TypeDefinition& definition, int32_t 
     int32_t count = in.readInt32();
     if (!in.expect(count, 4)) return list;
     list.resize(static_cast<size_t>(count));
-    for (std::string& text : list) text = in.readString();
+    for (std::string& text : list) in.readStringInto(text);
     return list;
   };
   if (!fillFromIndexZero(in, definition.fieldTextLists, in.readInt32(), 4, readTextList)) return false;

@@ -2,14 +2,22 @@
 // The type and entry records, read alike from a database file and from a
 // save file. A source gives readInt32, expect(count, itemBytes) (false, and
 // its overrun flag set, when that many items cannot follow), an `overrun`
-// flag, and readDatabaseText(source) for one stored text.
+// flag, and readDatabaseText(source) for one stored text. A source may
+// also give readInt32s(values, count), and readDatabaseTextInto(source,
+// text) to fill a text in place; both read exactly what the plain calls do.
 //
 // Every count is checked against the bytes left before anything is sized
 // by it, so a damaged count cannot make a reader allocate without bound.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include "data/data_file_buffer.h"
 #include "data/database_model.h"
+
+// A database file's text: the bytes as the file's header says they are.
+inline void readDatabaseTextInto(DataFileBuffer& in, std::string& text) { in.readStringInto(text); }
 
 // Why a record was refused.
 enum class DatabaseRecordError { none, truncated, badFieldCount, badFieldKinds, badEntryCount };
@@ -18,10 +26,16 @@ template <class Source>
 DatabaseRecordError readDatabaseEntryFrom(Source& in, DatabaseEntry& entry, int numberCount, int textCount) {
   if (!in.expect(numberCount, 4)) return DatabaseRecordError::truncated;
   entry.numbers.resize(static_cast<size_t>(numberCount));
-  for (int32_t& number : entry.numbers) number = in.readInt32();
+  if constexpr (requires(int32_t* values, size_t count) { in.readInt32s(values, count); })
+    in.readInt32s(entry.numbers.data(), entry.numbers.size());
+  else
+    for (int32_t& number : entry.numbers) number = in.readInt32();
   entry.strings.resize(static_cast<size_t>(textCount));
   for (std::string& text : entry.strings) {
-    text = readDatabaseText(in);
+    if constexpr (requires { readDatabaseTextInto(in, text); })
+      readDatabaseTextInto(in, text);
+    else
+      text = readDatabaseText(in);
     if (in.overrun) return DatabaseRecordError::truncated;
   }
   return in.overrun ? DatabaseRecordError::truncated : DatabaseRecordError::none;
@@ -60,8 +74,13 @@ DatabaseRecordError readDatabaseTypeFrom(Source& in, DatabaseType& type) {
   if (entryCount < 0 || (entryBytes == 0 && entryCount > kMaxCellessEntries))
     return DatabaseRecordError::badEntryCount;
   if (!in.expect(entryCount, entryBytes)) return DatabaseRecordError::truncated;
-  type.entries.assign(static_cast<size_t>(entryCount), DatabaseEntry{});
-  for (DatabaseEntry& entry : type.entries) {
+  // Each entry is made at its final size, so reading it allocates nothing
+  // more than its two lists.
+  type.entries.clear();
+  type.entries.reserve(static_cast<size_t>(entryCount));
+  for (int32_t e = 0; e < entryCount; ++e) {
+    DatabaseEntry& entry = type.entries.emplace_back(DatabaseEntry{
+        std::vector<int32_t>(static_cast<size_t>(numberCount)), std::vector<std::string>(static_cast<size_t>(textCount))});
     DatabaseRecordError error = readDatabaseEntryFrom(in, entry, numberCount, textCount);
     if (error != DatabaseRecordError::none) return error;
   }
