@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/frame_services_stand_in.h"
+#include "state/save_variables.h"
 #include "app/globals.h"
 #include "app/input_state.h"
 #include "app/path_helpers.h"

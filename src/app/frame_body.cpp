@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/frame_services_stand_in.h"
+#include "state/save_variables.h"
 #include "app/globals.h"
 #include "app/screen_geometry.h"
 #include "app/startup.h"
@@ -202,15 +203,7 @@ void drawFrame(MapScene& scene) {
     drawChoiceWindow(scene.choiceWindow);
     drawPictureLayer(1);
     kitSetDrawFilter(0);
-    // A flash without a length has nothing to fade over.
-    if (systemState.flashFramesLeft > 0 && systemState.flashFrames > 0) {
-      kitSetBlendMode(1, systemState.flashFramesLeft * 255 / systemState.flashFrames);
-      kitSetDrawBrightness(255, 255, 255);
-      kitDrawBox(0, 0, screenWidth, screenHeight,
-                 kitMakeColor(clampChannel(systemState.flashRed), clampChannel(systemState.flashGreen),
-                              clampChannel(systemState.flashBlue)),
-                 1);
-    }
+    drawScreenFlash();
     screenState.drawTransition();
     drawTextInputBoxes();
   }
@@ -229,6 +222,19 @@ int32_t toPixels(int32_t quarterPixels) { return quarterPixels / 4; }
 
 int64_t framesDrawn() { return drawnFrames; }
 void resetFramesDrawn() { drawnFrames = 0; }
+
+void drawScreenFlash() {
+  // A flash without a length has nothing to fade over.
+  if (systemState.flashFramesLeft <= 0 || systemState.flashFrames <= 0) return;
+  const int64_t opacity = static_cast<int64_t>(systemState.flashFramesLeft) * 255 / systemState.flashFrames;
+  kitSetBlendMode(1, static_cast<int>(std::min<int64_t>(opacity, 255)));
+  kitSetDrawBrightness(255, 255, 255);
+  kitDrawBox(0, 0, screenWidth, screenHeight,
+             kitMakeColor(clampChannel(systemState.flashRed), clampChannel(systemState.flashGreen),
+                          clampChannel(systemState.flashBlue)),
+             1);
+  kitSetBlendMode(0, 255);
+}
 
 void updateAndDrawFrame(MapScene& scene) {
   if (mapState.mapId == -1) transferMap(scene);

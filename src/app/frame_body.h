@@ -9,6 +9,8 @@
 struct MapScene;
 
 void updateAndDrawFrame(MapScene& scene);
+// Draws the screen flash over the frame, fading with the frames it has left.
+void drawScreenFlash();
 
 // Frames the frame body drew since the count was last reset.
 int64_t framesDrawn();

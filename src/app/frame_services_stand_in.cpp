@@ -5,8 +5,6 @@
 #include "state/system_state.h"
 
 uint8_t debugLogChanged = 0;
-SaveManager saveManager;
-uint8_t saveJustLoaded = 0;
 
 namespace {
 
@@ -69,5 +67,3 @@ bool isDebugWindowOpen() { return debugWindowOpen; }
 void openDebugWindow() { debugWindowOpen = true; }
 void closeDebugWindow() { debugWindowOpen = false; }
 void refreshDebugWindow() { debugLogChanged = 0; }
-
-void flushDirtySaves() {}

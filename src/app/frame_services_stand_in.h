@@ -1,6 +1,6 @@
 #pragma once
 // STAND-IN until the function keys, the debug window, the title-bar
-// information, the save-file upkeep and the save manager are built: the
+// information are built: the
 // calls the start-up, the title/reset pass and the frame loop make. The
 // frame counters are already the real ones, because frame pacing chooses
 // its mode by the rate they keep. Each later piece of work moves its entry
@@ -26,13 +26,3 @@ void openDebugWindow();
 void closeDebugWindow();
 void refreshDebugWindow();
 
-// Writes save files that commands changed.
-void flushDirtySaves();
-
-// The cache of save snapshots.
-struct SaveManager {};
-extern SaveManager saveManager;
-
-// Set by the save command when it loaded a save; the frame then ends early
-// and the title/reset pass clears it.
-extern uint8_t saveJustLoaded;

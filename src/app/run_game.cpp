@@ -5,6 +5,7 @@
 #include "app/frame_body.h"
 #include "app/frame_loop.h"
 #include "app/frame_services_stand_in.h"
+#include "state/save_variables.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/title_pass.h"

@@ -4,7 +4,7 @@
 #include "state/screen_state.h"
 #include "state/storage_location.h"
 #include "state/storage_reports.h"
-#include "state/system_variables_stand_in.h"
+#include "state/system_variables.h"
 #include "state/variable_store.h"
 #include "state/world_stand_in.h"
 

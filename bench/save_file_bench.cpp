@@ -1,0 +1,76 @@
+// Saves and loads (probes) a game state with 10,000 variables and 1,000
+// Changeable Database entries through real files in a scratch game folder.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/error_report.h"
+#include "app/globals.h"
+#include "builder/database_writer.h"
+#include "data/database_files.h"
+#include "data/database_model.h"
+#include "data/game_basic_data.h"
+#include "platform/file_paths.h"
+#include "state/save_file.h"
+#include "state/save_file_names.h"
+#include "state/save_to_slot.h"
+#include "state/variable_store.h"
+
+namespace {
+
+struct SaveFixture {
+  std::string folder;
+
+  SaveFixture() {
+    folder = (std::filesystem::temp_directory_path() / ("kova_save_bench_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder);
+    exeFolder = folder + "/";
+    dataPath = exeFolder + "Data/";
+    kitForgetPathCache();
+    setErrorReportHook([](const std::string&, const std::string&, const std::string&) {});
+    gameBasicData.stringSettings.assign(40, std::string());
+    gameBasicData.stringSettings[gameSetting::gameTitle] = "Bench";
+
+    Database db;
+    std::vector<DemoEntry> entries;
+    for (int e = 0; e < 1000; ++e) entries.push_back({"Entry " + std::to_string(e), {e, e * 2, e * 3}, {"text"}});
+    addDatabaseType(db, "party", {"a", "b", "c", "t"}, {1000, 1001, 1002, 2000}, entries);
+    changeableDatabase = db;
+    writeDatabaseFiles(dataPath, kChangeableDatabaseStem, changeableDatabase, {}, nullptr);
+    changeableFileFormat = DatabaseFileFormat{true, 0xC2, true};
+
+    variableStore.variableSets.assign(1, std::vector<int32_t>(10000));
+    for (int i = 0; i < 10000; ++i) variableStore.variableSets[0][static_cast<size_t>(i)] = i * 7;
+    variableStore.stringVariables.assign(100, "a string variable");
+  }
+  ~SaveFixture() {
+    setErrorReportHook(nullptr);
+    std::filesystem::remove_all(folder);
+  }
+};
+
+void BM_SaveGameState(benchmark::State& state) {
+  SaveFixture fixture;
+  for (auto _ : state) {
+    if (!saveToSlot(1, kDefaultSavePrefix)) state.SkipWithError("save failed");
+  }
+}
+
+void BM_LoadGameState(benchmark::State& state) {
+  SaveFixture fixture;
+  if (!saveToSlot(1, kDefaultSavePrefix)) state.SkipWithError("save failed");
+  for (auto _ : state) {
+    SaveManager manager;
+    if (!loadSaveFile(manager, 1, false, false, kDefaultSavePrefix)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(manager);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveGameState)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGameState)->Unit(benchmark::kMillisecond);

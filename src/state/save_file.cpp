@@ -1,0 +1,468 @@
+#include "state/save_file.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+#include "app/error_report.h"
+#include "app/game_ini.h"
+#include "app/globals.h"
+#include "app/path_helpers.h"
+#include "app/processing_location.h"
+#include "app/text_helpers.h"
+#include "app/text_encoding.h"
+#include "data/common_events.h"
+#include "data/crt_random.h"
+#include "data/data_messages.h"
+#include "data/database_files.h"
+#include "data/database_names.h"
+#include "data/database_save.h"
+#include "data/file_layer.h"
+#include "data/game_basic_data.h"
+#include "data/scrambler.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
+#include "interpreter/interpreter_stand_ins.h"
+#include "media/media_stand_ins.h"
+#include "platform/files.h"
+#include "platform/graph.h"
+#include "platform/system.h"
+#include "state/save_buffer.h"
+#include "state/save_file_names.h"
+#include "state/save_sections_stand_in.h"
+#include "state/screen_state.h"
+
+namespace {
+
+constexpr uint8_t kSaveMarker = 25;
+constexpr uint8_t kUtf8Marker = 0x55;
+constexpr int32_t kHeaderBytes = 20;
+constexpr int32_t kMaxTrailingBytes = 200;
+// A save is a few megabytes at most; anything near the int32 positions of
+// the save buffer is not a save.
+constexpr int64_t kMaxSaveBytes = int64_t{1} << 30;
+
+int busyDepth = 0;
+struct BusyScope {
+  BusyScope() { ++busyDepth; }
+  ~BusyScope() { --busyDepth; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+};
+
+void reloadDatabasesFromFiles() {
+  loadDatabases(false);
+  buildDatabaseNameMaps();
+}
+SaveLoadDatabaseReload databaseReload = &reloadDatabasesFromFiles;
+
+std::string tr(std::u16string_view key) { return translateUtf8(key); }
+
+const std::string& currentGameTitle() {
+  static const std::string none;
+  return gameBasicData.stringSettings.empty() ? none : gameBasicData.gameTitle();
+}
+
+void writeDatabaseSectionToBuffer(Database& database) {
+  std::vector<uint8_t> section;
+  databaseUsesSaveBuffer = 1;
+  writeDatabaseSection(section, database);
+  databaseUsesSaveBuffer = 0;
+  saveWriteBytes(section.data(), static_cast<int32_t>(section.size()));
+}
+
+bool readDatabaseSectionFromBuffer(Database& database) {
+  SaveSectionReader in;
+  in.bytes = std::span<const uint8_t>(saveBuffer.data.data(), static_cast<size_t>(saveBuffer.size));
+  in.position = static_cast<size_t>(std::max(0, saveBuffer.position));
+  in.version = saveBuffer.version;
+  in.utf8Strings = saveBuffer.utf8Strings != 0;
+  databaseUsesSaveBuffer = 1;
+  const bool ok = readChangeableDatabase(in, database);
+  databaseUsesSaveBuffer = 0;
+  saveBuffer.position = static_cast<int32_t>(std::min(in.position, static_cast<size_t>(saveBuffer.size)));
+  if (in.overrun) saveBuffer.overrun = 1;
+  return ok;
+}
+
+// The replay reader fills the global recorder; a snapshot's record is read
+// through it without the running game's record changing.
+bool readReplayInto(ReplayRecorder& target) {
+  ReplayRecorder running = std::move(replayRecorder);
+  replayRecorder = target;
+  const bool ok = readReplayRecorder();
+  target = std::move(replayRecorder);
+  replayRecorder = std::move(running);
+  return ok;
+}
+
+void writeSections(SaveSnapshot& s) {
+  saveBuffer.position = kHeaderBytes;
+  saveWriteByte(kSaveMarker);
+  writeSaveTitle();
+  writeMapState(s.mapState);
+  writeSystemState(s.systemState);
+  writeVariableStore(s.variables);
+  writePlayer(s.player);
+  writePictureSection(s.pictures);
+  writeDatabaseSectionToBuffer(s.database);
+  writeReplayRecorder();
+  saveWriteByte(kSaveMarker);
+}
+
+// One section reader; a false result is damage even when the reader did
+// not run past the end.
+template <typename Reader>
+bool readStep(Reader reader) {
+  if (saveBuffer.overrun) return false;
+  if (!reader()) saveBuffer.overrun = 1;
+  return saveBuffer.overrun == 0;
+}
+
+enum class ReadOutcome {
+  ok,
+  unreadable,        // too short for its own header or trailer: no message
+  titleRefused,      // another game's or a newer save: renamed and reported
+  damaged,           // marker or trailer wrong
+  damagedSections,   // sections ran over, or too much is left
+  checksumMismatch,
+};
+
+struct ReadResult {
+  ReadOutcome outcome = ReadOutcome::unreadable;
+  std::vector<uint8_t> plain;  // the unscrambled file
+  int32_t sectionStart = 0;
+  int16_t version = 0;
+  bool utf8 = true;
+};
+
+// Checks the whole file into `target`. The save buffer is released when it
+// returns.
+ReadResult readSaveImage(SaveManager& manager, std::vector<uint8_t> bytes, SaveSnapshot& target) {
+  ReadResult result;
+  struct Release {
+    ~Release() {
+      saveBuffer.data.clear();
+      saveBuffer.data.shrink_to_fit();
+      saveBuffer.size = 0;
+      saveBuffer.position = 0;
+    }
+  } release;
+
+  if (bytes.size() < static_cast<size_t>(kHeaderBytes + 1)) return result;
+  const uint8_t seeds[3] = {bytes[0], bytes[3], bytes[9]};
+  const uint8_t checksum = bytes[2];
+  scrambleDataFile(bytes, kHeaderBytes, bytes.size(), 3, seeds, 0, nullptr, manager.currentFileName);
+  result.utf8 = bytes[6] == kUtf8Marker;
+  beginSaveRead(std::move(bytes), 0, result.utf8);
+  saveBuffer.position = kHeaderBytes;
+
+  uint8_t marker = 0;
+  if (!saveReadByte(marker)) return result;
+  if (marker != kSaveMarker) {
+    result.outcome = ReadOutcome::damaged;
+    return result;
+  }
+  if (!checkSaveTitle(manager)) {
+    result.outcome = saveBuffer.overrun ? ReadOutcome::unreadable : ReadOutcome::titleRefused;
+    return result;
+  }
+  result.sectionStart = saveBuffer.position;
+  result.version = saveBuffer.version;
+
+  applyGameState(target, false);
+  if (saveBuffer.overrun || saveBuffer.position < saveBuffer.size - kMaxTrailingBytes) {
+    result.outcome = ReadOutcome::damagedSections;
+    return result;
+  }
+  uint8_t trailer = 0;
+  if (!saveReadByte(trailer)) {
+    result.outcome = ReadOutcome::unreadable;
+    return result;
+  }
+  if (trailer != kSaveMarker) {
+    result.outcome = ReadOutcome::damaged;
+    return result;
+  }
+  const bool scrambled = seeds[0] != 0 || seeds[1] != 0 || seeds[2] != 0;
+  if (scrambled && dataChecksum(saveBuffer.data, kHeaderBytes, static_cast<size_t>(saveBuffer.position)) != checksum) {
+    result.outcome = ReadOutcome::checksumMismatch;
+    return result;
+  }
+  result.outcome = ReadOutcome::ok;
+  result.plain = std::move(saveBuffer.data);
+  return result;
+}
+
+void reportDamagedSave(const std::string& path, ReadOutcome outcome) {
+  renameUnusableSaveFile(path, ".broken");
+  if (outcome == ReadOutcome::checksumMismatch) {
+    reportError(true, dataMessageFileTampered(path), "", "");
+    return;
+  }
+  reportError(true, tr(u"セーブデータが破損しています、.brokenファイルに置き換えました"),
+              outcome == ReadOutcome::damagedSections ? path : std::string(), "");
+}
+
+}  // namespace
+
+bool saveFileBusy() { return busyDepth > 0; }
+
+void setSaveLoadDatabaseReload(SaveLoadDatabaseReload reload) {
+  databaseReload = reload != nullptr ? reload : &reloadDatabasesFromFiles;
+}
+
+bool writeSaveTitle() {
+  const std::string& title = currentGameTitle();
+  const auto length = static_cast<int32_t>(std::min<size_t>(title.size(), 32766));
+  saveWriteInt16(static_cast<int16_t>(length + 1));
+  const std::string stored(title, 0, static_cast<size_t>(length));
+  saveWriteBytes(stored.c_str(), length + 1);
+  saveBuffer.version = saveFormatVersion;
+  saveWriteInt16(saveFormatVersion);
+  return true;
+}
+
+bool checkSaveTitle(SaveManager& manager) {
+  int16_t length = 0;
+  if (!saveReadInt16(length)) return false;
+  if (length < 0 || saveBuffer.position + length > saveBuffer.size) {
+    saveBuffer.overrun = 1;
+    return false;
+  }
+  const char* start = reinterpret_cast<const char*>(saveBuffer.data.data() + saveBuffer.position);
+  std::string title(start, strnlen(start, static_cast<size_t>(length)));
+  if (saveBuffer.utf8Strings == 0) title = codePageToUtf8KeepingBlocks(title, gameLocaleName());
+  saveBuffer.position += length;
+  int16_t version = 0;
+  if (!saveReadInt16(version)) return false;
+  saveBuffer.version = version;
+
+  const bool sameGame = title == currentGameTitle();
+  if (sameGame && version <= saveFormatVersion) return true;
+
+  std::string renamed = renameUnusableSaveFile(manager.currentFileName, ".anotherGame");
+  if (renamed.empty()) renamed = manager.currentFileName;
+  const std::string line3 = formatMessage(tr(u"ファイル 「%s」 を削除して下さい"), renamed);
+  if (sameGame) {
+    reportError(true, tr(u"【セーブエラー】"),
+                tr(u"新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込めないためセーブファイル名を変更します。"),
+                line3);
+  } else {
+    reportError(true, tr(u"【セーブエラー】"),
+                formatMessage(tr(u"異なるゲーム「%s」のセーブデータをロードしようとしました。セーブファイル名を変更します"),
+                              title),
+                line3);
+  }
+  return false;
+}
+
+std::vector<uint8_t> buildSaveFileBytes(SaveSnapshot& snapshot, uint32_t seedTime) {
+  BusyScope busy;
+  beginSaveWrite(true);
+  writeSections(snapshot);
+  const int32_t length = saveBuffer.position;
+  beginSaveWrite(false, length + 100);
+  writeSections(snapshot);
+  snapshot.systemState.heldSaveData = 1;
+  std::vector<uint8_t> bytes = std::move(saveBuffer.data);
+  saveBuffer.data.clear();
+  saveBuffer.countOnly = 0;
+  saveBuffer.position = 0;
+  bytes.resize(static_cast<size_t>(length));
+
+  CrtRandom generator;
+  generator.seed(seedTime);
+  uint8_t seeds[3];
+  for (auto& seed : seeds) seed = static_cast<uint8_t>(generator.next() >> 4);
+  if (seeds[0] == 0 && seeds[1] == 0 && seeds[2] == 0) {
+    for (auto& seed : seeds) seed = static_cast<uint8_t>(generator.next() >> 4);
+  }
+  uint8_t checks[3] = {0, 0, 0};
+  // All-zero seeds store the file plain and leave the checksum 0.
+  scrambleDataFile(bytes, kHeaderBytes, bytes.size(), 3, seeds, -1, checks, std::string());
+  for (int i = 0; i < kHeaderBytes; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(generator.next() >> 8);
+  bytes[0] = seeds[0];
+  bytes[3] = seeds[1];
+  bytes[9] = seeds[2];
+  bytes[2] = checks[0];
+  bytes[8] = checks[2];
+  bytes[6] = kUtf8Marker;
+  return bytes;
+}
+
+bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& path) {
+  SaveSnapshot& snapshot = manager.snapshots[path];
+  const std::vector<uint8_t> bytes = buildSaveFileBytes(snapshot, static_cast<uint32_t>(std::time(nullptr)));
+
+  std::string relative = replaceAll(path, exeFolder, "");
+  createPathFolders(exeFolder, relative);
+
+  const int64_t freeBytes = kitGetFreeDiskBytes(exeFolder);
+  if (freeBytes >= 0 && freeBytes < static_cast<int64_t>(bytes.size()) - 200) {
+    if (showErrors) {
+      reportError(true, tr(u"セーブ処理エラー：ハードディスク容量が足りませんでした"),
+                  tr(u"不要なデータを削除して、ファイル容量を増やしてください"), formatProcessingLocation());
+    }
+    return false;
+  }
+  if (!kitWriteFileSafely(path, bytes)) {
+    if (showErrors) {
+      reportError(false, tr(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"), path,
+                  formatProcessingLocation());
+    }
+    return false;
+  }
+  manager.loadedPaths[path] = 1;
+  manager.missingPaths[path] = 0;
+  manager.dirtyPaths[path] = 0;
+  return true;
+}
+
+bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, const std::string& prefix) {
+  std::string path;
+  // A negative slot names no file; neither does a prefix leaving the game.
+  if (slot < 0 || !saveFilePath(prefix, slot, path)) return false;
+  if (!apply && !replay) {
+    if (manager.loadedPaths[path] == 1) return true;
+    if (manager.missingPaths[path] == 1) return false;
+  }
+
+  manager.currentFileName = path;
+  std::vector<uint8_t> bytes;
+  {
+    std::unique_ptr<FileStream> stream = openFileStream(path);
+    if (!stream) {
+      manager.missingPaths[path] = 1;
+      return false;
+    }
+    manager.missingPaths[path] = 0;
+    const int64_t size = stream->size();
+    if (size < 0 || size > kMaxSaveBytes) return false;
+    bytes.resize(static_cast<size_t>(size));
+    if (size > 0 && stream->read(bytes.data(), size) != size) return false;
+  }
+
+  SaveSnapshot staged;
+  ReadResult read;
+  {
+    BusyScope busy;
+    read = readSaveImage(manager, std::move(bytes), staged);
+  }
+  if (read.outcome != ReadOutcome::ok) {
+    // What the cache held for this path is no longer what the file holds.
+    manager.snapshots[path] = SaveSnapshot();
+    manager.loadedPaths[path] = 0;
+    if (read.outcome == ReadOutcome::damaged || read.outcome == ReadOutcome::damagedSections ||
+        read.outcome == ReadOutcome::checksumMismatch) {
+      reportDamagedSave(path, read.outcome);
+    }
+    return false;
+  }
+  staged.systemState.heldSaveData = 1;
+  staged.relink();
+
+  if (apply) {
+    if (staged.database.types.empty()) {
+      // A save made by a write-to-save command holds no Changeable
+      // Database; the running game cannot continue from it.
+      screenState.stateReplaced = 0;
+      screenState.sceneState = 1;
+      reportError(true, tr(u"マップならびに可変DB情報が保存されていないセーブデータをロードしました、ゲームを終了します"),
+                  formatProcessingLocation(), "");
+      screenState.sceneState = -1;
+      return false;
+    }
+    clearLiveMapEvents();
+    screenState.runningInterpreter = nullptr;
+    {
+      BusyScope busy;
+      beginSaveRead(std::move(read.plain), read.version, read.utf8);
+      saveBuffer.position = read.sectionStart;
+      applyGameState(staged, true);
+      saveBuffer.data.clear();
+      saveBuffer.data.shrink_to_fit();
+      saveBuffer.size = 0;
+      saveBuffer.position = 0;
+    }
+    systemState.lastSaveSlot = slot;
+    clearSaveManager(manager);
+    return true;
+  }
+
+  SaveSnapshot& cached = manager.snapshots[path];
+  cached = std::move(staged);
+  manager.loadedPaths[path] = 1;
+  if (replay) {
+    screenState.sceneState = 0;
+    replayPlayback = 1;
+    replayFinished = 0;
+    replayRecorder = cached.replay;
+  }
+  return true;
+}
+
+bool applyGameState(SaveSnapshot& s, bool apply) {
+  if (!apply) {
+    resetMapStateForSave(s.mapState);
+    clearPictures(s.pictures, 0);
+    readStep([&] { return readMapState(s.mapState, false); }) && readStep([&] { return readSystemState(s.systemState); }) &&
+        readStep([&] { return readVariableStore(s.variables, false); }) &&
+        readStep([&] { return readPlayer(s.player); }) &&
+        readStep([&] { return readPictureList(s.pictures, false); }) &&
+        readStep([&] { return readDatabaseSectionFromBuffer(s.database); }) &&
+        readStep([&] { return readReplayInto(s.replay); });
+    s.relink();
+    return true;
+  }
+
+  playSound(0, -1, 0, 0, -1);
+  playSound(1, -1, 0, 0, -1);
+  releaseAllGraphics();
+  kitDeleteAllGraphs(0);
+  screenState.createTransitionBuffers();
+  screenState.stateReplaced = 1;
+  resetMapStateForSave(mapState);
+  selectDefaultFont();
+  loadIcons();
+
+  systemState = SystemState();
+  variableStore = VariableStore();
+  player = Game_Player();
+  changeableDatabase = Database();
+  clearPictures(pictureList, 1);
+
+  if (testPlay != 0) {
+    // The author may have edited the common events since the save.
+    commonEventIndexByName.clear();
+    if (commonEvents.empty()) commonEvents.resize(1);
+    loadCommonEvents("BasicData/CommonEvent.dat");
+    for (size_t i = 0; i < commonEvents.size(); ++i) {
+      if (!commonEvents[i].name.empty()) commonEventIndexByName[commonEvents[i].name] = static_cast<int32_t>(i);
+    }
+  }
+
+  const int32_t level = std::clamp(systemState.frameSkipLevel, 0, 2);
+  gameIniSettings.frameSkip = level;
+  systemState.drawRateFactor = drawRateOfFrameSkip(level);
+
+  databaseReload();
+
+  readStep([] { return readMapState(mapState, true); }) && readStep([] { return readSystemState(systemState); }) &&
+      readStep([] { return readVariableStore(variableStore, true); });
+  variableStore.linkedSystemState = &systemState;
+  readStep([] { return readPlayer(player); }) && readStep([] { return readPictureList(pictureList, true); }) &&
+      readStep([] { return readDatabaseSectionFromBuffer(changeableDatabase); });
+  changeableDatabase.kind = kChangeableDatabase;
+  linkDatabases();
+  precompileCommonEvents();
+
+  if (player.attachedGraphics.empty()) player.attachedGraphics.resize(1);
+  player.attachedGraphics[0] = static_cast<uint8_t>(systemState.heroAttachedGraphic & 0xFF);
+  screenState.loadTransitionRule(systemState.transitionRule, systemState.transitionValue, systemState.transitionFlag);
+  if (testPlay == 0) screenState.titleBarMode = -10;
+  readStep([] { return readReplayRecorder(); });
+  return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// A save snapshot is one whole savable game state, the in-memory form of a
+// save file. The save manager caches snapshots by the full path of their
+// file, so scripts can read and change values of a save without loading it,
+// and so that writing a file always writes a snapshot.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "app/replay_recorder.h"
+#include "data/database_model.h"
+#include "pictures/pictures_stand_ins.h"
+#include "state/system_state.h"
+#include "state/variable_store.h"
+#include "state/world_stand_in.h"
+
+struct SaveSnapshot {
+  MapState mapState;
+  SystemState systemState;
+  // Always linked to this snapshot's own systemState, never to another's.
+  VariableStore variables;
+  Game_Player player;
+  PictureList pictures;
+  Database database;  // a copy of the Changeable Database
+  ReplayRecorder replay;
+
+  // No map, default system state, a new game's variables, no pictures and
+  // an empty database.
+  SaveSnapshot();
+  SaveSnapshot(const SaveSnapshot& other);
+  // The system state has no move of its own: moving copies it.
+  SaveSnapshot(SaveSnapshot&& other) noexcept;
+  SaveSnapshot& operator=(const SaveSnapshot& other);
+  SaveSnapshot& operator=(SaveSnapshot&& other) noexcept;
+  ~SaveSnapshot() = default;
+
+  void relink() { variables.linkedSystemState = &systemState; }
+};
+
+struct SaveManager {
+  // Keyed by the full path (game folder first). Map nodes stay in place, so
+  // a snapshot's link to its own system state survives inserts.
+  std::map<std::string, SaveSnapshot> snapshots;
+  // 1: the cached snapshot holds that file's data.
+  std::map<std::string, uint8_t> loadedPaths;
+  // 1: opening the file failed; a probe answers false without retrying.
+  std::map<std::string, uint8_t> missingPaths;
+  // The path loadSaveFile handled last.
+  std::string currentFileName;
+  // 1: changed by a write-to-save command, waiting for flushDirtySaves.
+  std::map<std::string, int32_t> dirtyPaths;
+};
+
+extern SaveManager saveManager;
+
+// Forgets every cached snapshot and the loaded and missing marks;
+// currentFileName and dirtyPaths stay.
+void clearSaveManager(SaveManager& manager);
+
+// Set by the save command when it loaded a save; the frame then ends early
+// and the title/reset pass clears it.
+extern uint8_t saveJustLoaded;

@@ -1,0 +1,444 @@
+// Save files end to end: written by code in a scratch game folder, then
+// read back, cut short, damaged and refused.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/globals.h"
+#include "app/replay_recorder.h"
+#include "data/database_files.h"
+#include "data/database_save.h"
+#include "data/game_basic_data.h"
+#include "data/scrambler.h"
+#include "platform/file_paths.h"
+#include "state/save_buffer.h"
+#include "state/save_file.h"
+#include "state/save_file_names.h"
+#include "state/save_sections_stand_in.h"
+#include "state/save_to_slot.h"
+#include "state/save_variables.h"
+#include "save_bytes.h"
+#include "state_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void putFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  kitForgetPathCache();
+}
+
+class SaveFileTest : public GameStateFixture {
+ protected:
+  void SetUp() override {
+    GameStateFixture::SetUp();
+    savedExe_ = exeFolder;
+    folder_ = fs::temp_directory_path() / ("kova_save_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    exeFolder = folder_.string() + "/";
+    savedFormat_ = changeableFileFormat;
+    changeableFileFormat = DatabaseFileFormat{true, 0xC2, DatabaseFileOptions{}.utf8};
+    // The Changeable template of whatever game an earlier test loaded.
+    changeableFieldClasses.clear();
+    changeableFieldDefaults.clear();
+    changeableEntryCounts.clear();
+    savedData_ = dataPath;
+    dataPath = exeFolder + "Data/";
+    ASSERT_TRUE(writeDatabaseFiles(dataPath, kChangeableDatabaseStem, changeableDatabase, {}, nullptr));
+    kitForgetPathCache();
+    gameBasicData.stringSettings.assign(40, std::string());
+    gameBasicData.stringSettings[gameSetting::gameTitle] = "Quest";
+    setSaveLoadDatabaseReload([] {});
+    saveManager = SaveManager();
+    replayPlayback = 0;
+    screenState.sceneState = 1;
+  }
+  void TearDown() override {
+    setSaveLoadDatabaseReload(nullptr);
+    saveManager = SaveManager();
+    gameBasicData = GameBasicData();
+    exeFolder = savedExe_;
+    dataPath = savedData_;
+    changeableFileFormat = savedFormat_;
+    fs::remove_all(folder_);
+    kitForgetPathCache();
+    GameStateFixture::TearDown();
+  }
+
+  // A game state with a value in every implemented section.
+  void fillLiveState() {
+    variableStore.variableSets[0][5] = 1234;
+    variableStore.variableSets[1][2] = -7;
+    variableStore.stringVariables.assign(3, "");
+    variableStore.stringVariables[1] = "名前";
+    systemState.systemValue9 = 77;
+    systemState.bgmFile = "bgm/field.ogg";
+    changeableDatabase.types[0].entries[0].numbers[0] = 99;
+    player.graphicName = "hero$.png";
+    player.preciseX = 6;
+  }
+
+  std::string path(int slot) {
+    std::string p;
+    EXPECT_TRUE(saveFilePath(kDefaultSavePrefix, slot, p));
+    return p;
+  }
+
+  fs::path folder_;
+  std::string savedExe_;
+  std::string savedData_;
+  DatabaseFileFormat savedFormat_;
+};
+
+TEST_F(SaveFileTest, NamesFollowThePrefixAndSlot) {
+  EXPECT_EQ(saveFileName("Save/SaveData", 7), "Save/SaveData07.sav");
+  EXPECT_EQ(saveFileName("Save/SaveData", 100), "Save/SaveData100.sav");
+  EXPECT_EQ(saveFileName("Save/Extra.bin", 0), "Save/Extra.bin");
+  EXPECT_EQ(saveFileName("Save/SaveData", -1), "Save/SaveData-01.sav");
+  std::string p;
+  for (const char* bad : {"../x", "/etc/passwd", "Save/../../x", "C:/x"}) {
+    EXPECT_FALSE(saveFilePath(bad, 0, p)) << bad;
+    EXPECT_FALSE(loadSaveFile(saveManager, 0, false, false, bad)) << bad;
+    EXPECT_FALSE(saveToSlot(0, bad)) << bad;
+    writeSaveVariable(saveManager, 0, 2000005, 1, bad);
+  }
+  EXPECT_TRUE(saveManager.dirtyPaths.empty());
+  EXPECT_FALSE(fs::exists(folder_ / "Save"));
+}
+
+TEST_F(SaveFileTest, WriteThenProbeGivesTheSameStateAndBytes) {
+  fillLiveState();
+  ASSERT_TRUE(saveToSlot(3, kDefaultSavePrefix));
+  EXPECT_EQ(systemState.lastSaveSlot, 3);
+  const std::vector<uint8_t> bytes = fileBytes(path(3));
+  ASSERT_GT(bytes.size(), 30u);
+  EXPECT_EQ(bytes[6], 0x55);
+  EXPECT_EQ(bytes[8], 0);
+  EXPECT_EQ(saveManager.snapshots[path(3)].systemState.heldSaveData, 1);
+
+  SaveManager other;
+  ASSERT_TRUE(loadSaveFile(other, 3, false, false, kDefaultSavePrefix));
+  EXPECT_TRUE(reports().empty());
+  SaveSnapshot& read = other.snapshots[path(3)];
+  EXPECT_EQ(read.variables.linkedSystemState, &read.systemState);
+  EXPECT_EQ(read.variables.variableSets, variableStore.variableSets);
+  EXPECT_EQ(read.variables.stringVariables[1], "名前");
+  EXPECT_EQ(read.systemState.systemValue9, 77);
+  EXPECT_EQ(read.systemState.bgmFile, "bgm/field.ogg");
+  EXPECT_EQ(read.database.types[0].entries[0].numbers[0], 99);
+  EXPECT_EQ(read.player.graphicName, "hero$.png");
+  EXPECT_EQ(read.player.preciseX, 6);
+  EXPECT_EQ(read.systemState.heldSaveData, 1);
+
+  // The same snapshot written again with the same seed is the same file.
+  SaveSnapshot& written = saveManager.snapshots[path(3)];
+  const auto a = buildSaveFileBytes(written, 42);
+  const auto b = buildSaveFileBytes(read, 42);
+  EXPECT_EQ(a, b);
+
+  const auto plain = [&] {
+    auto copy = a;
+    const uint8_t seeds[3] = {copy[0], copy[3], copy[9]};
+    scrambleDataFile(copy, 20, copy.size(), 3, seeds, 0, nullptr, "");
+    return copy;
+  }();
+  EXPECT_EQ(plain[20], 25);
+  EXPECT_EQ(plain.back(), 25);
+  EXPECT_EQ(plain[plain.size() - 2], 0) << "replay section: no record";
+}
+
+TEST_F(SaveFileTest, LoadMakesTheSaveTheRunningGameAndEmptiesTheCache) {
+  fillLiveState();
+  ASSERT_TRUE(saveToSlot(1, kDefaultSavePrefix));
+  variableStore.variableSets[0][5] = 0;
+  systemState.systemValue9 = 1;
+  changeableDatabase.types[0].entries[0].numbers[0] = 0;
+  ASSERT_TRUE(loadSaveFile(saveManager, 1, true, false, kDefaultSavePrefix));
+  EXPECT_EQ(variableStore.variableSets[0][5], 1234);
+  EXPECT_EQ(variableStore.linkedSystemState, &systemState);
+  EXPECT_EQ(systemState.systemValue9, 77);
+  EXPECT_EQ(systemState.lastSaveSlot, 1);
+  EXPECT_EQ(changeableDatabase.types[0].entries[0].numbers[0], 99);
+  EXPECT_EQ(screenState.stateReplaced, 1);
+  EXPECT_TRUE(saveManager.snapshots.empty());
+}
+
+// Everything a refused load must leave alone.
+struct LiveFingerprint {
+  std::vector<std::vector<int32_t>> sets;
+  int32_t value9;
+  int32_t dbCell;
+  std::string hero;
+  explicit LiveFingerprint()
+      : sets(variableStore.variableSets),
+        value9(systemState.systemValue9),
+        dbCell(changeableDatabase.types[0].entries[0].numbers[0]),
+        hero(player.graphicName) {}
+  bool operator==(const LiveFingerprint&) const = default;
+};
+
+TEST_F(SaveFileTest, EveryTruncationAndEveryFlippedByteIsRefusedWithoutTouchingTheGame) {
+  fillLiveState();
+  ASSERT_TRUE(saveToSlot(2, kDefaultSavePrefix));
+  ASSERT_TRUE(saveToSlot(4, kDefaultSavePrefix));
+  const std::vector<uint8_t> good = fileBytes(path(2));
+  const std::vector<uint8_t> other = fileBytes(path(4));
+  variableStore.variableSets[0][5] = 555;  // the running game differs from the save
+  const LiveFingerprint before;
+
+  auto expectRefused = [&](const std::vector<uint8_t>& bytes, const std::string& what) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder_ / "Save")) {
+      if (e.path().filename().string().find(".broken") != std::string::npos) fs::remove(e.path());
+    }
+    putFile(path(2), bytes);
+    saveManager.snapshots.erase(path(2));
+    saveManager.loadedPaths.erase(path(2));
+    EXPECT_FALSE(loadSaveFile(saveManager, 2, false, false, kDefaultSavePrefix)) << what;
+    EXPECT_FALSE(loadSaveFile(saveManager, 2, true, false, kDefaultSavePrefix)) << what;
+    EXPECT_TRUE(LiveFingerprint() == before) << what;
+    EXPECT_EQ(fileBytes(path(4)), other) << what;
+  };
+  for (size_t length = 0; length < good.size(); ++length) {
+    expectRefused(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(length)),
+                  "cut to " + std::to_string(length));
+  }
+  for (size_t at = 20; at < good.size(); ++at) {
+    auto bad = good;
+    bad[at] ^= 0x5A;
+    expectRefused(bad, "flipped byte " + std::to_string(at));
+  }
+  auto badSum = good;
+  badSum[2] ^= 1;
+  expectRefused(badSum, "checksum");
+  EXPECT_TRUE(fs::exists(path(2) + ".broken"));
+  EXPECT_EQ(screenState.sceneState, 1);
+}
+
+TEST_F(SaveFileTest, UpTo199BytesAfterTheTrailerAreTolerated) {
+  ASSERT_TRUE(saveToSlot(1, kDefaultSavePrefix));
+  const auto good = fileBytes(path(1));
+  for (size_t extra : {size_t{199}, size_t{200}}) {
+    auto bytes = good;
+    bytes.resize(bytes.size() + extra, 0);
+    putFile(path(1), bytes);
+    SaveManager fresh;
+    EXPECT_EQ(loadSaveFile(fresh, 1, false, false, kDefaultSavePrefix), extra == 199) << extra;
+  }
+}
+
+TEST_F(SaveFileTest, BrokenRenamesNeverReplaceAFile) {
+  putFile(path(5), std::vector<uint8_t>(40, 0));  // plain, marker missing
+  putFile(path(5) + ".broken", {1, 2, 3});
+  EXPECT_FALSE(loadSaveFile(saveManager, 5, false, false, kDefaultSavePrefix));
+  EXPECT_EQ(fileBytes(path(5) + ".broken"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_TRUE(fs::exists(path(5) + ".brokenx"));
+  ASSERT_FALSE(reports().empty());
+}
+
+// A plain file (all seeds 0) with the given title and version.
+std::vector<uint8_t> handBuiltHeader(const std::string& title, int16_t version) {
+  SaveBytes b;
+  for (int i = 0; i < 20; ++i) b.u8(i == 6 ? 0x55 : 0);
+  b.u8(25).text16(title).i16(version);
+  for (int i = 0; i < 300; ++i) b.u8(0);
+  return b.bytes;
+}
+
+TEST_F(SaveFileTest, ForeignAndNewerSavesAreRenamedAnotherGame) {
+  struct Case {
+    std::string title;
+    int16_t version;
+  };
+  for (const Case& c : {Case{"Quest", 140}, Case{"Other", 139}}) {
+    reports().clear();
+    putFile(path(6), handBuiltHeader(c.title, c.version));
+    putFile(path(6) + ".anotherGame", {9});
+    EXPECT_FALSE(loadSaveFile(saveManager, 6, false, false, kDefaultSavePrefix));
+    EXPECT_FALSE(fs::exists(path(6)));
+    EXPECT_EQ(fileBytes(path(6) + ".anotherGame"), (std::vector<uint8_t>{9}));
+    EXPECT_TRUE(fs::exists(path(6) + ".anotherGamex"));
+    ASSERT_EQ(reports().size(), 1u);
+    if (c.title == "Other") {
+      EXPECT_NE(reports()[0].line2.find("Other"), std::string::npos);
+    }
+    EXPECT_NE(saveManager.loadedPaths[path(6)], 1);
+    fs::remove(path(6) + ".anotherGamex");
+    saveManager.missingPaths.clear();
+  }
+}
+
+// A plain save of an older format, its sections written in that layout.
+std::vector<uint8_t> handBuiltSave(int16_t version, SaveSnapshot& s) {
+  auto sections = [&] {
+    for (int i = 0; i < 20; ++i) saveWriteByte(i == 6 ? 0x55 : 0);
+    saveWriteByte(25);
+    saveWriteText16("Quest");
+    saveWriteInt16(version);
+    saveBuffer.version = version;
+    writeMapState(s.mapState);
+    writeSystemState(s.systemState);
+    writeVariableStore(s.variables);
+    writePlayer(s.player);
+    writePictureSection(s.pictures);
+    std::vector<uint8_t> db;
+    writeDatabaseSection(db, s.database);
+    saveWriteBytes(db.data(), static_cast<int32_t>(db.size()));
+    saveWriteByte(0);
+    saveWriteByte(25);
+  };
+  beginSaveWrite(true);
+  sections();
+  const int32_t length = saveBuffer.position;
+  beginSaveWrite(false, length);
+  sections();
+  std::vector<uint8_t> bytes = std::move(saveBuffer.data);
+  saveBuffer.data.clear();
+  return bytes;
+}
+
+TEST_F(SaveFileTest, AnOlderFormatIsReadByItsOwnLayout) {
+  fillLiveState();
+  player.pixelOffsetX = 5;
+  SaveSnapshot snapshot;
+  snapshot.variables = variableStore;
+  snapshot.systemState = systemState;
+  snapshot.player = player;
+  snapshot.database = changeableDatabase;
+  snapshot.relink();
+  putFile(path(1), handBuiltSave(138, snapshot));
+  ASSERT_TRUE(loadSaveFile(saveManager, 1, false, false, kDefaultSavePrefix));
+  SaveSnapshot& read = saveManager.snapshots[path(1)];
+  EXPECT_EQ(read.variables.variableSets[0][5], 1234);
+  EXPECT_EQ(read.player.pixelOffsetX, 5);
+  EXPECT_EQ(read.database.types[0].entries[0].numbers[0], 99);
+
+  EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(SaveFileTest, ProbeOfAMissingFileIsRememberedUntilWritten) {
+  EXPECT_FALSE(loadSaveFile(saveManager, 8, false, false, kDefaultSavePrefix));
+  EXPECT_EQ(saveManager.missingPaths[path(8)], 1);
+  ASSERT_TRUE(saveToSlot(8, kDefaultSavePrefix));
+  EXPECT_EQ(saveManager.missingPaths[path(8)], 0);
+  EXPECT_TRUE(loadSaveFile(saveManager, 8, false, false, kDefaultSavePrefix));
+}
+
+TEST_F(SaveFileTest, AFailedWriteKeepsThePreviousSave) {
+  fillLiveState();
+  ASSERT_TRUE(saveToSlot(1, kDefaultSavePrefix));
+  const auto before = fileBytes(path(1));
+  // The save folder becomes unwritable by turning its place into a file.
+  fs::rename(folder_ / "Save", folder_ / "SaveKept");
+  putFile((folder_ / "Save").string(), {1});
+  kitForgetPathCache();
+  reports().clear();
+  EXPECT_FALSE(saveToSlot(1, kDefaultSavePrefix));
+  EXPECT_EQ(reports().size(), 1u);
+  fs::remove(folder_ / "Save");
+  fs::rename(folder_ / "SaveKept", folder_ / "Save");
+  kitForgetPathCache();
+  EXPECT_EQ(fileBytes(path(1)), before);
+}
+
+TEST_F(SaveFileTest, SnapshotsStayLinkedToTheirOwnSystemState) {
+  SaveSnapshot a;
+  a.systemState.lastSaveSlot = 9;
+  SaveSnapshot copy(a);
+  EXPECT_EQ(copy.variables.linkedSystemState, &copy.systemState);
+  SaveSnapshot moved(std::move(copy));
+  EXPECT_EQ(moved.variables.linkedSystemState, &moved.systemState);
+  EXPECT_EQ(moved.variables.readLocationInt(9000025), 9);
+  SaveSnapshot assigned;
+  assigned = a;
+  EXPECT_EQ(assigned.variables.linkedSystemState, &assigned.systemState);
+  assigned = std::move(moved);
+  EXPECT_EQ(assigned.variables.linkedSystemState, &assigned.systemState);
+  EXPECT_EQ(a.systemState.heldSaveData, 0);
+}
+
+TEST_F(SaveFileTest, SavingDuringReplayPlaybackWritesNothing) {
+  replayPlayback = 1;
+  EXPECT_TRUE(saveToSlot(1, kDefaultSavePrefix));
+  replayPlayback = 0;
+  EXPECT_FALSE(fs::exists(path(1)));
+}
+
+TEST_F(SaveFileTest, ValuesWrittenIntoAMissingSaveReachTheFileOnFlush) {
+  writeSaveVariable(saveManager, 7, 2000005, 321, kDefaultSavePrefix);
+  writeSaveVariable(saveManager, 7, 2000006, 654, kDefaultSavePrefix);
+  writeSaveVariable(saveManager, 7, 1100005, 1, kDefaultSavePrefix);  // relative: ignored
+  EXPECT_TRUE(fs::exists(path(7)));
+  EXPECT_EQ(fs::file_size(path(7)), 0u);
+  EXPECT_EQ(readSaveVariable(saveManager, 7, 2000005, kDefaultSavePrefix), 321);
+  EXPECT_EQ(variableStore.variableSets[0][5], 0) << "the running game is not touched";
+  EXPECT_TRUE(flushDirtySaves());
+  EXPECT_TRUE(saveManager.dirtyPaths.empty());
+  EXPECT_GT(fs::file_size(path(7)), 0u);
+
+  SaveManager fresh;
+  EXPECT_EQ(readSaveVariable(fresh, 7, 2000005, kDefaultSavePrefix), 321);
+  EXPECT_EQ(readSaveVariable(fresh, 7, 2000006, kDefaultSavePrefix), 654);
+  EXPECT_EQ(readSaveVariable(fresh, -1, 2000005, kDefaultSavePrefix), 0);
+  EXPECT_FALSE(readSaveString(fresh, -1, 3000000, kDefaultSavePrefix).empty());
+}
+
+TEST_F(SaveFileTest, AValueWrittenIntoASaveIsThereAfterAFullLoad) {
+  fillLiveState();
+  ASSERT_TRUE(saveToSlot(2, kDefaultSavePrefix));
+  SaveManager scripts;
+  writeSaveVariable(scripts, 2, 2000007, 4242, kDefaultSavePrefix);
+  writeSaveString(scripts, 2, 3000001, "changed", kDefaultSavePrefix);
+  saveManager = std::move(scripts);
+  flushDirtySaves();
+  ASSERT_TRUE(loadSaveFile(saveManager, 2, true, false, kDefaultSavePrefix));
+  EXPECT_EQ(variableStore.variableSets[0][7], 4242);
+  EXPECT_EQ(variableStore.stringVariables[1], "changed");
+  EXPECT_EQ(variableStore.variableSets[0][5], 1234);
+}
+
+TEST_F(SaveFileTest, ADamagedSaveReadForOneValueDoesNotEndTheGame) {
+  fillLiveState();
+  ASSERT_TRUE(saveToSlot(3, kDefaultSavePrefix));
+  auto bytes = fileBytes(path(3));
+  bytes[2] ^= 0xFF;  // checksum
+  putFile(path(3), bytes);
+  SaveManager fresh;
+  EXPECT_EQ(readSaveVariable(fresh, 3, 2000005, kDefaultSavePrefix), 0);
+  EXPECT_TRUE(fs::exists(path(3) + ".broken"));
+  EXPECT_EQ(screenState.sceneState, 1);
+}
+
+TEST_F(SaveFileTest, AReportDuringAReadDoesNotFlushThroughTheBusyBuffer) {
+  writeSaveVariable(saveManager, 9, 2000005, 11, kDefaultSavePrefix);
+  ASSERT_EQ(saveManager.dirtyPaths[path(9)], 1);
+  putFile(path(6), handBuiltHeader("Other", 139));
+  static std::vector<bool> flushedDuringReport;
+  flushedDuringReport.clear();
+  setErrorReportHook([](const std::string&, const std::string&, const std::string&) {
+    // What the real report does before it shows.
+    flushDirtySaves();
+    flushedDuringReport.push_back(saveManager.dirtyPaths.count(saveManager.currentFileName) == 0);
+  });
+  EXPECT_FALSE(loadSaveFile(saveManager, 6, false, false, kDefaultSavePrefix));
+  setErrorReportHook(&recordReport);
+  EXPECT_EQ(flushedDuringReport.size(), 1u);
+  EXPECT_EQ(saveManager.dirtyPaths[path(9)], 1) << "left for the next flush";
+  EXPECT_EQ(fs::file_size(path(9)), 0u);
+  flushDirtySaves();
+  EXPECT_GT(fs::file_size(path(9)), 0u);
+}
+
+}  // namespace
