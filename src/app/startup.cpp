@@ -3,6 +3,7 @@
 #include <string.h>  // explicit_bzero
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "app/command_line.h"
@@ -31,6 +32,7 @@
 #include "platform/file_paths.h"
 #include "platform/file_search.h"
 #include "platform/font_faces.h"
+#include "platform/handles.h"
 #include "platform/log.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -174,11 +176,48 @@ ScreenSettingsFromGame screenSettingsOfGame() {
 }
 
 void registerFonts(const std::string& folder, const std::string& prefix) {
+  // The plain listing sees the fonts on disk, the file layer's listing those
+  // packed in an archive; a name in both is one font, served as the file
+  // layer's priority says. Plain names go first: they open with the disk's
+  // letter case.
+  std::vector<std::string> names;
+  auto addName = [&names](const std::string& name) {
+    auto sameName = [&name](const std::string& other) {
+      return std::equal(name.begin(), name.end(), other.begin(), other.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+      });
+    };
+    if (std::none_of(names.begin(), names.end(), sameName)) names.push_back(name);
+  };
   for (const char* pattern : {"*.ttf", "*.ttc"}) {
-    for (const std::string& name : listFiles(folder, pattern)) {
-      privateFonts.push_back(prefix + name);
-      kitAddPrivateFontFile(folder + name);
+    for (const std::string& name : listFiles(folder, pattern)) addName(name);
+    KitFindData info;
+    const int32_t search = fileFindFirst(folder + pattern, info);
+    if (search != -1) {
+      do {
+        if (!info.isFolder) addName(info.name);
+      } while (fileFindNext(search, info) == 0);
+      fileFindClose(search);
     }
+  }
+
+  for (const std::string& name : names) {
+    const std::string path = folder + name;
+    int registeredCode = -1;
+    const int32_t file = fileOpen(path);
+    if (file == 0) continue;
+    const bool archiveMember = fileIsArchiveMember(file) == 1;
+    kitReleaseHandle(file);
+    if (archiveMember) {
+      // FreeType cannot open an archive member by path: it gets the bytes,
+      // registered under the path the file has in the game folder.
+      std::vector<uint8_t> bytes;
+      if (fileReadWhole(path, bytes)) registeredCode = kitAddPrivateFontMemory(path, std::move(bytes));
+    } else {
+      registeredCode = kitAddPrivateFontFile(path);
+    }
+    // Shutdown removes what is listed here, so only what was registered.
+    if (registeredCode == 0) privateFonts.push_back(prefix + name);
   }
 }
 

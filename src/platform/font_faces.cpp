@@ -1,9 +1,14 @@
 #include "platform/font_faces.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 
 #include FT_SFNT_NAMES_H
@@ -14,8 +19,45 @@
 
 namespace {
 
+// A font from memory as FreeType's file opener reaches it: a sealed
+// anonymous memory file, named by its descriptor's link, so the faces
+// shared through the font library open it like any font file. A face maps
+// or opens the file itself, so fonts made from it outlive the descriptor.
+class MemoryFontFile {
+ public:
+  static std::unique_ptr<MemoryFontFile> create(const std::vector<uint8_t>& bytes) {
+    const int fd = ::memfd_create("kova-font", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<MemoryFontFile> file(new MemoryFontFile(fd));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return nullptr;
+      done += static_cast<size_t>(n);
+    }
+    // Nobody may change a font while faces read it.
+    if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) return nullptr;
+    return file;
+  }
+  ~MemoryFontFile() { ::close(fd_); }
+  MemoryFontFile(const MemoryFontFile&) = delete;
+  MemoryFontFile& operator=(const MemoryFontFile&) = delete;
+
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+ private:
+  explicit MemoryFontFile(int fd) : fd_(fd) {}
+  int fd_;
+};
+
 struct PrivateFont {
+  // What the game registered it by: the file's path, or the name given
+  // with a font from memory.
+  std::string key;
+  // What faces are opened from.
   std::string path;
+  std::unique_ptr<MemoryFontFile> memory;
   int registrations = 0;
   // Normalized family name -> face index in the file.
   std::vector<std::pair<std::string, int>> names;
@@ -220,17 +262,18 @@ std::vector<std::string> kitFontFileFamilyNames(const std::string& path) {
   return all;
 }
 
-int kitAddPrivateFontFile(const std::string& path) {
-  for (PrivateFont& font : privateFonts()) {
-    if (font.path == path) {
-      ++font.registrations;
-      return 0;
-    }
-  }
-  PrivateFont font;
-  font.path = path;
+namespace {
+
+PrivateFont* registered(const std::string& key) {
+  for (PrivateFont& font : privateFonts())
+    if (font.key == key) return &font;
+  return nullptr;
+}
+
+// Indexes the faces of `font.path` and keeps the font; -1 when it holds none.
+int addRegistration(PrivateFont font) {
   font.registrations = 1;
-  const bool ok = forEachFace(path, [&font](int index, const std::vector<std::string>& names) {
+  const bool ok = forEachFace(font.path, [&font](int index, const std::vector<std::string>& names) {
     for (const std::string& n : names) font.names.emplace_back(kitNormalizeFontName(n), index);
   });
   if (!ok) return -1;
@@ -238,16 +281,48 @@ int kitAddPrivateFontFile(const std::string& path) {
   return 0;
 }
 
-int kitRemovePrivateFontFile(const std::string& path) {
+int removeRegistration(const std::string& key, bool memoryOnly) {
   auto& fonts = privateFonts();
-  auto it = std::find_if(fonts.begin(), fonts.end(), [&](const PrivateFont& f) { return f.path == path; });
-  if (it == fonts.end()) return -1;
+  auto it = std::find_if(fonts.begin(), fonts.end(), [&](const PrivateFont& f) { return f.key == key; });
+  if (it == fonts.end() || (memoryOnly && !it->memory)) return -1;
   if (--it->registrations == 0) {
+    // Before the memory file goes: its path may name the next one.
+    kitForgetFaces(it->path);
     fonts.erase(it);
-    kitForgetFaces(path);
   }
   return 0;
 }
+
+}  // namespace
+
+int kitAddPrivateFontFile(const std::string& path) {
+  if (PrivateFont* font = registered(path)) {
+    ++font->registrations;
+    return 0;
+  }
+  PrivateFont font;
+  font.key = path;
+  font.path = path;
+  return addRegistration(std::move(font));
+}
+
+int kitAddPrivateFontMemory(const std::string& name, std::vector<uint8_t> bytes) {
+  if (PrivateFont* font = registered(name)) {
+    ++font->registrations;
+    return 0;
+  }
+  if (bytes.empty()) return -1;
+  PrivateFont font;
+  font.key = name;
+  font.memory = MemoryFontFile::create(bytes);
+  if (!font.memory) return -1;
+  font.path = font.memory->path();
+  return addRegistration(std::move(font));
+}
+
+int kitRemovePrivateFontMemory(const std::string& name) { return removeRegistration(name, true); }
+
+int kitRemovePrivateFontFile(const std::string& path) { return removeRegistration(path, false); }
 
 void kitClearPrivateFontFiles() {
   for (const PrivateFont& f : privateFonts()) kitForgetFaces(f.path);

@@ -9,6 +9,7 @@
 // A name found nowhere falls back to a Japanese-capable Gothic face, so
 // Japanese text always shows.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +21,21 @@
 // 0, or -1 when the file holds no usable face. Registering a file twice is
 // harmless; it stays registered until removed as often.
 int kitAddPrivateFontFile(const std::string& path);
-// Removes a registration. 0, or -1 when the file was not registered.
+// Registers a font held in memory (a file read from an archive) under
+// `name`, for this process only. The registration keeps its own copy of the
+// bytes, and fonts made from it keep theirs until deleted. Files and memory
+// fonts share one set of keys: a name registered again, from memory or as a
+// file path, only counts the registration up. 0, or -1 when the bytes hold
+// no usable face.
+int kitAddPrivateFontMemory(const std::string& name, std::vector<uint8_t> bytes);
+// Removes a registration made from memory. 0, or -1 when `name` is no
+// memory registration.
+int kitRemovePrivateFontMemory(const std::string& name);
+// Removes a registration by its path, or by its name for a font registered
+// from memory. 0, or -1 when nothing is registered under it.
 int kitRemovePrivateFontFile(const std::string& path);
-// Removes every registration (start and shutdown of a game).
+// Removes every registration, from files and from memory (start and
+// shutdown of a game).
 void kitClearPrivateFontFiles();
 
 // The face a name stands for (steps 1 to 3 above), or nothing.

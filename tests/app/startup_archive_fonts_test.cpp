@@ -1,0 +1,131 @@
+// A game font packed into "Data.kova" is usable once the game started, and
+// gone after its end.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/frame_services_stand_in.h"
+#include "app/globals.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "builder/archive_writer.h"
+#include "data/archive_reader.h"
+#include "data/file_layer.h"
+#include "data/game_data_location.h"
+#include "platform/font_faces.h"
+#include "platform/fonts.h"
+#include "platform/graph.h"
+#include "player_run_fixture.h"
+#include "world/map_scene.h"
+
+namespace {
+
+std::string utf16be(std::u16string_view s) {
+  std::string out;
+  for (char16_t c : s) {
+    out += static_cast<char>(c >> 8);
+    out += static_cast<char>(c & 0xFF);
+  }
+  return out;
+}
+
+void replaceAll(std::string& data, const std::string& from, const std::string& to) {
+  ASSERT_EQ(from.size(), to.size());
+  for (size_t p = data.find(from); p != std::string::npos; p = data.find(from, p + to.size()))
+    data.replace(p, from.size(), to);
+}
+
+class StartupArchiveFontsTest : public PlayerRunTest {
+ protected:
+  void TearDown() override {
+    shutDownGame();
+    setProgramEndCatcher(false);
+    closeArchiveLayer();
+    setUseArchives(0);
+    setArchiveGameFolder("");
+    setArchiveExtension("");
+    setArchiveKeyString(nullptr);
+    kitSetFileReader({});
+    kitClearPrivateFontFiles();
+    PlayerRunTest::TearDown();
+  }
+
+  // The installed IPA Gothic under names no installed font has, as a file
+  // of the data folder.
+  void writeGameFont(const std::string& relativePath) {
+    auto source = kitFindFontFace("IPAGothic");
+    if (!source) GTEST_SKIP() << "no IPA Gothic installed";
+    std::ifstream in(source->path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    replaceAll(data, "IPAGothic", "KovPacked");
+    replaceAll(data, utf16be(u"IPAGothic"), utf16be(u"KovPacked"));
+    replaceAll(data, utf16be(u"IPAゴシック"), utf16be(u"KOVパックド"));
+    std::ofstream(folder_ + relativePath, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+  }
+
+  // Stored: compressing a whole font only slows the test.
+  void packDataFolder() {
+    ArchiveWriteOptions options;
+    options.keyString = variantKeyString(10);
+    std::vector<uint8_t> archive;
+    ASSERT_TRUE(packFolder(folder_ + "Data", options, ArchiveEncoding::Stored, archive));
+    ASSERT_TRUE(writeBytesToFile(folder_ + "Data.kova", archive));
+    std::filesystem::remove_all(folder_ + "Data");
+  }
+
+  void startGame() {
+    resetProgramGlobals();
+    setProgramEndCatcher(true);
+    PlayerOptions options;
+    options.gameFolder = folder_;
+    ::testing::internal::CaptureStderr();
+    started_ = true;
+    ASSERT_EQ(startUp({}, options, scene_), 0);
+  }
+
+  void shutDownGame() {
+    if (!started_) return;
+    started_ = false;
+    try {
+      releaseForShutdown();
+    } catch (const ProgramEnded&) {
+    }
+    ::testing::internal::GetCapturedStderr();
+  }
+
+  KitScopedClock clock_{manualClock_};
+  MapScene scene_;
+  bool started_ = false;
+};
+
+}  // namespace
+
+TEST_F(StartupArchiveFontsTest, FontPackedInDataKovaIsAvailableUntilShutdown) {
+  writeGame();
+  writeGameFont("Data/GameFont.ttf");
+  packDataFolder();
+  ASSERT_FALSE(std::filesystem::exists(folder_ + "Data"));
+  ASSERT_EQ(kitIsFontAvailable("KovPacked"), 0);
+
+  startGame();
+  EXPECT_EQ(privateFonts, std::vector<std::string>{"Data/GameFont.ttf"});
+  for (const char* face : {"KovPacked", "KOVパックド"}) EXPECT_EQ(kitIsFontAvailable(face), 1) << face;
+  const int32_t font = kitCreateFont("KOVパックド", 20, -1, -1);
+  EXPECT_GT(font, 0);
+
+  shutDownGame();
+  EXPECT_EQ(kitIsFontAvailable("KovPacked"), 0);
+}
+
+TEST_F(StartupArchiveFontsTest, PlainFontFilesRegisterOnceByPath) {
+  writeGame();
+  writeGameFont("Data/GameFont.ttf");
+  startGame();
+  EXPECT_EQ(privateFonts, std::vector<std::string>{"Data/GameFont.ttf"});
+  auto face = kitFindFontFace("KovPacked");
+  ASSERT_TRUE(face);
+  EXPECT_EQ(face->path, folder_ + "Data/GameFont.ttf");
+}
