@@ -72,8 +72,11 @@ bool windowClosed() { return false; }
 TEST_F(FramePacing, ClosingTheWindowEndsThePreciseSpin) {
   startFrameTiming(timing, run, 1);
   timing.frameStamp = kitGetUs() + 1'000'000'000;  // a spin that would never end
+  const int64_t before = kitGetUs();
   paceFrame(timing, run, 60, 1.0f, frameDebt, windowClosed);
-  SUCCEED();
+  // Only the coarse 16 ms wait before the spin passes; the spin itself ends
+  // at its first look at the window.
+  EXPECT_EQ(kitGetUs() - before, 16'000);
 }
 
 TEST_F(FramePacing, DrawRateThinsOutDrawnFramesInPreciseTiming) {
