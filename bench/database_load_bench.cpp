@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "builder/database_writer.h"
+#include "core/globals.h"
 #include "data/database_files.h"
 #include "data/database_model.h"
 

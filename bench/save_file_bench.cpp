@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/error_report.h"
-#include "app/globals.h"
 #include "builder/database_writer.h"
+#include "core/error_report.h"
+#include "core/globals.h"
 #include "data/database_files.h"
 #include "data/database_model.h"
 #include "data/game_basic_data.h"

@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "app/frame_services_stand_in.h"
-#include "state/save_variables.h"
-#include "app/globals.h"
-#include "app/screen_geometry.h"
 #include "app/startup.h"
+#include "core/globals.h"
+#include "core/screen_geometry.h"
 #include "data/common_events.h"
 #include "data/database_access.h"
 #include "data/database_model.h"
@@ -19,10 +18,11 @@
 #include "platform/draw_state.h"
 #include "platform/primitives.h"
 #include "platform/window.h"
+#include "state/save_variables.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
-#include "state/world_stand_in.h"
 #include "world/map_scene.h"
+#include "world/world_stand_in.h"
 
 namespace {
 

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-GameIniSettings gameIniSettings;
-
 const char* const gameIniFormat =
     "Start=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ 3:SE+BGMあり\n"
     "FrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\nF12_Reset=%d\nDisplay_Number=%d\n"

@@ -4,23 +4,7 @@
 
 #include <string>
 
-struct GameIniSettings {
-  int softModeFlag = 0;
-  int windowModeFlag = 1;
-  int seAndBgm = 3;
-  int frameSkip = 0;
-  std::string proxy;
-  std::string proxyPort;
-  int screenShotFlag = 1;
-  int f12Reset = 1;
-  int displayNumber = 0;
-  int oldDirectXUse = 0;
-  int clipBoardUse = 1;
-  int mainTextToClipBoard = 0;
-  int selectedTextToClipBoardF2 = 0;
-};
-
-extern GameIniSettings gameIniSettings;
+#include "core/game_ini_settings.h"
 
 // The settings a text holds, with `start` the value of the "Start" key;
 // missing keys give their defaults.

@@ -6,7 +6,7 @@
 
 #include "app/game_ini.h"
 #include "app/game_ini_file.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "data/file_layer.h"
 #include "i18n/translate.h"
 #include "platform/files.h"

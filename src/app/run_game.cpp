@@ -5,14 +5,16 @@
 #include "app/frame_body.h"
 #include "app/frame_loop.h"
 #include "app/frame_services_stand_in.h"
-#include "state/save_variables.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "app/subsystem_links.h"
 #include "app/title_pass.h"
 #include "data/database_files.h"
+#include "state/save_variables.h"
 #include "world/map_scene.h"
 
 int runGame(const std::vector<std::string>& arguments, const PlayerOptions& options) {
+  installSubsystemLinks();
   resetProgramGlobals();
   setFrameLimit(options.frameLimit);
   resetFramesDrawn();

@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
+#include "app/archive_steps.h"
 #include "app/frame_services_stand_in.h"
 #include "app/game_ini.h"
 #include "app/game_ini_file.h"
-#include "app/globals.h"
 #include "app/startup.h"
-#include "app/archive_steps.h"
+#include "core/globals.h"
 #include "media/media_stand_ins.h"
 #include "net/download_stand_ins.h"
 #include "platform/capture.h"

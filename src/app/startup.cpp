@@ -6,18 +6,18 @@
 #include <cctype>
 #include <cstdio>
 
+#include "app/archive_steps.h"
 #include "app/command_line.h"
 #include "app/frame_services_stand_in.h"
-#include "app/frame_timing.h"
 #include "app/game_ini.h"
 #include "app/game_ini_file.h"
-#include "app/globals.h"
 #include "app/run_game.h"
-#include "app/screen_geometry.h"
 #include "app/screen_setup.h"
 #include "app/title_pass.h"
 #include "app/window_title.h"
-#include "app/archive_steps.h"
+#include "core/frame_timing.h"
+#include "core/globals.h"
+#include "core/screen_geometry.h"
 #include "data/database_files.h"
 #include "data/database_names.h"
 #include "data/file_layer.h"

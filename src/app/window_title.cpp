@@ -1,7 +1,7 @@
 #include "app/window_title.h"
 
 #include "app/game_ini.h"
-#include "app/text_helpers.h"
+#include "core/text_helpers.h"
 #include "data/game_basic_data.h"
 #include "i18n/translate.h"
 #include "platform/window.h"

@@ -6,8 +6,8 @@
 #include <new>
 #include <set>
 
-#include "app/error_report.h"
-#include "app/text_encoding.h"
+#include "core/error_report.h"
+#include "core/text_encoding.h"
 #include "data/open_archive.h"
 #include "platform/file_paths.h"
 #include "platform/files.h"

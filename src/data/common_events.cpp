@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "data/data_file_buffer.h"
 #include "data/data_messages.h"
 #include "data/format_constants.h"

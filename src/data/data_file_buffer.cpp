@@ -3,8 +3,8 @@
 #include <cstring>
 #include <limits>
 
-#include "app/globals.h"
-#include "app/text_encoding.h"
+#include "core/globals.h"
+#include "core/text_encoding.h"
 #include "data/file_layer.h"
 #include "platform/handles.h"
 

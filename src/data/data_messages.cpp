@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/error_report.h"
+#include "core/error_report.h"
 #include "data/format_constants.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"

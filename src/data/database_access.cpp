@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/error_report.h"
+#include "core/error_report.h"
 #include "i18n/format_message.h"
 #include "i18n/language.h"
 #include "i18n/translate.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/text_encoding.h"
+#include "core/globals.h"
+#include "core/text_encoding.h"
 #include "data/data_file_buffer.h"
 #include "data/database_access.h"
 #include "data/database_files.h"

@@ -4,11 +4,11 @@
 #include <span>
 #include <vector>
 
-#include "app/error_report.h"
-#include "app/globals.h"
-#include "app/path_helpers.h"
-#include "app/text_encoding.h"
-#include "app/text_helpers.h"
+#include "core/error_report.h"
+#include "core/globals.h"
+#include "core/path_helpers.h"
+#include "core/text_encoding.h"
+#include "core/text_helpers.h"
 #include "data/data_file_buffer.h"
 #include "data/database_access.h"
 #include "data/database_names.h"

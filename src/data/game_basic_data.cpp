@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
-#include "i18n/language.h"
+#include "core/globals.h"
 #include "data/data_file_buffer.h"
 #include "data/data_messages.h"
 #include "data/format_constants.h"
 #include "data/header_checks.h"
 #include "data/scrambler.h"
+#include "i18n/language.h"
 #include "i18n/translate.h"
 
 GameBasicData gameBasicData;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/error_report.h"
+#include "core/error_report.h"
 #include "data/crt_random.h"
 #include "data/data_messages.h"
 #include "data/format_constants.h"

@@ -2,10 +2,6 @@
 
 #include <utility>
 
-int32_t currentMapEventId = -1;
-int32_t currentCommonEventId = -1;
-int32_t currentLine = 0;
-
 EventInterpreter::EventInterpreter(const EventInterpreter& other)
     : mapId(other.mapId),
       commands(other.commands),

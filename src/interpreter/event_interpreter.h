@@ -49,9 +49,3 @@ struct EventInterpreter {
 
 // Map id 0, no map event, no common event, waits cleared, line 0.
 void resetInterpreter(EventInterpreter& interpreter);
-
-// Where the command being run comes from, published before each command:
-// the map-event id and common-event number (-1 when none) and the line.
-extern int32_t currentMapEventId;
-extern int32_t currentCommonEventId;
-extern int32_t currentLine;

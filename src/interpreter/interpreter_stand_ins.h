@@ -7,9 +7,9 @@
 
 #include "interpreter/event_interpreter.h"
 
-// The interpreter of the map's events and auto-start common events. It
-// belongs with the system state; until that holds it, it lives here and the
-// title/reset pass renews it with the system state.
+// The interpreter of the map's events and auto-start common events. The
+// title/reset pass renews it together with the system state; it lives here
+// because the game state, below the interpreter, cannot hold one.
 extern EventInterpreter mainInterpreter;
 
 // Sets an interpreter up; isMain 1 also collects the auto-start common

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/game_ini.h"
-#include "app/screen_geometry.h"
+#include "core/game_ini_settings.h"
+#include "core/screen_geometry.h"
 #include "platform/window.h"
 #include "state/screen_effects.h"
 #include "state/screen_state.h"

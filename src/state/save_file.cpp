@@ -6,13 +6,13 @@
 #include <span>
 #include <system_error>
 
-#include "app/error_report.h"
-#include "app/game_ini.h"
-#include "app/globals.h"
-#include "app/path_helpers.h"
-#include "app/processing_location.h"
-#include "app/text_helpers.h"
-#include "app/text_encoding.h"
+#include "core/error_report.h"
+#include "core/game_ini_settings.h"
+#include "core/globals.h"
+#include "core/path_helpers.h"
+#include "core/processing_location.h"
+#include "core/text_encoding.h"
+#include "core/text_helpers.h"
 #include "data/common_events.h"
 #include "data/crt_random.h"
 #include "data/data_messages.h"
@@ -24,14 +24,13 @@
 #include "data/scrambler.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
-#include "interpreter/interpreter_stand_ins.h"
-#include "media/media_stand_ins.h"
 #include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/system.h"
+#include "state/game_state_links.h"
 #include "state/save_buffer.h"
 #include "state/save_file_names.h"
-#include "state/save_sections_stand_in.h"
+#include "state/saved_parts.h"
 #include "state/screen_state.h"
 
 namespace {
@@ -98,18 +97,20 @@ bool readReplayInto(ReplayRecorder& target) {
   return ok;
 }
 
-void writeSections(SaveSnapshot& s) {
+// False when a section has no owner to write it.
+bool writeSections(SaveSnapshot& s) {
   saveBuffer.position = kHeaderBytes;
   saveWriteByte(kSaveMarker);
   writeSaveTitle();
-  writeMapState(s.mapState);
+  bool complete = writeSavedPart(savedMapPart, s.parts);
   writeSystemState(s.systemState);
   writeVariableStore(s.variables);
-  writePlayer(s.player);
-  writePictureSection(s.pictures);
+  complete = writeSavedPart(savedPlayerPart, s.parts) && complete;
+  complete = writeSavedPart(savedPicturePart, s.parts) && complete;
   writeDatabaseSectionToBuffer(s.database);
   writeReplayRecorder();
   saveWriteByte(kSaveMarker);
+  return complete;
 }
 
 // One section reader; a false result is damage even when the reader did
@@ -262,7 +263,11 @@ bool checkSaveTitle(SaveManager& manager) {
 std::vector<uint8_t> buildSaveFileBytes(SaveSnapshot& snapshot, uint32_t seedTime) {
   BusyScope busy;
   beginSaveWrite(true);
-  writeSections(snapshot);
+  if (!writeSections(snapshot)) {
+    saveBuffer.countOnly = 0;
+    saveBuffer.position = 0;
+    return {};
+  }
   const int32_t length = saveBuffer.position;
   beginSaveWrite(false, length + 100);
   writeSections(snapshot);
@@ -296,6 +301,7 @@ std::vector<uint8_t> buildSaveFileBytes(SaveSnapshot& snapshot, uint32_t seedTim
 bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& path) {
   SaveSnapshot& snapshot = manager.snapshots[path];
   const std::vector<uint8_t> bytes = buildSaveFileBytes(snapshot, static_cast<uint32_t>(std::time(nullptr)));
+  if (bytes.empty()) return false;
 
   std::string relative = replaceAll(path, exeFolder, "");
   createPathFolders(exeFolder, relative);
@@ -375,7 +381,7 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
       screenState.sceneState = -1;
       return false;
     }
-    clearLiveMapEvents();
+    clearLiveSavedPart(savedMapPart);
     screenState.runningInterpreter = nullptr;
     {
       BusyScope busy;
@@ -406,33 +412,31 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
 
 bool applyGameState(SaveSnapshot& s, bool apply) {
   if (!apply) {
-    resetMapStateForSave(s.mapState);
-    clearPictures(s.pictures, 0);
-    readStep([&] { return readMapState(s.mapState, false); }) && readStep([&] { return readSystemState(s.systemState); }) &&
+    s.parts = makeEmptySavedParts();
+    readStep([&] { return readSavedPart(savedMapPart, s.parts); }) &&
+        readStep([&] { return readSystemState(s.systemState); }) &&
         readStep([&] { return readVariableStore(s.variables, false); }) &&
-        readStep([&] { return readPlayer(s.player); }) &&
-        readStep([&] { return readPictureList(s.pictures, false); }) &&
+        readStep([&] { return readSavedPart(savedPlayerPart, s.parts); }) &&
+        readStep([&] { return readSavedPart(savedPicturePart, s.parts); }) &&
         readStep([&] { return readDatabaseSectionFromBuffer(s.database); }) &&
         readStep([&] { return readReplayInto(s.replay); });
     s.relink();
     return true;
   }
 
-  playSound(0, -1, 0, 0, -1);
-  playSound(1, -1, 0, 0, -1);
-  releaseAllGraphics();
+  runLink(gameStateLinks.stopMusic);
+  runLink(gameStateLinks.releaseGraphics);
   kitDeleteAllGraphs(0);
   screenState.createTransitionBuffers();
   screenState.stateReplaced = 1;
-  resetMapStateForSave(mapState);
-  selectDefaultFont();
-  loadIcons();
+  clearLiveSavedPart(savedMapPart);
+  runLink(gameStateLinks.resetFonts);
 
   systemState = SystemState();
   variableStore = VariableStore();
-  player = Game_Player();
+  clearLiveSavedPart(savedPlayerPart);
   changeableDatabase = Database();
-  clearPictures(pictureList, 1);
+  clearLiveSavedPart(savedPicturePart);
 
   if (testPlay != 0) {
     // The author may have edited the common events since the save.
@@ -450,17 +454,17 @@ bool applyGameState(SaveSnapshot& s, bool apply) {
 
   databaseReload();
 
-  readStep([] { return readMapState(mapState, true); }) && readStep([] { return readSystemState(systemState); }) &&
+  readStep([] { return readLiveSavedPart(savedMapPart); }) && readStep([] { return readSystemState(systemState); }) &&
       readStep([] { return readVariableStore(variableStore, true); });
   variableStore.linkedSystemState = &systemState;
-  readStep([] { return readPlayer(player); }) && readStep([] { return readPictureList(pictureList, true); }) &&
+  readStep([] { return readLiveSavedPart(savedPlayerPart); }) &&
+      readStep([] { return readLiveSavedPart(savedPicturePart); }) &&
       readStep([] { return readDatabaseSectionFromBuffer(changeableDatabase); });
   changeableDatabase.kind = kChangeableDatabase;
   linkDatabases();
-  precompileCommonEvents();
+  runLink(gameStateLinks.prepareCommonEvents);
 
-  if (player.attachedGraphics.empty()) player.attachedGraphics.resize(1);
-  player.attachedGraphics[0] = static_cast<uint8_t>(systemState.heroAttachedGraphic & 0xFF);
+  runLink(gameStateLinks.setHeroAttachedGraphic, static_cast<uint8_t>(systemState.heroAttachedGraphic & 0xFF));
   screenState.loadTransitionRule(systemState.transitionRule, systemState.transitionValue, systemState.transitionFlag);
   if (testPlay == 0) screenState.titleBarMode = -10;
   readStep([] { return readReplayRecorder(); });

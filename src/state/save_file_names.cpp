@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/globals.h"
-#include "app/path_helpers.h"
+#include "core/globals.h"
+#include "core/path_helpers.h"
 #include "data/format_constants.h"
 #include "platform/file_paths.h"
 

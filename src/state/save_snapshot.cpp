@@ -4,28 +4,24 @@ SaveManager saveManager;
 uint8_t saveJustLoaded = 0;
 
 SaveSnapshot::SaveSnapshot() {
-  clearPictures(pictures, 0);
+  parts = makeEmptySavedParts();
   systemState.heldSaveData = 0;
   relink();
 }
 
 SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
-    : mapState(other.mapState),
-      systemState(other.systemState),
+    : systemState(other.systemState),
       variables(other.variables),
-      player(other.player),
-      pictures(other.pictures),
+      parts(other.parts),
       database(other.database),
       replay(other.replay) {
   relink();
 }
 
 SaveSnapshot::SaveSnapshot(SaveSnapshot&& other) noexcept
-    : mapState(std::move(other.mapState)),
-      systemState(other.systemState),
+    : systemState(other.systemState),
       variables(std::move(other.variables)),
-      player(std::move(other.player)),
-      pictures(std::move(other.pictures)),
+      parts(std::move(other.parts)),
       database(std::move(other.database)),
       replay(std::move(other.replay)) {
   relink();
@@ -33,11 +29,9 @@ SaveSnapshot::SaveSnapshot(SaveSnapshot&& other) noexcept
 
 SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
   if (this == &other) return *this;
-  mapState = other.mapState;
   systemState = other.systemState;
   variables = other.variables;
-  player = other.player;
-  pictures = other.pictures;
+  parts = other.parts;
   database = other.database;
   replay = other.replay;
   relink();
@@ -46,11 +40,9 @@ SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
 
 SaveSnapshot& SaveSnapshot::operator=(SaveSnapshot&& other) noexcept {
   if (this == &other) return *this;
-  mapState = std::move(other.mapState);
   systemState = other.systemState;
   variables = std::move(other.variables);
-  player = std::move(other.player);
-  pictures = std::move(other.pictures);
+  parts = std::move(other.parts);
   database = std::move(other.database);
   replay = std::move(other.replay);
   relink();

@@ -8,20 +8,18 @@
 #include <map>
 #include <string>
 
-#include "app/replay_recorder.h"
 #include "data/database_model.h"
-#include "pictures/pictures_stand_ins.h"
+#include "state/replay_recorder.h"
+#include "state/saved_parts.h"
 #include "state/system_state.h"
 #include "state/variable_store.h"
-#include "state/world_stand_in.h"
 
 struct SaveSnapshot {
-  MapState mapState;
   SystemState systemState;
   // Always linked to this snapshot's own systemState, never to another's.
   VariableStore variables;
-  Game_Player player;
-  PictureList pictures;
+  // The map, the hero and the pictures, as their owners keep them.
+  SavedPartRecords parts;
   Database database;  // a copy of the Changeable Database
   ReplayRecorder replay;
 

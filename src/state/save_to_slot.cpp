@@ -1,10 +1,10 @@
 #include "state/save_to_slot.h"
 
-#include "app/error_report.h"
-#include "app/globals.h"
-#include "app/processing_location.h"
-#include "app/replay_recorder.h"
+#include "core/error_report.h"
+#include "core/globals.h"
+#include "core/processing_location.h"
 #include "i18n/translate.h"
+#include "state/replay_recorder.h"
 #include "state/save_file.h"
 #include "state/save_file_names.h"
 
@@ -24,9 +24,7 @@ bool saveToSlot(int32_t slot, const std::string& prefix) {
   SaveSnapshot& snapshot = saveManager.snapshots[path];
   snapshot.variables = variableStore;
   snapshot.systemState = systemState;
-  snapshot.mapState = mapState;
-  snapshot.player = player;
-  snapshot.pictures = pictureList;
+  snapshot.parts = copyLiveSavedParts();
   snapshot.database = changeableDatabase;
   snapshot.relink();
   systemState.lastSaveSlot = slot;

@@ -5,10 +5,10 @@
 
 #include <cerrno>
 
-#include "app/error_report.h"
-#include "app/globals.h"
-#include "app/path_helpers.h"
-#include "app/processing_location.h"
+#include "core/error_report.h"
+#include "core/globals.h"
+#include "core/path_helpers.h"
+#include "core/processing_location.h"
 #include "i18n/translate.h"
 #include "platform/file_paths.h"
 #include "state/save_file.h"

@@ -1,4 +1,4 @@
-#include "app/screen_geometry.h"
+#include "core/screen_geometry.h"
 #include "platform/capture.h"
 #include "platform/handles.h"
 #include "state/system_state.h"

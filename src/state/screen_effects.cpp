@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/screen_geometry.h"
+#include "core/screen_geometry.h"
 #include "platform/draw_state.h"
 #include "platform/primitives.h"
 #include "state/system_state.h"

@@ -1,4 +1,4 @@
-#include "app/screen_geometry.h"
+#include "core/screen_geometry.h"
 #include "platform/draw_graph.h"
 #include "platform/draw_state.h"
 #include "platform/graph.h"

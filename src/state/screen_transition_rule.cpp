@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "core/globals.h"
 #include "data/database_access.h"
 #include "data/database_model.h"
 #include "platform/draw_graph.h"

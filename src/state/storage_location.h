@@ -22,6 +22,8 @@
 
 #include <cstdint>
 
+#include "state/game_state_links.h"
+
 using StorageLocation = int32_t;
 
 namespace storageLocation {
@@ -51,6 +53,19 @@ inline constexpr int32_t kUserDatabaseBase = 1000000000;
 inline constexpr int32_t kChangeableDatabaseBase = 1100000000;
 inline constexpr int32_t kSystemDatabaseBase = 1300000000;
 inline constexpr int32_t kDatabaseRangeSize = 100000000;
+// The character an information code (event or party) names.
+inline bool characterOfInfoCode(int32_t code, CharacterRef& who) {
+  if (code >= kEventInfoFirst && code <= kEventInfoLast) {
+    who = {false, (code % kEventInfoFirst) / 10};
+    return true;
+  }
+  if (code >= kPartyInfoFirst && code <= kPartyInfoLast) {
+    who = {true, (code % kPartyInfoFirst) / 10};
+    return true;
+  }
+  return false;
+}
+
 }  // namespace storageLocation
 
 inline constexpr char kLocationErrorText[] = "<<ERROR>>";

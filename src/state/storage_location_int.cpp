@@ -1,13 +1,11 @@
 // Integer reads and writes of storage locations.
 
-#include "app/random.h"
-#include "state/character_info.h"
+#include "core/random.h"
 #include "state/database_cells.h"
 #include "state/storage_location.h"
 #include "state/storage_reports.h"
 #include "state/system_variables.h"
 #include "state/variable_store.h"
-#include "state/world_stand_in.h"
 
 namespace {
 
@@ -27,7 +25,7 @@ bool inside(const List& list, int64_t index) {
 int32_t VariableStore::readLocationInt(int32_t code, Database* database) {
   if (code >= kUserDatabaseBase) return readDatabaseCellInt(code, database);
 
-  const int32_t map = mapOverride >= 0 ? mapOverride : currentMapId();
+  const int32_t map = mapOverride >= 0 ? mapOverride : runningMapId();
   mapOverride = -1;
 
   if (code >= kOldCommonSelfFirst && code <= kOldCommonSelfLast) {
@@ -70,13 +68,12 @@ int32_t VariableStore::readLocationInt(int32_t code, Database* database) {
     return static_cast<int32_t>(nextRandom(0) % (bound + 1u));
   }
   if (code <= kSystemVariableLast) return readSystemVariable(*this, code % 1000000);
-  if (code >= kEventInfoFirst && code <= kEventInfoLast) {
-    const Game_Character* event = findMapEventCharacter((code % kEventInfoFirst) / 10);
-    return event == nullptr ? 0 : readCharacterInfo(*event, code % 10);
-  }
-  if (code >= kPartyInfoFirst && code <= kPartyInfoLast) {
-    const Game_Character* member = findPartyMember((code % kPartyInfoFirst) / 10);
-    return member == nullptr ? -1 : readCharacterInfo(*member, code % 10);
+  CharacterRef who;
+  if (characterOfInfoCode(code, who)) {
+    int32_t value = 0;
+    // A missing party member reads -1, a missing map event 0.
+    if (readCharacterField(who, code % 10, value)) return value;
+    return who.partyMember ? -1 : 0;
   }
   return 0;
 }
@@ -87,7 +84,7 @@ void VariableStore::writeLocationInt(int32_t code, int32_t value, Database* data
     return;
   }
 
-  const int32_t map = mapOverride >= 0 ? mapOverride : currentMapId();
+  const int32_t map = mapOverride >= 0 ? mapOverride : runningMapId();
   mapOverride = -1;
 
   if (code >= kMapSelfFirst && code <= kMapSelfLast) {
@@ -129,15 +126,8 @@ void VariableStore::writeLocationInt(int32_t code, int32_t value, Database* data
     writeSystemVariable(*this, code % 1000000, value);
     return;
   }
-  if (code >= kEventInfoFirst && code <= kEventInfoLast) {
-    if (Game_Character* event = findMapEventCharacter((code % kEventInfoFirst) / 10)) {
-      writeCharacterInfo(*event, code % 10, value, -1);
-    }
-    return;
-  }
-  if (code >= kPartyInfoFirst && code <= kPartyInfoLast) {
-    const int32_t member = (code % kPartyInfoFirst) / 10;
-    if (Game_Character* character = findPartyMember(member)) writeCharacterInfo(*character, code % 10, value, member);
+  if (CharacterRef who; characterOfInfoCode(code, who)) {
+    runLink(gameStateLinks.writeCharacterField, who, code % 10, value);
     return;
   }
   // Literals and every unassigned code: nothing.

@@ -6,19 +6,8 @@
 #include "state/storage_reports.h"
 #include "state/system_variables.h"
 #include "state/variable_store.h"
-#include "state/world_stand_in.h"
-
-namespace {
 
 using namespace storageLocation;
-
-Game_Character* characterOfInfoCode(int32_t code) {
-  if (code >= kEventInfoFirst && code <= kEventInfoLast) return findMapEventCharacter((code % kEventInfoFirst) / 10);
-  if (code >= kPartyInfoFirst && code <= kPartyInfoLast) return findPartyMember((code % kPartyInfoFirst) / 10);
-  return nullptr;
-}
-
-}  // namespace
 
 std::string VariableStore::readLocationString(int32_t code, Database* database) {
   if (code >= kOldCommonSelfFirst && code <= kOldCommonSelfLast) {
@@ -42,7 +31,9 @@ std::string VariableStore::readLocationString(int32_t code, Database* database) 
   if (code >= kSystemStringFirst && code <= kSystemStringLast) return readSystemString(code % 100000);
   if (decodeDatabaseCell(code)) return readDatabaseCellString(code, database);
   if (code >= kEventInfoFirst && code <= kPartyInfoLast && code % 10 == kInfoGraphicName) {
-    if (const Game_Character* character = characterOfInfoCode(code)) return character->graphicName;
+    CharacterRef who;
+    std::string name;
+    if (characterOfInfoCode(code, who) && readCharacterGraphic(who, name)) return name;
   }
   return kLocationErrorText;
 }
@@ -79,9 +70,8 @@ void VariableStore::writeLocationString(int32_t code, Database* database, const 
   }
   if (writeDatabaseCellString(code, database, text)) return;
   if (code >= kEventInfoFirst && code <= kPartyInfoLast) {
-    Game_Character* character = code % 10 == kInfoGraphicName ? characterOfInfoCode(code) : nullptr;
-    if (character != nullptr) {
-      setCharacterGraphic(*character, text);
+    CharacterRef who;
+    if (code % 10 == kInfoGraphicName && characterOfInfoCode(code, who) && writeCharacterGraphic(who, text)) {
       screenState.characterGraphicsChanged = 1;
     }
     return;

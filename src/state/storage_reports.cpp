@@ -1,8 +1,8 @@
 #include "state/storage_reports.h"
 
-#include "app/error_report.h"
-#include "app/processing_location.h"
-#include "app/text_helpers.h"
+#include "core/error_report.h"
+#include "core/processing_location.h"
+#include "core/text_helpers.h"
 #include "data/database_model.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/game_ini.h"
-#include "app/screen_geometry.h"
+#include "core/game_ini_settings.h"
+#include "core/screen_geometry.h"
 #include "state/screen_state.h"
 
 SystemState systemState;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/key_config.h"
+#include "state/key_config.h"
 #include "state/soft_image_handle.h"
 
 // One stage of the screen filters: the HSB values and blur level in force,

@@ -4,23 +4,21 @@
 #include <cmath>
 #include <ctime>
 
-#include "app/game_ini.h"
-#include "app/globals.h"
-#include "app/input_state.h"
-#include "app/key_config.h"
-#include "app/random.h"
-#include "app/screen_geometry.h"
-#include "app/title_pass.h"
+#include "core/game_ini_settings.h"
+#include "core/globals.h"
+#include "core/random.h"
+#include "core/screen_geometry.h"
 #include "data/game_basic_data.h"
-#include "interpreter/interpreter_stand_ins.h"
 #include "platform/clock.h"
 #include "platform/draw_state.h"
 #include "platform/input_devices.h"
 #include "platform/window.h"
+#include "state/game_state_links.h"
+#include "state/input_state.h"
+#include "state/key_config.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
 #include "state/variable_store.h"
-#include "state/world_stand_in.h"
 
 int32_t titleReturnCause = 0;
 
@@ -59,12 +57,6 @@ int32_t screenSizeClass() {
   return -1;
 }
 
-int32_t heroMoving() {
-  // The stand-in hero has no display position apart from its cell: it is
-  // moving exactly while it stands off its cell by pixels.
-  return player.pixelOffsetX != 0 || player.pixelOffsetY != 0 ? 1 : 0;
-}
-
 void writeFrameSkip(SystemState& state, int32_t value) {
   state.frameSkipLevel = value;
   const int32_t level = std::clamp(value, 0, 2);
@@ -100,7 +92,7 @@ void writeWindowMode(int32_t value) {
       kitSetWindowMode(1);
       kitSetDrawTarget(-2);
       kitShowMouseCursor(systemState.mouseCursorVisible);
-      if (before == 2) reloadAllGraphics();
+      if (before == 2) runLink(gameStateLinks.reloadAllGraphics);
       for (int i = 0; i < 2; ++i) {
         kitSetWindowStyle(7);
         kitSetWindowScale(scale, -1.0);
@@ -113,13 +105,13 @@ void writeWindowMode(int32_t value) {
       kitSetDrawTarget(-2);
       kitSetWindowStyle(2);
       kitShowMouseCursor(systemState.mouseCursorVisible);
-      if (before == 2) reloadAllGraphics();
+      if (before == 2) runLink(gameStateLinks.reloadAllGraphics);
       break;
     case 2:
       gameIniSettings.windowModeFlag = 0;
       kitSetWindowMode(0);
       kitSetDrawTarget(-2);
-      reloadAllGraphics();
+      runLink(gameStateLinks.reloadAllGraphics);
       kitShowMouseCursor(systemState.mouseCursorVisible);
       break;
     default: break;
@@ -176,7 +168,7 @@ int32_t readSystemVariable(VariableStore& store, int32_t n) {
     case 10: return s.systemValue10;
     case 11: return s.systemValue11;
     case 12: return screenState.systemValue12;
-    case 13: return mainInterpreter.commands != nullptr ? 1 : 0;
+    case 13: return mainInterpreterRunning() ? 1 : 0;
     case 14: return static_cast<int8_t>(s.systemValue14);
     case 15: return s.keyRepeatDelay;
     case 16: return s.keyRepeatInterval;
@@ -201,7 +193,7 @@ int32_t readSystemVariable(VariableStore& store, int32_t n) {
     case 31: return s.framesPerSecond;
     case 32: return s.systemValue32;
     case 33: return s.frameSkipLevel;
-    case 35: return heroMoving();
+    case 35: return heroMoving() ? 1 : 0;
     case 36: return s.heroAttachedGraphic;
     case 37: return s.systemValue37;
     case 39: return s.stringInputState;
@@ -313,8 +305,7 @@ void writeSystemVariable(VariableStore& store, int32_t n, int32_t value) {
     case 33: writeFrameSkip(s, value); break;
     case 36:
       s.heroAttachedGraphic = low16(value);
-      if (&s == &systemState && !player.attachedGraphics.empty())
-        player.attachedGraphics[0] = static_cast<uint8_t>(value & 0xFF);
+      if (&s == &systemState) runLink(gameStateLinks.setHeroAttachedGraphic, static_cast<uint8_t>(value & 0xFF));
       break;
     case 37: s.systemValue37 = low16(value); break;
     case 40: s.systemValue40 = low16(value); break;
@@ -382,10 +373,10 @@ std::string readSystemString(int32_t n) {
   switch (n) {
     case 1: case 2: case 3: return describeKeyConfig(n - 1, true);
     case 4: case 5: case 6: return describeKeyConfig(n - 4, false);
-    case 10: return player.graphicName;
-    case 11: case 12: case 13: case 14: case 15: {
-      const auto i = static_cast<size_t>(n - 11);
-      return i < player.followers.size() ? player.followers[i].graphicName : std::string();
+    case 10: case 11: case 12: case 13: case 14: case 15: {
+      std::string name;
+      readCharacterGraphic({true, n - 10}, name);
+      return name;
     }
     case 20: return gameIniSettings.proxyPort;
     case 21: return gameIniSettings.proxy;
@@ -406,12 +397,9 @@ std::string readSystemString(int32_t n) {
 
 std::string writeSystemString(int32_t n, const std::string& text) {
   switch (n) {
-    case 10: setCharacterGraphic(player, unescapeGraphicName(text)); break;
-    case 11: case 12: case 13: case 14: case 15: {
-      const auto i = static_cast<size_t>(n - 11);
-      if (i < player.followers.size()) setCharacterGraphic(player.followers[i], unescapeGraphicName(text));
+    case 10: case 11: case 12: case 13: case 14: case 15:
+      writeCharacterGraphic({true, n - 10}, unescapeGraphicName(text));
       break;
-    }
     case 20: gameIniSettings.proxyPort = text; break;
     case 21: gameIniSettings.proxy = text; break;
     case 26: systemState.systemText1 = text; break;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/random.h"
+#include "core/random.h"
 #include "data/common_events.h"
 #include "state/save_buffer.h"
 #include "state/text_blocks_stand_in.h"

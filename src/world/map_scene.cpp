@@ -7,7 +7,7 @@
 #include "data/map_data.h"
 #include "platform/handles.h"
 #include "state/screen_state.h"
-#include "state/world_stand_in.h"
+#include "world/world_stand_in.h"
 
 std::vector<ParallelCommonEntry> parallelCommonEntries;
 std::vector<TileSet> mapTileSets;

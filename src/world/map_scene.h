@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/frame_timing.h"
+#include "core/frame_timing.h"
 #include "data/tile_sets.h"
 #include "interpreter/event_interpreter.h"
 #include "media/media_stand_ins.h"

@@ -7,17 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "app/error_report.h"
-#include "app/globals.h"
-#include "app/input_state.h"
-#include "app/screen_geometry.h"
-#include "app/text_encoding.h"
+#include "app/error_report_screen.h"
+#include "core/error_report.h"
+#include "core/globals.h"
+#include "core/processing_location.h"
+#include "core/screen_geometry.h"
+#include "core/text_encoding.h"
 #include "i18n/language.h"
 #include "interpreter/event_interpreter.h"
 #include "platform/draw_state.h"
 #include "platform/fonts.h"
 #include "platform/pixels.h"
 #include "platform/window.h"
+#include "state/input_state.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
 

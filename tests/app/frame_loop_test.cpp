@@ -2,7 +2,7 @@
 
 #include "app/frame_body.h"
 #include "app/frame_loop.h"
-#include "app/screen_geometry.h"
+#include "core/screen_geometry.h"
 #include "player_run_fixture.h"
 #include "state/system_state.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame_body.h"
-#include "app/screen_geometry.h"
+#include "core/screen_geometry.h"
 #include "platform/draw_state.h"
 #include "platform/graph.h"
 #include "platform/pixels.h"

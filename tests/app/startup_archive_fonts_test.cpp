@@ -8,10 +8,10 @@
 #include <iterator>
 
 #include "app/frame_services_stand_in.h"
-#include "app/globals.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "builder/archive_writer.h"
+#include "core/globals.h"
 #include "data/archive_reader.h"
 #include "data/file_layer.h"
 #include "data/game_data_location.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "app/frame_loop.h"
-#include "app/globals.h"
 #include "builder/archive_writer.h"
+#include "core/globals.h"
 #include "data/archive_reader.h"
 #include "data/common_events.h"
 #include "data/database_model.h"
@@ -16,7 +16,7 @@
 #include "data/game_data_location.h"
 #include "platform/graph.h"
 #include "player_run_fixture.h"
-#include "state/world_stand_in.h"
+#include "world/world_stand_in.h"
 
 namespace {
 

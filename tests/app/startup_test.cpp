@@ -4,14 +4,14 @@
 
 #include "app/frame_loop.h"
 #include "app/game_ini.h"
-#include "app/globals.h"
-#include "app/screen_geometry.h"
 #include "app/startup.h"
+#include "core/globals.h"
+#include "core/screen_geometry.h"
 #include "i18n/translate.h"
 #include "player_run_fixture.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
-#include "state/world_stand_in.h"
+#include "world/world_stand_in.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/frame_services_stand_in.h"
-#include "app/globals.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/title_pass.h"
 #include "app/window_title.h"
+#include "core/globals.h"
 #include "data/common_events.h"
 #include "data/database_model.h"
 #include "data/game_basic_data.h"
@@ -15,8 +15,8 @@
 #include "state/screen_state.h"
 #include "state/system_state.h"
 #include "state/variable_store.h"
-#include "state/world_stand_in.h"
 #include "world/map_scene.h"
+#include "world/world_stand_in.h"
 
 namespace {
 

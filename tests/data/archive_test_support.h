@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/error_report.h"
 #include "builder/archive_writer.h"
+#include "core/error_report.h"
 #include "data/archive_reader.h"
 #include "platform/file_paths.h"
 

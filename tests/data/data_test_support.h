@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/error_report.h"
-#include "app/globals.h"
 #include "builder/demo_game.h"
+#include "core/error_report.h"
+#include "core/globals.h"
 #include "data/data_messages.h"
 #include "data/scrambler.h"
 #include "i18n/language.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/text_encoding.h"
+#include "core/text_encoding.h"
 #include "data/data_file_buffer.h"
 #include "data/database_save.h"
 #include "database_test_support.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/text_encoding.h"
+#include "core/text_encoding.h"
 #include "data/database_text_files.h"
 #include "database_test_support.h"
 

@@ -6,25 +6,32 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/globals.h"
-#include "app/replay_recorder.h"
+#include "app/subsystem_links.h"
+#include "core/globals.h"
 #include "data/database_files.h"
 #include "data/database_save.h"
 #include "data/game_basic_data.h"
 #include "data/scrambler.h"
 #include "platform/file_paths.h"
+#include "save_bytes.h"
+#include "state/replay_recorder.h"
 #include "state/save_buffer.h"
 #include "state/save_file.h"
 #include "state/save_file_names.h"
-#include "state/save_sections_stand_in.h"
 #include "state/save_to_slot.h"
 #include "state/save_variables.h"
-#include "save_bytes.h"
+#include "state/saved_parts.h"
 #include "state_test_support.h"
+#include "world/world_save_stand_in.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The hero a snapshot holds, as the world keeps it.
+const Game_Player& heroOf(const SaveSnapshot& snapshot) {
+  return std::any_cast<const Game_Player&>(snapshot.parts[savedPlayerPart]);
+}
 
 std::vector<uint8_t> fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -139,8 +146,8 @@ TEST_F(SaveFileTest, WriteThenProbeGivesTheSameStateAndBytes) {
   EXPECT_EQ(read.systemState.systemValue9, 77);
   EXPECT_EQ(read.systemState.bgmFile, "bgm/field.ogg");
   EXPECT_EQ(read.database.types[0].entries[0].numbers[0], 99);
-  EXPECT_EQ(read.player.graphicName, "hero$.png");
-  EXPECT_EQ(read.player.preciseX, 6);
+  EXPECT_EQ(heroOf(read).graphicName, "hero$.png");
+  EXPECT_EQ(heroOf(read).preciseX, 6);
   EXPECT_EQ(read.systemState.heldSaveData, 1);
 
   // The same snapshot written again with the same seed is the same file.
@@ -288,11 +295,11 @@ std::vector<uint8_t> handBuiltSave(int16_t version, SaveSnapshot& s) {
     saveWriteText16("Quest");
     saveWriteInt16(version);
     saveBuffer.version = version;
-    writeMapState(s.mapState);
+    writeSavedPart(savedMapPart, s.parts);
     writeSystemState(s.systemState);
     writeVariableStore(s.variables);
-    writePlayer(s.player);
-    writePictureSection(s.pictures);
+    writeSavedPart(savedPlayerPart, s.parts);
+    writeSavedPart(savedPicturePart, s.parts);
     std::vector<uint8_t> db;
     writeDatabaseSection(db, s.database);
     saveWriteBytes(db.data(), static_cast<int32_t>(db.size()));
@@ -315,14 +322,14 @@ TEST_F(SaveFileTest, AnOlderFormatIsReadByItsOwnLayout) {
   SaveSnapshot snapshot;
   snapshot.variables = variableStore;
   snapshot.systemState = systemState;
-  snapshot.player = player;
+  snapshot.parts[savedPlayerPart] = player;
   snapshot.database = changeableDatabase;
   snapshot.relink();
   putFile(path(1), handBuiltSave(138, snapshot));
   ASSERT_TRUE(loadSaveFile(saveManager, 1, false, false, kDefaultSavePrefix));
   SaveSnapshot& read = saveManager.snapshots[path(1)];
   EXPECT_EQ(read.variables.variableSets[0][5], 1234);
-  EXPECT_EQ(read.player.pixelOffsetX, 5);
+  EXPECT_EQ(heroOf(read).pixelOffsetX, 5);
   EXPECT_EQ(read.database.types[0].entries[0].numbers[0], 99);
 
   EXPECT_TRUE(reports().empty());
@@ -439,6 +446,58 @@ TEST_F(SaveFileTest, AReportDuringAReadDoesNotFlushThroughTheBusyBuffer) {
   EXPECT_EQ(fs::file_size(path(9)), 0u);
   flushDirtySaves();
   EXPECT_GT(fs::file_size(path(9)), 0u);
+}
+
+
+// The map, the hero and the pictures reach a save only through the parts
+// their owners register; start-up registers each exactly once.
+class SavedPartsTest : public SaveFileTest {
+ protected:
+  void TearDown() override {
+    clearSavedParts();
+    installSubsystemLinks();
+    SaveFileTest::TearDown();
+  }
+};
+
+TEST_F(SavedPartsTest, ASecondOwnerOfAPartIsRefusedAndTheFirstStays) {
+  const SavedPartOps* first = savedPart(savedPlayerPart);
+  ASSERT_NE(first, nullptr);
+  SavedPartOps other = *first;
+  other.copyLive = [] { return std::any(Game_Player()); };
+  EXPECT_FALSE(registerSavedPart(savedPlayerPart, other));
+  EXPECT_EQ(savedPart(savedPlayerPart)->copyLive, first->copyLive);
+  EXPECT_FALSE(registerSavedPart(savedPartCount, other));
+  SavedPartOps incomplete = other;
+  incomplete.readLive = nullptr;
+  clearSavedParts();
+  EXPECT_FALSE(registerSavedPart(savedPlayerPart, incomplete));
+  EXPECT_EQ(savedPart(savedPlayerPart), nullptr);
+}
+
+TEST_F(SavedPartsTest, WithoutAnOwnerNoSaveIsWrittenAndTheSectionCannotBeRead) {
+  fillLiveState();
+  ASSERT_TRUE(saveToSlot(1, kDefaultSavePrefix));
+  const std::vector<uint8_t> saved = fileBytes(path(1));
+
+  clearSavedParts();
+  registerSavedPart(savedMapPart, {
+      [] { return std::any(MapState()); },
+      [] { return std::any(mapState); },
+      [](const std::any& r) { return writeMapState(std::any_cast<const MapState&>(r)); },
+      [](std::any& r) { return readMapState(std::any_cast<MapState&>(r), false); },
+      [] {},
+      [] { return readMapState(mapState, true); },
+  });
+  EXPECT_FALSE(saveToSlot(1, kDefaultSavePrefix));
+  EXPECT_EQ(fileBytes(path(1)), saved);
+
+  SavedPartRecords records = makeEmptySavedParts();
+  EXPECT_TRUE(records[savedMapPart].has_value());
+  EXPECT_FALSE(records[savedPlayerPart].has_value());
+  beginSaveRead(std::vector<uint8_t>(16, 0), saveFormatVersion, true);
+  EXPECT_FALSE(readSavedPart(savedPlayerPart, records));
+  EXPECT_EQ(saveBuffer.overrun, 1);
 }
 
 }  // namespace

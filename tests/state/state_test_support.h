@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/error_report.h"
 #include "builder/database_writer.h"
+#include "core/error_report.h"
 #include "data/common_events.h"
 #include "data/database_model.h"
 #include "i18n/language.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
 #include "state/variable_store.h"
-#include "state/world_stand_in.h"
+#include "world/world_stand_in.h"
 
 struct Report {
   std::string line1, line2, line3;

@@ -267,6 +267,22 @@ TEST_F(StorageLocationTest, CharacterFields) {
   variableStore.writeLocationInt(9100040, INT_MAX);  // wraps, no fault
 }
 
+// Before the world joins the game state (or without a world at all) the
+// character codes answer as for a missing character and change nothing.
+TEST_F(StorageLocationTest, CharacterCodesWithoutAWorld) {
+  const GameStateLinks joined = gameStateLinks;
+  gameStateLinks = GameStateLinks();
+  EXPECT_EQ(variableStore.readLocationInt(9100040), 0);
+  EXPECT_EQ(variableStore.readLocationInt(9180000), -1);
+  EXPECT_EQ(variableStore.readLocationString(9100049), "<<ERROR>>");
+  variableStore.writeLocationInt(9180005, 7);
+  variableStore.writeLocationString(9180009, nullptr, "x.png");
+  EXPECT_EQ(variableStore.readLocationInt(9000035), 0);  // the hero is at rest
+  gameStateLinks = joined;
+  EXPECT_NE(player.graphicName, "x.png");
+  EXPECT_EQ(player.attachedGraphics[0], 0);
+}
+
 TEST_F(StorageLocationTest, RandomNumbersStayInTheirBound) {
   for (int i = 0; i < 200; ++i) {
     const int32_t r = variableStore.readLocationInt(8000006);

@@ -1,5 +1,5 @@
-#include "app/game_ini.h"
-#include "app/screen_geometry.h"
+#include "core/game_ini_settings.h"
+#include "core/screen_geometry.h"
 #include "platform/capture.h"
 #include "platform/draw_state.h"
 #include "platform/graph.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_ini.h"
-#include "app/random.h"
-#include "app/screen_geometry.h"
+#include "core/game_ini_settings.h"
+#include "core/random.h"
+#include "core/screen_geometry.h"
 #include "state/save_snapshot.h"
 #include "state/system_variables.h"
 #include "state_test_support.h"

@@ -1,4 +1,4 @@
-#include "app/random.h"
+#include "core/random.h"
 #include "save_bytes.h"
 #include "state_test_support.h"
 

@@ -1,6 +1,6 @@
 #include "builder/byte_writer.h"
 
-#include "app/text_encoding.h"
+#include "core/text_encoding.h"
 
 void ByteWriter::i16(int16_t value) {
   auto bits = static_cast<uint16_t>(value);

@@ -1,0 +1,18 @@
+#include "app/subsystem_links.h"
+
+#include "app/error_report_screen.h"
+#include "app/title_pass.h"
+#include "interpreter/interpreter_links.h"
+#include "media/media_links.h"
+#include "pictures/picture_links.h"
+#include "state/game_state_links.h"
+#include "world/world_links.h"
+
+void installSubsystemLinks() {
+  installErrorReportScreen();
+  installMediaLinks();
+  installInterpreterLinks();
+  installWorldLinks();
+  installPictureLinks();
+  gameStateLinks.reloadAllGraphics = reloadAllGraphics;
+}

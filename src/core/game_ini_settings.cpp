@@ -1,0 +1,3 @@
+#include "core/game_ini_settings.h"
+
+GameIniSettings gameIniSettings;

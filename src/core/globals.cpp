@@ -1,0 +1,30 @@
+#include "core/globals.h"
+
+std::string exeFolder;
+std::string dataPath;
+std::string dataFolderName = "Data/";
+std::string archiveExtension = ".kova";
+std::string commandLine;
+uint8_t testPlay = 0;
+
+std::array<std::string, 10> localeNames = {
+    "jpn_jpn.932", "jpn_jpn.932",  "KOR_KOR.949", "cht_hkg.950", "chs_chn.936",
+    "ENU_USA.1252", "DEU_DEU.1252", "",            "",            "",
+};
+int32_t codePageIndex = 1;
+
+std::set<int32_t> watchedPictures;
+std::set<int32_t> watchedLocations;
+std::map<std::string, int32_t> commonEventIndexByName;
+std::map<std::string, int32_t> importedCommonFiles;
+std::string debugLog;
+
+uintptr_t appInstance = 0;
+void* midiLibrary = nullptr;
+void* midiEntries = nullptr;
+
+const std::string& gameLocaleName() {
+  static const std::string none;
+  if (codePageIndex < 0 || static_cast<size_t>(codePageIndex) >= localeNames.size()) return none;
+  return localeNames[static_cast<size_t>(codePageIndex)];
+}

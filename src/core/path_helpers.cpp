@@ -1,0 +1,122 @@
+#include "core/path_helpers.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "core/globals.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
+#include "platform/file_paths.h"
+#include "platform/system.h"
+
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool hasDotDotSegment(std::string_view path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !isSeparator(path[end])) ++end;
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The rules that look at the text alone, as games have always been checked.
+bool passesTextRules(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return false;
+  if (!path.empty() && isSeparator(path.front())) return false;  // also "//" and "\\"
+  if (path.find("..", 1) != std::string_view::npos) return false;
+  if (path.find_first_of(":%") != std::string_view::npos) return false;
+  if (path.find(".\\") != std::string_view::npos || path.find("./") != std::string_view::npos) return false;
+  return !hasDotDotSegment(path);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
+
+void showWriteError(const std::string& path) {
+  const std::string message =
+      formatMessage(translateUtf8(u"%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"), path.c_str());
+  kitShowMessageBox(translateUtf8(u"書き込みエラー"), message, KitMessageBoxKind::Error);
+}
+
+// CR LF for every line feed that does not already follow a CR, so text that
+// holds CR LF pairs is not given a second CR.
+bool writeWithCrLf(std::FILE* file, std::string_view text) {
+  std::string converted;
+  converted.reserve(text.size() + text.size() / 16 + 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) converted.push_back('\r');
+    converted.push_back(text[i]);
+  }
+  return std::fwrite(converted.data(), 1, converted.size(), file) == converted.size();
+}
+
+}  // namespace
+
+bool isSafeGamePath(const std::string& path, int /*level*/) {
+  if (path.empty()) return true;
+  if (!passesTextRules(path)) return false;
+  if (!kitIsRelativePathSafe(path)) return false;
+  // Without a game folder there is nothing a link could leave.
+  if (exeFolder.empty() || !kitIsFolder(exeFolder)) return true;
+  return kitIsInsideFolder(exeFolder, path);
+}
+
+std::string createPathFolders(const std::string& baseFolder, const std::string& relativePath) {
+  std::string path = relativePath;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  if (path.size() <= 1) return path;
+  const size_t lastSeparator = path.rfind('/');
+  if (lastSeparator == std::string::npos) return path;
+
+  std::string base = baseFolder.empty() ? kitGetCurrentDirectory() : baseFolder;
+  if (base.empty() || base.back() != '/') base.push_back('/');
+
+  std::string relativeSoFar;
+  size_t start = 0;
+  while (start < lastSeparator) {
+    const size_t end = path.find('/', start);
+    const std::string segment = path.substr(start, end - start);
+    start = end + 1;
+    if (segment.empty() || segment == "." || segment == "..") continue;
+    relativeSoFar += segment;
+    if (!kitIsInsideFolder(base, relativeSoFar)) break;
+    // The resolver keeps the real case of folders that exist already.
+    const std::string folder = kitResolvePath(base + relativeSoFar);
+    if (::mkdir(folder.c_str(), 0777) == 0 && folder.size() >= 2) {
+      const size_t parentEnd = folder.find_last_of('/', folder.size() - 2);
+      if (parentEnd != std::string::npos) kitForgetFolderListing(folder.substr(0, parentEnd + 1));
+    }
+    relativeSoFar.push_back('/');
+  }
+  return path.substr(lastSeparator + 1);
+}
+
+bool writeTextFile(const char* text, const std::string& path) {
+  const std::string resolved = kitResolvePath(path);
+  FilePointer file(std::fopen(resolved.c_str(), "wb"));
+  if (!file) {
+    showWriteError(path);
+    return false;
+  }
+  bool written = writeWithCrLf(file.get(), text ? std::string_view(text) : std::string_view());
+  written = std::fflush(file.get()) == 0 && written;
+  written = std::fclose(file.release()) == 0 && written;
+  const size_t parentEnd = resolved.rfind('/');
+  if (parentEnd != std::string::npos) kitForgetFolderListing(resolved.substr(0, parentEnd + 1));
+  if (!written) showWriteError(path);
+  return written;
+}

@@ -1,0 +1,145 @@
+#include "core/text_helpers.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+constexpr char kBlockStart = '\x01';
+
+// Bytes a block occupies from its 0x01, never reaching past `size`.
+size_t blockSpan(const std::string& text, size_t at) {
+  const size_t length = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+  return std::min(length + 1, text.size() - at);
+}
+
+}  // namespace
+
+std::string replaceAll(const std::string& text, const std::string& search, const std::string& replacement) {
+  if (search.empty()) return text;
+  std::string result = text;
+  size_t position = 0;
+  while ((position = result.find(search, position)) != std::string::npos) {
+    result.replace(position, search.size(), replacement);
+    position += replacement.size();
+  }
+  return result;
+}
+
+const char* intToText(int value) {
+  thread_local std::array<std::array<char, 256>, 10> buffers{};
+  thread_local int index = 0;
+  index = (index + 1) % 10;
+  auto& buffer = buffers[static_cast<size_t>(index)];
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size() - 1, value);
+  *result.ptr = '\0';
+  return buffer.data();
+}
+
+std::string encodeBase64(const void* bytes, size_t count) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (!bytes || count == 0) return {};
+  const auto* in = static_cast<const unsigned char*>(bytes);
+  std::string out;
+  out.reserve((count + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= count; i += 3) {
+    const uint32_t group = (uint32_t{in[i]} << 16) | (uint32_t{in[i + 1]} << 8) | in[i + 2];
+    out.push_back(kAlphabet[(group >> 18) & 63]);
+    out.push_back(kAlphabet[(group >> 12) & 63]);
+    out.push_back(kAlphabet[(group >> 6) & 63]);
+    out.push_back(kAlphabet[group & 63]);
+  }
+  const size_t rest = count - i;
+  if (rest > 0) {
+    uint32_t group = uint32_t{in[i]} << 16;
+    if (rest == 2) group |= uint32_t{in[i + 1]} << 8;
+    out.push_back(kAlphabet[(group >> 18) & 63]);
+    out.push_back(kAlphabet[(group >> 12) & 63]);
+    out.push_back(rest == 2 ? kAlphabet[(group >> 6) & 63] : '=');
+    out.push_back('=');
+  }
+  return out;
+}
+
+std::string encodeUrl(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    const bool alphanumeric = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
+    if (alphanumeric || b == '&' || b == '*' || b == '-' || b == '.' || b == '=' || b == '_') {
+      out.push_back(ch);
+    } else if (b == ' ') {
+      out.push_back('+');
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+    }
+  }
+  return out;
+}
+
+int findSkippingBlocks(const std::string& text, const std::string& needle, int start) {
+  if (needle.empty()) return -1;
+  const size_t from = start < 0 ? 0 : static_cast<size_t>(start);
+  if (from >= text.size() || needle.size() > text.size()) return -1;
+  if (needle.size() > 3) {
+    const size_t found = text.find(needle, from);
+    return found == std::string::npos ? -1 : static_cast<int>(found);
+  }
+  const bool skipBlocks = needle.front() != kBlockStart;
+  const size_t last = text.size() - needle.size();
+  size_t position = from;
+  while (position <= last) {
+    if (skipBlocks && text[position] == kBlockStart) {
+      position += blockSpan(text, position);
+      continue;
+    }
+    if (text.compare(position, needle.size(), needle) == 0) return static_cast<int>(position);
+    ++position;
+  }
+  return -1;
+}
+
+std::string toPlainText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != kBlockStart) {
+      out.push_back(text[i]);
+      ++i;
+      continue;
+    }
+    if (i + 2 >= text.size()) break;  // the length or kind byte is missing
+    const int kind = static_cast<unsigned char>(text[i + 2]);
+    const size_t afterBlock = i + blockSpan(text, i);
+    if (kind == 1) {
+      out.push_back('\\');
+      i += 3;
+    } else if (kind == 9) {
+      // A ruby text: the base text up to "," stays, the reading up to "]" goes.
+      const size_t comma = text.find(',', afterBlock);
+      if (comma == std::string::npos) {
+        out.append(text, afterBlock, std::string::npos);
+        break;
+      }
+      out.append(text, afterBlock, comma - afterBlock);
+      const size_t close = text.find(']', comma);
+      if (close == std::string::npos) break;
+      i = close + 1;
+    } else if (kind == 23 || kind == 34) {
+      const size_t close = text.find(']', afterBlock);
+      if (close == std::string::npos) break;
+      i = close + 1;
+    } else {
+      i = afterBlock;
+    }
+  }
+  return out;
+}

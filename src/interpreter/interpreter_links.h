@@ -1,0 +1,6 @@
+#pragma once
+// Joins the interpreter to the folders below it: error messages name the
+// running script, and the game state asks whether the main interpreter runs
+// and prepares reloaded common events through it.
+
+void installInterpreterLinks();

@@ -1,0 +1,16 @@
+#include "media/media_links.h"
+
+#include "media/media_stand_ins.h"
+#include "state/game_state_links.h"
+
+void installMediaLinks() {
+  gameStateLinks.stopMusic = [] {
+    playSound(0, -1, 0, 0, -1);
+    playSound(1, -1, 0, 0, -1);
+  };
+  gameStateLinks.releaseGraphics = releaseAllGraphics;
+  gameStateLinks.resetFonts = [] {
+    selectDefaultFont();
+    loadIcons();
+  };
+}

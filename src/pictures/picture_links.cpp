@@ -1,0 +1,20 @@
+#include "pictures/picture_links.h"
+
+#include "pictures/picture_save_stand_in.h"
+#include "pictures/pictures_stand_ins.h"
+#include "state/saved_parts.h"
+
+namespace {
+
+const SavedPartOps kPicturePart{
+    [] { return std::any(PictureList()); },
+    [] { return std::any(pictureList); },
+    [](const std::any& record) { return writePictureSection(std::any_cast<const PictureList&>(record)); },
+    [](std::any& record) { return readPictureList(std::any_cast<PictureList&>(record), false); },
+    [] { clearPictures(pictureList, 1); },
+    [] { return readPictureList(pictureList, true); },
+};
+
+}  // namespace
+
+void installPictureLinks() { registerSavedPart(savedPicturePart, kPicturePart); }

@@ -1,0 +1,69 @@
+#include "state/saved_parts.h"
+
+#include "state/save_buffer.h"
+
+namespace {
+
+std::array<SavedPartOps, savedPartCount> owners{};
+std::array<bool, savedPartCount> registered{};
+
+bool complete(const SavedPartOps& ops) {
+  return ops.makeEmpty && ops.copyLive && ops.write && ops.read && ops.clearLive && ops.readLive;
+}
+
+bool valid(SavedPartId id) { return id >= 0 && id < savedPartCount; }
+
+bool refuseRead() {
+  saveBuffer.overrun = 1;
+  return false;
+}
+
+}  // namespace
+
+bool registerSavedPart(SavedPartId id, const SavedPartOps& ops) {
+  if (!valid(id) || registered[id] || !complete(ops)) return false;
+  owners[id] = ops;
+  registered[id] = true;
+  return true;
+}
+
+const SavedPartOps* savedPart(SavedPartId id) { return valid(id) && registered[id] ? &owners[id] : nullptr; }
+
+void clearSavedParts() { registered.fill(false); }
+
+SavedPartRecords makeEmptySavedParts() {
+  SavedPartRecords records;
+  for (int id = 0; id < savedPartCount; ++id) {
+    if (const SavedPartOps* ops = savedPart(static_cast<SavedPartId>(id))) records[id] = ops->makeEmpty();
+  }
+  return records;
+}
+
+SavedPartRecords copyLiveSavedParts() {
+  SavedPartRecords records;
+  for (int id = 0; id < savedPartCount; ++id) {
+    if (const SavedPartOps* ops = savedPart(static_cast<SavedPartId>(id))) records[id] = ops->copyLive();
+  }
+  return records;
+}
+
+bool writeSavedPart(SavedPartId id, const SavedPartRecords& records) {
+  const SavedPartOps* ops = savedPart(id);
+  return ops && ops->write(records[id]);
+}
+
+bool readSavedPart(SavedPartId id, SavedPartRecords& records) {
+  const SavedPartOps* ops = savedPart(id);
+  if (!ops) return refuseRead();
+  if (!records[id].has_value()) records[id] = ops->makeEmpty();
+  return ops->read(records[id]);
+}
+
+bool readLiveSavedPart(SavedPartId id) {
+  const SavedPartOps* ops = savedPart(id);
+  return ops ? ops->readLive() : refuseRead();
+}
+
+void clearLiveSavedPart(SavedPartId id) {
+  if (const SavedPartOps* ops = savedPart(id)) ops->clearLive();
+}

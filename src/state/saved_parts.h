@@ -1,0 +1,51 @@
+#pragma once
+// The sections of a save file whose records live in the folders above the
+// game state: the running map (section A), the hero and followers (D) and
+// the pictures (E). Their owners register each part at start-up. A snapshot
+// holds each part's record as a value that it copies and moves without
+// looking into it, so the game state never depends on the world or the
+// pictures.
+
+#include <any>
+#include <array>
+
+enum SavedPartId { savedMapPart, savedPlayerPart, savedPicturePart, savedPartCount };
+
+struct SavedPartOps {
+  // The record of a snapshot that holds nothing yet (no map, no pictures).
+  std::any (*makeEmpty)();
+  // A copy of the running game's record, for a save.
+  std::any (*copyLive)();
+  // Its section from a record (a snapshot's) into the save buffer.
+  bool (*write)(const std::any& record);
+  // Its section from the save buffer into a snapshot's record; false, with
+  // the buffer's overrun flag set, when the section does not fit.
+  bool (*read)(std::any& record);
+  // The running game's record back to empty, before a load replaces it.
+  void (*clearLive)();
+  // Its section straight into the running game.
+  bool (*readLive)();
+};
+
+// Every entry must be set. False, and the first registration stays, when
+// the part has an owner already.
+bool registerSavedPart(SavedPartId id, const SavedPartOps& ops);
+// The part's owner, or null while none registered it.
+const SavedPartOps* savedPart(SavedPartId id);
+// Forgets every owner (tests that build the registry themselves).
+void clearSavedParts();
+
+using SavedPartRecords = std::array<std::any, savedPartCount>;
+
+// Empty records of every registered part (an empty value where none is).
+SavedPartRecords makeEmptySavedParts();
+// Copies of the running game's records.
+SavedPartRecords copyLiveSavedParts();
+// Writes one part's section; false when it has no owner, so that no save
+// file is written without one of its sections.
+bool writeSavedPart(SavedPartId id, const SavedPartRecords& records);
+// Reads one part's section into a record or into the running game; a part
+// without an owner cannot be read and counts as a section that does not fit.
+bool readSavedPart(SavedPartId id, SavedPartRecords& records);
+bool readLiveSavedPart(SavedPartId id);
+void clearLiveSavedPart(SavedPartId id);

@@ -1,0 +1,87 @@
+#include "world/world_links.h"
+
+#include "state/game_state_links.h"
+#include "state/saved_parts.h"
+#include "world/character_info.h"
+#include "world/world_save_stand_in.h"
+#include "world/world_stand_in.h"
+
+namespace {
+
+Game_Character* findCharacter(CharacterRef who) {
+  return who.partyMember ? findPartyMember(who.id) : findMapEventCharacter(who.id);
+}
+
+bool readField(CharacterRef who, int32_t field, int32_t& value) {
+  const Game_Character* character = findCharacter(who);
+  if (!character) return false;
+  value = readCharacterInfo(*character, field);
+  return true;
+}
+
+void writeField(CharacterRef who, int32_t field, int32_t value) {
+  if (Game_Character* character = findCharacter(who)) {
+    writeCharacterInfo(*character, field, value, who.partyMember ? who.id : -1);
+  }
+}
+
+bool readGraphic(CharacterRef who, std::string& name) {
+  const Game_Character* character = findCharacter(who);
+  if (!character) return false;
+  name = character->graphicName;
+  return true;
+}
+
+bool writeGraphic(CharacterRef who, const std::string& name) {
+  Game_Character* character = findCharacter(who);
+  if (!character) return false;
+  setCharacterGraphic(*character, name);
+  return true;
+}
+
+// The stand-in hero has no display position apart from its cell: it is
+// moving exactly while it stands off its cell by pixels.
+bool heroBetweenCells() { return player.pixelOffsetX != 0 || player.pixelOffsetY != 0; }
+
+void setHeroAttachedGraphic(uint8_t value) {
+  if (player.attachedGraphics.empty()) player.attachedGraphics.resize(1);
+  player.attachedGraphics[0] = value;
+}
+
+MapState emptyMapState() {
+  MapState map;
+  resetMapStateForSave(map);
+  return map;
+}
+
+const SavedPartOps kMapPart{
+    [] { return std::any(emptyMapState()); },
+    [] { return std::any(mapState); },
+    [](const std::any& record) { return writeMapState(std::any_cast<const MapState&>(record)); },
+    [](std::any& record) { return readMapState(std::any_cast<MapState&>(record), false); },
+    [] { resetMapStateForSave(mapState); },
+    [] { return readMapState(mapState, true); },
+};
+
+const SavedPartOps kPlayerPart{
+    [] { return std::any(Game_Player()); },
+    [] { return std::any(player); },
+    [](const std::any& record) { return writePlayer(std::any_cast<const Game_Player&>(record)); },
+    [](std::any& record) { return readPlayer(std::any_cast<Game_Player&>(record)); },
+    [] { player = Game_Player(); },
+    [] { return readPlayer(player); },
+};
+
+}  // namespace
+
+void installWorldLinks() {
+  gameStateLinks.currentMapId = currentMapId;
+  gameStateLinks.readCharacterField = readField;
+  gameStateLinks.writeCharacterField = writeField;
+  gameStateLinks.readCharacterGraphic = readGraphic;
+  gameStateLinks.writeCharacterGraphic = writeGraphic;
+  gameStateLinks.heroMoving = heroBetweenCells;
+  gameStateLinks.setHeroAttachedGraphic = setHeroAttachedGraphic;
+  registerSavedPart(savedMapPart, kMapPart);
+  registerSavedPart(savedPlayerPart, kPlayerPart);
+}
