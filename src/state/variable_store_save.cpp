@@ -4,8 +4,8 @@
 
 #include "app/random.h"
 #include "data/common_events.h"
+#include "media/embedded_blocks.h"
 #include "state/save_buffer.h"
-#include "state/text_blocks_stand_in.h"
 #include "state/variable_store.h"
 
 namespace {
