@@ -1,5 +1,6 @@
 #include "pictures/picture_links.h"
 
+#include "media/control_code_expansion.h"
 #include "pictures/picture_save_stand_in.h"
 #include "pictures/pictures_stand_ins.h"
 #include "state/saved_parts.h"
@@ -17,4 +18,7 @@ const SavedPartOps kPicturePart{
 
 }  // namespace
 
-void installPictureLinks() { registerSavedPart(savedPicturePart, kPicturePart); }
+void installPictureLinks() {
+  registerSavedPart(savedPicturePart, kPicturePart);
+  setPictureTextSource(getPictureText);
+}

@@ -1,5 +1,5 @@
 #pragma once
-// Joins the pictures to the game state below them: the picture list is a
-// part of every save.
+// Joins the pictures to the subsystems below them: the picture list is a
+// part of every save, and "\pic[n]" in texts reads a picture's text.
 
 void installPictureLinks();

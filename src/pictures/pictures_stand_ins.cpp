@@ -10,3 +10,4 @@ void drawPictureLayer(int) {}
 void releasePictureImage(const std::string&) {}
 void reloadPictureGraphics(int) {}
 void clearMaskScreen() { kitDeleteMaskScreen(); }
+std::string getPictureText(int32_t) { return kPictureNotFoundText; }

@@ -21,3 +21,9 @@ void releasePictureImage(const std::string& name);
 void reloadPictureGraphics(int mode);
 // Deletes the mask images and clears the mask screen.
 void clearMaskScreen();
+
+// What scripts get for a picture that does not exist.
+inline constexpr char kPictureNotFoundText[] = "<<NotFound>>";
+// The text of a text picture or the file name of a picture. No picture
+// carries either yet, so every number answers "<<NotFound>>".
+std::string getPictureText(int32_t number);

@@ -7,10 +7,10 @@
 #include "data/database_access.h"
 #include "data/database_model.h"
 #include "i18n/language.h"
+#include "core/embedded_blocks.h"
 #include "platform/input_devices.h"
 #include "state/save_buffer.h"
 #include "state/system_state.h"
-#include "state/text_blocks_stand_in.h"
 
 namespace {
 

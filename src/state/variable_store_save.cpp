@@ -4,8 +4,8 @@
 
 #include "core/random.h"
 #include "data/common_events.h"
+#include "core/embedded_blocks.h"
 #include "state/save_buffer.h"
-#include "state/text_blocks_stand_in.h"
 #include "state/variable_store.h"
 
 namespace {

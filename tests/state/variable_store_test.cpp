@@ -158,6 +158,21 @@ TEST_F(VariableStoreTest, OldVersionsHaveShortTextLengths) {
   EXPECT_EQ(saveBuffer.position, static_cast<int32_t>(b.bytes.size()));
 }
 
+TEST_F(VariableStoreTest, TextsOfSavesBefore125GetCurrentBlockHeaders) {
+  VariableStore source;
+  // An old backslash marker (0x01 0x01) and an old colour block.
+  source.stringVariables = {std::string("a\x01\x01") + "b", std::string("\x01\x02\x0E\x0E\x18\x01") + "c"};
+  const auto bytes = writeSection([&] { writeVariableStore(source); });
+  for (int16_t version : {int16_t{124}, int16_t{125}}) {
+    beginSaveRead(bytes, version);
+    VariableStore read;
+    ASSERT_TRUE(readVariableStore(read, false)) << version;
+    EXPECT_EQ(read.stringVariables[0], version < 125 ? std::string("a\x01\x02\x01") + "b" : source.stringVariables[0]);
+    EXPECT_EQ(read.stringVariables[1],
+              version < 125 ? std::string("\x01\x06\x02\x0E\x0E\x18\x01") + "c" : source.stringVariables[1]);
+  }
+}
+
 TEST_F(VariableStoreTest, BadCountsAndShortBuffersFail) {
   struct Case {
     SaveBytes bytes;

@@ -1,0 +1,343 @@
+#include "media/control_code_expansion.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "core/error_report.h"
+#include "core/globals.h"
+#include "core/processing_location.h"
+#include "core/screen_geometry.h"
+#include "core/text_helpers.h"
+#include "data/database_model.h"
+#include "data/database_names.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
+#include "media/control_codes.h"
+#include "core/embedded_blocks.h"
+#include "state/storage_location.h"
+#include "state/variable_store.h"
+
+namespace {
+
+PictureTextSource pictureTextSource = nullptr;
+
+
+using namespace storageLocation;
+
+constexpr int32_t kFaceNumberLocation = kSystemVariableFirst;
+constexpr size_t kNotFound = std::string_view::npos;
+
+// Location codes are 32-bit game arithmetic: an argument far out of range
+// wraps into some other code rather than overflowing.
+int32_t locationCode(int64_t code) { return static_cast<int32_t>(static_cast<uint32_t>(code)); }
+
+struct Expansion {
+  std::string& text;
+  int32_t mapEventId;
+  int32_t commonEventIndex;
+  int32_t selfMapId;
+  bool valuesOnly;
+  int passCount = 1;
+};
+
+void report(const char16_t* key, std::string line2, std::string line3) {
+  reportError(true, translateUtf8(key), std::move(line2), std::move(line3));
+}
+
+void reportMissingBracket(const char16_t* key) { report(key, formatProcessingLocation(), {}); }
+
+const char16_t* missingBracketKey(int32_t kind) {
+  switch (kind) {
+    case kCodeVariable: return u"エラー：\\v[の「]」が見つかりません";
+    case kCodeStringVariable: return u"エラー：\\sの「]」が見つかりません";
+    case kCodeSelf: return u"エラー：\\selfの「]」が見つかりません";
+    case kCodeCommonSelf: return u"エラー：\\cselfの「]」が見つかりません";
+    case kCodeSystemVariable: return u"エラー：\\sysの「]」が見つかりません";
+    case kCodeSystemString: return u"エラー：\\sysSの「]」が見つかりません";
+    case kCodePictureText: return u"エラー：\\pic[の「]」が見つかりません";
+    case kCodeColor: return u"エラー：\\cの「]」が見つかりません";
+    case kCodeFontSlot: return u"エラー：\\fontの「]」が見つかりません";
+    case kCodeFontSize: return u"エラー：\\fの「]」が見つかりません";
+    case kCodeLineHeight: return u"エラー：\\mの「]」が見つかりません";
+    case kCodeLetterSpacing: return u"エラー：\\-の「]」が見つかりません";
+    case kCodeSpeed: return u"エラー：\\spの「]」が見つかりません";
+    case kCodeLineSpacing: return u"エラー：\\spaceの「]」が見つかりません";
+    case kCodeIcon: case kCodeIconSharp: return u"エラー：\\iの「]」が見つかりません";
+    case kCodePenMoveX: return u"エラー：\\mxの「]」が見つかりません";
+    case kCodePenMoveY: return u"エラー：\\myの「]」が見つかりません";
+    case kCodePenX: return u"エラー：\\axの「]」が見つかりません";
+    case kCodePenY: return u"エラー：\\ayの「]」が見つかりません";
+    case kCodeOutlineColor: return u"エラー：\\cE[の「]」が見つかりません";
+    case kCodeOutlineWidth: return u"エラー：\\wE[の「]」が見つかりません";
+    case kCodeShadowColor: return u"エラー：\\cS[の「]」が見つかりません";
+    case kCodeImageSize: return u"エラー：\\isize[の「]」が見つかりません";
+    case kCodeLineStartX: return u"エラー：\\bx[の「]」が見つかりません";
+    case kCodeFontSizeStep: return u"エラー：\\f+[の「]」が見つかりません";
+    default: return u"エラー：\\v?の「]」が見つかりません";  // the spare variable sets
+  }
+}
+
+// How a display code becomes its block. Codes with an argument keep it
+// within [low, high]; the colour, font slot, letter spacing, speed and line
+// height codes have rules of their own (displayArgument).
+enum class DisplayForm { fixed, marker, argument };
+struct DisplayRule {
+  int32_t code;
+  EmbeddedBlockKind block;
+  DisplayForm form;
+  int32_t low = 0;
+  int32_t high = 0;
+};
+
+constexpr DisplayRule kDisplayRules[] = {
+    {kCodeColor, kBlockColor, DisplayForm::argument},
+    {kCodeFontSlot, kBlockFontSlot, DisplayForm::argument},
+    {kCodeFontSize, kBlockFontSize, DisplayForm::argument, 2, 999},
+    {kCodeLineHeight, kBlockLineHeight, DisplayForm::argument},
+    {kCodeOutlineOn, kBlockOutlineOn, DisplayForm::fixed},
+    {kCodeOutlineOff, kBlockOutlineOff, DisplayForm::fixed},
+    {kCodeLetterSpacing, kBlockLetterSpacing, DisplayForm::argument},
+    {kCodeRuby, kBlockRuby, DisplayForm::marker},
+    {kCodeInstantOn, kBlockInstantOn, DisplayForm::fixed},
+    {kCodeInstantOff, kBlockInstantOff, DisplayForm::fixed},
+    {kCodeSpeed, kBlockSpeed, DisplayForm::argument},
+    {kCodeShortWait, kBlockShortWait, DisplayForm::fixed},
+    {kCodeKeyWait, kBlockKeyWait, DisplayForm::fixed},
+    {kCodeAutoClose, kBlockAutoClose, DisplayForm::fixed},
+    {kCodeLineSpacing, kBlockLineSpacing, DisplayForm::argument, -1000, 1000},
+    {kCodeAlignLeft, kBlockAlignLeft, DisplayForm::fixed},
+    {kCodeAlignCenter, kBlockAlignCenter, DisplayForm::fixed},
+    {kCodeAlignRight, kBlockAlignRight, DisplayForm::fixed},
+    {kCodeIcon, kBlockIcon, DisplayForm::argument, 0, 9999},
+    {kCodeImage, kBlockImage, DisplayForm::marker},
+    {kCodePenMoveX, kBlockPenMoveX, DisplayForm::argument, -5000, 5000},
+    {kCodePenMoveY, kBlockPenMoveY, DisplayForm::argument, -5000, 5000},
+    {kCodeAntialiasOn, kBlockAntialiasOn, DisplayForm::fixed},
+    {kCodeAntialiasOff, kBlockAntialiasOff, DisplayForm::fixed},
+    {kCodePenX, kBlockPenX, DisplayForm::argument, -5000, 5000},
+    {kCodePenY, kBlockPenY, DisplayForm::argument, -5000, 5000},
+    {kCodeIconSharp, kBlockIconSharp, DisplayForm::argument, 0, 9999},
+    {kCodeOutlineColor, kBlockOutlineColor, DisplayForm::argument, -1, 9999},
+    {kCodeImageSharp, kBlockImageSharp, DisplayForm::marker},
+    {kCodeOutlineWidth, kBlockOutlineWidth, DisplayForm::argument, 1, 5},
+    {kCodeShadowColor, kBlockShadowColor, DisplayForm::argument, -1, 9999},
+    {kCodeImageSize, kBlockImageSize, DisplayForm::argument, 0, 999},
+    {kCodeLineStartX, kBlockLineStartX, DisplayForm::argument, -5000, 5000},
+    {kCodeFontSizeStep, kBlockFontSizeStep, DisplayForm::argument, -5000, 5000},
+    {kCodeShadowOn, kBlockShadowOn, DisplayForm::fixed},
+    {kCodeShadowOff, kBlockShadowOff, DisplayForm::fixed},
+};
+
+const DisplayRule* displayRule(int32_t kind) {
+  for (const DisplayRule& rule : kDisplayRules)
+    if (rule.code == kind) return &rule;
+  return nullptr;
+}
+
+int32_t displayArgument(const DisplayRule& rule, int32_t n) {
+  switch (rule.code) {
+    case kCodeColor:
+      if (n > 9999) {
+        report(u"エラー：\\cの[]内は9999以下までしか受け付けません",
+               formatMessage(translateUtf8(u"指定色 > %d"), n), formatProcessingLocation());
+        return 9999;
+      }
+      return std::max(n, 0);
+    case kCodeFontSlot:
+      // Stored as a single byte: only a valid slot may reach the block.
+      if (n < 0 || n > 3) report(u"エラー：\\fontの[ ]内の値が0～3の範囲を超えています", {}, {});
+      return std::clamp(n, 0, 3);
+    case kCodeLetterSpacing:
+      if ((n < -100 || n > 100) && testPlay)
+        report(u"エラー：\\-の数値が-100～100の範囲を超えています", intToText(n), formatProcessingLocation());
+      return std::clamp(n, -100, 100);
+    case kCodeSpeed:
+      // 0 and below mean "as fast as the block can say".
+      return n > 60000 ? 60000 : n <= 0 ? 65535 : n;
+    case kCodeLineHeight:
+      return std::clamp(n, 1, std::max(1, screenWidth));
+    default:
+      return std::clamp(n, rule.low, rule.high);
+  }
+}
+
+void replaceCode(std::string& text, size_t at, size_t end, std::string_view replacement) {
+  text.replace(at, end - at, replacement);
+}
+
+// The number behind the code's "[" and the end of the text the code
+// occupies: through its "]", or only the backslash and the letter behind it
+// when there is no "]" (the missing bracket is reported).
+struct Argument {
+  int32_t n;
+  size_t end;
+};
+Argument readArgument(const std::string& text, size_t at, std::string_view spelling, int32_t kind) {
+  const int32_t n = leadingNumberAt(text, at + spelling.size());
+  const size_t close = findByteSkippingBlocks(text, ']', at);
+  if (close == kNotFound) {
+    reportMissingBracket(missingBracketKey(kind));
+    return {n, at + 2};
+  }
+  return {n, close + 1};
+}
+
+std::string valueText(Expansion& e, int32_t kind, int32_t n) {
+  VariableStore& store = variableStore;
+  switch (kind) {
+    case kCodeStringVariable:
+      return store.readLocationString(locationCode(int64_t{kStringVariableFirst} + n));
+    case kCodeSelf: {
+      // Without a map event there is no self variable to read.
+      const int64_t code = kMapSelfFirst + int64_t{e.mapEventId} * 10 + n;
+      if (e.mapEventId < 0 || code < kMapSelfFirst || code > kMapSelfLast) return "0";
+      store.mapOverride = e.selfMapId;
+      return intToText(store.readLocationInt(static_cast<int32_t>(code)));
+    }
+    case kCodeCommonSelf: {
+      const int32_t code = locationCode(kCommonSelfFirst + int64_t{e.commonEventIndex} * 100 + n);
+      if (n >= 5 && n <= 9) return store.readLocationString(code);
+      return intToText(store.readLocationInt(code));
+    }
+    case kCodeSystemVariable:
+      return intToText(store.readLocationInt(locationCode(int64_t{kSystemVariableFirst} + n)));
+    case kCodeSystemString:
+      return store.readLocationString(locationCode(int64_t{kSystemStringFirst} + n));
+    case kCodePictureText:
+      return pictureTextSource ? pictureTextSource(n) : std::string("<<NotFound>>");
+    default: {
+      const int64_t set = kind - kCodeVariable;  // 0 the normal variables, 1-9 the spare sets
+      return intToText(store.readLocationInt(locationCode(kVariableSetFirst + set * 100000 + n)));
+    }
+  }
+}
+
+// "\udb[type:data:field]", "\udb[type:data]" (the data name) and
+// "\udb[type]" (the type name), likewise "\cdb[" and "\sdb[". The colons
+// are sought to the end of the text, not only up to the code's "]".
+void expandDatabaseCode(Expansion& e, size_t at, int32_t kind) {
+  std::string& text = e.text;
+  const size_t open = at + controlCodeSpelling(kind).size();
+  const Database& database = kind == kCodeUserDatabase         ? userDatabase
+                             : kind == kCodeChangeableDatabase ? changeableDatabase
+                                                               : systemDatabase;
+  const int64_t base = kind == kCodeUserDatabase         ? kUserDatabaseBase
+                       : kind == kCodeChangeableDatabase ? kChangeableDatabaseBase
+                                                         : kSystemDatabaseBase;
+  const size_t colon1 = findByteSkippingBlocks(text, ':', at);
+  const size_t colon2 = colon1 == kNotFound ? kNotFound : findByteSkippingBlocks(text, ':', colon1 + 1);
+  const size_t searchFrom = colon2 != kNotFound ? colon2 + 1 : colon1 != kNotFound ? colon1 + 1 : open;
+  const size_t close = findByteSkippingBlocks(text, ']', searchFrom);
+  if (close == kNotFound) {
+    reportMissingBracket(u"エラー：\\?dbの「]」が見つかりません");
+    return;
+  }
+  const int32_t type = leadingNumberAt(text, open);
+  std::string inserted;
+  if (colon2 != kNotFound) {
+    const int32_t data = leadingNumberAt(text, colon1 + 1);
+    const int32_t field = leadingNumberAt(text, colon2 + 1);
+    const int32_t code = locationCode(base + int64_t{type} * 1000000 + int64_t{data} * 100 + field);
+    inserted = variableStore.readLocationString(code);
+    if (inserted == kLocationErrorText) {
+      inserted = intToText(variableStore.readLocationInt(code));
+    } else {
+      e.passCount = 2;
+    }
+  } else if (colon1 != kNotFound) {
+    inserted = getDatabaseDataName(database, type, leadingNumberAt(text, colon1 + 1), 0);
+    e.passCount = 2;
+  } else {
+    inserted = getDatabaseTypeName(database, type);
+  }
+  replaceCode(text, at, close + 1, inserted);
+}
+
+void expandCode(Expansion& e, size_t at, ControlCodeKind kind) {
+  std::string& text = e.text;
+  const std::string_view spelling = controlCodeSpelling(kind);
+  if (at >= text.size()) return;
+  // A code handled earlier in this pass may have taken bytes of this one
+  // ("\<" directly followed by "<L>"); what is left is no longer this code.
+  if (std::string_view(text).substr(at).substr(0, spelling.size()) != spelling) return;
+
+  if (isValueCode(kind) || kind == kCodePictureText) {
+    if (kind == kCodePictureText && e.valuesOnly) return;
+    if (kind >= kCodeUserDatabase && kind <= kCodeSystemDatabase) {
+      expandDatabaseCode(e, at, kind);
+      return;
+    }
+    const Argument argument = readArgument(text, at, spelling, kind);
+    replaceCode(text, at, argument.end, valueText(e, kind, argument.n));
+    return;
+  }
+  if (e.valuesOnly) return;
+  switch (kind) {
+    case kCodeEscapedBackslash:
+      replaceCode(text, at, at + 2, kBackslashMarker);
+      return;
+    case kCodeLoneBackslash:
+      replaceCode(text, at, at + 1, kBackslashMarker);
+      return;
+    case kCodeCarriageReturn:
+      text.erase(at, 1);
+      return;
+    default:
+      break;
+  }
+  const DisplayRule* rule = displayRule(kind);
+  if (!rule) return;
+  if (rule->form != DisplayForm::argument) {
+    replaceCode(text, at, at + spelling.size(), encodeEmbeddedBlock(rule->block, 0));
+    return;
+  }
+  const Argument argument = readArgument(text, at, spelling, kind);
+  replaceCode(text, at, argument.end, encodeEmbeddedBlock(rule->block, displayArgument(*rule, argument.n)));
+}
+
+// A first line "@" and a number sets the face number and goes.
+void takeFaceNumberLine(std::string& text) {
+  const size_t lineFeed = text.find('\n');
+  if (lineFeed == std::string::npos) {
+    text.clear();
+    return;
+  }
+  int32_t face = 0;
+  if (lineFeed - 1 <= 9) {
+    // Read within the line only: white space may not carry the number
+    // over from the next line.
+    face = leadingNumberAt(std::string_view(text).substr(0, lineFeed), 1);
+  } else {
+    report(u"＠後に数字だけでなく、文字が入っている可能性があります", {}, {});
+  }
+  variableStore.writeLocationInt(kFaceNumberLocation, face);
+  text.erase(0, lineFeed + 1);
+}
+
+}  // namespace
+
+std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t commonEventIndex, int32_t selfMapId,
+                               bool valuesOnly, bool addAffixes, const std::string* prefix, const std::string* suffix,
+                               bool atLineToSystemVariable) {
+  if (atLineToSystemVariable && !text.empty() && text.front() == '@') takeFaceNumberLine(text);
+  if (addAffixes) {
+    if (prefix) text.insert(0, *prefix);
+    if (suffix) text += *suffix;
+  }
+  Expansion e{text, mapEventId, commonEventIndex, selfMapId, valuesOnly};
+  std::vector<size_t> positions;
+  std::vector<ControlCodeKind> kinds;
+  // Last to first, so that each replacement leaves the positions of the
+  // codes before it valid. A database text asks for a second pass so that
+  // codes inside it are expanded too.
+  for (int pass = 0; pass < e.passCount; ++pass) {
+    positions.clear();
+    kinds.clear();
+    tokenizeControlCodes(text, positions, kinds, valuesOnly);
+    for (size_t j = kinds.size(); j-- > 0;) expandCode(e, positions[j], kinds[j]);
+  }
+  return text;
+}
+
+void setPictureTextSource(PictureTextSource source) { pictureTextSource = source; }
