@@ -34,6 +34,8 @@ struct MapState {
   int32_t mapId = -1;
   MapData mapData;
   std::vector<Game_Event> events;  // parallel to mapData.events
+  // Every event page is chosen again at the next map update (after a load).
+  uint8_t pageRefreshPending = 0;
 };
 
 extern MapState mapState;
