@@ -128,14 +128,15 @@ void writeWindowMode(int32_t value) {
 }
 
 // A window larger than the usable desktop could not be seen whole: the size
-// is capped by it (when the kit knows it) on both axes.
+// is capped by it (when the kit knows it) on both axes, and a desktop too
+// small for the game still gets a window.
 void writeWindowSize(int32_t value) {
   int32_t percent = std::max(value, 25);
   int desktopWidth = 0, desktopHeight = 0;
   if (kitGetUsableDesktopSize(&desktopWidth, &desktopHeight) == 0 && screenWidth > 0 && screenHeight > 0) {
     const int64_t widest = int64_t{desktopWidth} * 100 / screenWidth;
     const int64_t tallest = int64_t{desktopHeight} * 100 / screenHeight;
-    percent = static_cast<int32_t>(std::min<int64_t>({percent, widest, tallest}));
+    percent = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>({percent, widest, tallest})));
   }
   kitRestoreWindow();
   kitSetWindowStyle(7);
