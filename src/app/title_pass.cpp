@@ -79,6 +79,16 @@ void sizeTemporarySoundSlots() {
   }
 }
 
+// The hero follows the game's character settings; other pattern counts
+// keep the hero's own patterns.
+void applyHeroSettings() {
+  player.twoRowsTall = gameBasicData.byteAt(gameSetting::twoRowSetting) == 1 ? 1 : 0;
+  player.stepUnit = gameBasicData.byteAt(gameSetting::halfStepSetting) == 1 ? 2 : 1;
+  const int patterns = gameBasicData.byteAt(gameSetting::patternCount);
+  if (patterns == 3) player.animBase = player.restPattern = 1;
+  if (patterns == 5) player.animBase = player.restPattern = 2;
+}
+
 void renewGameState() {
   screenState = ScreenState();
   sizeTemporarySoundSlots();
@@ -95,8 +105,7 @@ void renewGameState() {
   resetInputState();
   variableStore.linkedSystemState = &systemState;
   for (int32_t n = 1; n <= 4; ++n) writeSystemVariable(variableStore, n, -1);
-  // The hero's option flag, step size and animation patterns from byte
-  // settings 9, 8 and 7 are set here once the hero record holds them.
+  applyHeroSettings();
 }
 
 void applyFrameSkipSetting() {

@@ -12,6 +12,9 @@ namespace gameSetting {
 // byte settings
 inline constexpr int tileSizeSetting = 0;
 inline constexpr int frameRate = 4;
+inline constexpr int patternCount = 7;     // 3 or 5 patterns per walking cycle
+inline constexpr int halfStepSetting = 8;  // 1: characters step whole tiles
+inline constexpr int twoRowSetting = 9;    // 1: characters stand two half rows tall
 inline constexpr int codePageSetting = 17;
 inline constexpr int languageSetting = 20;
 inline constexpr int customScreenSize = 21;

@@ -1468,6 +1468,10 @@ constexpr MessageRow kRows[] = {
      u"DB operation: Inserting data into type %d would pass the limit of %d entries; nothing was inserted"},
     {u"データファイル %s の埋め込みブロックの長さが不正です",
      u"Data file %s holds an embedded block with a bad length"},
+
+    // A save this player cannot read yet, kept for a later one.
+    {u"このセーブデータには、このバージョンのプレイヤーではまだ読み込めない内容が含まれています。ファイルはそのまま残しました",
+     u"This save data holds content that this version of the player cannot read yet. The file was left as it is."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

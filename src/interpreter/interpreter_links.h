@@ -1,6 +1,7 @@
 #pragma once
 // Joins the interpreter to the folders below it: error messages name the
-// running script, and the game state asks whether the main interpreter runs
-// and prepares reloaded common events through it.
+// running script, and the game state asks whether the main interpreter runs,
+// reads the running call chain and prepares reloaded common events through
+// it.
 
 void installInterpreterLinks();

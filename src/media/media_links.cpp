@@ -13,4 +13,10 @@ void installMediaLinks() {
     selectDefaultFont();
     loadIcons();
   };
+  gameStateLinks.clearFontCache = clearFontCache;
+  gameStateLinks.setFontSlot = setFontSlot;
+  gameStateLinks.releaseListedSound = releaseListedSound;
+  gameStateLinks.clearPlayingSounds = clearPlayingSoundLists;
+  gameStateLinks.playingFrequency = soundFrequency;
+  gameStateLinks.setPlayingFrequency = setSoundFrequency;
 }

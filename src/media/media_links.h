@@ -1,5 +1,6 @@
 #pragma once
 // Joins the sound, graphics and fonts to the game state below them: a loaded
-// save stops the music and rebuilds graphics and fonts through these links.
+// save stops the music, releases the listed sounds and rebuilds graphics
+// and fonts through these links, and scripts reach the playing frequency.
 
 void installMediaLinks();

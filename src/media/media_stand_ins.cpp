@@ -24,6 +24,8 @@ void releaseAllGraphics() {}
 void reloadRegisteredGraphics(int) {}
 void loadIcons() {}
 void selectDefaultFont() {}
+void clearFontCache() {}
+void setFontSlot(int32_t, const std::string&) {}
 
 void playSound(int kind, int32_t item, int, int, int) {
   if (kind >= 0 && kind < 3) soundManager.playing[kind] = item;
@@ -38,6 +40,14 @@ void sizeSoundTables() {
 }
 void stopSe(int) { soundManager.playing[2] = -1; }
 void releaseSounds(int) {}
+void releaseListedSound(int kind, int32_t item) {
+  if (kind >= 0 && kind < 3 && soundManager.playing[kind] == item) soundManager.playing[kind] = -1;
+}
+void clearPlayingSoundLists() {}
+int32_t soundFrequency(int kind) { return kind == 0 || kind == 1 ? soundManager.frequency[kind] : 100; }
+void setSoundFrequency(int kind, int32_t percent) {
+  if (kind == 0 || kind == 1) soundManager.frequency[kind] = percent;
+}
 void loadSoundFile(int, const std::string&, int32_t) {}
 void getMidiPlayer() {}
 void clearMidiList() {}

@@ -45,11 +45,18 @@ void releaseAllGraphics();
 void reloadRegisteredGraphics(int mode);
 void loadIcons();
 void selectDefaultFont();
+void clearFontCache();
+// A face that is not available falls back to the default font.
+void setFontSlot(int32_t slot, const std::string& faceName);
 
 // Sound. kind 0 BGM, 1 BGS, 2 SE; item -1 stops the kind.
 struct SoundManager {
   int32_t playing[3] = {-1, -1, -1};
   int32_t tableSizes[3] = {0, 0, 0};
+  // The BGM's and BGS's playing frequency in percent. Scripts change it
+  // (system variables 96 and 98); the system state keeps its own saved
+  // copies apart from it.
+  int32_t frequency[2] = {100, 100};
 };
 extern SoundManager soundManager;
 void playSound(int kind, int32_t item, int fade, int option, int position);
@@ -57,6 +64,13 @@ void updateSound();
 void sizeSoundTables();
 void stopSe(int option);
 void releaseSounds(int flag);
+// Stops and forgets the sound loaded for a System Database item of a kind.
+void releaseListedSound(int kind, int32_t item);
+// Empties the lists of playing sounds.
+void clearPlayingSoundLists();
+// Kind 0 BGM, 1 BGS; other kinds read 100 and ignore a change.
+int32_t soundFrequency(int kind);
+void setSoundFrequency(int kind, int32_t percent);
 void loadSoundFile(int kind, const std::string& name, int32_t slot);
 void getMidiPlayer();
 void clearMidiList();

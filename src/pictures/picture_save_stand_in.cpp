@@ -11,7 +11,9 @@ bool readPictureList(PictureList& list, bool /*live*/) {
   int16_t count = 0;
   if (!saveReadInt16(count)) return false;
   if (count > 0) {
-    saveBuffer.overrun = 1;
+    // The records are the pictures' own layout; without it the file is
+    // not wrong, only not readable here.
+    saveBuffer.unsupported = 1;
     return false;
   }
   list.numbers.clear();

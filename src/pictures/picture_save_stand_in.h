@@ -10,6 +10,6 @@
 #include "pictures/pictures_stand_ins.h"
 
 bool writePictureSection(const PictureList& list);
-// A list holding pictures cannot be read by the stand-in: it counts as a
-// section that does not fit (overrun).
+// A list holding pictures cannot be read by the stand-in: it sets the save
+// buffer's `unsupported` flag (the save is refused, not called damaged).
 bool readPictureList(PictureList& list, bool live);

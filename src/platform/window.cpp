@@ -283,6 +283,7 @@ int kitInit() {
   s.closeRequested = false;
   s.closingByKit = false;
   s.active = true;
+  s.maximised = false;
   s.presentedFrames = 0;
   kitInputOnInit();
   return 0;
@@ -341,6 +342,36 @@ int kitIsWindowActive() {
 uintptr_t kitGetMainWindow() { return reinterpret_cast<uintptr_t>(state().window); }
 
 int kitIsWindowMaximised() { return state().maximised ? 1 : 0; }
+
+// Some window managers (and the headless driver) send no event for these,
+// so the request itself sets the state that kitIsWindowMaximised reports.
+int kitMaximiseWindow() {
+  WindowState& s = state();
+  if (!s.window) return -1;
+  SDL_MaximizeWindow(s.window);
+  s.maximised = true;
+  return 0;
+}
+
+int kitRestoreWindow() {
+  WindowState& s = state();
+  if (!s.window) return -1;
+  SDL_RestoreWindow(s.window);
+  s.maximised = false;
+  return 0;
+}
+
+int kitGetUsableDesktopSize(int* width, int* height) {
+  WindowState& s = state();
+  if (!s.window) return -1;
+  int display = SDL_GetWindowDisplayIndex(s.window);
+  if (display < 0) display = 0;
+  SDL_Rect area{};
+  if (SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0) return -1;
+  if (width) *width = area.w;
+  if (height) *height = area.h;
+  return 0;
+}
 
 int kitClipCursor(const int32_t* desktopRect) {
   WindowState& s = state();

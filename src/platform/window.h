@@ -59,6 +59,15 @@ int kitIsWindowActive();
 uintptr_t kitGetMainWindow();
 // Non-zero while the window is maximised (tracked from window events).
 int kitIsWindowMaximised();
+// Maximises the window, or brings it back from maximised or minimised to
+// its normal size. Taken as done at once; the window manager's later
+// events correct it. 0 on success, -1 without a window.
+int kitMaximiseWindow();
+int kitRestoreWindow();
+// The part of the desktop a window may cover on the window's display (the
+// display without panels and docks), in real pixels. 0 on success, -1
+// without a window.
+int kitGetUsableDesktopSize(int* width, int* height);
 // Confines the mouse cursor to a rectangle of the desktop (left, top,
 // right, bottom; right and bottom exclusive), or frees it with nullptr.
 // The part of the rectangle outside the window is ignored. 0 on success.

@@ -19,3 +19,7 @@ bool writeCharacterGraphic(CharacterRef who, const std::string& name) {
 }
 
 bool heroMoving() { return gameStateLinks.heroMoving && gameStateLinks.heroMoving(); }
+
+std::string runningCallChain() { return gameStateLinks.runningCallChain ? gameStateLinks.runningCallChain() : std::string(); }
+
+int32_t playingFrequency(int kind) { return gameStateLinks.playingFrequency ? gameStateLinks.playingFrequency(kind) : 100; }

@@ -24,6 +24,9 @@ struct GameStateLinks {
   bool (*mainInterpreterRunning)() = nullptr;
   // The common events were reloaded: prepare them for running again.
   void (*prepareCommonEvents)() = nullptr;
+  // The chain of interpreters that called one another down to the one
+  // running now, the top-level one first.
+  std::string (*runningCallChain)() = nullptr;
 
   // --- Graphics, fonts and sound
   // The window changed size or screen mode: every image is made again.
@@ -33,6 +36,18 @@ struct GameStateLinks {
   void (*stopMusic)() = nullptr;
   void (*releaseGraphics)() = nullptr;
   void (*resetFonts)() = nullptr;
+  // A load drops every font made for the old game and gives the font slots
+  // the loaded game's face names.
+  void (*clearFontCache)() = nullptr;
+  void (*setFontSlot)(int32_t slot, const std::string& faceName) = nullptr;
+  // A load releases the sound listed for an item of a kind (0 BGM, 1 BGS)
+  // and empties the lists of playing sounds.
+  void (*releaseListedSound)(int kind, int32_t item) = nullptr;
+  void (*clearPlayingSounds)() = nullptr;
+  // The frequency in percent at which the BGM (kind 0) or BGS (1) plays
+  // now. It belongs to the sound manager, apart from the saved fields.
+  int32_t (*playingFrequency)(int kind) = nullptr;
+  void (*setPlayingFrequency)(int kind, int32_t percent) = nullptr;
 
   // --- Map world
   // The running map's id, -1 when none is loaded.
@@ -49,12 +64,17 @@ struct GameStateLinks {
   // The hero's attached graphic, kept with the hero as well as in the
   // system state.
   void (*setHeroAttachedGraphic)(uint8_t value) = nullptr;
+  // A load empties the running map's parallel common events, and asks for
+  // every event page to be chosen again at the next map update.
+  void (*clearParallelCommonEvents)() = nullptr;
+  void (*requestMapRefresh)() = nullptr;
 };
 
 extern GameStateLinks gameStateLinks;
 
 // The entries as the game state calls them: an empty entry does nothing,
-// and its reads give no map (-1), no character, no script and a hero at rest.
+// and its reads give no map (-1), no character, no script (an empty call
+// chain), a hero at rest and sounds at their own frequency (100).
 template <typename... Params, typename... Args>
 void runLink(void (*entry)(Params...), Args&&... args) {
   if (entry) entry(std::forward<Args>(args)...);
@@ -65,3 +85,5 @@ bool readCharacterField(CharacterRef who, int32_t field, int32_t& value);
 bool readCharacterGraphic(CharacterRef who, std::string& name);
 bool writeCharacterGraphic(CharacterRef who, const std::string& name);
 bool heroMoving();
+std::string runningCallChain();
+int32_t playingFrequency(int kind);

@@ -134,6 +134,7 @@ void beginSaveRead(std::vector<uint8_t> bytes, int16_t version, bool utf8Strings
   b.itemWidth = 0;
   b.countOnly = 0;
   b.overrun = 0;
+  b.unsupported = 0;
   b.utf8Strings = utf8Strings ? 1 : 0;
   b.version = version;
 }
@@ -146,5 +147,6 @@ void beginSaveWrite(bool countOnly, int32_t capacity) {
   b.itemWidth = 0;
   b.countOnly = countOnly ? 1 : 0;
   b.overrun = 0;
+  b.unsupported = 0;
   b.version = saveFormatVersion;
 }

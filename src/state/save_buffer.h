@@ -23,6 +23,10 @@ struct SaveBuffer {
   int32_t itemWidth = 0;   // width of the last item written or read
   int32_t countOnly = 0;   // 1: writers only advance `position`
   uint8_t overrun = 0;     // a reader stopped at the end of the data
+  // A reader met something it cannot read yet (a part whose owner is not
+  // built) in a save that need not be damaged: reading stops there, and the
+  // file is refused but left as it is.
+  uint8_t unsupported = 0;
   int32_t utf8Strings = 1; // 0: the file's texts are in the game's code page
   int16_t version = 0;     // format version of the file read, or the one written
 };

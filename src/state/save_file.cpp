@@ -116,13 +116,15 @@ bool writeSections(SaveSnapshot& s) {
   return complete;
 }
 
+bool readingStopped() { return saveBuffer.overrun != 0 || saveBuffer.unsupported != 0; }
+
 // One section reader; a false result is damage even when the reader did
-// not run past the end.
+// not run past the end, unless it met something it cannot read yet.
 template <typename Reader>
 bool readStep(Reader reader) {
-  if (saveBuffer.overrun) return false;
-  if (!reader()) saveBuffer.overrun = 1;
-  return saveBuffer.overrun == 0;
+  if (readingStopped()) return false;
+  if (!reader() && saveBuffer.unsupported == 0) saveBuffer.overrun = 1;
+  return !readingStopped();
 }
 
 enum class ReadOutcome {
@@ -132,6 +134,7 @@ enum class ReadOutcome {
   damaged,           // marker or trailer wrong
   damagedSections,   // sections ran over, or too much is left
   checksumMismatch,
+  unsupported,       // whole, but holds a part this player cannot read yet
 };
 
 struct ReadResult {
@@ -141,6 +144,19 @@ struct ReadResult {
   int16_t version = 0;
   bool utf8 = true;
 };
+
+// The sections after a part that cannot be read yet cannot be found, so a
+// file stopped there proves itself whole by its checksum alone: the sum of
+// its bytes up to one of the places its trailer may stand.
+bool checksumFitsATrailer(std::span<const uint8_t> plain, uint8_t checksum) {
+  size_t end = plain.size();
+  uint8_t sum = dataChecksum(plain, kHeaderBytes, end);
+  for (int32_t after = 0; after < kMaxTrailingBytes && end > static_cast<size_t>(kHeaderBytes) + 1; ++after, --end) {
+    if (plain[end - 1] == kSaveMarker && sum == checksum) return true;
+    sum = static_cast<uint8_t>(sum - plain[end - 1]);
+  }
+  return false;
+}
 
 // Checks the whole file into `target`. The save buffer is released when it
 // returns.
@@ -175,8 +191,18 @@ ReadResult readSaveImage(SaveManager& manager, std::vector<uint8_t> bytes, SaveS
   }
   result.sectionStart = saveBuffer.position;
   result.version = saveBuffer.version;
+  // No interpreter counts as running across a load, of any kind: a load
+  // that replaces the game frees the events the pointer leads into, and the
+  // interpreter names itself again before its next command.
+  screenState.runningInterpreter = nullptr;
 
+  const bool scrambled = seeds[0] != 0 || seeds[1] != 0 || seeds[2] != 0;
   applyGameState(target, false);
+  if (saveBuffer.unsupported) {
+    const bool whole = !scrambled || checksumFitsATrailer(saveBuffer.data, checksum);
+    result.outcome = whole ? ReadOutcome::unsupported : ReadOutcome::checksumMismatch;
+    return result;
+  }
   if (saveBuffer.overrun || saveBuffer.position < saveBuffer.size - kMaxTrailingBytes) {
     result.outcome = ReadOutcome::damagedSections;
     return result;
@@ -190,7 +216,6 @@ ReadResult readSaveImage(SaveManager& manager, std::vector<uint8_t> bytes, SaveS
     result.outcome = ReadOutcome::damaged;
     return result;
   }
-  const bool scrambled = seeds[0] != 0 || seeds[1] != 0 || seeds[2] != 0;
   if (scrambled && dataChecksum(saveBuffer.data, kHeaderBytes, static_cast<size_t>(saveBuffer.position)) != checksum) {
     result.outcome = ReadOutcome::checksumMismatch;
     return result;
@@ -198,6 +223,13 @@ ReadResult readSaveImage(SaveManager& manager, std::vector<uint8_t> bytes, SaveS
   result.outcome = ReadOutcome::ok;
   result.plain = std::move(saveBuffer.data);
   return result;
+}
+
+// The file stays where it is: a later version of the player reads it.
+void reportUnsupportedSave(const std::string& path) {
+  reportError(true, tr(u"【セーブエラー】"),
+              tr(u"このセーブデータには、このバージョンのプレイヤーではまだ読み込めない内容が含まれています。ファイルはそのまま残しました"),
+              path);
 }
 
 void reportDamagedSave(const std::string& path, ReadOutcome outcome) {
@@ -327,6 +359,7 @@ bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& pat
   manager.loadedPaths[path] = 1;
   manager.missingPaths[path] = 0;
   manager.dirtyPaths[path] = 0;
+  manager.unsupportedPaths.erase(path);
   return true;
 }
 
@@ -337,6 +370,7 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
   if (!apply && !replay) {
     if (manager.loadedPaths[path] == 1) return true;
     if (manager.missingPaths[path] == 1) return false;
+    if (manager.unsupportedPaths[path] == 1) return false;
   }
 
   manager.currentFileName = path;
@@ -367,9 +401,13 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
     if (read.outcome == ReadOutcome::damaged || read.outcome == ReadOutcome::damagedSections ||
         read.outcome == ReadOutcome::checksumMismatch) {
       reportDamagedSave(path, read.outcome);
+    } else if (read.outcome == ReadOutcome::unsupported) {
+      manager.unsupportedPaths[path] = 1;
+      reportUnsupportedSave(path);
     }
     return false;
   }
+  manager.unsupportedPaths.erase(path);
   staged.systemState.heldSaveData = 1;
   staged.relink();
 
@@ -385,7 +423,7 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
       return false;
     }
     clearLiveSavedPart(savedMapPart);
-    screenState.runningInterpreter = nullptr;
+    runLink(gameStateLinks.clearParallelCommonEvents);
     {
       BusyScope busy;
       beginSaveRead(std::move(read.plain), read.version, read.utf8);
@@ -434,6 +472,7 @@ bool applyGameState(SaveSnapshot& s, bool apply) {
   screenState.stateReplaced = 1;
   clearLiveSavedPart(savedMapPart);
   runLink(gameStateLinks.resetFonts);
+  runLink(gameStateLinks.clearFontCache);
 
   systemState = SystemState();
   variableStore = VariableStore();
@@ -455,6 +494,12 @@ bool applyGameState(SaveSnapshot& s, bool apply) {
   gameIniSettings.frameSkip = level;
   systemState.drawRateFactor = drawRateOfFrameSkip(level);
 
+  // What the sound manager listed goes before the loaded state brings its
+  // own sounds; the items are those of the state just made.
+  runLink(gameStateLinks.releaseListedSound, 0, systemState.bgmItem);
+  runLink(gameStateLinks.releaseListedSound, 1, systemState.bgsItem);
+  runLink(gameStateLinks.clearPlayingSounds);
+
   databaseReload();
 
   readStep([] { return readLiveSavedPart(savedMapPart); }) && readStep([] { return readSystemState(systemState); }) &&
@@ -467,8 +512,12 @@ bool applyGameState(SaveSnapshot& s, bool apply) {
   linkDatabases();
   runLink(gameStateLinks.prepareCommonEvents);
 
+  runLink(gameStateLinks.requestMapRefresh);
   runLink(gameStateLinks.setHeroAttachedGraphic, static_cast<uint8_t>(systemState.heroAttachedGraphic & 0xFF));
   screenState.loadTransitionRule(systemState.transitionRule, systemState.transitionValue, systemState.transitionFlag);
+  for (size_t slot = 0; slot < systemState.fontSlotNames.size(); ++slot) {
+    runLink(gameStateLinks.setFontSlot, static_cast<int32_t>(slot), systemState.fontSlotNames[slot]);
+  }
   if (testPlay == 0) screenState.titleBarMode = -10;
   readStep([] { return readReplayRecorder(); });
   return true;

@@ -53,4 +53,5 @@ void clearSaveManager(SaveManager& manager) {
   manager.snapshots.clear();
   manager.loadedPaths.clear();
   manager.missingPaths.clear();
+  manager.unsupportedPaths.clear();
 }

@@ -44,6 +44,10 @@ struct SaveManager {
   std::map<std::string, uint8_t> loadedPaths;
   // 1: opening the file failed; a probe answers false without retrying.
   std::map<std::string, uint8_t> missingPaths;
+  // 1: a save of this game holding a part this player cannot read yet. A
+  // probe answers false without reading it again, and values written into
+  // it are dropped: a new save in its place would lose the player's game.
+  std::map<std::string, uint8_t> unsupportedPaths;
   // The path loadSaveFile handled last.
   std::string currentFileName;
   // 1: changed by a write-to-save command, waiting for flushDirtySaves.
@@ -52,8 +56,8 @@ struct SaveManager {
 
 extern SaveManager saveManager;
 
-// Forgets every cached snapshot and the loaded and missing marks;
-// currentFileName and dirtyPaths stay.
+// Forgets every cached snapshot and the loaded, missing and unsupported
+// marks; currentFileName and dirtyPaths stay.
 void clearSaveManager(SaveManager& manager);
 
 // Set by the save command when it loaded a save; the frame then ends early

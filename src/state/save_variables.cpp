@@ -31,12 +31,15 @@ bool createEmptySaveFile(const std::string& path) {
 }
 
 // The snapshot that a write goes into: the cached one when the file was
-// read, else a new save started under the path.
+// read, else a new save started under the path. None for a save that this
+// player cannot read yet: writing a new one over it would lose the game
+// kept there (the probe has reported it).
 SaveSnapshot* snapshotForWrite(SaveManager& manager, int32_t slot, const std::string& prefix) {
   if (slot < 0) return nullptr;
   std::string path;
   if (!saveFilePath(prefix, slot, path)) return nullptr;
   loadSaveFile(manager, slot, false, false, prefix);
+  if (manager.unsupportedPaths[path] == 1) return nullptr;
   SaveSnapshot& snapshot = manager.snapshots[path];
   if (manager.loadedPaths[path] != 1) {
     snapshot = SaveSnapshot();

@@ -5,7 +5,9 @@
 //
 // Codes are storage locations; values in a snapshot reach its own
 // variables, system state and Changeable Database, everything live reaches
-// the running game. The prefix names the save as for loading.
+// the running game. The prefix names the save as for loading. A save that
+// this player cannot read yet reads as none, and writes into it are
+// dropped, so the file is never replaced by a save made from nothing.
 
 #include <cstdint>
 #include <string>

@@ -31,6 +31,14 @@ int16_t low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>
 int32_t tileSizeOrOne() { return tileSize > 0 ? tileSize : 1; }
 int32_t scaleOrOne() { return screenScale > 0 ? screenScale : 1; }
 
+// The player's own clock: the game's UTC switch and offset do not move it.
+int32_t daylightSavingInForce() {
+  const std::time_t t = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&t, &parts);
+  return parts.tm_isdst > 0 ? 1 : 0;
+}
+
 int32_t clockField(int32_t n) {
   std::time_t t = std::time(nullptr) + screenState.systemValue83;
   std::tm parts{};
@@ -39,7 +47,6 @@ int32_t clockField(int32_t n) {
   else
     localtime_r(&t, &parts);
   switch (n) {
-    case 76: return parts.tm_isdst > 0 ? 1 : 0;
     case 77: return parts.tm_year + 1900;
     case 78: return parts.tm_mon + 1;
     case 79: return parts.tm_mday;
@@ -91,6 +98,7 @@ void writeWindowMode(int32_t value) {
       gameIniSettings.windowModeFlag = 1;
       kitSetWindowMode(1);
       kitSetDrawTarget(-2);
+      kitRestoreWindow();
       kitShowMouseCursor(systemState.mouseCursorVisible);
       if (before == 2) runLink(gameStateLinks.reloadAllGraphics);
       for (int i = 0; i < 2; ++i) {
@@ -104,6 +112,7 @@ void writeWindowMode(int32_t value) {
       kitSetWindowMode(1);
       kitSetDrawTarget(-2);
       kitSetWindowStyle(2);
+      kitMaximiseWindow();
       kitShowMouseCursor(systemState.mouseCursorVisible);
       if (before == 2) runLink(gameStateLinks.reloadAllGraphics);
       break;
@@ -118,8 +127,18 @@ void writeWindowMode(int32_t value) {
   }
 }
 
+// A window larger than the usable desktop could not be seen whole: the size
+// is capped by it (when the kit knows it) on both axes, and a desktop too
+// small for the game still gets a window.
 void writeWindowSize(int32_t value) {
-  const int32_t percent = std::max(value, 25);
+  int32_t percent = std::max(value, 25);
+  int desktopWidth = 0, desktopHeight = 0;
+  if (kitGetUsableDesktopSize(&desktopWidth, &desktopHeight) == 0 && screenWidth > 0 && screenHeight > 0) {
+    const int64_t widest = int64_t{desktopWidth} * 100 / screenWidth;
+    const int64_t tallest = int64_t{desktopHeight} * 100 / screenHeight;
+    percent = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>({percent, widest, tallest})));
+  }
+  kitRestoreWindow();
   kitSetWindowStyle(7);
   kitSetWindowScale(percent / 100.0 + 0.01, -1.0);
   kitSetWindowStyle(7);
@@ -227,7 +246,8 @@ int32_t readSystemVariable(VariableStore& store, int32_t n) {
     case 73: return s.systemValue73;
     case 74: return s.mouseCursorVisible != 0 ? 1 : 0;
     case 75: return screenState.systemValue75;
-    case 76: case 77: case 78: case 79: case 80: case 81: case 82: return clockField(n);
+    case 76: return daylightSavingInForce();
+    case 77: case 78: case 79: case 80: case 81: case 82: return clockField(n);
     case 83: return screenState.systemValue83;
     case 84: return screenSizeClass();
     case 85: return kitIsHardwareRendering() != 0 ? 0 : 1;
@@ -236,9 +256,9 @@ int32_t readSystemVariable(VariableStore& store, int32_t n) {
       return i < s.followerAttachedGraphics.size() ? s.followerAttachedGraphics[i] : -1;
     }
     case 95: return systemState.bgmVolumePlayed;
-    case 96: return systemState.bgmTempoPlayed;
+    case 96: return playingFrequency(0);
     case 97: return systemState.bgsVolumePlayed;
-    case 98: return systemState.bgsTempoPlayed;
+    case 98: return playingFrequency(1);
     case 100: return s.bgmVolume;
     case 101: return s.bgsVolume;
     case 102: return s.seVolume;
@@ -273,7 +293,6 @@ int32_t readSystemVariable(VariableStore& store, int32_t n) {
 
 void writeSystemVariable(VariableStore& store, int32_t n, int32_t value) {
   SystemState& s = store.linkedSystemState != nullptr ? *store.linkedSystemState : systemState;
-  const bool live = &store == &variableStore;
   switch (n) {
     case 0: s.systemValue0 = value; break;
     case 1: s.systemValue1 = value == -1 ? tileSizeOrOne() / 2 : value; break;
@@ -348,8 +367,8 @@ void writeSystemVariable(VariableStore& store, int32_t n, int32_t value) {
       break;
     }
     case 95: case 97: case 100: case 101: writeSoundVolume(s, n, value); break;
-    case 96: systemState.bgmTempoPlayed = value; break;
-    case 98: systemState.bgsTempoPlayed = value; break;
+    case 96: runLink(gameStateLinks.setPlayingFrequency, 0, value); break;
+    case 98: runLink(gameStateLinks.setPlayingFrequency, 1, value); break;
     case 102: s.seVolume = value; break;
     case 110: nextRandom(2, static_cast<uint32_t>(value)); break;
     case 120: titleReturnCause = std::clamp(value, 0, 2); break;
@@ -363,7 +382,7 @@ void writeSystemVariable(VariableStore& store, int32_t n, int32_t value) {
     case 132: s.systemValue132 = std::clamp(value, -99999, 99999); break;
     case 134: s.usePadHat = std::clamp(value, 0, 1) == 1 ? 1 : 0; break;
     case 135: s.usePadStick = std::clamp(value, 0, 1) == 1 ? 1 : 0; break;
-    case 137: if (live) writeWindowSize(value); break;
+    case 137: writeWindowSize(value); break;
     case 138: writeWindowMode(value); break;
     default: break;
   }
@@ -389,6 +408,7 @@ std::string readSystemString(int32_t n) {
     case 34: return systemState.bgsFile;
     case 52: return dataFolderName;
     case 54: return screenState.lastErrorText;
+    case 55: return runningCallChain();
     default:
       if (n >= 40 && n <= 49) return screenState.choiceOptionTexts[static_cast<size_t>(n - 40)];
       return {};

@@ -3,6 +3,7 @@
 #include "state/game_state_links.h"
 #include "state/saved_parts.h"
 #include "world/character_info.h"
+#include "world/map_scene.h"
 #include "world/world_save_stand_in.h"
 #include "world/world_stand_in.h"
 
@@ -82,6 +83,8 @@ void installWorldLinks() {
   gameStateLinks.writeCharacterGraphic = writeGraphic;
   gameStateLinks.heroMoving = heroBetweenCells;
   gameStateLinks.setHeroAttachedGraphic = setHeroAttachedGraphic;
+  gameStateLinks.clearParallelCommonEvents = [] { parallelCommonEntries.clear(); };
+  gameStateLinks.requestMapRefresh = [] { mapState.pageRefreshPending = 1; };
   registerSavedPart(savedMapPart, kMapPart);
   registerSavedPart(savedPlayerPart, kPlayerPart);
 }

@@ -84,7 +84,7 @@ void writeCharacter(const Game_Character& c, int32_t id) {
   if (v >= 115) {
     for (int i = 0; i < 4; ++i) saveWriteInt32(0);  // tint
   }
-  if (v >= 120) saveWriteInt32(1);  // step unit
+  if (v >= 120) saveWriteInt32(c.stepUnit);
   if (v >= 133) {
     for (int i = 0; i < 3; ++i) saveWriteInt32(0);  // fade
   }
@@ -116,7 +116,7 @@ bool readCharacter(Game_Character& c, int32_t* idRead = nullptr) {
   setCharacterGraphic(c, name);
   if (v >= 112 && !saveSkip(2)) return false;
   if (v >= 115 && !saveSkip(16)) return false;
-  if (v >= 120 && !saveSkip(4)) return false;
+  if (v >= 120 && !saveReadInt32(c.stepUnit)) return false;
   if (v >= 133 && !saveSkip(12)) return false;
   if (v >= 138) {
     int16_t overlays = 0;

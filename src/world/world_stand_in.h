@@ -22,6 +22,11 @@ struct Game_Character {
   uint8_t eightDirections = 0;
   int32_t pixelOffsetX = 0;  // pixels inside the current cell
   int32_t pixelOffsetY = 0;
+  // Set from "Game.dat" for the hero by the title/reset pass.
+  uint8_t twoRowsTall = 0;  // also stands in the half row above its own
+  int32_t stepUnit = 1;     // half tiles per step
+  int16_t animBase = 1;     // middle pattern of the walking cycle
+  int16_t restPattern = 1;  // pattern shown at rest
 };
 
 struct Game_Event : Game_Character {};
@@ -34,6 +39,8 @@ struct MapState {
   int32_t mapId = -1;
   MapData mapData;
   std::vector<Game_Event> events;  // parallel to mapData.events
+  // Every event page is chosen again at the next map update (after a load).
+  uint8_t pageRefreshPending = 0;
 };
 
 extern MapState mapState;

@@ -131,6 +131,37 @@ TEST_F(TitlePassTest, ABrokenCommonEventFileEndsTheRunInOrder) {
   EXPECT_EQ(readIni().rfind("Start=0\r\n", 0), 0u);
 }
 
+TEST_F(TitlePassTest, TheHeroTakesTheGamesCharacterSettings) {
+  writeGame();
+  startGame();
+  struct Case {
+    int8_t patterns, halfStep, twoRows;
+    uint8_t twoRowsTall;
+    int32_t stepUnit;
+    int16_t pattern;  // animBase and restPattern
+  };
+  const Case cases[] = {
+      {5, 1, 1, 1, 2, 2},
+      {3, 0, 0, 0, 1, 1},
+      {5, 2, 2, 0, 1, 2},
+      {4, 1, 0, 0, 2, 1},  // neither 3 nor 5: the hero's own patterns
+  };
+  for (const Case& c : cases) {
+    GameBasicData basic = makeDemoGame().basicData;
+    basic.byteSettings[gameSetting::patternCount] = c.patterns;
+    basic.byteSettings[gameSetting::halfStepSetting] = c.halfStep;
+    basic.byteSettings[gameSetting::twoRowSetting] = c.twoRows;
+    ASSERT_TRUE(writeGameFile(folder_ + "Data/BasicData/Game.dat", buildGameDat(basic)));
+    titleResetPass(scene_);
+    const std::string which = "patterns " + std::to_string(c.patterns) + " half step " + std::to_string(c.halfStep) +
+                              " two rows " + std::to_string(c.twoRows);
+    EXPECT_EQ(player.twoRowsTall, c.twoRowsTall) << which;
+    EXPECT_EQ(player.stepUnit, c.stepUnit) << which;
+    EXPECT_EQ(player.animBase, c.pattern) << which;
+    EXPECT_EQ(player.restPattern, c.pattern) << which;
+  }
+}
+
 TEST(WindowTitle, GaugeAndFinalTitle) {
   const int language = currentLanguage;
   currentLanguage = 0;

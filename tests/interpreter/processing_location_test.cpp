@@ -5,6 +5,7 @@
 #include "interpreter/event_call_chain.h"
 #include "interpreter/event_interpreter.h"
 #include "state/screen_state.h"
+#include "state/system_variables.h"
 
 namespace {
 
@@ -78,6 +79,17 @@ TEST_F(ProcessingLocation, DeepChainIsJoinedWithoutLineBreaks) {
   screenState.runningInterpreter = &bottom;
   EXPECT_EQ(formatProcessingLocation(),
             "処理地点:【コモンEv 40 行 1 】       <=[ Common12 line9 <- Ev3  line5 ]");
+}
+
+TEST_F(ProcessingLocation, SystemString55IsTheWholeRunningChain) {
+  EXPECT_EQ(readSystemString(55), "");
+  EventInterpreter top = makeInterpreter(3, -1, 6);
+  EventInterpreter& middle = top.addChild(makeInterpreter(-1, 12, 10));
+  middle.addChild(makeInterpreter(-1, 40, 1));
+  screenState.runningInterpreter = &middle;
+  EXPECT_EQ(readSystemString(55), "Ev3  line5 -> \r\nCommon12 line9 -> \r\nCommon40 line1");
+  EXPECT_EQ(writeSystemString(55, "x"), "");
+  EXPECT_EQ(readSystemString(55), "Ev3  line5 -> \r\nCommon12 line9 -> \r\nCommon40 line1");
 }
 
 TEST(EventCallChain, ItemsAndJoiners) {

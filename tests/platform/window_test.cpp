@@ -52,6 +52,35 @@ TEST_F(HeadlessWindow, ScaleSetsTheWindowSize) {
   EXPECT_DOUBLE_EQ(kitGetWindowScale(), 2.0);
 }
 
+TEST_F(HeadlessWindow, MaximiseAndRestoreAreReportedAtOnce) {
+  EXPECT_EQ(kitIsWindowMaximised(), 0);
+  EXPECT_EQ(kitMaximiseWindow(), 0);
+  EXPECT_EQ(kitIsWindowMaximised(), 1);
+  EXPECT_EQ(kitProcessMessages(), 0);
+  EXPECT_EQ(kitIsWindowMaximised(), 1);
+  EXPECT_EQ(kitRestoreWindow(), 0);
+  EXPECT_EQ(kitIsWindowMaximised(), 0);
+  EXPECT_EQ(kitRestoreWindow(), 0) << "restoring a normal window is no fault";
+}
+
+TEST_F(HeadlessWindow, TheUsableDesktopHasASize) {
+  int w = 0, h = 0;
+  EXPECT_EQ(kitGetUsableDesktopSize(&w, &h), 0);
+  EXPECT_GT(w, 0);
+  EXPECT_GT(h, 0);
+  EXPECT_EQ(kitGetUsableDesktopSize(nullptr, nullptr), 0);
+}
+
+TEST(WindowSettings, MaximiseRestoreAndDesktopNeedAWindow) {
+  int w = 7, h = 7;
+  EXPECT_EQ(kitMaximiseWindow(), -1);
+  EXPECT_EQ(kitIsWindowMaximised(), 0);
+  EXPECT_EQ(kitRestoreWindow(), -1);
+  EXPECT_EQ(kitGetUsableDesktopSize(&w, &h), -1);
+  EXPECT_EQ(w, 7);
+  EXPECT_EQ(h, 7);
+}
+
 TEST(WindowSettings, BadValuesAreRefused) {
   EXPECT_EQ(kitSetScreenMode(0, 480, 32, 60), -1);
   EXPECT_EQ(kitSetScreenMode(640, -1, 32, 60), -1);

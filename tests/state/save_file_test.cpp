@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "data/database_save.h"
 #include "data/game_basic_data.h"
 #include "data/scrambler.h"
+#include "interpreter/event_interpreter.h"
 #include "platform/file_paths.h"
 #include "save_bytes.h"
 #include "state/replay_recorder.h"
@@ -20,8 +22,10 @@
 #include "state/save_file_names.h"
 #include "state/save_to_slot.h"
 #include "state/save_variables.h"
+#include "state/game_state_links.h"
 #include "state/saved_parts.h"
 #include "state_test_support.h"
+#include "world/map_scene.h"
 #include "world/world_save_stand_in.h"
 
 namespace fs = std::filesystem;
@@ -333,6 +337,170 @@ TEST_F(SaveFileTest, AnOlderFormatIsReadByItsOwnLayout) {
   EXPECT_EQ(read.database.types[0].entries[0].numbers[0], 99);
 
   EXPECT_TRUE(reports().empty());
+}
+
+// A save of the running game whose pictures section holds two pictures in
+// the pictures' own layout, scrambled with `seeds` (all 0: plain).
+std::vector<uint8_t> saveHoldingPictures(const std::array<uint8_t, 3>& seeds) {
+  SaveSnapshot s;
+  s.variables = variableStore;
+  s.systemState = systemState;
+  s.parts = copyLiveSavedParts();
+  s.database = changeableDatabase;
+  s.relink();
+  auto sections = [&] {
+    for (int i = 0; i < 20; ++i) saveWriteByte(0);
+    saveWriteByte(25);
+    writeSaveTitle();
+    writeSavedPart(savedMapPart, s.parts);
+    writeSystemState(s.systemState);
+    writeVariableStore(s.variables);
+    writeSavedPart(savedPlayerPart, s.parts);
+    saveWriteInt16(2);
+    for (int i = 0; i < 90; ++i) saveWriteByte(static_cast<uint8_t>(i * 7));
+    std::vector<uint8_t> db;
+    writeDatabaseSection(db, s.database);
+    saveWriteBytes(db.data(), static_cast<int32_t>(db.size()));
+    saveWriteByte(0);
+    saveWriteByte(25);
+  };
+  beginSaveWrite(true);
+  sections();
+  const int32_t length = saveBuffer.position;
+  beginSaveWrite(false, length);
+  sections();
+  std::vector<uint8_t> bytes = std::move(saveBuffer.data);
+  saveBuffer.data.clear();
+  uint8_t checks[3] = {0, 0, 0};
+  scrambleDataFile(bytes, 20, bytes.size(), 3, seeds.data(), -1, checks, "");
+  bytes[0] = seeds[0];
+  bytes[3] = seeds[1];
+  bytes[9] = seeds[2];
+  bytes[2] = checks[0];
+  bytes[6] = 0x55;
+  return bytes;
+}
+
+TEST_F(SaveFileTest, ASaveHoldingPicturesIsRefusedButKept) {
+  const std::string refusal =
+      "このセーブデータには、このバージョンのプレイヤーではまだ読み込めない内容が含まれています。ファイルはそのまま残しました";
+  fillLiveState();
+  for (const auto& seeds : {std::array<uint8_t, 3>{0x3C, 0x11, 0xA5}, std::array<uint8_t, 3>{0, 0, 0}}) {
+    SCOPED_TRACE(seeds[0] == 0 ? "plain" : "scrambled");
+    std::vector<uint8_t> bytes = saveHoldingPictures(seeds);
+    // Up to 199 bytes may follow a save's trailer; the checksum ends there.
+    if (seeds[0] != 0) bytes.resize(bytes.size() + 150, 0x19);
+    putFile(path(2), bytes);
+    variableStore.variableSets[0][5] = 555;
+    const LiveFingerprint before;
+    reports().clear();
+    saveManager = SaveManager();
+
+    EXPECT_FALSE(loadSaveFile(saveManager, 2, false, false, kDefaultSavePrefix));
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0].line2, refusal);
+    EXPECT_EQ(reports()[0].line3, path(2));
+    // Asked again, the probe answers from its mark without a second report.
+    EXPECT_FALSE(loadSaveFile(saveManager, 2, false, false, kDefaultSavePrefix));
+    EXPECT_EQ(reports().size(), 1u);
+    EXPECT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 0);
+    // A value written into it must not make a new save in its place.
+    writeSaveVariable(saveManager, 2, 2000005, 1, kDefaultSavePrefix);
+    flushDirtySaves();
+
+    EXPECT_FALSE(loadSaveFile(saveManager, 2, true, false, kDefaultSavePrefix));
+    EXPECT_FALSE(loadSaveFile(saveManager, 2, false, true, kDefaultSavePrefix));
+    EXPECT_EQ(reports().size(), 3u);
+    EXPECT_TRUE(LiveFingerprint() == before);
+    EXPECT_EQ(screenState.sceneState, 1);
+    EXPECT_EQ(replayPlayback, 0);
+    EXPECT_NE(saveManager.loadedPaths[path(2)], 1);
+    EXPECT_EQ(fileBytes(path(2)), bytes);
+    EXPECT_FALSE(fs::exists(path(2) + ".broken"));
+
+    // Saving the running game there replaces it as any save does.
+    ASSERT_TRUE(saveToSlot(2, kDefaultSavePrefix));
+    EXPECT_TRUE(loadSaveFile(saveManager, 2, false, false, kDefaultSavePrefix));
+  }
+}
+
+TEST_F(SaveFileTest, ASaveHoldingPicturesWithABadChecksumIsBroken) {
+  std::vector<uint8_t> bytes = saveHoldingPictures({0x3C, 0x11, 0xA5});
+  bytes[2] ^= 0x40;
+  putFile(path(2), bytes);
+  EXPECT_FALSE(loadSaveFile(saveManager, 2, false, false, kDefaultSavePrefix));
+  EXPECT_FALSE(fs::exists(path(2)));
+  EXPECT_TRUE(fs::exists(path(2) + ".broken"));
+  EXPECT_NE(saveManager.unsupportedPaths[path(2)], 1);
+}
+
+TEST_F(SaveFileTest, EveryKindOfLoadLeavesNoInterpreterRunning) {
+  ASSERT_TRUE(saveToSlot(1, kDefaultSavePrefix));
+  struct Kind {
+    bool apply, replay;
+  };
+  EventInterpreter running;
+  for (const Kind& kind : {Kind{false, false}, Kind{false, true}, Kind{true, false}}) {
+    SaveManager manager;
+    screenState.runningInterpreter = &running;
+    EXPECT_TRUE(loadSaveFile(manager, 1, kind.apply, kind.replay, kDefaultSavePrefix));
+    EXPECT_EQ(screenState.runningInterpreter, nullptr) << kind.apply << kind.replay;
+    replayPlayback = 0;
+    screenState.sceneState = 1;
+  }
+  // A file that is not there was never loaded.
+  SaveManager manager;
+  screenState.runningInterpreter = &running;
+  EXPECT_FALSE(loadSaveFile(manager, 9, false, false, kDefaultSavePrefix));
+  EXPECT_EQ(screenState.runningInterpreter, &running);
+  screenState.runningInterpreter = nullptr;
+}
+
+std::vector<std::string>& linkCalls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+TEST_F(SaveFileTest, ALoadRunsTheStepsOfTheSubsystemsAboveIt) {
+  systemState.fontSlotNames = {"Gothic", "", "Mincho", "", ""};
+  ASSERT_TRUE(saveToSlot(1, kDefaultSavePrefix));
+
+  // As the map world does them today.
+  parallelCommonEntries.assign(2, ParallelCommonEntry{});
+  mapState.pageRefreshPending = 0;
+  ASSERT_TRUE(loadSaveFile(saveManager, 1, true, false, kDefaultSavePrefix));
+  EXPECT_TRUE(parallelCommonEntries.empty());
+  EXPECT_EQ(mapState.pageRefreshPending, 1);
+
+  // In order, with what each is given; probes and replays ask none of them.
+  const GameStateLinks kept = gameStateLinks;
+  linkCalls().clear();
+  gameStateLinks.clearParallelCommonEvents = [] { linkCalls().push_back("parallel common events"); };
+  gameStateLinks.clearFontCache = [] { linkCalls().push_back("font cache"); };
+  gameStateLinks.releaseListedSound = [](int kind, int32_t item) {
+    linkCalls().push_back("listed sound " + std::to_string(kind) + " " + std::to_string(item));
+  };
+  gameStateLinks.clearPlayingSounds = [] { linkCalls().push_back("playing sounds"); };
+  gameStateLinks.requestMapRefresh = [] { linkCalls().push_back("map refresh"); };
+  gameStateLinks.setFontSlot = [](int32_t slot, const std::string& face) {
+    linkCalls().push_back("font slot " + std::to_string(slot) + " " + face);
+  };
+  ASSERT_TRUE(saveToSlot(1, kDefaultSavePrefix));
+  EXPECT_TRUE(loadSaveFile(saveManager, 1, false, false, kDefaultSavePrefix));
+  SaveManager other;
+  EXPECT_TRUE(loadSaveFile(other, 1, false, true, kDefaultSavePrefix));
+  replayPlayback = 0;
+  screenState.sceneState = 1;
+  EXPECT_TRUE(linkCalls().empty());
+  const bool loaded = loadSaveFile(saveManager, 1, true, false, kDefaultSavePrefix);
+  gameStateLinks = kept;
+  ASSERT_TRUE(loaded);
+  const std::vector<std::string> expected = {
+      "parallel common events", "font cache",  "listed sound 0 -1", "listed sound 1 -1",
+      "playing sounds",         "map refresh", "font slot 0 Gothic", "font slot 1 ",
+      "font slot 2 Mincho",     "font slot 3 ", "font slot 4 ",
+  };
+  EXPECT_EQ(linkCalls(), expected);
 }
 
 TEST_F(SaveFileTest, ProbeOfAMissingFileIsRememberedUntilWritten) {

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
 #include "core/game_ini_settings.h"
 #include "core/random.h"
 #include "core/screen_geometry.h"
+#include "platform/window.h"
 #include "state/save_snapshot.h"
 #include "state/system_variables.h"
 #include "state_test_support.h"
@@ -125,6 +131,143 @@ TEST_F(SystemVariablesTest, StringsReadAndWriteTheirTargets) {
   screenState.choiceOptionTexts[3] = "row 4";
   EXPECT_EQ(variableStore.readLocationString(kSysString + 43), "row 4");
   EXPECT_FALSE(variableStore.readLocationString(kSysString + 1).empty());
+}
+
+// The time zone of the process for one test.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* was = std::getenv("TZ")) kept_ = was;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (kept_) setenv("TZ", kept_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+  TimeZone(const TimeZone&) = delete;
+  TimeZone& operator=(const TimeZone&) = delete;
+
+ private:
+  std::optional<std::string> kept_;
+};
+
+TEST_F(SystemVariablesTest, DaylightSavingIsThePlayersLocalFlag) {
+  struct Case {
+    const char* zone;
+    int32_t utcSwitch, offset, expected;
+  };
+  // A zone whose summer time lasts the whole year, and one without any.
+  const Case cases[] = {
+      {"XST5XDT,0/0,J365/25", 0, 0, 1},
+      {"XST5XDT,0/0,J365/25", 1, 0, 1},
+      {"XST5XDT,0/0,J365/25", 0, 86400 * 200, 1},
+      {"UTC0", 0, 0, 0},
+      {"UTC0", 1, 3600, 0},
+  };
+  for (const Case& c : cases) {
+    TimeZone zone(c.zone);
+    screenState.systemValue75 = c.utcSwitch;
+    screenState.systemValue83 = c.offset;
+    EXPECT_EQ(read(76), c.expected) << c.zone << " utc " << c.utcSwitch;
+  }
+}
+
+TEST_F(SystemVariablesTest, FrequenciesGoToTheSoundManagerNotTheSave) {
+  const int32_t bgmSaved = systemState.bgmTempoPlayed, bgsSaved = systemState.bgsTempoPlayed;
+  EXPECT_EQ(read(96), 100);
+  EXPECT_EQ(read(98), 100);
+  write(96, 150);
+  write(98, 40);
+  EXPECT_EQ(read(96), 150);
+  EXPECT_EQ(read(98), 40);
+  EXPECT_EQ(systemState.bgmTempoPlayed, bgmSaved);
+  EXPECT_EQ(systemState.bgsTempoPlayed, bgsSaved);
+
+  // A snapshot's store changes what plays, never the snapshot.
+  SaveSnapshot snapshot;
+  const int32_t snapshotSaved = snapshot.systemState.bgmTempoPlayed;
+  snapshot.variables.writeLocationInt(kSysVar + 96, 75);
+  EXPECT_EQ(read(96), 75);
+  EXPECT_EQ(snapshot.variables.readLocationInt(kSysVar + 96), 75);
+  EXPECT_EQ(snapshot.systemState.bgmTempoPlayed, snapshotSaved);
+  write(96, 100);
+  write(98, 100);
+}
+
+// The window's variables act on the kit's window, headless in tests.
+class WindowVariablesTest : public SystemVariablesTest {
+ protected:
+  void SetUp() override {
+    SystemVariablesTest::SetUp();
+    savedWidth_ = screenWidth;
+    savedHeight_ = screenHeight;
+    screenWidth = 320;
+    screenHeight = 240;
+    kitSetScreenMode(320, 240, 32, 60);
+    kitSetWindowScale(1.0, -1.0);
+    ASSERT_EQ(kitInit(), 0);
+    gameIniSettings.windowModeFlag = 1;
+  }
+  void TearDown() override {
+    kitEnd();
+    kitSetWindowMode(1);
+    kitSetWindowStyle(7);
+    kitSetWindowScale(1.0, -1.0);
+    screenWidth = savedWidth_;
+    screenHeight = savedHeight_;
+    SystemVariablesTest::TearDown();
+  }
+  // The largest size in percent at which the whole window fits the desktop.
+  int32_t largestFitting() {
+    int w = 0, h = 0;
+    EXPECT_EQ(kitGetUsableDesktopSize(&w, &h), 0);
+    return std::min(w * 100 / 320, h * 100 / 240);
+  }
+  int32_t savedWidth_ = 0, savedHeight_ = 0;
+};
+
+TEST_F(WindowVariablesTest, WindowSizeIsKeptOnTheDesktopFromAnyStore) {
+  const int32_t largest = largestFitting();
+  ASSERT_GT(largest, 100);
+  struct Row {
+    int32_t written, readBack;
+  };
+  const Row rows[] = {{100, 100}, {10, 25}, {largest + 1, largest}, {1000000, largest}, {-5, 25}};
+  for (const Row& r : rows) {
+    write(137, r.written);
+    EXPECT_EQ(read(137), r.readBack) << r.written;
+  }
+  SaveSnapshot snapshot;
+  snapshot.variables.writeLocationInt(kSysVar + 137, 100);
+  EXPECT_EQ(read(137), 100);
+}
+
+TEST_F(WindowVariablesTest, WindowModeMaximisesAndRestores) {
+  write(137, 150);
+  write(138, 1);
+  EXPECT_EQ(read(138), 1);
+  EXPECT_EQ(kitIsWindowMaximised(), 1);
+  // Out of a maximised window the normal one comes back at its own size.
+  write(138, 0);
+  EXPECT_EQ(read(138), 0);
+  EXPECT_EQ(read(137), 100);
+
+  write(137, 150);
+  write(138, 2);
+  EXPECT_EQ(read(138), 2);
+  write(138, 0);
+  EXPECT_EQ(read(138), 0);
+  EXPECT_EQ(read(137), 100);
+  write(138, 7);
+  EXPECT_EQ(read(138), 0);
+
+  // Resizing leaves a maximised window.
+  write(138, 1);
+  write(137, 120);
+  EXPECT_EQ(read(138), 0);
+  EXPECT_EQ(read(137), 120);
 }
 
 }  // namespace
