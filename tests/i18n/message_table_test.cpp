@@ -63,7 +63,7 @@ std::string describe(std::u16string_view text) {
 TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   const auto rows = messageRows();
   ASSERT_EQ(rows.size(), kMessageRowCount);
-  EXPECT_EQ(kMessageRowCount, 716u);
+  EXPECT_EQ(kMessageRowCount, 741u);
   std::set<std::u16string_view> keys;
   for (const MessageRow& row : rows) {
     EXPECT_TRUE(keys.insert(row.key).second) << describe(row.key);

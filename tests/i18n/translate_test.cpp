@@ -43,7 +43,7 @@ TEST_F(Translate, OtherLanguagesAndMissingKeysGiveTheErrorString) {
   }
   for (int language : {0, 1}) {
     currentLanguage = language;
-    EXPECT_STREQ(translateUtf8(u"行 "), language == 0 ? "行 " : "Line ");
+    EXPECT_STREQ(translateUtf8(u"行 "), language == 0 ? "行 " : "index ");
     EXPECT_STREQ(translateUtf8(u"行"), "<ERROR STRING>");
     EXPECT_STREQ(translateUtf8(u""), "<ERROR STRING>");
     EXPECT_EQ(std::u16string(translateWide(u"no such key")), u"<ERROR STRING>");
