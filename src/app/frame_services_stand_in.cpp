@@ -56,8 +56,6 @@ int32_t updateFrameCounters(bool countFrame) {
 
 void resetFrameCounters() { counters = FrameCounterState{}; }
 
-void updateTitleBar() {}
-
 namespace {
 bool debugWindowOpen = false;
 }
