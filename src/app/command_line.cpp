@@ -1,8 +1,6 @@
 #include "app/command_line.h"
 
 namespace {
-constexpr size_t maxTokens = 50;
-constexpr size_t maxTokenBytes = 255;
 constexpr size_t examinedPositions = 40;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -11,12 +9,12 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 std::vector<std::string> splitCommandLine(const std::string& text) {
   std::vector<std::string> tokens;
   size_t i = 0;
-  while (tokens.size() < maxTokens) {
+  while (true) {
     while (i < text.size() && isBlank(text[i])) ++i;
     if (i >= text.size()) break;
     size_t start = i;
     while (i < text.size() && !isBlank(text[i])) ++i;
-    tokens.push_back(text.substr(start, std::min(i - start, maxTokenBytes)));
+    tokens.push_back(text.substr(start, i - start));
   }
   return tokens;
 }
@@ -37,13 +35,4 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& tokens) {
     }
   }
   return options;
-}
-
-std::string joinCommandLine(int argc, char** argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
-  }
-  return text;
 }

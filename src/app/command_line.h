@@ -11,12 +11,8 @@ struct CommandLineOptions {
   bool useDebugWindow = false;
 };
 
-// The tokens as the original scanning split them: at white space, at most
-// 50 tokens of at most 255 bytes each.
+// The tokens of one command-line text, split at white space and kept whole.
 std::vector<std::string> splitCommandLine(const std::string& text);
 
 // Examines at most 40 token positions; "-f" consumes the token after it.
 CommandLineOptions parseCommandLine(const std::vector<std::string>& tokens);
-
-// The command line as one text, as the restart command hands it on.
-std::string joinCommandLine(int argc, char** argv);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/frame_services_stand_in.h"
+#include "app/title_bar.h"
 #include "app/startup.h"
 #include "core/globals.h"
 #include "core/screen_geometry.h"

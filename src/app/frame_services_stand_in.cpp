@@ -19,9 +19,7 @@ struct FrameCounterState {
 };
 FrameCounterState counters;
 
-int32_t since(int32_t now, int32_t start) {
-  return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(start));
-}
+int32_t since(int32_t now, int32_t start) { return kitMsBetween(now, start); }
 
 }  // namespace
 
@@ -57,8 +55,6 @@ int32_t updateFrameCounters(bool countFrame) {
 }
 
 void resetFrameCounters() { counters = FrameCounterState{}; }
-
-void updateTitleBar() {}
 
 namespace {
 bool debugWindowOpen = false;

@@ -1,6 +1,5 @@
 #pragma once
-// STAND-IN until the function keys, the debug window, the title-bar
-// information are built: the
+// STAND-IN until the function keys and the debug window are built: the
 // calls the start-up, the title/reset pass and the frame loop make. The
 // frame counters are already the real ones, because frame pacing chooses
 // its mode by the rate they keep. Each later piece of work moves its entry
@@ -15,9 +14,6 @@ void handleFunctionKeys();
 int32_t updateFrameCounters(bool countFrame);
 // Forgets the counters' windows (a new run in the same process).
 void resetFrameCounters();
-
-// The per-frame title bar with the information display.
-void updateTitleBar();
 
 // The debug window.
 extern uint8_t debugLogChanged;

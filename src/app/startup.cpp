@@ -13,10 +13,12 @@
 #include "app/game_ini_file.h"
 #include "app/run_game.h"
 #include "app/screen_setup.h"
+#include "app/title_bar.h"
 #include "app/title_pass.h"
 #include "app/window_title.h"
 #include "core/frame_timing.h"
 #include "core/globals.h"
+#include "core/random.h"
 #include "core/screen_geometry.h"
 #include "data/database_files.h"
 #include "data/database_names.h"
@@ -145,6 +147,9 @@ bool locateData() {
     return false;
   }
   if (code == 0) {
+    // A key file inside the data folder may name the extension of the
+    // archives kept there; its key string is not used.
+    locateGameData(dataPath, archiveExtension);
     code = probeArchivesInDataFolder();
     if (code < 0) return false;
   }
@@ -276,18 +281,15 @@ void resetProgramGlobals() {
   tileSize = 32;
   frameUnit = 1;
   resetFrameCounters();
+  resetTitleBar();
+  forgetRandomSeed();
 }
 
 int startUp(const std::vector<std::string>& arguments, const PlayerOptions& options, MapScene& scene) {
-  // Command line. Arguments arrive split already; the original's limits
-  // on their number and length still apply.
-  std::vector<std::string> tokens;
-  for (const std::string& argument : arguments) {
-    if (tokens.size() == 50) break;
-    tokens.push_back(argument.substr(0, 255));
-  }
-  for (size_t i = 0; i < tokens.size(); ++i) commandLine += (i ? " " : "") + tokens[i];
-  const CommandLineOptions commandOptions = parseCommandLine(tokens);
+  // Command line. Arguments arrive split already and are kept whole, so a
+  // restart hands on exactly what this run was given.
+  commandLine = arguments;
+  const CommandLineOptions commandOptions = parseCommandLine(commandLine);
   testPlay = commandOptions.testPlay ? 1 : 0;
   dataFolderName = withTrailingSlash(commandOptions.dataFolderName);
 

@@ -6,10 +6,7 @@
 
 namespace {
 
-int32_t elapsedMs(int32_t since) {
-  // The millisecond clock wraps; differences stay right in 32 bits.
-  return static_cast<int32_t>(static_cast<uint32_t>(kitGetMs()) - static_cast<uint32_t>(since));
-}
+int32_t elapsedMs(int32_t since) { return kitMsBetween(kitGetMs(), since); }
 
 void recordDuration(FrameTiming& t) {
   t.lastDurations[2] = t.lastDurations[1];

@@ -4,14 +4,14 @@ std::string exeFolder;
 std::string dataPath;
 std::string dataFolderName = "Data/";
 std::string archiveExtension = ".kova";
-std::string commandLine;
+std::vector<std::string> commandLine;
 uint8_t testPlay = 0;
 
-std::array<std::string, 10> localeNames = {
+const std::array<std::string, 10> localeNames = {
     "jpn_jpn.932", "jpn_jpn.932",  "KOR_KOR.949", "cht_hkg.950", "chs_chn.936",
     "ENU_USA.1252", "DEU_DEU.1252", "",            "",            "",
 };
-int32_t codePageIndex = 1;
+std::atomic<int32_t> codePageIndex{1};
 
 std::set<int32_t> watchedPictures;
 std::set<int32_t> watchedLocations;
@@ -25,6 +25,7 @@ void* midiEntries = nullptr;
 
 const std::string& gameLocaleName() {
   static const std::string none;
-  if (codePageIndex < 0 || static_cast<size_t>(codePageIndex) >= localeNames.size()) return none;
-  return localeNames[static_cast<size_t>(codePageIndex)];
+  const int32_t index = codePageIndex;
+  if (index < 0 || static_cast<size_t>(index) >= localeNames.size()) return none;
+  return localeNames[static_cast<size_t>(index)];
 }

@@ -2,10 +2,12 @@
 // Program-wide settings that many subsystems read.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 // The game folder, absolute, UTF-8, with "/" separators and a trailing "/".
 // Every path that reaches the disk is built from it; the working folder is
@@ -18,16 +20,19 @@ extern std::string dataPath;
 extern std::string dataFolderName;
 // The extension of the game's archives, with its dot.
 extern std::string archiveExtension;
-// The command line as the program received it; a restart hands it on.
-extern std::string commandLine;
+// The program's arguments (the program's name left out) exactly as it
+// received them, neither cut nor joined; a restart hands them on unchanged.
+extern std::vector<std::string> commandLine;
 // Set when the game runs from the editor's test play: warnings meant for the
 // game's author are shown only then.
 extern uint8_t testPlay;
 
 // Locale names whose text after the "." names the code page of non-UTF-8
-// game text; `codePageIndex` (from "Game.dat") picks the game's entry.
-extern std::array<std::string, 10> localeNames;
-extern int32_t codePageIndex;
+// game text; `codePageIndex` (from "Game.dat") picks the game's entry. The
+// download worker converts its texts with them too: the table never changes
+// and the index is atomic.
+extern const std::array<std::string, 10> localeNames;
+extern std::atomic<int32_t> codePageIndex;
 
 // The locale name of the game's code page: entry `codePageIndex`, or the
 // empty name (the default code page) when the index has no entry.

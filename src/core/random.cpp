@@ -7,7 +7,9 @@ namespace {
 uint32_t state = 0;
 bool seeded = false;
 
-uint32_t tickCount() { return static_cast<uint32_t>(kitGetMs()); }
+// The system's tick count, not the pacing clock: that one starts with the
+// program, so every launch would draw the same numbers.
+uint32_t tickCount() { return kitGetTickCount(); }
 
 uint32_t reseed() {
   state = tickCount();
@@ -34,3 +36,5 @@ uint32_t nextRandom(int mode, uint32_t value) {
   if (state == 0) return reseed();
   return state;
 }
+
+void forgetRandomSeed() { seeded = false; }

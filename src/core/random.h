@@ -8,5 +8,10 @@
 // mode 0: advance and return the new state (1 to 2,000,000,000);
 // mode 2: set the state to `value` and return it;
 // any other mode: return the state unchanged.
-// A result of 0 re-seeds the state from the tick count and returns that.
+// The state is seeded from the system's tick count at the first use, and a
+// result of 0 re-seeds it from the tick count and returns that.
 uint32_t nextRandom(int mode, uint32_t value = 0);
+
+// The next use seeds the state afresh, as at program start (a new run in
+// the same process).
+void forgetRandomSeed();

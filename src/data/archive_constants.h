@@ -34,13 +34,19 @@ inline constexpr char kDefaultKeyString[9] = "Kv8#pQ2z";
 inline constexpr size_t kDefaultKeyStringBytes = 8;
 
 // Key strings of the three archive variants found by the start-up probe
-// (header flags bits 16-31 = 0, 300 and 314).
+// (header flags bits 16-31 = 0, 300 and 314): the first two are texts of 30
+// and 40 characters; the third is 45 characters drawn from the C run time's
+// generator seeded with a fixed value (variantKeyString builds it), each
+// draw giving one printable character from '!' on.
 inline constexpr int kVariants[3] = {0, 300, 314};
-inline constexpr const char* kVariantKeyStrings[3] = {
-    "kova:8:0/Wn3Lr7Tq",
-    "kova:8:300/Hd5Ym2Xe",
-    "kova:8:314/Pc9Gs4Jb",
+inline constexpr const char* kVariantKeyStrings[2] = {
+    "kova8v0:Wn3Lr7Tq-Xb2Kd9Pm4Hs6Z",            // 30 characters
+    "kova8v300:Hd5Ym2Xe-Qa8Ju1Ct7Gk3Nw6Rf9Bz0",   // 40 characters
 };
+inline constexpr size_t kVariantKeyLengths[3] = {30, 40, 45};
+inline constexpr uint32_t kDrawnVariantKeySeed = 0x314C0DE5u;
+inline constexpr int kDrawnVariantKeyFirstChar = '!';
+inline constexpr int kDrawnVariantKeyCharCount = 94;  // '!' to '~'
 
 // ---- Limits that keep damaged archives from making us allocate without
 // bound. Honest archives stay far below them.

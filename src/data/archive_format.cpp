@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "data/archive_codecs.h"
+#include "i18n/translate.h"
 
 namespace {
 
@@ -227,11 +228,11 @@ std::string ArchiveTables::buildFileKeyString(const std::string& keyString, cons
 
 bool ArchiveTables::validate(std::string& error) const {
   if (fileTable_ > block_.size() || directoryTable_ > block_.size()) {
-    error = "the archive's tables lie outside its table block";
+    error = translateUtf8(u"アーカイブのテーブルがテーブルブロックの外にあります");
     return false;
   }
   if (!directoryInBlock(0)) {
-    error = "the archive has no root folder";
+    error = translateUtf8(u"アーカイブにルートフォルダがありません");
     return false;
   }
   const uint64_t maxEntries = (block_.size() - fileTable_) / archive::kFileEntryBytes;
@@ -245,28 +246,28 @@ bool ArchiveTables::validate(std::string& error) const {
     pending.pop_back();
     const ArchiveDirectoryEntry folder = directory(folderOffset);
     if (folder.entryCount > maxEntries - totalEntries) {
-      error = "the archive's folders list more entries than its file table holds";
+      error = translateUtf8(u"アーカイブのフォルダの項目数がファイルテーブルに収まりません");
       return false;
     }
     totalEntries += folder.entryCount;
     for (uint64_t i = 0; i < folder.entryCount; ++i) {
       const uint64_t offset = entryOffset(folder, i);
       if (offset < folder.firstEntry || !fileEntryInBlock(offset)) {
-        error = "an archive folder's entries lie outside its file table";
+        error = translateUtf8(u"アーカイブのフォルダの項目がファイルテーブルの外にあります");
         return false;
       }
       const ArchiveFileEntry entry = fileEntry(offset);
       if (!nameInBlock(entry.nameOffset)) {
-        error = "an archive entry's name lies outside its table block";
+        error = translateUtf8(u"アーカイブの項目の名前がテーブルブロックの外にあります");
         return false;
       }
       if (!entry.isFolder()) continue;
       if (!directoryInBlock(entry.dataOffset)) {
-        error = "an archive folder record lies outside its table block";
+        error = translateUtf8(u"アーカイブのフォルダ情報がテーブルブロックの外にあります");
         return false;
       }
       if (!visited.insert(entry.dataOffset).second) {
-        error = "an archive folder is reached twice (a folder cycle)";
+        error = translateUtf8(u"アーカイブの同じフォルダに二度たどり着きます（フォルダの循環）");
         return false;
       }
       pending.push_back(entry.dataOffset);
@@ -281,13 +282,13 @@ bool ArchiveTables::validate(std::string& error) const {
     uint64_t folder = start;
     while (!reachesRoot.count(folder)) {
       if (chain.size() > maxFolders || !directoryInBlock(folder)) {
-        error = "an archive folder's parents never reach the root (a folder cycle)";
+        error = translateUtf8(u"アーカイブのフォルダの親をたどってもルートに着きません（フォルダの循環）");
         return false;
       }
       chain.push_back(folder);
       const ArchiveDirectoryEntry record = directory(folder);
       if (!fileEntryInBlock(record.ownEntry) || !nameInBlock(fileEntry(record.ownEntry).nameOffset)) {
-        error = "an archive folder's own entry lies outside its table block";
+        error = translateUtf8(u"アーカイブのフォルダ自身の項目がテーブルブロックの外にあります");
         return false;
       }
       if (record.parent == archive::kNone) break;
@@ -308,13 +309,13 @@ int64_t storedTableBytes(const ArchiveHeader& header, uint64_t archiveSize) {
 bool decodeTableBlock(const ArchiveHeader& header, std::vector<uint8_t> stored, const ArchiveKey& baseKey,
                       std::vector<uint8_t>& block, std::string& error) {
   if (header.tableSize > archive::kMaxTableBytes) {
-    error = "the archive's table block is larger than any archive needs";
+    error = translateUtf8(u"アーカイブのテーブルブロックが大きすぎます");
     return false;
   }
   if (!header.noKey()) xorWithArchiveKey(stored.data(), stored.size(), 0, baseKey);
   if (header.tableStored()) {
     if (stored.size() != header.tableSize) {
-      error = "the archive's table block is cut short";
+      error = translateUtf8(u"アーカイブのテーブルブロックが途中で切れています");
       return false;
     }
     block = std::move(stored);
@@ -323,17 +324,17 @@ bool decodeTableBlock(const ArchiveHeader& header, std::vector<uint8_t> stored, 
   const int64_t lzBytes = huffmanDecodedSize(stored);
   // An LZ stream is at most its header plus two bytes per decoded byte.
   if (lzBytes < 0 || static_cast<uint64_t>(lzBytes) > uint64_t{header.tableSize} * 2 + kLzHeaderBytes) {
-    error = "the archive's table block is damaged";
+    error = translateUtf8(u"アーカイブのテーブルブロックが破損しています");
     return false;
   }
   std::vector<uint8_t> lz(static_cast<size_t>(lzBytes));
   if (!huffmanDecode(stored, lz) || lzDecodedSize(lz) != int64_t{header.tableSize}) {
-    error = "the archive's table block is damaged";
+    error = translateUtf8(u"アーカイブのテーブルブロックが破損しています");
     return false;
   }
   block.assign(header.tableSize, 0);
   if (!lzDecode(lz, block)) {
-    error = "the archive's table block is damaged";
+    error = translateUtf8(u"アーカイブのテーブルブロックが破損しています");
     return false;
   }
   return true;
@@ -352,7 +353,7 @@ bool describeArchiveMember(const ArchiveHeader& header, const ArchiveFileEntry& 
 
   if (layout.coded() && (entry.size > archive::kMaxDecodedMemberBytes ||
                          (layout.lz && entry.lzSize > archive::kMaxDecodedMemberBytes))) {
-    error = "an archive member is larger than any member can be";
+    error = translateUtf8(u"アーカイブの格納ファイルが大きすぎます");
     return false;
   }
   bool fits = true;
@@ -366,7 +367,7 @@ bool describeArchiveMember(const ArchiveHeader& header, const ArchiveFileEntry& 
   fits = fits && addChecked(header.dataAreaOffset, entry.dataOffset, layout.storedOffset) &&
          addChecked(layout.storedOffset, layout.storedLength, end) && end <= archiveSize;
   if (!fits) {
-    error = "an archive member's data lies outside the archive";
+    error = translateUtf8(u"アーカイブの格納ファイルのデータがアーカイブの外にあります");
     return false;
   }
   return true;
@@ -375,7 +376,7 @@ bool describeArchiveMember(const ArchiveHeader& header, const ArchiveFileEntry& 
 bool decodeArchiveMember(std::span<const uint8_t> stored, const ArchiveMemberLayout& layout,
                          const ArchiveFileEntry& entry, uint8_t partialHuffmanKiB, std::vector<uint8_t>& output,
                          std::string& error) {
-  error = "an archive member's coded data is damaged";
+  error = translateUtf8(u"アーカイブの格納ファイルの圧縮データが破損しています");
   std::vector<uint8_t> afterHuffman;
   std::span<const uint8_t> lzInput = stored;
   if (layout.huffman) {

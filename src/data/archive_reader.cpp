@@ -9,6 +9,8 @@
 #include "core/error_report.h"
 #include "core/text_encoding.h"
 #include "data/open_archive.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
 #include "platform/file_paths.h"
 #include "platform/files.h"
 
@@ -119,7 +121,7 @@ void flushReports() {
     reports.swap(layer().pendingReports);
   }
   for (const auto& [path, reason] : reports)
-    reportError(true, "The archive \"" + path + "\" cannot be read: " + reason + ".");
+    reportError(true, formatMessage(translateUtf8(u"アーカイブ「%s」を読み込めません：%s"), path, reason));
 }
 
 void closeSlotLocked(ArchiveLayer& l, ArchiveSlot& slot) {
@@ -230,7 +232,7 @@ std::shared_ptr<OpenArchive> loadOpenArchive(const std::string& path, bool prelo
         const int64_t size = kitPlatformFileSize(file.get());
         archive->image.resize(static_cast<size_t>(size));
         if (!readAt(file.get(), 0, archive->image.data(), archive->image.size())) {
-          error = "the archive file cannot be read";
+          error = translateUtf8(u"アーカイブファイルを読み込めません");
           return nullptr;
         }
         archive->inMemory = true;
@@ -244,17 +246,17 @@ std::shared_ptr<OpenArchive> loadOpenArchive(const std::string& path, bool prelo
 
     uint8_t headerBytes[archive::kHeaderBytes] = {};
     if (archive->archiveSize < archive::kHeaderBytes) {
-      error = "the file is too short to be an archive";
+      error = translateUtf8(u"アーカイブとしては短すぎるファイルです");
       return nullptr;
     }
     if (archive->inMemory)
       std::memcpy(headerBytes, archive->image.data(), sizeof headerBytes);
     else if (!readAt(file.get(), 0, headerBytes, sizeof headerBytes)) {
-      error = "the archive file cannot be read";
+      error = translateUtf8(u"アーカイブファイルを読み込めません");
       return nullptr;
     }
     if (!parseArchiveHeader(headerBytes, archive->header)) {
-      error = "it is not an archive of version 8";
+      error = translateUtf8(u"バージョン8のアーカイブではありません");
       return nullptr;
     }
     archive->codePage = image ? 932 : archiveCodePage(archive->header.codePage);
@@ -263,7 +265,7 @@ std::shared_ptr<OpenArchive> loadOpenArchive(const std::string& path, bool prelo
     const int64_t storedBytes = storedTableBytes(archive->header, archive->archiveSize);
     if (storedBytes < 0 || archive->header.tableSize > archive::kMaxTableBytes ||
         static_cast<uint64_t>(storedBytes) > archive::kMaxTableBytes * 2 + 1024) {
-      error = "its table block lies outside the archive";
+      error = translateUtf8(u"テーブルブロックがアーカイブの外にあります");
       return nullptr;
     }
     std::vector<uint8_t> stored(static_cast<size_t>(storedBytes));
@@ -271,7 +273,7 @@ std::shared_ptr<OpenArchive> loadOpenArchive(const std::string& path, bool prelo
       std::copy_n(archive->image.begin() + static_cast<ptrdiff_t>(archive->header.tableOffset), stored.size(),
                   stored.begin());
     else if (!readAt(file.get(), archive->header.tableOffset, stored.data(), stored.size())) {
-      error = "the archive file cannot be read";
+      error = translateUtf8(u"アーカイブファイルを読み込めません");
       return nullptr;
     }
     std::vector<uint8_t> block;
@@ -281,7 +283,7 @@ std::shared_ptr<OpenArchive> loadOpenArchive(const std::string& path, bool prelo
     if (!archive->tables.validate(error)) return nullptr;
     if (archive->inMemory && !archive->noKey) unscrambleImage(*archive);
   } catch (const std::bad_alloc&) {
-    error = "there is not enough memory to open it";
+    error = translateUtf8(u"開くためのメモリが足りません");
     return nullptr;
   }
   return archive;

@@ -194,6 +194,9 @@ int loadCommonEvents(const std::string& fileName, std::vector<CommonEvent>& even
     bool intact = readCommonEvent(in, event);
     event.id = i;
     if (!intact) {
+      // The list still takes the count the file gives: the records after the
+      // broken one are kept or new, as a whole read would have left them.
+      resizeCommonEvents(count, events);
       showCommonEventsBroken(path);
       return 0;
     }

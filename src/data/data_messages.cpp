@@ -53,10 +53,12 @@ void showGameDatNewerEditor(int editorVersion) {
                                 dataVersion, programVersion));
 }
 
-void reportCodePageOutOfRange(int) {
-  // The game names a code page the locale table does not have: the file is
-  // damaged as far as we can tell. Reading goes on with the default one.
-  reportGameDatDamaged();
+void reportCodePageOutOfRange(int setting) {
+  reportError(true,
+              formatMessage(tr(u"基本情報データ Game.dat の文字コード設定 %d に対応する文字コードがありません。"
+                               u"既定の文字コードで読み込みます"),
+                            setting),
+              "", "");
 }
 
 std::string defaultMapName() { return tr(u"なし"); }

@@ -17,6 +17,8 @@ std::string dataMessageFileTampered(const std::string& fileName);
 void showGameDatMissing(const std::string& path);
 void reportGameDatDamaged();
 void showGameDatNewerEditor(int editorVersion);
+// The code-page setting names no entry of the locale table; reading goes on
+// with the default code page.
 void reportCodePageOutOfRange(int setting);
 
 std::string defaultMapName();

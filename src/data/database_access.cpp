@@ -197,7 +197,15 @@ void resizeDatabaseType(Database& database, int t, int count) {
   const size_t old = type.entries.size();
   const size_t wanted = static_cast<size_t>(count);
   type.entries.resize(wanted);
-  if (definition) definition->dataNames.resize(wanted);
+  if (definition) {
+    // Growing adds one empty name for each new entry, after the names the
+    // type already holds (a file may give more names than entries);
+    // shrinking leaves exactly one name per entry.
+    if (old < wanted)
+      definition->dataNames.resize(definition->dataNames.size() + (wanted - old));
+    else
+      definition->dataNames.resize(wanted);
+  }
   shapeEntries(type, definition, old, std::max(old, wanted), true);
 }
 

@@ -155,11 +155,13 @@ int loadGameBasicData(const std::string& path, bool showMessages, GameBasicData&
     reportGameDatDamaged();
     return 0;
   }
-  clampSettings(work);
-  data = std::move(work);
   if (!endMarkerFound) {
+    // What was read stays, as it was read: the limits are for whole files.
+    data = std::move(work);
     reportGameDatDamaged();
     return 0;
   }
+  clampSettings(work);
+  data = std::move(work);
   return 1;
 }

@@ -48,7 +48,9 @@ std::string locateGameData(const std::string& folder, std::string& archiveExtens
   std::string key;
   for (int i = 0; i < length; ++i) {
     const uint8_t c = bytes[archive::kKeyFileFirstChar + static_cast<size_t>(i) * step];
-    if (c == 0) return {};  // a key string is text: a zero would cut it short
+    // The key string is handed on as a zero-terminated text, so a zero
+    // ends it; the archives were written with the same shortened key.
+    if (c == 0) break;
     key += static_cast<char>(c);
   }
   archiveExtension = archive::kArchiveExtensions[extensionIndex];
@@ -82,6 +84,12 @@ int probeGameArchive(const std::string& archivePath) {
 }
 
 std::string variantKeyString(int probeResult) {
-  if (probeResult < 10 || probeResult > 12) return {};
-  return archive::kVariantKeyStrings[probeResult - 10];
+  if (probeResult == 10 || probeResult == 11) return archive::kVariantKeyStrings[probeResult - 10];
+  if (probeResult != 12) return {};
+  CrtRandom random;
+  random.seed(archive::kDrawnVariantKeySeed);
+  std::string key;
+  for (size_t i = 0; i < archive::kVariantKeyLengths[2]; ++i)
+    key += static_cast<char>(archive::kDrawnVariantKeyFirstChar + random.next() % archive::kDrawnVariantKeyCharCount);
+  return key;
 }

@@ -18,8 +18,9 @@ std::vector<std::string> keyFileCandidates(const std::string& folder);
 // Looks for the key file in `folder` (the game folder, or the data folder
 // inside it). Returns the key string, or "" when no valid key file is found
 // (none exists, it cannot be read, its marker is wrong, or it is malformed);
-// only on success is `archiveExtension` (with its dot, e.g. ".kova")
-// replaced by the one the key file selects.
+// only for a valid key file is `archiveExtension` (with its dot, e.g.
+// ".kova") replaced by the one the key file selects. A key holding a zero
+// byte ends there, as the zero-terminated text it is handed on as.
 std::string locateGameData(const std::string& folder, std::string& archiveExtension);
 
 // Classifies `archivePath` (UTF-8), e.g. <game>/Data.kova:

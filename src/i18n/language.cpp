@@ -1,4 +1,4 @@
 #include "i18n/language.h"
 
 // English until start-up has looked at the system language.
-int currentLanguage = 1;
+std::atomic<int> currentLanguage{1};

@@ -4,6 +4,9 @@
 // "<ERROR STRING>" until the language is 0 or 1 again.
 //
 // Set on the main thread only (start-up, reading "Game.dat", loading a
-// save); the lookups read it at every call.
+// save); the lookups read it at every call, the download worker's too, so
+// it is atomic.
 
-extern int currentLanguage;
+#include <atomic>
+
+extern std::atomic<int> currentLanguage;

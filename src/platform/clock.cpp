@@ -1,8 +1,13 @@
 #include "platform/clock.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include "platform/wait_pump.h"
 
 namespace {
 
@@ -28,6 +33,14 @@ SteadyClock& steadyClock() {
 
 std::atomic<KitClockSource*> installed{nullptr};
 
+// kitGetMs keeps 31 bits, as the tick readings the game's timers expect.
+constexpr uint32_t kMsMask = 0x7FFFFFFFu;
+
+std::atomic<KitWaitPump> waitPump{nullptr};
+constexpr int64_t kPumpSliceUs = 2000;
+
+std::atomic<std::thread::id> pumpThread{};
+
 KitClockSource& source() {
   KitClockSource* s = installed.load(std::memory_order_acquire);
   return s ? *s : steadyClock();
@@ -39,14 +52,38 @@ void kitSetClockSource(KitClockSource* s) { installed.store(s, std::memory_order
 
 int64_t kitGetUs() { return source().nowUs(); }
 
-int32_t kitGetMs() {
-  // The millisecond clock wraps like the original 32-bit tick count; callers
-  // subtract two readings, which stays right across the wrap.
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(source().nowUs() / 1000)));
+int32_t kitGetMs() { return static_cast<int32_t>(static_cast<uint64_t>(source().nowUs() / 1000) & kMsMask); }
+
+int32_t kitMsBetween(int32_t later, int32_t earlier) {
+  return static_cast<int32_t>((static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier)) & kMsMask);
+}
+
+uint32_t kitGetTickCount() {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1'000'000u;
+  return static_cast<uint32_t>(ms);
+}
+
+void kitSetWaitPump(KitWaitPump pump) {
+  pumpThread.store(std::this_thread::get_id(), std::memory_order_release);
+  waitPump.store(pump, std::memory_order_release);
 }
 
 int kitWaitMs(int ms) {
-  if (ms > 0) source().sleepUs(static_cast<int64_t>(ms) * 1000);
+  if (ms <= 0) return 0;
+  KitWaitPump pump = waitPump.load(std::memory_order_acquire);
+  if (!pump || std::this_thread::get_id() != pumpThread.load(std::memory_order_acquire)) {
+    source().sleepUs(static_cast<int64_t>(ms) * 1000);
+    return 0;
+  }
+  // Short slices, each after a pump, so input and close requests are seen
+  // while a long wait runs.
+  const int64_t end = source().nowUs() + static_cast<int64_t>(ms) * 1000;
+  for (int64_t now = source().nowUs(); now < end; now = source().nowUs()) {
+    if (!pump()) break;
+    source().sleepUs(std::min<int64_t>(end - now, kPumpSliceUs));
+  }
   return 0;
 }
 

@@ -4,11 +4,23 @@
 
 #include <cstdint>
 
-// Milliseconds since an arbitrary start, wrapping as a 32-bit value does.
+// Milliseconds since an arbitrary start, in 31 bits: the reading wraps to 0
+// after 2^31 - 1, so it is never negative. Take differences of two readings
+// with kitMsBetween, which stays right across the wrap.
 int32_t kitGetMs();
+// Milliseconds from `earlier` to `later`, two kitGetMs readings taken less
+// than 2^31 ms apart.
+int32_t kitMsBetween(int32_t later, int32_t earlier);
+// The system's own millisecond tick count (time since the machine started,
+// 32 bits, wrapping). Unlike kitGetMs it does not start with the program and
+// no installed clock source replaces it, so two launches read different
+// values.
+uint32_t kitGetTickCount();
 // Microseconds since an arbitrary start, 64-bit.
 int64_t kitGetUs();
-// Waits about `ms` milliseconds (0 or less returns at once).
+// Waits about `ms` milliseconds (0 or less returns at once). On the thread
+// that started the kit the window's events are pumped while waiting, so the
+// window stays responsive; the wait ends early once the window has closed.
 int kitWaitMs(int ms);
 // One step of a busy wait on the microsecond clock: gives the processor
 // away briefly, so a spin that waits for a deadline stays cheap.

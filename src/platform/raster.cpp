@@ -102,9 +102,13 @@ __attribute__((noinline)) uint32_t bilinearWithAlpha(uint32_t p00, uint32_t p10,
   return (a << 24) | (((r + half) / sumA) << 16) | (((g + half) / sumA) << 8) | ((b + half) / sumA);
 }
 
+// Opaque: the draw ignores the source's alpha (transparent flag 0), so every
+// pixel lends its colour as the nearest and unscaled draws show it, alpha 0
+// or not.
+template <bool Opaque>
 __attribute__((always_inline)) inline uint32_t bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
                                                         uint32_t fu, uint32_t fv) {
-  if ((p00 & p10 & p01 & p11) >> 24 == 255u) return lerp(lerp(p00, p10, fu), lerp(p01, p11, fu), fv);
+  if (Opaque || (p00 & p10 & p01 & p11) >> 24 == 255u) return lerp(lerp(p00, p10, fu), lerp(p01, p11, fu), fv);
   return bilinearWithAlpha(p00, p10, p01, p11, fu, fv);
 }
 
@@ -117,7 +121,7 @@ void sampleNearest(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t d
   }
 }
 
-template <bool Tile>
+template <bool Tile, bool Opaque>
 void sampleBilinear(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
   u -= kOne / 2;
   v -= kOne / 2;
@@ -138,7 +142,7 @@ void sampleBilinear(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t 
     }
     const uint32_t* r0 = s.base + static_cast<int64_t>(y0) * s.pitch;
     const uint32_t* r1 = s.base + static_cast<int64_t>(y1) * s.pitch;
-    out[i] = bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fu, fv);
+    out[i] = bilinear<Opaque>(r0[x0], r0[x1], r1[x0], r1[x1], fu, fv);
   }
 }
 
@@ -220,6 +224,7 @@ inline __m128i quad(const uint32_t* p, int pitch) {  // p00 p01 p10 p11
 
 // Bilinear samples whose four neighbours all lie inside the graph: x, y
 // are the already half-pixel-shifted 16.16 coordinates of the first.
+template <bool Opaque>
 void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint32_t dy, int n, uint32_t* out) {
   const int pitch = s.pitch;
   int i = 0;
@@ -235,22 +240,23 @@ void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint3
     }
     __m128i q0 = quad(p[0], pitch), q1 = quad(p[1], pitch), q2 = quad(p[2], pitch), q3 = quad(p[3], pitch);
     __m128i all = _mm_and_si128(_mm_and_si128(q0, q1), _mm_and_si128(q2, q3));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, opaque), opaque)) == 0xFFFF) {
+    if (Opaque || _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, opaque), opaque)) == 0xFFFF) {
       __m128i ab = bilinearPair(q0, q1, fu[0], fv[0], fu[1], fv[1]);
       __m128i cd = bilinearPair(q2, q3, fu[2], fv[2], fu[3], fv[3]);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(ab, cd));
     } else {
       for (int k = 0; k < 4; ++k)
-        out[i + k] = bilinear(p[k][0], p[k][1], p[k][pitch], p[k][pitch + 1], uint32_t(fu[k]), uint32_t(fv[k]));
+        out[i + k] = bilinear<Opaque>(p[k][0], p[k][1], p[k][pitch], p[k][pitch + 1], uint32_t(fu[k]), uint32_t(fv[k]));
     }
   }
 #endif
   for (; i < n; ++i, x += dx, y += dy) {
     const uint32_t* p = s.base + static_cast<int64_t>(y >> 16) * pitch + (x >> 16);
-    out[i] = bilinear(p[0], p[1], p[pitch], p[pitch + 1], uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255));
+    out[i] = bilinear<Opaque>(p[0], p[1], p[pitch], p[pitch + 1], uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255));
   }
 }
 
+template <bool Opaque>
 void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
   int a = 0, b = 0;
   if (!kitReferenceDrawing() && s.width >= 2 && s.height >= 2 && std::llabs(du) < kMaxStep &&
@@ -261,13 +267,14 @@ void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int6
     a = std::max(a, a2);
     b = std::min(b, b2);
   }
-  if (a >= b) return sampleBilinear<false>(s, u, v, du, dv, n, out);
+  if (a >= b) return sampleBilinear<false, Opaque>(s, u, v, du, dv, n, out);
   // Clamping is needed only before and after the run where all four
   // neighbours lie inside the graph.
-  sampleBilinear<false>(s, u, v, du, dv, a, out);
-  bilinearInside(s, static_cast<uint32_t>(u - kOne / 2 + a * du), static_cast<uint32_t>(v - kOne / 2 + a * dv),
-                 static_cast<uint32_t>(du), static_cast<uint32_t>(dv), b - a, out + a);
-  sampleBilinear<false>(s, u + b * du, v + b * dv, du, dv, n - b, out + b);
+  sampleBilinear<false, Opaque>(s, u, v, du, dv, a, out);
+  bilinearInside<Opaque>(s, static_cast<uint32_t>(u - kOne / 2 + a * du),
+                         static_cast<uint32_t>(v - kOne / 2 + a * dv), static_cast<uint32_t>(du),
+                         static_cast<uint32_t>(dv), b - a, out + a);
+  sampleBilinear<false, Opaque>(s, u + b * du, v + b * dv, du, dv, n - b, out + b);
 }
 
 }  // namespace
@@ -289,9 +296,12 @@ void kitDrawTextured(const KitView& target, const KitView& source, const KitPoin
     if (sampling == KitSampling::Nearest) {
       if (tile) sampleNearest<true>(source, u, v, du, dv, count, out);
       else sampleNearestSpan(source, u, v, du, dv, count, out);
+    } else if (useAlpha) {
+      if (tile) sampleBilinear<true, false>(source, u, v, du, dv, count, out);
+      else sampleBilinearSpan<false>(source, u, v, du, dv, count, out);
     } else {
-      if (tile) sampleBilinear<true>(source, u, v, du, dv, count, out);
-      else sampleBilinearSpan(source, u, v, du, dv, count, out);
+      if (tile) sampleBilinear<true, true>(source, u, v, du, dv, count, out);
+      else sampleBilinearSpan<true>(source, u, v, du, dv, count, out);
     }
     kitBlendRow(op, target, x0, y, out, count);
   };

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/sdl_event_sink.h"
 #include "platform/text_input_sink.h"
+#include "platform/wait_pump.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ struct WindowState {
   bool active = true;
   bool maximised = false;
   int64_t presentedFrames = 0;
+  int openedDisplay = 0;
   KitRestoreCallback restoreCallback = nullptr;
 };
 
@@ -79,6 +81,21 @@ void installSignalHandlers() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+// The display of a window opened where the user is looking.
+constexpr int kDisplayUnderMouse = -1;
+
+int displayUnderMouse() {
+  std::vector<KitDisplayBounds> bounds;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(i, &r) == 0) bounds.push_back({r.x, r.y, r.w, r.h});
+    else bounds.push_back({});
+  }
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  return kitDisplayNearestPoint(x, y, bounds.data(), static_cast<int>(bounds.size()));
 }
 
 bool headless() {
@@ -181,9 +198,32 @@ int kitSetFullScreenScaling(int mode) {
 int kitGetFullScreenScaling() { return state().settings.fullScreenScaling; }
 
 int kitSelectDisplay(int displayIndex) {
-  if (displayIndex < 0) return -1;
+  if (displayIndex < kDisplayUnderMouse) return -1;
   state().settings.display = displayIndex;
   return 0;
+}
+
+int kitGetWindowDisplay() { return state().openedDisplay; }
+
+int kitDisplayNearestPoint(int x, int y, const KitDisplayBounds* displays, int count) {
+  int best = 0;
+  int64_t bestDistance = -1;
+  for (int i = 0; i < count; ++i) {
+    const KitDisplayBounds& d = displays[i];
+    // Distance from the point to the rectangle along each axis; 0 inside.
+    auto gap = [](int p, int from, int size) -> int64_t {
+      if (p < from) return int64_t{from} - p;
+      if (p >= int64_t{from} + size) return int64_t{p} - (int64_t{from} + size) + 1;
+      return 0;
+    };
+    const int64_t dx = gap(x, d.x, d.width), dy = gap(y, d.y, d.height);
+    const int64_t distance = dx * dx + dy * dy;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
 }
 
 int kitSetWindowIcon(int resourceId) {
@@ -197,6 +237,8 @@ int kitSetWindowTitle(const std::string& utf8Title) {
   if (s.window) SDL_SetWindowTitle(s.window, utf8Title.c_str());
   return 0;
 }
+
+std::string kitGetWindowTitle() { return state().settings.title; }
 
 int kitUseHardwareRendering(int enabled) {
   state().settings.hardwareRendering = enabled != 0;
@@ -268,7 +310,9 @@ int kitInit() {
   if (!w.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (w.style == 2) flags |= SDL_WINDOW_BORDERLESS;
   int displays = SDL_GetNumVideoDisplays();
-  int display = (w.display >= 0 && w.display < displays) ? w.display : 0;
+  int display = w.display == kDisplayUnderMouse ? displayUnderMouse()
+                : (w.display >= 0 && w.display < displays) ? w.display : 0;
+  s.openedDisplay = display;
   int x = w.positionX == static_cast<int>(SDL_WINDOWPOS_CENTERED) ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)) : w.positionX;
   int y = w.positionY == static_cast<int>(SDL_WINDOWPOS_CENTERED) ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)) : w.positionY;
   s.window = SDL_CreateWindow(w.title.c_str(), x, y, width, height, flags);
@@ -286,6 +330,7 @@ int kitInit() {
   s.maximised = false;
   s.presentedFrames = 0;
   kitInputOnInit();
+  kitSetWaitPump([] { return kitProcessMessages() == 0; });
   return 0;
 }
 
@@ -293,6 +338,7 @@ int kitEnd() {
   WindowState& s = state();
   if (!s.initialised) return -1;
   s.closingByKit = true;
+  kitSetWaitPump(nullptr);
   kitInputOnEnd();
   destroyPresentation();
   if (s.window) SDL_DestroyWindow(s.window);

@@ -15,9 +15,14 @@ double kitGetWindowScale();
 int kitSetWindowResizable(int resizable, int keepAspect);
 int kitSetFullScreenScaling(int mode);       // 0 nearest, 1 bilinear
 int kitGetFullScreenScaling();
+// 0 and up: that display; -1: the display under the mouse cursor when the
+// window opens. Other values are refused (-1).
 int kitSelectDisplay(int displayIndex);
+// The display the window opened on (0 before kitInit).
+int kitGetWindowDisplay();
 int kitSetWindowIcon(int resourceId);
 int kitSetWindowTitle(const std::string& utf8Title);
+std::string kitGetWindowTitle();
 int kitUseHardwareRendering(int enabled);
 int kitIsHardwareRendering();
 int kitSetAlwaysRun(int enabled);            // keep running without focus
@@ -74,6 +79,14 @@ int kitGetUsableDesktopSize(int* width, int* height);
 int kitClipCursor(const int32_t* desktopRect);
 // Asks the window to close as the close button would.
 void kitRequestClose();
+
+// A display's rectangle on the desktop.
+struct KitDisplayBounds {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The index of the display holding the desktop point (x, y), or of the one
+// nearest to it when none does (the first of equals); 0 without displays.
+int kitDisplayNearestPoint(int x, int y, const KitDisplayBounds* displays, int count);
 
 // The size of the screen in game pixels, as set by kitSetScreenMode.
 int kitGetScreenWidth();

@@ -205,8 +205,7 @@ int32_t readSystemVariable(VariableStore& store, int32_t n) {
     case 28: return s.frameCounter;
     case 29: return s.playTimeSeconds;
     case 30: {
-      const auto elapsed = static_cast<int32_t>(static_cast<uint32_t>(kitGetMs()) -
-                                                static_cast<uint32_t>(screenState.playSecondStart));
+      const int32_t elapsed = kitMsBetween(kitGetMs(), screenState.playSecondStart);
       return std::min(1999, elapsed);
     }
     case 31: return s.framesPerSecond;

@@ -118,6 +118,25 @@ TEST_F(StartupArchiveTest, DemoGameFromDataKovaLoadsWhatThePlainFolderGives) {
   }
 }
 
+TEST_F(StartupArchiveTest, KeyFileInsideTheDataFolderNamesTheArchivesKeptThere) {
+  writeGame();
+  ArchiveWriteOptions options;
+  options.keyString = variantKeyString(10);
+  std::vector<uint8_t> archive;
+  ASSERT_TRUE(packFolder(folder_ + "Data/BasicData", options, ArchiveEncoding::Smallest, archive));
+  ASSERT_TRUE(writeBytesToFile(folder_ + "Data/BasicData.pak", archive));
+  std::filesystem::remove_all(folder_ + "Data/BasicData");
+  // Extension index 2 is ".pak"; the key file's own key is not used here.
+  ASSERT_TRUE(writeBytesToFile(folder_ + "Data/List.data", makeKeyFile("not the archive key", 2, 33)));
+
+  gameBasicData = GameBasicData();
+  ASSERT_EQ(run({}, 2), 0) << messages_;
+  EXPECT_EQ(framesRun(), 2);
+  EXPECT_EQ(archiveExtension, ".pak");
+  EXPECT_FALSE(commonEvents.empty());
+  EXPECT_FALSE(systemDatabase.types.empty());
+}
+
 TEST_F(StartupArchiveTest, ShutdownClosesEveryArchive) {
   writeGame();
   packDataFolder(ArchiveEncoding::Smallest);

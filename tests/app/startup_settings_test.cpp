@@ -22,13 +22,16 @@ TEST(CommandLine, OnlyFortyPositionsAreExamined) {
   EXPECT_TRUE(parseCommandLine(splitCommandLine(forty.substr(2) + "Test_Of_Main")).testPlay);
 }
 
-TEST(CommandLine, TokensAreCutAt255BytesAndFiftyTokens) {
+TEST(CommandLine, TokensAreKeptWholeHoweverLongOrMany) {
   std::vector<std::string> tokens = splitCommandLine(std::string(300, 'a') + " b");
   ASSERT_EQ(tokens.size(), 2u);
-  EXPECT_EQ(tokens[0].size(), 255u);
+  EXPECT_EQ(tokens[0].size(), 300u);
   std::string many;
   for (int i = 0; i < 60; ++i) many += "t ";
-  EXPECT_EQ(splitCommandLine(many).size(), 50u);
+  EXPECT_EQ(splitCommandLine(many).size(), 60u);
+  // A folder name past 255 bytes reaches the data folder whole.
+  const std::string longFolder(300, 'f');
+  EXPECT_EQ(parseCommandLine({"-f", longFolder}).dataFolderName, longFolder + "/");
 }
 
 TEST(ScreenSetup, SnapsToTheNearestStandardSize) {

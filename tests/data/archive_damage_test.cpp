@@ -5,6 +5,7 @@
 #include "archive_test_support.h"
 #include "data/archive_constants.h"
 #include "data/archive_format.h"
+#include "i18n/language.h"
 
 namespace {
 
@@ -77,6 +78,28 @@ TEST_F(ArchiveDamage, FlippedBytesNeverCrash) {
       }
     }
   }
+}
+
+TEST_F(ArchiveDamage, RefusalIsReportedInTheGamesLanguage) {
+  struct Case {
+    int language;
+    std::string expected;
+  } const cases[] = {
+      {0, "アーカイブ「" + game_ + "Data.kova」を読み込めません：アーカイブとしては短すぎるファイルです"},
+      {1, "The archive \"" + game_ + "Data.kova\" cannot be read: the file is too short to be an archive."},
+  };
+  const int languageBefore = currentLanguage;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    currentLanguage = c.language;
+    capturedArchiveReports().clear();
+    writeGameFile("Data.kova", std::vector<uint8_t>(20, 'D'));
+    EXPECT_LT(openArchive(game_ + "Data.kova"), 0);
+    ASSERT_EQ(capturedArchiveReports().size(), 1u);
+    EXPECT_EQ(capturedArchiveReports()[0], c.expected);
+    closeArchiveLayer();
+  }
+  currentLanguage = languageBefore;
 }
 
 TEST_F(ArchiveDamage, MembersWhoseDataLiesOutsideAreRefused) {

@@ -145,8 +145,47 @@ TEST_F(GameDataLocation, ProbeResults) {
     EXPECT_EQ(probeGameArchive(game_ + "Data.kova"), c.expected);
   }
   EXPECT_EQ(variantKeyString(10), archive::kVariantKeyStrings[0]);
-  EXPECT_EQ(variantKeyString(12), archive::kVariantKeyStrings[2]);
+  EXPECT_EQ(variantKeyString(11), archive::kVariantKeyStrings[1]);
   EXPECT_EQ(variantKeyString(9), "");
+  EXPECT_EQ(variantKeyString(13), "");
+}
+
+TEST_F(GameDataLocation, VariantKeyStringsHaveTheirLengths) {
+  struct Case {
+    int probe;
+    size_t length;
+  } const cases[] = {{10, 30}, {11, 40}, {12, 45}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.probe);
+    const std::string key = variantKeyString(c.probe);
+    EXPECT_EQ(key.size(), c.length);
+    // Handed on as a zero-terminated text of at most 63 characters.
+    EXPECT_LE(key.size(), archive::kMaxKeyStringBytes);
+    for (char ch : key) EXPECT_TRUE(ch >= '!' && ch <= '~') << static_cast<int>(ch);
+  }
+  // The drawn key is the same at every start: archives were written with it.
+  EXPECT_EQ(variantKeyString(12), variantKeyString(12));
+}
+
+TEST_F(GameDataLocation, AZeroByteEndsTheKeyStringAndTheExtensionStillApplies) {
+  struct Case {
+    const char* what;
+    std::string stored;
+    std::string key;
+  } const cases[] = {
+      {"zero inside", std::string("ab\0cd", 5), "ab"},
+      {"zero first", std::string("\0key", 4), ""},
+      {"zero last", std::string("key\0", 4), "key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> file = makeKeyFile(c.stored, 2, 41);
+    ASSERT_FALSE(file.empty());
+    writeGameFile("Game.kova", file);
+    std::string extension = ".kova";
+    EXPECT_EQ(locateGameData(game_, extension), c.key);
+    EXPECT_EQ(extension, ".pak");
+  }
 }
 
 TEST_F(GameDataLocation, ProbeFallsBackToThePlainFolder) {

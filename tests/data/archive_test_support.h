@@ -12,6 +12,7 @@
 #include "builder/archive_writer.h"
 #include "core/error_report.h"
 #include "data/archive_reader.h"
+#include "i18n/language.h"
 #include "platform/file_paths.h"
 
 inline std::vector<std::string>& capturedArchiveReports() {
@@ -22,6 +23,9 @@ inline std::vector<std::string>& capturedArchiveReports() {
 class ArchiveFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Refusals are worded in the current language; the tests read English.
+    savedLanguage_ = currentLanguage;
+    currentLanguage = 1;
     char pattern[] = "/tmp/kova-archive-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
@@ -47,6 +51,7 @@ class ArchiveFolderTest : public ::testing::Test {
     kitForgetPathCache();
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
+    currentLanguage = savedLanguage_;
   }
 
   // Writes bytes below the game folder, creating its folders.
@@ -75,4 +80,5 @@ class ArchiveFolderTest : public ::testing::Test {
 
   std::string root_;
   std::string game_;
+  int savedLanguage_ = 1;
 };

@@ -251,6 +251,30 @@ TEST_F(CommonEventsTest, BrokenRecordsGiveTheBrokenFileMessage) {
   }
 }
 
+TEST_F(CommonEventsTest, ABrokenRecordLeavesTheListAtTheFilesCount) {
+  struct Case {
+    size_t before;
+    int brokenRecord;
+  } const cases[] = {{1, 1}, {1, 0}, {8, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " before, record " + std::to_string(c.brokenRecord) + " broken");
+    CaughtMessages::get().clear();
+    std::vector<uint8_t> f = commonHeader();
+    le32(f, 4);
+    for (int i = 0; i < 4; ++i) {
+      recordHead(f, "r", 1, {}, i == c.brokenRecord ? 0 : 1);
+      f.push_back(0x8E);
+    }
+    f.push_back(0x90);
+    put(f);
+    events.assign(c.before, CommonEvent{});
+    EXPECT_EQ(load(), 0);
+    ASSERT_EQ(events.size(), 4u);
+    for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].id, static_cast<int32_t>(i));
+    EXPECT_EQ(boxes().size(), 1u);
+  }
+}
+
 TEST_F(CommonEventsTest, VersionAndTrailerBytesDecideSilently) {
   struct Case {
     uint8_t version, trailer;

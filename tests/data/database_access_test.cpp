@@ -62,7 +62,7 @@ TEST_F(DatabaseAccessTest, CellReadsByNumberGiveTheReportsOfEachCase) {
 
 TEST_F(DatabaseAccessTest, DatabaseNamesInReportsFollowTheKindAndLanguage) {
   const std::pair<int32_t, const char*> kinds[] = {
-      {kUserDatabase, "[User DB]"}, {kChangeableDatabase, "[Changeable DB]"}, {kSystemDatabase, "[System DB]"}};
+      {kUserDatabase, "[User DB]"}, {kChangeableDatabase, "[Variant DB]"}, {kSystemDatabase, "[System DB]"}};
   for (const auto& [kind, prefix] : kinds) {
     CaughtReports::get().lines.clear();
     Database db = smallDatabase(kind, 1);
@@ -152,9 +152,34 @@ TEST_F(DatabaseAccessTest, ResizeGivesNewEntriesTheDefaultsAndCutsNames) {
   resizeDatabaseType(db, 1, 4);
   ASSERT_EQ(reportLines().size(), 1u);
   EXPECT_EQ(reportLines()[0],
-            (std::vector<std::string>{"Type 1 does not exist in this DB. Please check that the target DB is correct",
+            (std::vector<std::string>{"Type 1 cannot be located in this DB. Confirm this is the correct DB.",
                                       "LOCATION", ""}));
   EXPECT_EQ(databaseAccessFailed, 0);
+}
+
+TEST_F(DatabaseAccessTest, GrowingAddsOneNameForEachNewEntry) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    int to;
+    std::vector<std::string> expected;
+  } const cases[] = {
+      // The file gave names for entries it does not hold: they stay, and
+      // the new entries' names follow them.
+      {"more names than entries", {"A", "B", "C", "D", "E"}, 4, {"A", "B", "C", "D", "E", ""}},
+      {"fewer names than entries", {"A"}, 5, {"A", "", ""}},
+      {"as many names as entries", {"A", "B", "C"}, 4, {"A", "B", "C", ""}},
+      {"shrinking", {"A", "B", "C", "D", "E"}, 2, {"A", "B"}},
+      {"shrinking below the names", {"A"}, 2, {"A", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Database db = smallDatabase(kUserDatabase, 3);
+    db.definitions[0].dataNames = c.names;
+    resizeDatabaseType(db, 0, c.to);
+    EXPECT_EQ(db.types[0].entries.size(), static_cast<size_t>(c.to));
+    EXPECT_EQ(db.definitions[0].dataNames, c.expected);
+  }
 }
 
 TEST_F(DatabaseAccessTest, ResetRestoresTheDefaultsOfOneEntry) {

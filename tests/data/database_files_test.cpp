@@ -320,7 +320,7 @@ TEST_F(DatabaseFilesTest, SoundTypeWithoutEntriesGetsNineAndAMissingOneIsReporte
   loadDatabases(false);
   EXPECT_EQ(getDatabaseDataCount(systemDatabase, 1), 9);
   ASSERT_EQ(reportLines().size(), 2u);  // types 2 and 3 do not exist
-  EXPECT_EQ(reportLines()[0][0], "Type 2 does not exist in this DB. Please check that the target DB is correct");
+  EXPECT_EQ(reportLines()[0][0], "Type 2 cannot be located in this DB. Confirm this is the correct DB.");
   EXPECT_EQ(reportLines()[0][1], "LOCATION");
   EXPECT_EQ(databaseAccessFailed, 0);
 }

@@ -17,12 +17,12 @@ class DatabaseNamesTest : public DatabaseTest {
 
 TEST_F(DatabaseNamesTest, NamesByNumber) {
   EXPECT_EQ(getDatabaseTypeName(systemDatabase, 0), "Things");
-  EXPECT_EQ(getDatabaseTypeName(systemDatabase, 1), "×NoData");
+  EXPECT_EQ(getDatabaseTypeName(systemDatabase, 1), "X NoData");
   EXPECT_EQ(getDatabaseFieldName(systemDatabase, 0, 2), "Score");
-  EXPECT_EQ(getDatabaseFieldName(systemDatabase, 0, 3), "×NoData");
-  EXPECT_EQ(getDatabaseFieldName(systemDatabase, -1, 0), "×NoData");
+  EXPECT_EQ(getDatabaseFieldName(systemDatabase, 0, 3), "X NoData");
+  EXPECT_EQ(getDatabaseFieldName(systemDatabase, -1, 0), "X NoData");
   EXPECT_EQ(getDatabaseDataName(systemDatabase, 0, 2), "Entry 2");
-  EXPECT_EQ(getDatabaseDataName(systemDatabase, 0, 3), "×NoData");
+  EXPECT_EQ(getDatabaseDataName(systemDatabase, 0, 3), "X NoData");
 }
 
 TEST_F(DatabaseNamesTest, NameModes) {
@@ -34,12 +34,12 @@ TEST_F(DatabaseNamesTest, NameModes) {
   addDatabaseType(db, "From System 0", {"v"}, {1000}, {{"", {}, {}}, {"", {}, {}}, {"", {}, {}}, {"", {}, {}}});
   db.types[3].dataNameMode = 10000;
   EXPECT_EQ(getDatabaseDataName(db, 1, 0), "first text");
-  EXPECT_EQ(getDatabaseDataName(db, 2, 1), "×NoData");  // type 1 has one data name
+  EXPECT_EQ(getDatabaseDataName(db, 2, 1), "X NoData");  // type 1 has one data name
   db.definitions[1].dataNames.resize(3);
   EXPECT_EQ(getDatabaseDataName(db, 1, 2), "");  // a name without its entry
   EXPECT_EQ(getDatabaseDataName(db, 2, 0), "first text");
   EXPECT_EQ(getDatabaseDataName(db, 3, 2), "Entry 2");
-  EXPECT_EQ(getDatabaseDataName(db, 3, 3), "×NoData");
+  EXPECT_EQ(getDatabaseDataName(db, 3, 3), "X NoData");
   db.userDb = nullptr;
   db.types[3].dataNameMode = 20000;
   EXPECT_EQ(getDatabaseDataName(db, 3, 0), "");
@@ -48,7 +48,7 @@ TEST_F(DatabaseNamesTest, NameModes) {
   systemDatabase.types[0].dataNameMode = 20000;
   userDatabase.systemDb = &systemDatabase;
   userDatabase.types[0].dataNameMode = 10000;
-  EXPECT_EQ(getDatabaseDataName(systemDatabase, 0, 1), "×LoopError");
+  EXPECT_EQ(getDatabaseDataName(systemDatabase, 0, 1), "X LoopError");
 }
 
 TEST_F(DatabaseNamesTest, NameMapsGiveTheLowestIndexAndShiftAfterInserts) {

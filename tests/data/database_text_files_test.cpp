@@ -70,7 +70,7 @@ TEST_F(DatabaseTextFilesTest, PathsOutsideTheGameFolderAreRefused) {
     EXPECT_EQ(readDatabaseTextFile(target, path, 0, 0, 1, true), 0);
     ASSERT_EQ(reportLines().size(), 1u);
     EXPECT_EQ(reportLines()[0],
-              (std::vector<std::string>{"Read Error", std::string("Data file ") + path + " does not exist", "LOCATION"}));
+              (std::vector<std::string>{"Read Error", std::string("Cannot find data file ") + path, "LOCATION"}));
   }
   EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "out.csv"));
 }

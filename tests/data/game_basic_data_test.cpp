@@ -159,7 +159,7 @@ TEST_F(GameBasicDataTest, CodePageSettingChoosesTheLocaleAndLanguage) {
     bool reported;
   } const cases[] = {
       {0, 0, 1, 0, false}, {1, 0, 1, 0, false}, {1, 1, 1, 1, false},
-      {5, 0, 5, 1, false}, {12, 0, 1, 1, true},  // past the locale table
+      {5, 0, 5, 1, false}, {10, 0, 1, 1, true}, {12, 0, 1, 1, true},  // past the locale table
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
@@ -171,7 +171,12 @@ TEST_F(GameBasicDataTest, CodePageSettingChoosesTheLocaleAndLanguage) {
     ASSERT_EQ(loadGameBasicData(put(buildGameDat(written)), true, read), 1);
     EXPECT_EQ(codePageIndex, c.wantIndex);
     EXPECT_EQ(currentLanguage, c.wantLanguage);
-    EXPECT_EQ(reports().size(), c.reported ? 1u : 0u);
+    ASSERT_EQ(reports().size(), c.reported ? 1u : 0u);
+    // A code page without an entry is its own report; the file is not damaged.
+    if (c.reported) {
+      EXPECT_NE(reports()[0].find("code page setting " + std::to_string(c.setting)), std::string::npos) << reports()[0];
+      EXPECT_EQ(reports()[0].find("corrupted"), std::string::npos) << reports()[0];
+    }
   }
 }
 
@@ -205,7 +210,29 @@ TEST_F(GameBasicDataTest, EndMarkerMustBeC2OrC3) {
     EXPECT_EQ(reports().size(), good ? 0u : 1u);
     // The settings read stay either way.
     EXPECT_EQ(read.gameTitle(), "Hand Title");
+    EXPECT_EQ(read.screenWidthSetting(), 800);
+    // Only a whole file gets the limits: the file's speed 0 is raised to 1
+    // there, and kept as read after a wrong marker.
+    EXPECT_EQ(read.shortAt(3), good ? 1 : 0);
   }
+}
+
+TEST_F(GameBasicDataTest, WrongEndMarkerSkipsTheLimitsAndTheDerivedSizes) {
+  GameBasicData written;
+  written.byteSettings[gameSetting::customScreenSize] = 0;
+  written.byteSettings[gameSetting::tileSizeSetting] = 16;
+  written.shortSettings[gameSetting::screenWidthSetting] = 50;
+  written.shortSettings[gameSetting::screenHeightSetting] = 2000;
+  written.byteSettings[gameSetting::codePageSetting] = 1;
+  written.shortSettings[gameSetting::dataVersion] = 12000;
+  GameDatOptions options;
+  options.endMarker = 0x00;
+  options.utf8 = false;  // a whole code-page file would take data version 229
+  GameBasicData read;
+  EXPECT_EQ(loadGameBasicData(put(buildGameDat(written, options)), true, read), 0);
+  EXPECT_EQ(read.screenWidthSetting(), 50);
+  EXPECT_EQ(read.screenHeightSetting(), 2000);
+  EXPECT_EQ(read.dataVersion(), 12000);
 }
 
 TEST_F(GameBasicDataTest, MissingFileShowsItsMessageOnlyWhenAllowed) {

@@ -63,7 +63,7 @@ std::string describe(std::u16string_view text) {
 TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   const auto rows = messageRows();
   ASSERT_EQ(rows.size(), kMessageRowCount);
-  EXPECT_EQ(kMessageRowCount, 717u);
+  EXPECT_EQ(kMessageRowCount, 742u);
   std::set<std::u16string_view> keys;
   for (const MessageRow& row : rows) {
     EXPECT_TRUE(keys.insert(row.key).second) << describe(row.key);
@@ -74,7 +74,7 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   // The listing's last row, then the player's own refusals of damaged
   // input and of saves it cannot read yet.
   EXPECT_EQ(rows[713].key, u"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。");
-  EXPECT_EQ(rows[715].key, u"データファイル %s の埋め込みブロックの長さが不正です");
+  EXPECT_EQ(rows[rows.size() - 2].key, u"データファイル %s の埋め込みブロックの長さが不正です");
   EXPECT_EQ(rows.back().key,
             u"このセーブデータには、このバージョンのプレイヤーではまだ読み込めない内容が含まれています。ファイルはそのまま残しました");
 }

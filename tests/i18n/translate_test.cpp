@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "i18n/language.h"
@@ -43,7 +45,7 @@ TEST_F(Translate, OtherLanguagesAndMissingKeysGiveTheErrorString) {
   }
   for (int language : {0, 1}) {
     currentLanguage = language;
-    EXPECT_STREQ(translateUtf8(u"行 "), language == 0 ? "行 " : "Line ");
+    EXPECT_STREQ(translateUtf8(u"行 "), language == 0 ? "行 " : "index ");
     EXPECT_STREQ(translateUtf8(u"行"), "<ERROR STRING>");
     EXPECT_STREQ(translateUtf8(u""), "<ERROR STRING>");
     EXPECT_EQ(std::u16string(translateWide(u"no such key")), u"<ERROR STRING>");
@@ -144,6 +146,34 @@ TEST_F(Translate, LookupsFromTwoThreadsStayCorrect) {
   lookUpAll(0);
   worker.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// The language changes on the main thread (a "Game.dat" read, a loaded save)
+// while the worker looks up texts: every lookup sees one language or the
+// other, never a torn or stale value the compiler kept in a register.
+TEST_F(Translate, LanguageChangesWhileAnotherThreadLooksUp) {
+  EXPECT_TRUE((std::is_same_v<std::remove_cvref_t<decltype(currentLanguage)>, std::atomic<int>>));
+  std::atomic<bool> done{false};
+  std::atomic<int> failures{0}, sawJapanese{0}, sawEnglish{0};
+  std::thread worker([&] {
+    while (!done.load()) {
+      const std::string text = translateUtf8(u"左Shift");
+      if (text == "左Shift") ++sawJapanese;
+      else if (text == "Left Shift") ++sawEnglish;
+      else ++failures;
+    }
+  });
+  for (int i = 0; i < 20000; ++i) currentLanguage = i % 2;
+  // Leave time for the worker to see both languages at least once.
+  for (int i = 0; i < 200 && (sawJapanese.load() == 0 || sawEnglish.load() == 0); ++i) {
+    currentLanguage = i % 2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  done = true;
+  worker.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_GT(sawJapanese.load(), 0);
+  EXPECT_GT(sawEnglish.load(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <climits>
 #include <cmath>
+#include <string>
 
 #include "graphics_fixture.h"
+#include "platform/blend.h"
 
 namespace {
 
@@ -24,6 +26,46 @@ TEST_F(GraphicsTest, StretchNearestAndBilinear) {
     std::vector<uint32_t> got = screenRow(0, 0, 4);
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(nearColour(got[i], c.row[i], 1)) << "filter " << c.filter << " x " << i;
   }
+}
+
+// A draw without transparency shows every pixel's colour, alpha 0 or not;
+// the bilinear filter must blend those colours, not drop them.
+TEST_F(GraphicsTest, BilinearWithoutTransparencyKeepsTheColourOfAlphaZeroPixels) {
+  std::vector<uint32_t> px;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) px.push_back(x < 4 ? 0x00FF0000u : 0xFF0000FFu);
+  const int32_t g = image(8, 4, px);
+  struct Draw {
+    const char* what;
+    void (*draw)(int32_t);
+  } const draws[] = {
+      {"stretched", [](int32_t graph) { kitDrawGraphStretched(0, 0, 16, 8, graph, 0); }},
+      {"rotated", [](int32_t graph) { kitDrawGraphRotated(8.0, 4.0, 2.0, 0.0, graph, 0); }},
+      {"quad", [](int32_t graph) { kitDrawGraphQuad(0, 0, 16, 0, 16, 8, 0, 8, graph, 0); }},
+  };
+  for (bool reference : {false, true}) {
+    kitSetReferenceDrawing(reference);
+    for (const Draw& d : draws) {
+      SCOPED_TRACE(std::string(d.what) + (reference ? " reference" : " fast"));
+      for (int filter : {0, 1}) {
+        SCOPED_TRACE(filter);
+        kitClearDrawTarget();
+        kitSetDrawFilter(filter);
+        d.draw(g);
+        // Well inside each half both filters give its colour.
+        EXPECT_EQ(at(2, 2), 0xFF0000u);
+        EXPECT_EQ(at(0, 0), 0xFF0000u);
+        EXPECT_EQ(at(13, 5), 0x0000FFu);
+      }
+      // Across the edge between the halves the bilinear filter mixes both.
+      const uint32_t mostlyRed = at(7, 2), mostlyBlue = at(8, 2);
+      EXPECT_GT(mostlyRed >> 16, mostlyRed & 0xFFu) << std::hex << mostlyRed;
+      EXPECT_GT(mostlyRed & 0xFFu, 0u) << std::hex << mostlyRed;
+      EXPECT_GT(mostlyBlue & 0xFFu, mostlyBlue >> 16) << std::hex << mostlyBlue;
+      EXPECT_GT(mostlyBlue >> 16, 0u) << std::hex << mostlyBlue;
+    }
+  }
+  kitSetReferenceDrawing(false);
 }
 
 TEST_F(GraphicsTest, StretchReversedCornersMirror) {

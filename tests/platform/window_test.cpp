@@ -1,10 +1,14 @@
 #include "platform/window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <csignal>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/system.h"
 
 // The window runs headless in tests (SDL_VIDEODRIVER=dummy).
@@ -85,7 +89,58 @@ TEST(WindowSettings, BadValuesAreRefused) {
   EXPECT_EQ(kitSetScreenMode(0, 480, 32, 60), -1);
   EXPECT_EQ(kitSetScreenMode(640, -1, 32, 60), -1);
   EXPECT_EQ(kitSetWindowScale(0.0, -1.0), -1);
-  EXPECT_EQ(kitSelectDisplay(-1), -1);
+  EXPECT_EQ(kitSelectDisplay(-2), -1);
+}
+
+TEST(WindowSettings, DisplayUnderTheMouseIsTheOneHoldingThePointOrTheNearest) {
+  // Two side by side, a third below the second.
+  const KitDisplayBounds displays[] = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}, {1920, 1024, 1280, 720}};
+  struct Case {
+    int x, y, expected;
+  } const cases[] = {
+      {0, 0, 0},        {1919, 1079, 0},    {1920, 0, 1},      {3199, 1023, 1}, {2000, 1024, 2},
+      {-50, 500, 0},    {5000, 100, 1},     {2500, 5000, 2},   {1900, 1085, 0}, {1900, 1100, 2}, {1950, 1090, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_EQ(kitDisplayNearestPoint(c.x, c.y, displays, 3), c.expected);
+  }
+  EXPECT_EQ(kitDisplayNearestPoint(10, 10, nullptr, 0), 0);
+}
+
+TEST(WindowSettings, MinusOneOpensOnTheDisplayUnderTheMouse) {
+  ASSERT_EQ(kitSelectDisplay(-1), 0);
+  kitSetScreenMode(320, 240, 32, 60);
+  ASSERT_EQ(kitInit(), 0);
+  // Headless there is one display, and the cursor is on it.
+  EXPECT_EQ(kitGetWindowDisplay(), 0);
+  kitEnd();
+  kitSelectDisplay(0);
+}
+
+TEST_F(HeadlessWindow, WaitingPumpsTheWindowsEvents) {
+  KitManualClock clock(1'000'000);
+  KitScopedClock scoped(clock);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  kitWaitMs(16);
+  // The close request was seen during the wait, and the wait ended there.
+  EXPECT_EQ(kitIsCloseRequested(0), 1);
+  EXPECT_EQ(kitIsClosingWindow(), 1);
+  EXPECT_LT(kitGetUs() - 1'000'000, 16'000);
+}
+
+TEST_F(HeadlessWindow, WaitingOnAnotherThreadOnlySleeps) {
+  KitManualClock clock(1'000'000);
+  KitScopedClock scoped(clock);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  std::thread worker([] { kitWaitMs(16); });
+  worker.join();
+  EXPECT_EQ(kitIsCloseRequested(0), 0);
+  EXPECT_EQ(kitProcessMessages(), -1);
 }
 
 TEST(SystemServices, LanguageFromLocale) {

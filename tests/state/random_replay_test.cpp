@@ -23,11 +23,26 @@ TEST(Random, LargeStatesUseTheFull64BitProduct) {
   EXPECT_EQ(nextRandom(0), static_cast<uint32_t>((uint64_t{2'000'000'000} * 16807) % 2147483647));
 }
 
-TEST(Random, ZeroReseedsFromTheTickCount) {
-  KitManualClock clock(123'456'000);
+TEST(Random, ZeroReseedsFromTheSystemTickCount) {
+  // The pacing clock reads 1 ms, as it does while the program starts.
+  KitManualClock clock(1'000);
   KitScopedClock scoped(clock);
-  EXPECT_EQ(nextRandom(2, 0), 123'456u);
-  EXPECT_EQ(nextRandom(1), 123'456u);
+  const uint32_t before = kitGetTickCount();
+  const uint32_t seed = nextRandom(2, 0);
+  const uint32_t after = kitGetTickCount();
+  EXPECT_NE(seed, 1u);
+  EXPECT_LE(seed - before, after - before);
+  EXPECT_EQ(nextRandom(1), seed);
+}
+
+TEST(Random, FirstUseSeedsFromTheSystemTickCount) {
+  KitManualClock clock(1'000);
+  KitScopedClock scoped(clock);
+  forgetRandomSeed();
+  const uint32_t before = kitGetTickCount();
+  const uint32_t seed = nextRandom(1);
+  const uint32_t after = kitGetTickCount();
+  EXPECT_LE(seed - before, after - before);
 }
 
 std::vector<std::string> reports;

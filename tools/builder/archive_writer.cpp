@@ -473,8 +473,7 @@ bool packFolder(const std::string& folder, const ArchiveWriteOptions& options, A
 }
 
 std::vector<uint8_t> makeKeyFile(const std::string& keyString, int extensionIndex, uint8_t seed) {
-  if (keyString.empty() || keyString.size() > static_cast<size_t>(archive::kKeyFileMaxKeyLength) ||
-      keyString.find('\0') != std::string::npos || extensionIndex < 0 ||
+  if (keyString.empty() || keyString.size() > static_cast<size_t>(archive::kKeyFileMaxKeyLength) || extensionIndex < 0 ||
       extensionIndex >= static_cast<int>(std::size(archive::kArchiveExtensions)))
     return {};
   // Filler, so the key's characters do not stand out among zeros.

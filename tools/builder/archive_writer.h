@@ -48,9 +48,10 @@ std::vector<uint8_t> packArchive(const std::vector<ArchiveInputFile>& files, con
 bool packFolder(const std::string& folder, const ArchiveWriteOptions& options, ArchiveEncoding encoding,
                 std::vector<uint8_t>& archive);
 
-// The key file that makes the reader use `keyString` (1 to 127 bytes, no
-// zero byte) and archive extension `extensionIndex` (0 to 7). `seed` drives
-// the scrambling and the filler. Empty when the arguments are out of range.
+// The key file that holds `keyString` (1 to 127 bytes; the reader ends the
+// key at a zero byte) and selects archive extension `extensionIndex` (0 to
+// 7). `seed` drives the scrambling and the filler. Empty when the arguments
+// are out of range.
 std::vector<uint8_t> makeKeyFile(const std::string& keyString, int extensionIndex, uint8_t seed);
 
 // Writes bytes to a file (replacing it). False on any failure.

@@ -1,0 +1,111 @@
+// The per-frame title bar in its plain mode.
+
+#include "app/title_bar.h"
+
+#include <gtest/gtest.h>
+
+#include "core/game_ini_settings.h"
+#include "data/game_basic_data.h"
+#include "i18n/language.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "state/screen_state.h"
+#include "state/system_state.h"
+
+namespace {
+
+class TitleBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedLanguage_ = currentLanguage;
+    currentLanguage = 1;
+    gameBasicData = GameBasicData();
+    gameBasicData.stringSettings[gameSetting::gameTitle] = "Quest";
+    gameBasicData.stringSettings[gameSetting::titleSuffix] = " Plus";
+    gameIniSettings = GameIniSettings();
+    screenState = ScreenState();
+    systemState = SystemState();
+    resetTitleBar();
+    kitSetWindowTitle("before");
+  }
+  void TearDown() override {
+    currentLanguage = savedLanguage_;
+    gameBasicData = GameBasicData();
+    gameIniSettings = GameIniSettings();
+    screenState = ScreenState();
+    systemState = SystemState();
+    resetTitleBar();
+  }
+
+ private:
+  int savedLanguage_ = 1;
+};
+
+TEST_F(TitleBarTest, PlainTitleShowsTheGameWithItsMarks) {
+  struct Case {
+    int softMode, clipAllowed, clipOn;
+    const char* expected;
+  } const cases[] = {
+      {0, 0, 0, "Quest Plus      F4:Change Display / F8:Change Info"},
+      {1, 0, 0, "Quest Plus   [Software Mode]   F4:Change Display / F8:Change Info"},
+      {0, 1, 1, "Quest Plus      F4:Change Display / F8:Change Info / F9:Mouse Lock[ON]"},
+      {1, 1, 0, "Quest Plus   [Software Mode]   F4:Change Display / F8:Change Info / F9:Mouse Lock[OFF]"},
+      // Only a lock offered with exactly 1 counts.
+      {0, 2, 1, "Quest Plus      F4:Change Display / F8:Change Info"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    gameIniSettings.softModeFlag = c.softMode;
+    screenState.cursorClipAllowed = c.clipAllowed;
+    screenState.cursorClipOn = c.clipOn;
+    screenState.titleBarMode = -10;
+    updateTitleBar();
+    EXPECT_EQ(kitGetWindowTitle(), c.expected);
+    EXPECT_EQ(screenState.titleBarMode, 0);
+  }
+}
+
+TEST_F(TitleBarTest, PlainTitleIsWrittenOncePerModeChange) {
+  struct Step {
+    int mode;
+    bool written;
+    int modeAfter;
+  } const steps[] = {
+      {-10, true, 0},  // asked for by the title/reset pass
+      {0, false, 0},   // already shown
+      {0, false, 0},
+      {1, false, 1},   // another mode: not the plain title's business
+      {0, true, 0},    // back from another mode
+      {-1, false, -1}, // F8 pressed while the title was still to be written
+      {0, true, 0},
+      {-10, true, 0},  // a loaded save asks again
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    kitSetWindowTitle("changed elsewhere");
+    screenState.titleBarMode = steps[i].mode;
+    updateTitleBar();
+    EXPECT_EQ(kitGetWindowTitle() != "changed elsewhere", steps[i].written);
+    EXPECT_EQ(screenState.titleBarMode, steps[i].modeAfter);
+  }
+}
+
+TEST_F(TitleBarTest, DrawnFramesOfTheLastWholeSecondGoToSystemVariable32) {
+  KitManualClock clock(5'000'000);
+  KitScopedClock scoped(clock);
+  // 30 drawn frames in the first second, then 12 in the next.
+  for (int i = 0; i < 30; ++i) {
+    updateTitleBar();
+    EXPECT_EQ(systemState.systemValue32, 0);
+    clock.advanceUs(33'400);
+  }
+  updateTitleBar();  // the 31st frame closes the first second
+  EXPECT_EQ(systemState.systemValue32, 31);
+  for (int i = 0; i < 12; ++i) {
+    clock.advanceUs(83'400);
+    updateTitleBar();
+  }
+  EXPECT_EQ(systemState.systemValue32, 12);
+}
+
+}  // namespace
