@@ -37,7 +37,6 @@ void setUpGame() {
     addDatabaseType(systemDatabase, "t" + std::to_string(t), {"r", "g", "b"}, {1000, 1001, 1002}, entries);
   }
   systemState.defaultFontSize = 16;  // 20 lines of 16 + 6 pixels fit a 480-pixel screen
-  systemState.systemValue21 = 1;
   std::vector<uint32_t> pixels(24 * 24, 0xFFCC8844u);
   iconTable.iconHandles = {0, kitCreateGraphFromPixels(pixels.data(), 24, 24, true)};
   iconTable.iconWidths.assign(kIconCount, 24);
@@ -75,6 +74,7 @@ void BM_MessageWindowRedraw(benchmark::State& state) {
   kitSetDrawTarget(-2);
   kitSetBlendMode(1, 255);
   setUpGame();
+  systemState.systemValue21 = static_cast<int32_t>(state.range(3));  // shadow offset; 0 draws none
 
   int glyphs = 0;
   TextRenderer r;
@@ -98,7 +98,10 @@ void BM_MessageWindowRedraw(benchmark::State& state) {
 
 }  // namespace
 
+// Screen width, height, scale, shadow offset.
 BENCHMARK(BM_MessageWindowRedraw)
-    ->Args({640, 480, 1})
-    ->Args({1280, 720, 1})
+    ->Args({640, 480, 1, 0})
+    ->Args({1280, 720, 1, 0})
+    ->Args({640, 480, 1, 2})
+    ->Args({1280, 720, 1, 2})
     ->Unit(benchmark::kMicrosecond);

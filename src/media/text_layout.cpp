@@ -138,7 +138,7 @@ bool drawWalkGlyph(TextPass& pass, std::string_view glyph, int32_t font) {
                         x < double(screenWidth / scale) * scale;
     if (!inside) return true;
   }
-  if (pass.hardwarePath && !textKit.fontUsable(font)) {
+  if (pass.hardwarePath && font != pass.usableFont && !textKit.fontUsable(font)) {
     const std::string cause = "cache:" + fontCache.slotFontNames[static_cast<size_t>(std::clamp(r.fontSlot, 0, 3))] +
                               "/" + std::to_string(r.fontSize) + "/" + std::to_string(r.edgeSize);
     if (firstReportOf(cause)) {
@@ -149,6 +149,7 @@ bool drawWalkGlyph(TextPass& pass, std::string_view glyph, int32_t font) {
     }
     return false;
   }
+  pass.usableFont = font;
   drawGlyphAt(pass, glyph, font, r.penX, dy, paletteColor(r, r.colourIndex));
   return true;
 }
@@ -191,11 +192,11 @@ void drawGlyphAt(TextPass& pass, std::string_view glyph, int32_t font, int32_t x
   } else {
     const double px = ax + x * pass.sx, py = y * pass.sy;
     const double cs = std::cos(pass.angle), sn = std::sin(pass.angle);
-    const int left = toInt(r.originX + px * cs - py * sn), top = toInt(r.originY + px * sn + py * cs);
+    const double left = std::trunc(r.originX + px * cs - py * sn), top = std::trunc(r.originY + px * sn + py * cs);
     if (d != 0)
-      textKit.drawTextRotated(left + d, top + d, pass.sx, pass.sy, pass.angle, shadowColour, font, shadowColour,
-                              glyph);
-    result = textKit.drawTextRotated(left, top, pass.sx, pass.sy, pass.angle, colour, font, edge, glyph);
+      textKit.drawTextRotated(toInt(left + d), toInt(top + d), pass.sx, pass.sy, pass.angle, shadowColour, font,
+                              shadowColour, glyph);
+    result = textKit.drawTextRotated(toInt(left), toInt(top), pass.sx, pass.sy, pass.angle, colour, font, edge, glyph);
   }
   if (result == -1) {
     const std::string cause = "draw:" + std::to_string(std::hash<std::string>{}(r.shownText)) + ":" + std::string(glyph);

@@ -36,6 +36,9 @@ struct TextPass {
   int32_t shadow = 0;  // shadow offset, drawing pixels
   int32_t iconPercent = 100;
   int32_t lineStartX = 0;
+  // The last font the kit said could draw. Handles are never reused, so the
+  // answer holds for the rest of the pass.
+  int32_t usableFont = 0;
 
   explicit TextPass(TextRenderer& renderer) : r(renderer) {}
 };

@@ -1,6 +1,7 @@
 #include "media/text_renderer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/draw_state.h"
 
@@ -18,7 +19,9 @@ void measureText(TextRenderer& renderer, int32_t& width, int32_t& height) {
   height = 0;
   for (int32_t w : renderer.lineWidths) width = std::max(width, w);
   const size_t lines = std::min(renderer.lineTops.size(), renderer.lineHeights.size());
-  for (size_t i = 0; i < lines; ++i) height = std::max(height, renderer.lineTops[i] + renderer.lineHeights[i]);
+  int64_t bottom = 0;
+  for (size_t i = 0; i < lines; ++i) bottom = std::max(bottom, int64_t{renderer.lineTops[i]} + renderer.lineHeights[i]);
+  height = static_cast<int32_t>(std::min<int64_t>(bottom, INT32_MAX));
 }
 
 uint32_t paletteColor(const TextRenderer& renderer, int32_t index) {
