@@ -11,6 +11,7 @@
 #include "data/database_access.h"
 #include "data/database_model.h"
 #include "interpreter/interpreter_stand_ins.h"
+#include "media/graphic_registry.h"
 #include "media/media_stand_ins.h"
 #include "net/download_stand_ins.h"
 #include "pictures/pictures_stand_ins.h"

@@ -16,6 +16,9 @@
 #include "data/game_basic_data.h"
 #include "data/tile_sets.h"
 #include "interpreter/interpreter_stand_ins.h"
+#include "media/font_cache.h"
+#include "media/graphic_registry.h"
+#include "media/icon_table.h"
 #include "media/media_stand_ins.h"
 #include "pictures/pictures_stand_ins.h"
 #include "platform/capture.h"
@@ -193,7 +196,7 @@ namespace {
 void restoreGraphics(int mode) {
   if (activeChoiceWindow) loadChoiceSkins(*activeChoiceWindow);
   if (activeMessageWindow) loadMessageSkin(*activeMessageWindow);
-  reloadRegisteredGraphics(mode);
+  ReLoadGraphic(mode);
   loadIcons();
   reloadPictureGraphics(mode);
   screenState.createTransitionBuffers();

@@ -1,5 +1,8 @@
 #include "media/media_links.h"
 
+#include "media/font_cache.h"
+#include "media/graphic_registry.h"
+#include "media/icon_table.h"
 #include "media/media_stand_ins.h"
 #include "state/game_state_links.h"
 
@@ -8,13 +11,13 @@ void installMediaLinks() {
     playSound(0, -1, 0, 0, -1);
     playSound(1, -1, 0, 0, -1);
   };
-  gameStateLinks.releaseGraphics = releaseAllGraphics;
+  gameStateLinks.releaseGraphics = [] { releaseAllGraphics(); };
   gameStateLinks.resetFonts = [] {
     selectDefaultFont();
     loadIcons();
   };
   gameStateLinks.clearFontCache = clearFontCache;
-  gameStateLinks.setFontSlot = setFontSlot;
+  gameStateLinks.setFontSlot = [](int32_t slot, const std::string& faceName) { setFontSlot(slot, faceName); };
   gameStateLinks.releaseListedSound = releaseListedSound;
   gameStateLinks.clearPlayingSounds = clearPlayingSoundLists;
   gameStateLinks.playingFrequency = soundFrequency;

@@ -20,13 +20,6 @@ void closeChoice(ChoiceWindow& window) {
 void updateChoiceWindow(ChoiceWindow&) {}
 void drawChoiceWindow(ChoiceWindow&) {}
 
-void releaseAllGraphics() {}
-void reloadRegisteredGraphics(int) {}
-void loadIcons() {}
-void selectDefaultFont() {}
-void clearFontCache() {}
-void setFontSlot(int32_t, const std::string&) {}
-
 void playSound(int kind, int32_t item, int, int, int) {
   if (kind >= 0 && kind < 3) soundManager.playing[kind] = item;
 }

@@ -1,15 +1,14 @@
 #pragma once
-// STAND-IN until the text, window, graphics and sound work lands: the
-// message and choice windows, the sound manager and the graphics upkeep
-// that start-up, the title/reset pass and the frame body call. Each entry
-// point keeps the effect its callers rely on where that is cheap (stopping
-// sounds, the window globals); the rest does nothing yet. The media work
-// replaces this file and its .cpp.
+// STAND-IN until the window and sound work lands: the message and choice
+// windows and the sound manager that start-up, the title/reset pass and the
+// frame body call. Each entry point keeps the effect its callers rely on
+// where that is cheap (stopping sounds, the window globals); the rest does
+// nothing yet. The media work replaces this file and its .cpp.
 
 #include <cstdint>
 #include <string>
 
-struct TextRenderer {};
+#include "media/text_renderer.h"
 
 struct MessageWindow {
   TextRenderer renderers[2];
@@ -39,15 +38,6 @@ void releaseChoiceSkins(ChoiceWindow& window);
 void closeChoice(ChoiceWindow& window);
 void updateChoiceWindow(ChoiceWindow& window);
 void drawChoiceWindow(ChoiceWindow& window);
-
-// Graphics and fonts.
-void releaseAllGraphics();
-void reloadRegisteredGraphics(int mode);
-void loadIcons();
-void selectDefaultFont();
-void clearFontCache();
-// A face that is not available falls back to the default font.
-void setFontSlot(int32_t slot, const std::string& faceName);
 
 // Sound. kind 0 BGM, 1 BGS, 2 SE; item -1 stops the kind.
 struct SoundManager {

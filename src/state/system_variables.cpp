@@ -373,7 +373,14 @@ void writeSystemVariable(VariableStore& store, int32_t n, int32_t value) {
     case 120: titleReturnCause = std::clamp(value, 0, 2); break;
     case 122: s.systemValue122 = std::clamp(value, 0, 1); break;
     case 123: s.systemValue123 = std::clamp(value, 0, 1); break;
-    case 125: s.systemValue125 = std::clamp(value, 1, 10); break;
+    case 125: {
+      // The thickness is part of every cached font: a new one needs new fonts.
+      const int32_t thickness = std::clamp(value, 1, 10);
+      const bool changed = thickness != s.systemValue125;
+      s.systemValue125 = thickness;
+      if (changed && &s == &systemState) runLink(gameStateLinks.clearFontCache);
+      break;
+    }
     case 127: s.systemValue127 = std::clamp(value, 0, 1); break;
     case 129: s.systemValue129 = std::clamp(value, 0, 10000); break;
     case 130: s.systemValue130 = std::clamp(value, 0, 10000); break;

@@ -1,0 +1,20 @@
+#pragma once
+// The icons texts show by number: PNG files in the game's "BasicData"
+// folder, named "icon" plus the number. A list file names them when the game
+// ships one ("EncodedIconList.xxxxx"); otherwise the folder is searched.
+
+#include <cstdint>
+#include <vector>
+
+inline constexpr int32_t kIconCount = 10000;  // icons 0 to 9999
+
+struct IconTable {
+  std::vector<int32_t> iconHandles;  // graph of icon n, 0 for none; as long as the highest icon + 1
+  std::vector<int32_t> iconWidths;   // pixels, 0 for none; kIconCount entries after a load
+  std::vector<int32_t> iconHeights;
+};
+
+extern IconTable iconTable;
+
+// Releases the icons and loads them again; flushes the font cache.
+void loadIcons();
