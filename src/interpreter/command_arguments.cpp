@@ -57,7 +57,13 @@ std::string resolveStringArgument(const EventInterpreter& interpreter, int32_t c
   return variableStore.readLocationString(code);
 }
 
-void storeIntToLocation(EventInterpreter& interpreter, int32_t code, int32_t value) {
+int32_t readLocationFor(const EventInterpreter& interpreter, int32_t code) {
+  if (isRelativeLocation(code)) code = rebaseLocation(interpreter, code);
+  variableStore.mapOverride = interpreter.mapId;
+  return variableStore.readLocationInt(code);
+}
+
+void storeIntToLocationFor(EventInterpreter& interpreter, int32_t code, int32_t value) {
   if (isRelativeLocation(code)) {
     if (isMapSelfRelative(code) && interpreter.mapEventId == -1) {
       reportError(true,

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/globals.h"
 #include "data/event_command.h"
 #include "interpreter/event_interpreter.h"
 #include "state/variable_store.h"
@@ -31,13 +32,18 @@ inline bool isRelativeLocation(int32_t code) {
          (code >= 9'190'000 && code <= 9'199'999);
 }
 
+// Every code but a variable-set cell: re-based, read for the script's map.
+int32_t readLocationFor(const EventInterpreter& interpreter, int32_t code);
+
 // The argument's value. A script without a map event reads its own
 // map-event self variables as the numbers 999,990 to 999,999.
 inline int32_t resolveArgument(const EventInterpreter& interpreter, int32_t argument) {
   if (argument < kFirstLocationCode) return argument;
-  if (isRelativeLocation(argument)) argument = rebaseLocation(interpreter, argument);
-  variableStore.mapOverride = interpreter.mapId;
-  return variableStore.readLocationInt(argument);
+  if (const int32_t* cell = variableStore.variableSetCell(argument)) {
+    variableStore.mapOverride = -1;  // as a read through the store leaves it
+    return *cell;
+  }
+  return readLocationFor(interpreter, argument);
 }
 
 // The text at a code; "<<ERROR>>" for a code without a text.
@@ -46,5 +52,14 @@ std::string resolveStringArgument(const EventInterpreter& interpreter, int32_t c
 // Writes through the variable store, with the value-watch log. A map-event
 // self variable of a script without a map event is reported and not
 // written.
-void storeIntToLocation(EventInterpreter& interpreter, int32_t code, int32_t value);
+void storeIntToLocationFor(EventInterpreter& interpreter, int32_t code, int32_t value);
+inline void storeIntToLocation(EventInterpreter& interpreter, int32_t code, int32_t value) {
+  int32_t* cell = variableStore.variableSetCell(code);
+  if (cell && watchedLocations.empty()) {
+    variableStore.mapOverride = -1;
+    *cell = value;
+    return;
+  }
+  storeIntToLocationFor(interpreter, code, value);
+}
 void storeStringToLocation(EventInterpreter& interpreter, int32_t code, const std::string& text);

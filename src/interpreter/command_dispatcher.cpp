@@ -18,10 +18,13 @@ struct CommandEntry {
 
 // Code + 1 → entry; entries are shared by the codes that register the same
 // handler and outcome (the fast forms of one command), so one byte names
-// them. Entry 0 skips the command.
+// them. Entry 0 skips the command. The codes of game files (below 1023)
+// also find their entry directly, one load less for nearly every command.
 constexpr size_t kMaxEntries = 256;
+constexpr size_t kDirectCodes = 1024;
 std::array<uint8_t, kCommandCodeBound + 1> entryOfCode{};
 std::array<CommandEntry, kMaxEntries> entries{};
+std::array<CommandEntry, kDirectCodes> directEntries{};
 size_t entryCount = 1;
 
 int entryFor(CommandHandler handler, CommandOutcome outcome) {
@@ -34,6 +37,7 @@ int entryFor(CommandHandler handler, CommandOutcome outcome) {
 
 inline const CommandEntry& entryOf(const EventCommand& command) {
   const auto index = static_cast<uint32_t>(command.intArgs.empty() ? 0 : command.intArgs[0]) + 1u;
+  if (index < kDirectCodes) return directEntries[index];
   return entries[index < entryOfCode.size() ? entryOfCode[index] : 0];
 }
 
@@ -43,7 +47,9 @@ bool registerCommand(int32_t code, CommandHandler handler, CommandOutcome outcom
   if (code < -1 || code >= kCommandCodeBound) return false;
   const int entry = handler ? entryFor(handler, outcome) : 0;
   if (entry < 0) return false;
-  entryOfCode[static_cast<size_t>(code) + 1] = static_cast<uint8_t>(entry);
+  const auto index = static_cast<size_t>(code) + 1;
+  entryOfCode[index] = static_cast<uint8_t>(entry);
+  if (index < kDirectCodes) directEntries[index] = entries[static_cast<size_t>(entry)];
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/error_report.h"
+#include "core/globals.h"
 #include "core/processing_location.h"
 #include "core/random.h"
 #include "i18n/format_message.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int64_t kValueLimit = 2'000'000'000;
+using variableArithmetic::kValueLimit;
 constexpr int32_t kSmallLimit = 999'999;
 constexpr int32_t kDatabaseDestination = 1'100'000'000;
 constexpr double kPi = 3.1415926535;
@@ -35,8 +36,8 @@ constexpr uint32_t kIndirectA = 0x20;
 constexpr uint32_t kIndirectB = 0x40;
 constexpr uint32_t kRange = 0x10000;
 
-int32_t limited(int64_t value) { return static_cast<int32_t>(std::clamp(value, -kValueLimit, kValueLimit)); }
-int32_t wrapped(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+using variableArithmetic::limited;
+using variableArithmetic::wrapped;
 
 // Truncation toward zero that never leaves the 64-bit range (NaN gives 0).
 int64_t truncated(double value) {
@@ -45,8 +46,12 @@ int64_t truncated(double value) {
   return static_cast<int64_t>(std::clamp(value, -kBound, kBound));
 }
 
+}  // namespace
+
 int32_t sineOf(double tenths) { return static_cast<int32_t>(truncated(1000.0 * std::sin(tenths * kPi / 1800.0))); }
 int32_t cosineOf(double tenths) { return static_cast<int32_t>(truncated(1000.0 * std::cos(tenths * kPi / 1800.0))); }
+
+namespace {
 
 // A text read as a number: leading white space, a sign, digits up to the
 // first other character; no digits give 0, values past 32 bits the bound.
@@ -66,7 +71,7 @@ int32_t numberOfText(const std::string& text) {
 }
 
 bool isNumericCode(const EventInterpreter& interpreter, int32_t code) {
-  if (code < kFirstLocationCode) return true;
+  if (code < kFirstLocationCode || (code >= 2'000'000 && code <= 2'999'999)) return true;
   return variableStore.isNumericLocation(isRelativeLocation(code) ? rebaseLocation(interpreter, code) : code);
 }
 
@@ -309,45 +314,43 @@ int32_t angleOfVector(int32_t x, int32_t y) {
   return static_cast<int32_t>((3600 + truncated(theta * 1800.0 / kPi)) % 3600);
 }
 
-int32_t calculateInteger(int32_t op, int32_t a, int32_t b) {
-  switch (op) {
-    case 0: return limited(int64_t{a} + b);
-    case 1: return limited(int64_t{a} - b);
-    case 2: return limited(int64_t{a} * b);
-    case 3: return wrapped(int64_t{a} / (b == 0 ? 1 : int64_t{b}));
-    case 4: return wrapped(int64_t{a} % (b == 0 ? 1 : int64_t{b}));
-    case 5: return a & b;
-    case 6: {
-      const int64_t low = std::min(a, b);
-      const auto span = static_cast<uint64_t>(std::max(a, b) - low) + 1;
-      return static_cast<int32_t>(low + static_cast<int64_t>(nextRandom(0) % span));
-    }
-    default: return 0;
-  }
+namespace {
+
+// The usual command: integer variables and literals, one destination, no
+// indirection. Does exactly what the general steps do for it; false when
+// the command is not of that shape.
+bool plainIntegerOperation(const EventCommand& command) {
+  if (command.intArgs.size() < 5) return false;
+  const int32_t* args = command.intArgs.data();
+  const auto options = static_cast<uint32_t>(args[4]);
+  constexpr uint32_t kPlainOptions = kLimitSmall | 0xFF00;
+  if ((options & ~kPlainOptions) != 0 || !watchedLocations.empty()) return false;
+  int32_t* destination = variableStore.variableSetCell(args[1]);
+  if (!destination) return false;
+  const int32_t* cellA = args[2] < kFirstLocationCode ? &args[2] : variableStore.variableSetCell(args[2]);
+  const int32_t* cellB = args[3] < kFirstLocationCode ? &args[3] : variableStore.variableSetCell(args[3]);
+  if (!cellA || !cellB) return false;
+  const int32_t a = *cellA, b = *cellB;
+  requestPageRefresh();
+  bool hasResult = true;
+  int32_t result = assignInteger(static_cast<int32_t>((options >> 8) & 0x0F), *destination,
+                                 calculateInteger(static_cast<int32_t>((options >> 12) & 0x0F), a, b), a, b, hasResult);
+  variableStore.mapOverride = -1;
+  if (!hasResult) return true;
+  if (options & kLimitSmall) result = std::clamp(result, -kSmallLimit, kSmallLimit);
+  *destination = result;
+  return true;
 }
 
-int32_t assignInteger(int32_t op, int32_t old, int32_t r, int32_t a, int32_t b, bool& hasResult) {
-  hasResult = true;
-  switch (op) {
-    case 0: return r;
-    case 1: return limited(int64_t{old} + r);
-    case 2: return limited(int64_t{old} - r);
-    case 3: return limited(int64_t{old} * r);
-    case 4: return wrapped(int64_t{old} / (r == 0 ? 1 : int64_t{r}));
-    case 5: return wrapped(int64_t{old} % (r == 0 ? 1 : int64_t{r}));
-    case 6: return std::max(old, r);
-    case 7: return std::min(old, r);
-    case 8: return wrapped(r < 0 ? -int64_t{r} : r);
-    case 9: return angleOfVector(a, b);
-    case 10: return sineOf(r);
-    case 11: return cosineOf(r);
-    default: hasResult = false; return old;
-  }
-}
+}  // namespace
 
 bool cmdVariable(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
-  if (command.jumpTargets.size() >= 3 && hasBoundCells(command) && runBoundVariable(interpreter)) return true;
+  if (command.jumpTargets.empty()) {
+    if (plainIntegerOperation(command)) return true;
+  } else if (command.jumpTargets.size() >= 3 && hasBoundCells(command) && runBoundVariable(interpreter)) {
+    return true;
+  }
 
   const int32_t first = argumentAt(command, 1);
   const auto options = static_cast<uint32_t>(argumentAt(command, 4));
