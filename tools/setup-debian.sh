@@ -11,6 +11,7 @@ packages=(
   libogg-dev libvorbis-dev libtheora-dev libopusfile-dev libspeexdsp-dev
   libcurl4-openssl-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  lua5.4 liblua5.4-dev
 )
 
 missing=()

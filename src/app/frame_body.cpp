@@ -10,6 +10,8 @@
 #include "data/common_events.h"
 #include "data/database_access.h"
 #include "data/database_model.h"
+#include "interpreter/event_interpreter.h"
+#include "interpreter/interpreter_run_loop.h"
 #include "interpreter/interpreter_stand_ins.h"
 #include "media/graphic_registry.h"
 #include "media/media_stand_ins.h"
@@ -92,14 +94,12 @@ void runParallelCommonEvents() {
     ParallelCommonEntry& entry = parallelCommonEntries[e];
     if (entry.interpreters.empty()) continue;
     EventInterpreter& interpreter = entry.interpreters.front();
-    if (interpreter.commands == nullptr && e < commonEvents.size()) {
+    if (interpreter.commandList == nullptr && e < commonEvents.size()) {
       resetInterpreter(interpreter);
       interpreter.mapId = mapState.mapId;
-      interpreter.commands = &commonEvents[e].commands;
       interpreter.mapEventId = -1;
-      interpreter.commonEventId = static_cast<int32_t>(e);
-      interpreter.line = 0;
-      interpreter.localValues.fill(0);
+      interpreter.commonEventIndex = static_cast<int32_t>(e);
+      startCommands(interpreter, commonEvents[e].commands.share());
     }
     runInterpreter(interpreter);
   }

@@ -1,8 +1,10 @@
 #include "app/subsystem_links.h"
 
 #include "app/error_report_screen.h"
+#include "app/frame_services_stand_in.h"
 #include "app/title_pass.h"
 #include "interpreter/interpreter_links.h"
+#include "interpreter/interpreter_services.h"
 #include "media/media_links.h"
 #include "pictures/picture_links.h"
 #include "state/game_state_links.h"
@@ -15,4 +17,6 @@ void installSubsystemLinks() {
   installWorldLinks();
   installPictureLinks();
   gameStateLinks.reloadAllGraphics = reloadAllGraphics;
+  interpreterServices.debugWindowOpen = isDebugWindowOpen;
+  interpreterServices.debugLogChanged = [] { debugLogChanged = 1; };
 }

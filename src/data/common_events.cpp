@@ -143,7 +143,10 @@ bool readCommonEvent(DataFileBuffer& in, CommonEvent& event) {
   event.name = in.readString();
 
   int32_t commandCount = in.readInt32();
-  if (!readCommandList(in, commandCount, event.commands)) return false;
+  CommandList commands;
+  const bool commandsRead = readCommandList(in, commandCount, commands);
+  event.commands = std::move(commands);
+  if (!commandsRead) return false;
 
   int32_t byteCount = in.readInt32();
   if (!in.expect(byteCount, 1)) return false;

@@ -26,7 +26,7 @@ struct CommonEvent {
   int32_t conditionValue = 0;
   uint8_t optionByte1 = 0;
   uint8_t optionByte2 = 0;
-  CommandList commands{EventCommand{}};
+  SharedCommandList commands{EventCommand{}};
   std::vector<uint8_t> extraBytes{0};
   std::string extraText;
   std::u16string wideExtraText;

@@ -3,8 +3,12 @@
 // that commands and event pages carry, with their readers from data files.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct DataFileBuffer;
@@ -47,6 +51,37 @@ struct EventCommand {
 };
 
 using CommandList = std::vector<EventCommand>;
+
+// A script as the game data holds it and the interpreters run it: made once
+// when it is read, then shared and never changed. Starting or calling an
+// event shares the list instead of copying it, and an interpreter that runs
+// it keeps it alive while the data is reloaded or replaced. Changing a
+// script means assigning a new list.
+class SharedCommandList {
+ public:
+  SharedCommandList() : list_(std::make_shared<const CommandList>()) {}
+  SharedCommandList(CommandList commands)  // NOLINT: a list converts on assignment
+      : list_(std::make_shared<const CommandList>(std::move(commands))) {}
+  SharedCommandList(std::initializer_list<EventCommand> commands)
+      : list_(std::make_shared<const CommandList>(commands)) {}
+
+  const CommandList& list() const { return *list_; }
+  // A reference that keeps this list alive whatever happens to the owner.
+  std::shared_ptr<const CommandList> share() const { return list_; }
+
+  size_t size() const { return list_->size(); }
+  bool empty() const { return list_->empty(); }
+  const EventCommand& operator[](size_t index) const { return (*list_)[index]; }
+  const EventCommand& front() const { return list_->front(); }
+  const EventCommand& back() const { return list_->back(); }
+  CommandList::const_iterator begin() const { return list_->begin(); }
+  CommandList::const_iterator end() const { return list_->end(); }
+
+  bool operator==(const SharedCommandList& other) const { return list_ == other.list_ || *list_ == *other.list_; }
+
+ private:
+  std::shared_ptr<const CommandList> list_;
+};
 
 // The code the interpreter stops at.
 inline constexpr int32_t kEndOfListCode = -1;

@@ -125,7 +125,10 @@ bool readEventPage(DataFileBuffer& in, EventPage& page) {
   if (!readMoveRoute(in, page.moveSettings)) return false;
   page.commandCount = in.readInt32();
   // A page without commands has no last command to end its script.
-  if (!readCommandList(in, page.commandCount, page.commands)) return false;
+  CommandList commands;
+  const bool commandsRead = readCommandList(in, page.commandCount, commands);
+  page.commands = std::move(commands);
+  if (!commandsRead) return false;
   int32_t count = in.readInt32();
   if (!in.expect(count, 1)) return false;
   if (page.rangeExtension.size() < static_cast<size_t>(count)) page.rangeExtension.resize(static_cast<size_t>(count));

@@ -40,7 +40,7 @@ struct EventPage {
   std::array<int32_t, 4> rightOperands{};
   MoveRoute moveSettings{{0, 3, 3, 3, 3, 2}, {}};
   int32_t commandCount = 0;
-  CommandList commands{EventCommand{}};
+  SharedCommandList commands{EventCommand{}};
   std::vector<uint8_t> rangeExtension{0, 0, 0};
 
   bool operator==(const EventPage&) const = default;

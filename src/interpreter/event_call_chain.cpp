@@ -10,12 +10,12 @@ namespace {
 
 std::string chainItem(const EventInterpreter& interpreter) {
   const bool mapEvent = interpreter.mapEventId != -1;
-  const bool commonEvent = interpreter.commonEventId != -1;
+  const bool commonEvent = interpreter.commonEventIndex != -1;
   // While it waits for a called event its line is already past the call.
   const int32_t line = interpreter.children.empty() ? interpreter.line
                                                     : static_cast<int32_t>(static_cast<uint32_t>(interpreter.line) - 1u);
   std::string mapId = mapEvent ? intToText(interpreter.mapEventId) : "";
-  std::string commonId = commonEvent ? intToText(interpreter.commonEventId) : "";
+  std::string commonId = commonEvent ? intToText(interpreter.commonEventIndex) : "";
   return formatMessage("%s%s%s%s%s line%d", mapEvent ? "Ev" : "", mapId, mapEvent ? " " : "",
                        commonEvent ? "Common" : "", commonId, line);
 }
@@ -26,14 +26,14 @@ std::string formatEventCallChain(const EventInterpreter* interpreter, bool upwar
   if (!interpreter) return {};
   std::string text;
   if (upward) {
-    for (const EventInterpreter* at = interpreter; at; at = at->caller) {
+    for (const EventInterpreter* at = interpreter; at; at = at->parent) {
       if (at != interpreter) text += " <- \r\n";
       text += chainItem(*at);
     }
     return text;
   }
   const EventInterpreter* top = interpreter;
-  while (top->caller) top = top->caller;
+  while (top->parent) top = top->parent;
   for (const EventInterpreter* at = top; at; at = at->children.empty() ? nullptr : &at->children.front()) {
     if (at != top) text += " -> \r\n";
     text += chainItem(*at);
@@ -44,10 +44,10 @@ std::string formatEventCallChain(const EventInterpreter* interpreter, bool upwar
 bool formatRunningLocation(std::string& text) {
   const EventInterpreter* running = screenState.runningInterpreter;
   if (!running) return false;
-  text = formatLocationPieces(running->mapEventId, running->commonEventId, running->line);
-  if (running->caller) {
+  text = formatLocationPieces(running->mapEventId, running->commonEventIndex, running->line);
+  if (running->parent) {
     text += "       <=[ ";
-    text += replaceAll(formatEventCallChain(running->caller, true), "\r\n", "");
+    text += replaceAll(formatEventCallChain(running->parent, true), "\r\n", "");
     text += " ]";
   }
   return true;

@@ -1,23 +1,19 @@
 #pragma once
-// STAND-IN until the interpreter's command loop exists: the main
-// interpreter and the entry points the title/reset pass and the frame body
-// call. Setting up and resetting work as they will; running a script does
-// nothing yet, so an idle interpreter stays idle. The interpreter work
-// replaces this file and its .cpp.
+// STAND-IN until the event start, the speed-up pass, the key-input wait and
+// the string-input box are built: the entry points the run loop, the
+// title/reset pass and the frame body call. The work that builds each one
+// replaces it here.
 
 #include "interpreter/event_interpreter.h"
 
-// The interpreter of the map's events and auto-start common events. The
-// title/reset pass renews it together with the system state; it lives here
-// because the game state, below the interpreter, cannot hold one.
-extern EventInterpreter mainInterpreter;
-
-// Sets an interpreter up; isMain 1 also collects the auto-start common
-// events (stand-in: it only resets).
-void setUpInterpreter(EventInterpreter& interpreter, int isMain);
-// Runs one interpreter for this frame.
-void runInterpreter(EventInterpreter& interpreter);
-// The speed-up pass over the common events.
+// The main interpreter is idle at call depth 0: starts the reserved common
+// event, else the first auto-start common event whose condition holds.
+// Stand-in: map events with a start request need the map world.
+void startNextEvent(EventInterpreter& interpreter);
+// The speed-up pass over the common events (stand-in: nothing; every list
+// runs in its general form).
 void precompileCommonEvents();
+// Looks for the awaited key of a key-input wait (stand-in: nothing).
+void waitKeyInput(EventInterpreter& interpreter);
 // Draws the interpreter's open string-input box, if any.
 void drawTextInputBox(EventInterpreter& interpreter);

@@ -44,6 +44,16 @@ struct VariableStore {
   // pre-pass; null where there is none. `commonEvent` is the index of the
   // common event being prepared (-1 none).
   int32_t* resolveLocationPointer(int32_t code, int32_t commonEvent);
+  // The cell of a variable-set code (2,000,000 range), null for any other
+  // code or one past its set. Inline: the interpreter's commands read and
+  // write these cells more than anything else.
+  int32_t* variableSetCell(int32_t code) {
+    if (code < 2'000'000 || code > 2'999'999) return nullptr;
+    const auto set = static_cast<size_t>((code - 2'000'000) / 100'000);
+    const auto index = static_cast<size_t>(code % 100'000);
+    if (set >= variableSets.size() || index >= variableSets[set].size()) return nullptr;
+    return &variableSets[set][index];
+  }
 };
 
 extern VariableStore variableStore;

@@ -53,7 +53,8 @@ void resetMapState() {
   mapDisplayOriginX = mapDisplayOriginY = 0;
 }
 
-void updateMap() {}
+// The frame's interpreters start with a fresh step budget.
+void updateMap() { screenState.frameCommandSteps = 0; }
 void updatePlayer(int, int) {}
 void scrollPanorama(MapScene&) {}
 void scrollFog(MapScene&) {}

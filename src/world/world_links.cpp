@@ -1,5 +1,6 @@
 #include "world/world_links.h"
 
+#include "interpreter/interpreter_services.h"
 #include "state/game_state_links.h"
 #include "state/saved_parts.h"
 #include "world/character_info.h"
@@ -76,6 +77,7 @@ const SavedPartOps kPlayerPart{
 }  // namespace
 
 void installWorldLinks() {
+  interpreterServices.pageRefreshPending = &mapState.pageRefreshPending;
   gameStateLinks.currentMapId = currentMapId;
   gameStateLinks.readCharacterField = readField;
   gameStateLinks.writeCharacterField = writeField;

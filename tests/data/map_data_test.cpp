@@ -174,7 +174,7 @@ MapData richMap() {
     page.rangeExtension = {7, 8, 9, 10};
     event.pages = {page, EventPage{}};
     event.pages[1].commandCount = 1;
-    event.pages[1].commands[0].intArgs[0] = kEndOfListCode;
+    event.pages[1].commands = {makeCommand(kEndOfListCode)};
     event.pageCount = 2;
     map.events.push_back(event);
   }

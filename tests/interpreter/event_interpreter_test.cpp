@@ -9,7 +9,7 @@ namespace {
 // Every child of the chain below `interpreter` must name its own parent.
 void expectLinked(const EventInterpreter& interpreter) {
   for (const EventInterpreter& child : interpreter.children) {
-    EXPECT_EQ(child.caller, &interpreter);
+    EXPECT_EQ(child.parent, &interpreter);
     expectLinked(child);
   }
 }
@@ -18,8 +18,8 @@ EventInterpreter threeLevels() {
   EventInterpreter top;
   top.mapEventId = 3;
   EventInterpreter& middle = top.addChild({});
-  middle.commonEventId = 12;
-  middle.addChild({}).commonEventId = 40;
+  middle.commonEventIndex = 12;
+  middle.addChild({}).commonEventIndex = 40;
   return top;
 }
 
@@ -29,7 +29,7 @@ TEST(EventInterpreterChain, CopiesAndMovesKeepTheirOwnLinks) {
 
   EventInterpreter copy(original);
   expectLinked(copy);
-  EXPECT_NE(copy.children.front().caller, &original);
+  EXPECT_NE(copy.children.front().parent, &original);
   expectLinked(original);
 
   EventInterpreter assigned;
@@ -38,7 +38,7 @@ TEST(EventInterpreterChain, CopiesAndMovesKeepTheirOwnLinks) {
 
   EventInterpreter moved(std::move(copy));
   expectLinked(moved);
-  EXPECT_EQ(moved.children.front().children.front().commonEventId, 40);
+  EXPECT_EQ(moved.children.front().children.front().commonEventIndex, 40);
 
   EventInterpreter moveAssigned;
   moveAssigned = std::move(moved);
@@ -58,7 +58,7 @@ TEST(EventInterpreterChain, ResetClearsTheLocation) {
   resetInterpreter(interpreter);
   EXPECT_EQ(interpreter.mapId, 0);
   EXPECT_EQ(interpreter.mapEventId, -1);
-  EXPECT_EQ(interpreter.commonEventId, -1);
+  EXPECT_EQ(interpreter.commonEventIndex, -1);
   EXPECT_EQ(interpreter.line, 0);
 }
 

@@ -12,7 +12,7 @@ namespace {
 EventInterpreter makeInterpreter(int32_t mapEventId, int32_t commonEventId, int32_t line) {
   EventInterpreter interpreter;
   interpreter.mapEventId = mapEventId;
-  interpreter.commonEventId = commonEventId;
+  interpreter.commonEventIndex = commonEventId;
   interpreter.line = line;
   return interpreter;
 }

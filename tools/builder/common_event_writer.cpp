@@ -39,7 +39,7 @@ void writeCommonEvent(ByteWriter& out, const CommonEvent& event, int blocks) {
   out.u8(event.optionByte2);
   out.string(event.name);
   out.i32(static_cast<int32_t>(event.commands.size()));
-  writeCommands(out, event.commands);
+  writeCommands(out, event.commands.list());
   out.i32(static_cast<int32_t>(event.extraBytes.size()));
   for (uint8_t value : event.extraBytes) out.u8(value);
   if (!event.extraBytes.empty()) out.string(event.extraText);

@@ -34,7 +34,7 @@ void writeEventPage(ByteWriter& out, const EventPage& page) {
   for (int32_t code : page.rightOperands) out.i32(code);
   writeMoveRouteData(out, page.moveSettings);
   out.i32(static_cast<int32_t>(page.commands.size()));
-  writeCommands(out, page.commands);
+  writeCommands(out, page.commands.list());
   out.i32(static_cast<int32_t>(page.rangeExtension.size()));
   for (uint8_t value : page.rangeExtension) out.u8(value);
   out.u8(kPageEndMarker);

@@ -1,0 +1,175 @@
+// Number and string conditions, the branch-case markers and the branch end.
+
+#include <cstddef>
+
+#include "core/text_helpers.h"
+#include "interpreter/command_arguments.h"
+#include "interpreter/command_dispatcher.h"
+#include "interpreter/command_families.h"
+#include "interpreter/flow_control.h"
+#include "media/control_code_expansion.h"
+
+namespace {
+
+constexpr int32_t kEnteredBranch = -100;
+
+// Lines of a bound number condition (`jumpTargets`).
+constexpr size_t kBoundConditionSize = 11;
+constexpr size_t kOperatorsAt = 2;
+constexpr size_t kCaseLinesAt = 6;  // case i (from 0)
+constexpr size_t kElseLineAt = 10;
+
+int32_t& branchOf(EventInterpreter& interpreter) {
+  return interpreter.branchState[branchSlot(interpreter.currentCommand->indent)];
+}
+
+// To go on at `line`: the dispatcher's next step executes that command.
+void goOnAt(EventInterpreter& interpreter, int32_t line) {
+  interpreter.line = static_cast<int32_t>(static_cast<uint32_t>(line) - 1u);
+}
+
+bool hasBoundCondition(const EventCommand& command, int32_t comparisons) {
+  return command.jumpTargets.size() >= kBoundConditionSize && command.jumpTargets[0] == 1 &&
+         command.fastOperands.size() >= static_cast<size_t>(comparisons) * 2;
+}
+
+// The bound form: straight to the body of the first case that holds, or
+// to the else marker or branch end.
+void runBoundCondition(EventInterpreter& interpreter, int32_t comparisons, int32_t singleOperator) {
+  const EventCommand& command = *interpreter.currentCommand;
+  branchOf(interpreter) = kEnteredBranch;
+  for (int32_t i = 0; i < comparisons; ++i) {
+    const int32_t op = singleOperator >= 0 ? singleOperator : command.jumpTargets[kOperatorsAt + static_cast<size_t>(i)];
+    const int32_t* left = command.fastOperands[2 * static_cast<size_t>(i)];
+    const int32_t* right = command.fastOperands[2 * static_cast<size_t>(i) + 1];
+    if (left && right && compareNumbers(op, *left, *right)) {
+      interpreter.line = command.jumpTargets[kCaseLinesAt + static_cast<size_t>(i)];
+      return;
+    }
+  }
+  interpreter.line = command.jumpTargets[kElseLineAt];
+}
+
+bool numberConditionGeneral(EventInterpreter& interpreter, int32_t comparisons) {
+  const EventCommand& command = *interpreter.currentCommand;
+  int32_t result = 0;
+  for (int32_t i = 1; i <= comparisons; ++i) {
+    const auto at = static_cast<size_t>(3 * i);
+    const int32_t flags = argumentAt(command, at + 1);
+    const int32_t left = resolveArgument(interpreter, argumentAt(command, at - 1));
+    const int32_t rightArgument = argumentAt(command, at);
+    const int32_t right = (flags & 0x10) ? rightArgument : resolveArgument(interpreter, rightArgument);
+    if (compareNumbers(flags & 0x0F, left, right)) {
+      result = i;
+      break;
+    }
+  }
+  branchOf(interpreter) = result;
+  return true;
+}
+
+bool singleComparison(EventInterpreter& interpreter) {
+  const EventCommand& command = *interpreter.currentCommand;
+  if (!hasBoundCondition(command, 1)) return numberConditionGeneral(interpreter, 1);
+  runBoundCondition(interpreter, 1, command.intArgs[0] - 111000);
+  return true;
+}
+
+bool stringMatches(int32_t op, const std::string& left, const std::string& right) {
+  switch (op) {
+    case 0: return left == right;
+    case 1: return left != right;
+    case 2: return findSkippingBlocks(left, right, 0) >= 0;
+    case 3: return findSkippingBlocks(left, right, 0) == 0;
+    default: return false;
+  }
+}
+
+// 402 and 421, and 401 and 420 without lines.
+bool caseMatchesOrSkip(EventInterpreter& interpreter) {
+  int32_t& branch = branchOf(interpreter);
+  if (branch == argumentAt(*interpreter.currentCommand, 1)) {
+    branch = kEnteredBranch;
+    return true;
+  }
+  return skipToNextBranch(interpreter);
+}
+
+// 401 and 420: with lines, the next marker is known; after a bound
+// condition the marker only closes an entered branch.
+bool precomputedCase(EventInterpreter& interpreter) {
+  const EventCommand& command = *interpreter.currentCommand;
+  const auto& targets = command.jumpTargets;
+  if (targets.size() < 2) return caseMatchesOrSkip(interpreter);
+  if (targets[0] == 2) {
+    goOnAt(interpreter, targets[1]);
+    return true;
+  }
+  int32_t& branch = branchOf(interpreter);
+  if (branch == argumentAt(command, 1)) {
+    branch = kEnteredBranch;
+  } else {
+    goOnAt(interpreter, targets[1]);
+  }
+  return true;
+}
+
+bool branchEnd(EventInterpreter& interpreter) {
+  branchOf(interpreter) = kEnteredBranch;
+  return true;
+}
+
+}  // namespace
+
+bool cmdNumberCondition(EventInterpreter& interpreter) {
+  const EventCommand& command = *interpreter.currentCommand;
+  const int32_t comparisons = argumentAt(command, 1) & 0x0F;
+  if (!command.jumpTargets.empty() && hasBoundCondition(command, comparisons) && comparisons <= 4) {
+    runBoundCondition(interpreter, comparisons, -1);
+    return true;
+  }
+  return numberConditionGeneral(interpreter, comparisons);
+}
+
+bool cmdStringCondition(EventInterpreter& interpreter) {
+  const EventCommand& command = *interpreter.currentCommand;
+  const int32_t comparisons = argumentAt(command, 1) & 0x0F;
+  int32_t result = 0;
+  for (int32_t i = 1; i <= comparisons; ++i) {
+    const auto flags = static_cast<uint32_t>(argumentAt(command, static_cast<size_t>(1 + i)));
+    const std::string left = resolveStringArgument(interpreter, static_cast<int32_t>(flags & 0xFFFFFF));
+    std::string right = ((flags >> 24) & 0x0F) != 0
+                            ? resolveStringArgument(interpreter, argumentAt(command, static_cast<size_t>(1 + comparisons + i)))
+                            : textAt(command, static_cast<size_t>(i - 1));
+    right = expandControlCodes(std::move(right), interpreter.mapEventId, interpreter.commonEventIndex, interpreter.mapId,
+                               false);
+    if (stringMatches(static_cast<int32_t>((flags >> 28) & 0x0F), left, right)) {
+      result = i;
+      break;
+    }
+  }
+  branchOf(interpreter) = result;
+  return true;
+}
+
+bool skipToNextBranch(EventInterpreter& interpreter) {
+  const CommandList& list = *interpreter.commandList;
+  const int8_t indent = interpreter.currentCommand->indent;
+  size_t at = static_cast<size_t>(interpreter.line) + 1;
+  while (at < list.size() && list[at].indent != indent) ++at;
+  // With no marker left the script ends.
+  interpreter.line = static_cast<int32_t>(at) - 1;
+  return true;
+}
+
+void registerBranchCommands() {
+  registerCommand(111, cmdNumberCondition, CommandOutcome::next);
+  for (int32_t op = 0; op <= 6; ++op) registerCommand(111000 + op, singleComparison, CommandOutcome::next);
+  registerCommand(112, cmdStringCondition, CommandOutcome::next);
+  registerCommand(401, precomputedCase, CommandOutcome::next);
+  registerCommand(420, precomputedCase, CommandOutcome::next);
+  registerCommand(420000, precomputedCase, CommandOutcome::next);
+  registerCommand(402, caseMatchesOrSkip, CommandOutcome::next);
+  registerCommand(421, caseMatchesOrSkip, CommandOutcome::next);
+  registerCommand(499, branchEnd, CommandOutcome::next);
+}

@@ -1,0 +1,87 @@
+#include "interpreter/command_arguments.h"
+
+#include "core/error_report.h"
+#include "core/globals.h"
+#include "core/processing_location.h"
+#include "core/text_encoding.h"
+#include "core/text_helpers.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
+#include "interpreter/interpreter_services.h"
+
+namespace {
+
+// Ids come from game data: the re-based code wraps as 32-bit arithmetic
+// does instead of overflowing.
+int32_t wrapped(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+
+bool isMapSelfRelative(int32_t code) { return code >= 1'100'000 && code <= 1'199'999; }
+
+// Writes to watched locations are logged while the debug window is open,
+// with the script and line that wrote them.
+bool isWatched(int32_t code) {
+  return !watchedLocations.empty() && debugWindowIsOpen() && watchedLocations.contains(code);
+}
+
+void logWatchedWrite(int32_t code, const std::string& valueText) {
+  std::string line = formatMessage(translateUtf8(u"# ValWatch=>  %d = %s"), code, valueText);
+  line += "\r\n    ";
+  line += " -->[";
+  if (currentMapEventId != -1) line += formatMessage("MapEv%d/", currentMapEventId);
+  if (currentCommonEventId != -1) line += formatMessage(translateUtf8(u"ｺﾓﾝ%d/"), currentCommonEventId);
+  line += formatMessage(translateUtf8(u"%d行]"), currentLine);
+  debugLog += utf8ToCodePage(line, gameLocaleName());
+  debugLog += "\r\n";
+  if (interpreterServices.debugLogChanged) interpreterServices.debugLogChanged();
+}
+
+}  // namespace
+
+const std::string& textAt(const EventCommand& command, size_t k) {
+  static const std::string empty;
+  return k < command.stringArgs.size() ? command.stringArgs[k] : empty;
+}
+
+int32_t rebaseLocation(const EventInterpreter& interpreter, int32_t code) {
+  if (isMapSelfRelative(code)) return wrapped(1'000'000 + int64_t{interpreter.mapEventId} * 10 + code % 10);
+  if (code >= 1'600'000 && code <= 1'699'999)
+    return wrapped(15'000'000 + int64_t{interpreter.commonEventIndex} * 100 + code % 100);
+  if (code >= 9'190'000 && code <= 9'199'999)
+    return wrapped(9'100'000 + int64_t{interpreter.mapEventId} * 10 + code % 10);
+  return code;
+}
+
+std::string resolveStringArgument(const EventInterpreter& interpreter, int32_t code) {
+  if (isRelativeLocation(code) && !isMapSelfRelative(code)) code = rebaseLocation(interpreter, code);
+  variableStore.mapOverride = interpreter.mapId;
+  return variableStore.readLocationString(code);
+}
+
+int32_t readLocationFor(const EventInterpreter& interpreter, int32_t code) {
+  if (isRelativeLocation(code)) code = rebaseLocation(interpreter, code);
+  variableStore.mapOverride = interpreter.mapId;
+  return variableStore.readLocationInt(code);
+}
+
+void storeIntToLocationFor(EventInterpreter& interpreter, int32_t code, int32_t value) {
+  if (isRelativeLocation(code)) {
+    if (isMapSelfRelative(code) && interpreter.mapEventId == -1) {
+      reportError(true,
+                  formatMessage(translateUtf8(u"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"),
+                                code),
+                  formatProcessingLocation(), "");
+      return;
+    }
+    code = rebaseLocation(interpreter, code);
+  }
+  if (isWatched(code)) logWatchedWrite(code, intToText(value));
+  variableStore.mapOverride = interpreter.mapId;
+  variableStore.writeLocationInt(code, value);
+}
+
+void storeStringToLocation(EventInterpreter& interpreter, int32_t code, const std::string& text) {
+  if (isRelativeLocation(code) && !isMapSelfRelative(code)) code = rebaseLocation(interpreter, code);
+  if (isWatched(code)) logWatchedWrite(code, text);
+  variableStore.mapOverride = interpreter.mapId;
+  variableStore.writeLocationString(code, nullptr, text);
+}

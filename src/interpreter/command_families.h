@@ -1,0 +1,14 @@
+#pragma once
+// The families of event commands, each registering its handlers with the
+// dispatcher's table (installCommandTable calls them all).
+
+// End, comment, debug log, removed speech, transition settings, freeze,
+// title, map display, wait, forced-route wait, reservations, move during
+// events, yield.
+void registerScriptCommands();
+// Conditions and branch markers, with their fast forms.
+void registerBranchCommands();
+// Loops, break, continue, comment runs and labels, with their fast forms.
+void registerLoopCommands();
+// The variable operation.
+void registerVariableCommands();

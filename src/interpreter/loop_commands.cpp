@@ -1,0 +1,264 @@
+// Loops (170 endless, 179 counted, 498 loop end), break 171, continue 176,
+// runs of comments, labels 212 and jumps 213, with their fast forms.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "interpreter/command_arguments.h"
+#include "interpreter/command_dispatcher.h"
+#include "interpreter/command_families.h"
+#include "interpreter/flow_control.h"
+#include "media/control_code_expansion.h"
+
+namespace {
+
+constexpr int32_t kEndlessPasses = 2'000'000'000;
+
+bool isLoopEnd(int32_t code) { return code == 498 || (code >= 498000 && code <= 498999); }
+bool isLoopStart(int32_t code) { return code == 170 || code == 179 || code == 179000; }
+
+int32_t minusOne(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) - 1u); }
+
+void pushLoop(EventInterpreter& interpreter, int32_t indent, int32_t passes) {
+  interpreter.loopIndents.push_back(indent);
+  interpreter.loopCounters.push_back(passes);
+}
+
+void popLoop(EventInterpreter& interpreter) {
+  if (!interpreter.loopIndents.empty()) interpreter.loopIndents.pop_back();
+  if (!interpreter.loopCounters.empty()) interpreter.loopCounters.pop_back();
+}
+
+bool innermostCounterAboveZero(const EventInterpreter& interpreter) {
+  return !interpreter.loopCounters.empty() && interpreter.loopCounters.back() > 0;
+}
+
+// Jumps back to the nearest earlier command of this indent (the loop
+// command), so the body runs again; nothing when there is none.
+void backToLoopCommand(EventInterpreter& interpreter, int32_t indent) {
+  const CommandList& list = *interpreter.commandList;
+  for (int32_t at = interpreter.line - 1; at >= 0; --at) {
+    if (list[static_cast<size_t>(at)].indent == indent) {
+      interpreter.line = at;
+      return;
+    }
+  }
+}
+
+bool hasTargets(const EventCommand& command, size_t count) { return command.jumpTargets.size() >= count; }
+
+bool endlessLoop(EventInterpreter& interpreter) {
+  pushLoop(interpreter, interpreter.currentCommand->indent, kEndlessPasses);
+  return true;
+}
+
+// The count is read twice: a random source decides the passes with its
+// first value and whether the body runs at all with its second.
+bool countedLoop(EventInterpreter& interpreter) {
+  const EventCommand& command = *interpreter.currentCommand;
+  pushLoop(interpreter, command.indent, minusOne(resolveArgument(interpreter, argumentAt(command, 1))));
+  if (resolveArgument(interpreter, argumentAt(command, 1)) <= 0) breakLoop(interpreter);
+  return true;
+}
+
+bool loopEnd(EventInterpreter& interpreter) {
+  if (innermostCounterAboveZero(interpreter)) {
+    interpreter.loopCounters.back() -= 1;
+    backToLoopCommand(interpreter, interpreter.currentCommand->indent);
+  } else {
+    popLoop(interpreter);
+  }
+  return true;
+}
+
+bool continueLoop(EventInterpreter& interpreter) {
+  if (!interpreter.loopCounters.empty() && interpreter.loopCounters.back() <= 0) {
+    breakLoop(interpreter);
+  } else if (!interpreter.loopIndents.empty()) {
+    if (!interpreter.loopCounters.empty()) interpreter.loopCounters.back() -= 1;
+    backToLoopCommand(interpreter, interpreter.loopIndents.back());
+  }
+  return true;
+}
+
+bool breakCommand(EventInterpreter& interpreter) {
+  breakLoop(interpreter);
+  return true;
+}
+
+// --- Fast forms
+
+bool endlessLoopEndFast(EventInterpreter& interpreter) {
+  const EventCommand& command = *interpreter.currentCommand;
+  if (!hasTargets(command, 1)) return loopEnd(interpreter);
+  interpreter.line = command.jumpTargets[0];
+  return true;
+}
+
+bool countedLoopEndFast(EventInterpreter& interpreter) {
+  const EventCommand& command = *interpreter.currentCommand;
+  if (!hasTargets(command, 1)) return loopEnd(interpreter);
+  if (innermostCounterAboveZero(interpreter)) {
+    interpreter.loopCounters.back() -= 1;
+    interpreter.line = command.jumpTargets[0];
+  } else {
+    popLoop(interpreter);
+  }
+  return true;
+}
+
+bool continueFast(EventInterpreter& interpreter) {
+  const EventCommand& command = *interpreter.currentCommand;
+  if (!hasTargets(command, 2)) return continueLoop(interpreter);
+  if (innermostCounterAboveZero(interpreter)) {
+    interpreter.loopCounters.back() -= 1;
+    interpreter.line = command.jumpTargets[0];
+  } else {
+    popLoop(interpreter);
+    interpreter.line = command.jumpTargets[1];
+  }
+  return true;
+}
+
+bool breakFast(EventInterpreter& interpreter) {
+  const EventCommand& command = *interpreter.currentCommand;
+  if (!hasTargets(command, 1)) return breakCommand(interpreter);
+  popLoop(interpreter);
+  interpreter.line = command.jumpTargets[0];
+  return true;
+}
+
+bool zeroLoopFast(EventInterpreter& interpreter) {
+  const EventCommand& command = *interpreter.currentCommand;
+  if (!hasTargets(command, 1)) return countedLoop(interpreter);
+  interpreter.line = command.jumpTargets[0];
+  return true;
+}
+
+bool commentRunFast(EventInterpreter& interpreter) {
+  const EventCommand& command = *interpreter.currentCommand;
+  if (hasTargets(command, 1)) interpreter.line = command.jumpTargets[0];
+  return true;
+}
+
+// --- Labels
+
+// A change to the loop stacks that a jump makes: close (pop) or open.
+struct LoopOperation {
+  bool close = false;
+  int32_t indent = 0;
+  bool counted = false;
+};
+
+struct OpenLoop {
+  int32_t indent = 0;
+  bool counted = false;
+};
+
+std::string expandedLabel(const EventInterpreter& interpreter, const EventCommand& command) {
+  return expandControlCodes(textAt(command, 0), interpreter.mapEventId, interpreter.commonEventIndex,
+                            interpreter.mapId, false);
+}
+
+// Labels in front of the jump win over labels after it; among those in
+// front, the first in the list. The loops between label and jump are
+// closed or reopened so the stacks match the label's place.
+bool searchLabel(EventInterpreter& interpreter) {
+  const CommandList& list = *interpreter.commandList;
+  const auto jumpLine = static_cast<size_t>(interpreter.line);
+  const std::string wanted = expandedLabel(interpreter, *interpreter.currentCommand);
+  std::vector<OpenLoop> open;
+  std::vector<LoopOperation> operations;  // in the order they apply
+  int32_t target = -1;
+
+  for (size_t at = 0; at < jumpLine && at < list.size(); ++at) {
+    const EventCommand& command = list[at];
+    const int32_t code = command.commandCode();
+    if (isLoopStart(code)) {
+      open.push_back({command.indent, code != 170});
+      if (target >= 0) operations.insert(operations.begin(), LoopOperation{true, 0, false});
+    } else if (isLoopEnd(code)) {
+      if (open.empty()) continue;
+      const OpenLoop closed = open.back();
+      open.pop_back();
+      if (target >= 0) operations.insert(operations.begin(), LoopOperation{false, closed.indent, closed.counted});
+    } else if (code == 212 && target < 0 && expandedLabel(interpreter, command) == wanted) {
+      target = static_cast<int32_t>(at);
+    }
+  }
+  if (target < 0) {
+    for (size_t at = jumpLine + 1; at < list.size(); ++at) {
+      const EventCommand& command = list[at];
+      const int32_t code = command.commandCode();
+      if (isLoopStart(code)) {
+        operations.push_back({false, command.indent, code != 170});
+      } else if (isLoopEnd(code)) {
+        operations.push_back({true, 0, false});
+      } else if (code == 212 && expandedLabel(interpreter, command) == wanted) {
+        target = static_cast<int32_t>(at);
+        break;
+      }
+    }
+  }
+  if (target < 0) return true;
+  for (const LoopOperation& operation : operations) {
+    if (operation.close) {
+      popLoop(interpreter);
+    } else {
+      pushLoop(interpreter, operation.indent, operation.counted ? 0 : kEndlessPasses);
+    }
+  }
+  interpreter.line = target;
+  return true;
+}
+
+}  // namespace
+
+void breakLoop(EventInterpreter& interpreter) {
+  if (interpreter.loopIndents.empty()) return;
+  const int32_t indent = interpreter.loopIndents.back();
+  const CommandList& list = *interpreter.commandList;
+  // The last command (the end of the list) is never a loop end.
+  for (size_t at = static_cast<size_t>(interpreter.line) + 1; at + 1 < list.size(); ++at) {
+    if (isLoopEnd(list[at].commandCode()) && list[at].indent == indent) {
+      popLoop(interpreter);
+      interpreter.line = static_cast<int32_t>(at);
+      return;
+    }
+  }
+}
+
+bool cmdJumpToLabel(EventInterpreter& interpreter) {
+  const EventCommand& command = *interpreter.currentCommand;
+  const auto& targets = command.jumpTargets;
+  if (targets.size() < 3 || targets[0] != 1) return searchLabel(interpreter);
+  const auto operations = static_cast<size_t>(targets[2] < 0 ? 0 : targets[2]);
+  if (targets.size() < 3 + 2 * operations) return searchLabel(interpreter);
+  for (size_t i = 0; i < operations; ++i) {
+    const int32_t indent = targets[3 + 2 * i];
+    if (indent == -1) {
+      popLoop(interpreter);
+    } else {
+      pushLoop(interpreter, indent, targets[4 + 2 * i]);
+    }
+  }
+  interpreter.line = targets[1];
+  return true;
+}
+
+void registerLoopCommands() {
+  registerCommand(170, endlessLoop, CommandOutcome::next);
+  registerCommand(179, countedLoop, CommandOutcome::next);
+  registerCommand(498, loopEnd, CommandOutcome::next);
+  registerCommand(171, breakCommand, CommandOutcome::next);
+  registerCommand(176, continueLoop, CommandOutcome::next);
+  registerCommand(213, cmdJumpToLabel, CommandOutcome::next);
+  // 103 (comment) and 212 (label) do nothing.
+  registerCommand(103000, commentRunFast, CommandOutcome::next);
+  registerCommand(498000, endlessLoopEndFast, CommandOutcome::next);
+  registerCommand(498001, countedLoopEndFast, CommandOutcome::next);
+  registerCommand(176000, continueFast, CommandOutcome::next);
+  registerCommand(171000, breakFast, CommandOutcome::next);
+  registerCommand(179000, zeroLoopFast, CommandOutcome::next);
+}
