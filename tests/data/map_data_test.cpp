@@ -242,6 +242,28 @@ TEST_F(MapDataTest, MissingFilesAreReportedAndLeaveTheMapAlone) {
   }
 }
 
+TEST_F(MapDataTest, MapsBehindLinksOutOfTheGameFolderAreMissing) {
+  const std::filesystem::path outside = folder_.string() + "_outside";
+  std::filesystem::create_directories(outside);
+  ASSERT_TRUE(writeGameFile((outside / "Map001.mps").string(), handMadeMap()));
+  std::filesystem::create_directories(dataPath + "MapData");
+  std::filesystem::create_symlink(outside / "Map001.mps", dataPath + "MapData/Link.mps");
+  std::filesystem::create_directory_symlink(outside, dataPath + "Escape");
+  kitForgetPathCache();
+  currentLanguage = 0;
+  for (const std::string name : {"MapData/Link.mps", "Escape/Map001.mps"}) {
+    SCOPED_TRACE(name);
+    CaughtMessages::get().clear();
+    MapData map;
+    map.header.name = "kept";
+    EXPECT_FALSE(loadMap(map, name));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("がありません"), std::string::npos) << boxes()[0];
+    EXPECT_EQ(map.header.name, "kept");
+  }
+  std::filesystem::remove_all(outside);
+}
+
 TEST_F(MapDataTest, DamagedMapsAreRefused) {
   struct Case {
     const char* name;
