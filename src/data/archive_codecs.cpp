@@ -88,9 +88,11 @@ class LzOutput {
  public:
   explicit LzOutput(std::span<uint8_t> fixed)
       : start_(fixed.data()), out_(fixed.data()), end_(fixed.data() + fixed.size()), limit_(fixed.size()) {}
-  LzOutput(std::vector<uint8_t>& grown, size_t limit) : grown_(&grown), limit_(limit) {
-    grown.clear();
-    start_ = out_ = end_ = grown.data();
+  // `expected`: room to start with, so that honest streams seldom grow.
+  LzOutput(std::vector<uint8_t>& grown, size_t limit, size_t expected) : grown_(&grown), limit_(limit) {
+    grown.assign(std::min(limit, expected), 0);
+    start_ = out_ = grown.data();
+    end_ = start_ + grown.size();
   }
 
   // Room for `count` more bytes; false when the decoded size has none.
@@ -98,10 +100,7 @@ class LzOutput {
     if (static_cast<size_t>(end_ - out_) >= count) return true;
     const size_t used = written();
     if (!grown_ || count > limit_ - used) return false;
-    // Doubling keeps the copies few; the first step is small so a stream
-    // that fails early has cost little.
-    constexpr size_t kFirstStep = size_t{64} << 10;
-    const size_t size = std::max(used + count, std::min(limit_, std::max(used * 2, kFirstStep)));
+    const size_t size = std::max(used + count, std::min(limit_, used * 2));
     grown_->resize(size);
     start_ = grown_->data();
     out_ = start_ + used;
@@ -197,7 +196,12 @@ bool lzDecodeGrowing(std::span<const uint8_t> stream, std::vector<uint8_t>& outp
   const int64_t decodedSize = lzDecodedSize(stream);
   if (decodedSize < 0 || static_cast<uint64_t>(decodedSize) > lzExpansionLimit(loadU32(stream.data() + 4)))
     return false;
-  LzOutput out(output, static_cast<size_t>(decodedSize));
+  // Room for what streams of this size usually give; a header that claims
+  // far more costs nothing until its tokens really produce it.
+  constexpr size_t kUsualRatio = 8;
+  constexpr size_t kLeastRoom = size_t{1} << 20;
+  const size_t tokenBytes = loadU32(stream.data() + 4) - kLzHeaderBytes;
+  LzOutput out(output, static_cast<size_t>(decodedSize), std::max(kLeastRoom, tokenBytes * kUsualRatio));
   if (decodeLzTokens(stream, out)) return true;
   std::vector<uint8_t>().swap(output);
   return false;
