@@ -1,10 +1,12 @@
 #include "core/error_report.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <span>
 #include <utility>
 
 #include "core/globals.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -12,11 +14,6 @@ constexpr const char* kErrorLogName = "Game_ErrorLog.txt";
 
 ErrorReportHook reportHook = nullptr;
 ErrorPresenter presenter = nullptr;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
 
 // Lone line feeds become CR LF; a CR LF already there stays as it is.
 std::string withCrLf(const std::string& text) {
@@ -29,11 +26,10 @@ std::string withCrLf(const std::string& text) {
   return out;
 }
 
+// Never through a link at the log's name: a game could plant one that
+// makes every report write into a file outside its folder.
 bool appendBytes(const std::string& path, const std::string& bytes) {
-  FilePointer file(std::fopen(path.c_str(), "ab"));
-  if (!file) return false;
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  return std::fclose(file.release()) == 0 && written;
+  return kitWriteFileNoFollow(path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), true);
 }
 
 }  // namespace
@@ -54,13 +50,10 @@ bool appendErrorLog(const std::string& line) {
   const std::string path = exeFolder + kErrorLogName;
   const std::string bytes = withCrLf(line) + "\r\n";
   if (appendBytes(path, bytes)) return true;
-  // A log that cannot be extended is started afresh once; if even that
-  // fails the line is dropped, and the report goes on without it.
+  // A log that cannot be extended is started afresh once (a link in its
+  // place goes, not what it points at); if even that fails the line is
+  // dropped, and the report goes on without it.
   std::remove(path.c_str());
-  FilePointer created(std::fopen(path.c_str(), "wb"));
-  if (created) {
-    std::fclose(created.release());
-    appendBytes(path, bytes);
-  }
+  appendBytes(path, bytes);
   return false;
 }

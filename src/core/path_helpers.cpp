@@ -2,16 +2,15 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "core/globals.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "platform/file_paths.h"
+#include "platform/files.h"
 #include "platform/system.h"
 
 namespace {
@@ -39,11 +38,6 @@ bool passesTextRules(std::string_view path) {
   return !hasDotDotSegment(path);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
-
 void showWriteError(const std::string& path) {
   const std::string message =
       formatMessage(translateUtf8(u"%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"), path.c_str());
@@ -52,14 +46,14 @@ void showWriteError(const std::string& path) {
 
 // CR LF for every line feed that does not already follow a CR, so text that
 // holds CR LF pairs is not given a second CR.
-bool writeWithCrLf(std::FILE* file, std::string_view text) {
+std::string withCrLf(std::string_view text) {
   std::string converted;
   converted.reserve(text.size() + text.size() / 16 + 2);
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) converted.push_back('\r');
     converted.push_back(text[i]);
   }
-  return std::fwrite(converted.data(), 1, converted.size(), file) == converted.size();
+  return converted;
 }
 
 }  // namespace
@@ -105,18 +99,24 @@ std::string createPathFolders(const std::string& baseFolder, const std::string& 
   return path.substr(lastSeparator + 1);
 }
 
+bool staysInsideGameFolder(const std::string& path) {
+  if (exeFolder.empty() || !kitIsFolder(exeFolder)) return true;
+  std::string base = kitResolvePath(exeFolder);
+  if (base.back() != '/') base.push_back('/');
+  const std::string full = kitResolvePath(path);
+  if (full.size() <= base.size() || full.compare(0, base.size(), base) != 0) return true;
+  return kitIsInsideFolder(base, full.substr(base.size()));
+}
+
 bool writeTextFile(const char* text, const std::string& path) {
-  const std::string resolved = kitResolvePath(path);
-  FilePointer file(std::fopen(resolved.c_str(), "wb"));
-  if (!file) {
+  // The text lands in the game folder or nowhere: not through a link at the
+  // file's name, nor through one on its way there.
+  const std::string converted = withCrLf(text ? std::string_view(text) : std::string_view());
+  if (!staysInsideGameFolder(path) ||
+      !kitWriteFileNoFollow(path, std::span(reinterpret_cast<const uint8_t*>(converted.data()), converted.size()),
+                            false)) {
     showWriteError(path);
     return false;
   }
-  bool written = writeWithCrLf(file.get(), text ? std::string_view(text) : std::string_view());
-  written = std::fflush(file.get()) == 0 && written;
-  written = std::fclose(file.release()) == 0 && written;
-  const size_t parentEnd = resolved.rfind('/');
-  if (parentEnd != std::string::npos) kitForgetFolderListing(resolved.substr(0, parentEnd + 1));
-  if (!written) showWriteError(path);
-  return written;
+  return true;
 }

@@ -13,6 +13,12 @@
 // callers state which check they meant.
 bool isSafeGamePath(const std::string& path, int level = 0);
 
+// True unless `path` (absolute, or relative to the kit's current folder)
+// names something below the game folder that lies outside it once links are
+// followed (kitIsInsideFolder). Paths elsewhere are not the game's files
+// and pass, as does any path while there is no game folder.
+bool staysInsideGameFolder(const std::string& path);
+
 // Creates each folder of `relativePath` below `baseFolder` (absolute; a
 // missing trailing "/" is added) and returns the file-name part, the text
 // after the last separator. "\" counts as "/". Existing folders are found in
@@ -23,5 +29,7 @@ std::string createPathFolders(const std::string& baseFolder, const std::string& 
 
 // Writes `text` (up to its first zero) to `path`, replacing the file, with
 // each lone line feed stored as CR LF. When the file cannot be opened or
-// written, a translated message box says so and the result is false.
+// written, a translated message box says so and the result is false; so it
+// does for a path that would write through a link (staysInsideGameFolder,
+// and never a link at the file's own name).
 bool writeTextFile(const char* text, const std::string& path);

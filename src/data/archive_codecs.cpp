@@ -1,5 +1,6 @@
 #include "data/archive_codecs.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -78,23 +79,60 @@ int64_t lzDecodedSize(std::span<const uint8_t> stream) {
   return loadU32(stream.data());
 }
 
-bool lzDecode(std::span<const uint8_t> stream, std::span<uint8_t> output) {
-  const int64_t decodedSize = lzDecodedSize(stream);
-  if (decodedSize < 0 || static_cast<uint64_t>(decodedSize) != output.size()) return false;
+namespace {
+
+// Where the LZ tokens write. A fixed buffer has all its room from the start;
+// a growing list gains room as the tokens ask for it, never beyond the
+// decoded size.
+class LzOutput {
+ public:
+  explicit LzOutput(std::span<uint8_t> fixed)
+      : start_(fixed.data()), out_(fixed.data()), end_(fixed.data() + fixed.size()), limit_(fixed.size()) {}
+  // `expected`: room to start with, so that honest streams seldom grow.
+  LzOutput(std::vector<uint8_t>& grown, size_t limit, size_t expected) : grown_(&grown), limit_(limit) {
+    grown.assign(std::min(limit, expected), 0);
+    start_ = out_ = grown.data();
+    end_ = start_ + grown.size();
+  }
+
+  // Room for `count` more bytes; false when the decoded size has none.
+  bool room(size_t count) {
+    if (static_cast<size_t>(end_ - out_) >= count) return true;
+    const size_t used = written();
+    if (!grown_ || count > limit_ - used) return false;
+    const size_t size = std::max(used + count, std::min(limit_, used * 2));
+    grown_->resize(size);
+    start_ = grown_->data();
+    out_ = start_ + used;
+    end_ = start_ + size;
+    return true;
+  }
+  // The next byte to write; valid for as many bytes as room() granted.
+  uint8_t* cursor() const { return out_; }
+  void advance(size_t count) { out_ += count; }
+  size_t written() const { return static_cast<size_t>(out_ - start_); }
+  bool complete() const { return written() == limit_; }
+
+ private:
+  uint8_t* start_ = nullptr;
+  uint8_t* out_ = nullptr;
+  uint8_t* end_ = nullptr;
+  std::vector<uint8_t>* grown_ = nullptr;
+  size_t limit_ = 0;
+};
+
+bool decodeLzTokens(std::span<const uint8_t> stream, LzOutput& output) {
   const uint8_t escape = stream[8];
   const uint8_t* in = stream.data() + kLzHeaderBytes;
   const uint8_t* const inEnd = stream.data() + loadU32(stream.data() + 4);
-  uint8_t* const outStart = output.data();
-  uint8_t* out = outStart;
-  uint8_t* const outEnd = outStart + output.size();
   while (in < inEnd) {
     if (*in != escape) {
       // A run of literals up to the next escape byte.
       const auto* found = static_cast<const uint8_t*>(std::memchr(in, escape, static_cast<size_t>(inEnd - in)));
       const size_t run = static_cast<size_t>((found ? found : inEnd) - in);
-      if (run > static_cast<size_t>(outEnd - out)) return false;
-      std::memcpy(out, in, run);
-      out += run;
+      if (!output.room(run)) return false;
+      std::memcpy(output.cursor(), in, run);
+      output.advance(run);
       in += run;
       continue;
     }
@@ -102,8 +140,9 @@ bool lzDecode(std::span<const uint8_t> stream, std::span<uint8_t> output) {
     const uint8_t code = in[1];
     in += 2;
     if (code == escape) {
-      if (out == outEnd) return false;
-      *out++ = escape;
+      if (!output.room(1)) return false;
+      *output.cursor() = escape;
+      output.advance(1);
       continue;
     }
     const unsigned form = code > escape ? code - 1u : code;
@@ -120,17 +159,52 @@ bool lzDecode(std::span<const uint8_t> stream, std::span<uint8_t> output) {
     for (unsigned i = 0; i < distanceBytes; ++i) distance |= static_cast<size_t>(in[i]) << (8 * i);
     distance += 1;
     in += distanceBytes;
-    if (distance > static_cast<size_t>(out - outStart) || length > static_cast<size_t>(outEnd - out)) return false;
+    if (distance > output.written() || !output.room(length)) return false;
+    uint8_t* out = output.cursor();
     const uint8_t* from = out - distance;
     if (distance >= length) {
       std::memcpy(out, from, length);
-      out += length;
     } else {
       // Overlapping: repeats the last `distance` bytes.
-      for (size_t i = 0; i < length; ++i) *out++ = from[i];
+      for (size_t i = 0; i < length; ++i) out[i] = from[i];
     }
+    output.advance(length);
   }
-  return out == outEnd;
+  return output.complete();
+}
+
+}  // namespace
+
+uint64_t lzExpansionLimit(uint64_t streamBytes) {
+  constexpr uint64_t kLongestCopy = 8195;
+  constexpr uint64_t kLongestCopyToken = 4;
+  if (streamBytes <= kLzHeaderBytes) return 0;
+  const uint64_t tokens = streamBytes - kLzHeaderBytes;
+  if (tokens > UINT64_MAX / kLongestCopy) return UINT64_MAX;
+  return (tokens * kLongestCopy + kLongestCopyToken - 1) / kLongestCopyToken;
+}
+
+bool lzDecode(std::span<const uint8_t> stream, std::span<uint8_t> output) {
+  const int64_t decodedSize = lzDecodedSize(stream);
+  if (decodedSize < 0 || static_cast<uint64_t>(decodedSize) != output.size()) return false;
+  LzOutput out(output);
+  return decodeLzTokens(stream, out);
+}
+
+bool lzDecodeGrowing(std::span<const uint8_t> stream, std::vector<uint8_t>& output) {
+  output.clear();
+  const int64_t decodedSize = lzDecodedSize(stream);
+  if (decodedSize < 0 || static_cast<uint64_t>(decodedSize) > lzExpansionLimit(loadU32(stream.data() + 4)))
+    return false;
+  // Room for what streams of this size usually give; a header that claims
+  // far more costs nothing until its tokens really produce it.
+  constexpr size_t kUsualRatio = 8;
+  constexpr size_t kLeastRoom = size_t{1} << 20;
+  const size_t tokenBytes = loadU32(stream.data() + 4) - kLzHeaderBytes;
+  LzOutput out(output, static_cast<size_t>(decodedSize), std::max(kLeastRoom, tokenBytes * kUsualRatio));
+  if (decodeLzTokens(stream, out)) return true;
+  std::vector<uint8_t>().swap(output);
+  return false;
 }
 
 HuffmanTree buildHuffmanTree(const std::array<uint16_t, 256>& weights) {

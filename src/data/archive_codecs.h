@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // ---- LZ: 9-byte header (u32 decoded size, u32 stream size counting the
 // header, escape byte), then tokens.
@@ -23,6 +24,13 @@ int64_t lzDecodedSize(std::span<const uint8_t> stream);
 // written, a copy from before the start, or output that does not come out
 // to exactly the decoded size.
 bool lzDecode(std::span<const uint8_t> stream, std::span<uint8_t> output);
+// The same into a list that grows as the tokens give bytes, so a header
+// that claims more than its tokens hold costs no memory before it fails.
+bool lzDecodeGrowing(std::span<const uint8_t> stream, std::vector<uint8_t>& output);
+
+// The most bytes an LZ stream of `streamBytes` bytes (header included) can
+// decode to: its longest copy, 8195 bytes, takes a 4-byte token.
+uint64_t lzExpansionLimit(uint64_t streamBytes);
 
 // ---- Huffman.
 // The tree shared by the encoder and the decoder: nodes 0-255 are the byte
@@ -38,6 +46,12 @@ HuffmanTree buildHuffmanTree(const std::array<uint16_t, 256>& weights);
 
 // The decoded size from the header, or -1 when the header is damaged.
 int64_t huffmanDecodedSize(std::span<const uint8_t> stream);
+
+// The most bytes a Huffman stream of `streamBytes` bytes can decode to:
+// every code is at least one bit long.
+inline uint64_t huffmanExpansionLimit(uint64_t streamBytes) {
+  return streamBytes > UINT64_MAX / 8 ? UINT64_MAX : streamBytes * 8;
+}
 
 // Decodes into `output`, whose size must equal the decoded size. False on
 // damage (the header or the code bits running past the stream).

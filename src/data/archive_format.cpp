@@ -327,13 +327,16 @@ bool decodeTableBlock(const ArchiveHeader& header, std::vector<uint8_t> stored, 
     error = translateUtf8(u"アーカイブのテーブルブロックが破損しています");
     return false;
   }
-  std::vector<uint8_t> lz(static_cast<size_t>(lzBytes));
-  if (!huffmanDecode(stored, lz) || lzDecodedSize(lz) != int64_t{header.tableSize}) {
+  // And every size the streams claim is held to what their bytes can give,
+  // so a short block cannot make us allocate for a large one.
+  if (static_cast<uint64_t>(lzBytes) > huffmanExpansionLimit(stored.size()) ||
+      header.tableSize > lzExpansionLimit(static_cast<uint64_t>(lzBytes))) {
     error = translateUtf8(u"アーカイブのテーブルブロックが破損しています");
     return false;
   }
-  block.assign(header.tableSize, 0);
-  if (!lzDecode(lz, block)) {
+  std::vector<uint8_t> lz(static_cast<size_t>(lzBytes));
+  if (!huffmanDecode(stored, lz) || lzDecodedSize(lz) != int64_t{header.tableSize} ||
+      !lzDecodeGrowing(lz, block)) {
     error = translateUtf8(u"アーカイブのテーブルブロックが破損しています");
     return false;
   }
@@ -376,6 +379,14 @@ bool describeArchiveMember(const ArchiveHeader& header, const ArchiveFileEntry& 
 bool decodeArchiveMember(std::span<const uint8_t> stored, const ArchiveMemberLayout& layout,
                          const ArchiveFileEntry& entry, uint8_t partialHuffmanKiB, std::vector<uint8_t>& output,
                          std::string& error) {
+  // The sizes a coded member claims must be ones its stored bytes can give,
+  // before anything is allocated for them.
+  const uint64_t huffmanOutput = layout.partial ? uint64_t{partialHuffmanKiB} * 2048 : layout.huffmanInput;
+  if ((layout.huffman && huffmanOutput > huffmanExpansionLimit(entry.huffmanSize)) ||
+      (layout.lz && entry.size > lzExpansionLimit(entry.lzSize))) {
+    error = translateUtf8(u"アーカイブの格納ファイルが大きすぎます");
+    return false;
+  }
   error = translateUtf8(u"アーカイブの格納ファイルの圧縮データが破損しています");
   std::vector<uint8_t> afterHuffman;
   std::span<const uint8_t> lzInput = stored;
@@ -406,10 +417,7 @@ bool decodeArchiveMember(std::span<const uint8_t> stored, const ArchiveMemberLay
   }
   if (layout.lz) {
     lzInput = lzInput.first(static_cast<size_t>(entry.lzSize));
-    if (lzDecodedSize(lzInput) != static_cast<int64_t>(entry.size)) return false;
-    output.assign(static_cast<size_t>(entry.size), 0);
-    if (!lzDecode(lzInput, output)) return false;
-    return true;
+    return lzDecodedSize(lzInput) == static_cast<int64_t>(entry.size) && lzDecodeGrowing(lzInput, output);
   }
   output.assign(stored.begin(), stored.end());
   return true;

@@ -163,7 +163,8 @@ bool describeArchiveMember(const ArchiveHeader& header, const ArchiveFileEntry& 
                            ArchiveMemberLayout& layout, std::string& error);
 
 // Decodes a coded member from its unscrambled stored bytes into `output`
-// (resized to the member's size). False with a message on damage.
+// (the member's size). False with a message on damage, and before anything
+// is allocated when the member claims sizes its stored bytes cannot give.
 bool decodeArchiveMember(std::span<const uint8_t> stored, const ArchiveMemberLayout& layout,
                          const ArchiveFileEntry& entry, uint8_t partialHuffmanKiB, std::vector<uint8_t>& output,
                          std::string& error);

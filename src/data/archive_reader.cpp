@@ -139,6 +139,22 @@ int closeUnusedLocked(ArchiveLayer& l, bool force) {
   return looked;
 }
 
+// Where path walks start: the game folder, else the kit's current one.
+std::string walkRoot(const ArchiveLayer& l) {
+  return l.gameFolder.empty() ? withSlash(absolutePath(kitGetCurrentDirectory())) : l.gameFolder;
+}
+
+// An archive file below the game folder must lie inside it when links are
+// followed: a game cannot plant a link that makes us read another file as
+// its archive.
+bool archiveFileStaysInside(const ArchiveLayer& l, const std::string& path) {
+  const std::string full = kitResolvePath(path);
+  if (!kitPathExists(full)) return true;  // nothing there to read: the common case of a walk
+  const std::string root = withSlash(kitResolvePath(walkRoot(l)));
+  if (full.size() <= root.size() || full.compare(0, root.size(), root) != 0) return true;
+  return kitIsInsideFolder(root, full.substr(root.size()));
+}
+
 int openArchiveLocked(ArchiveLayer& l, const std::string& path, bool preload, int hint,
                       const std::vector<uint8_t>* image = nullptr) {
   const std::string key = asciiUpper(path);
@@ -166,6 +182,7 @@ int openArchiveLocked(ArchiveLayer& l, const std::string& path, bool preload, in
     for (int i = 0; i < archive::kMaxOpenArchives && freeSlot < 0; ++i)
       if (!l.slots[static_cast<size_t>(i)].archive) freeSlot = i;
   }
+  if (!image && !archiveFileStaysInside(l, path)) return -1;
   std::string error;
   const std::string keyString =
       l.hasKeyString ? l.keyString : std::string(archive::kDefaultKeyString, archive::kDefaultKeyStringBytes);
@@ -384,8 +401,7 @@ int findArchiveForPath(const std::string& path, int& archiveIndex, std::string& 
     std::lock_guard guard(l.lock);
     const std::string full = absolutePath(path);
     const std::string upper = asciiUpper(full);
-    const std::string root =
-        asciiUpper(l.gameFolder.empty() ? withSlash(absolutePath(kitGetCurrentDirectory())) : l.gameFolder);
+    const std::string root = asciiUpper(walkRoot(l));
     if (upper.size() > root.size() && upper.compare(0, root.size(), root) == 0) {
       if (l.cached && upper.size() > l.cachedPrefix.size() + 1 &&
           upper.compare(0, l.cachedPrefix.size(), l.cachedPrefix) == 0 && upper[l.cachedPrefix.size()] == '/') {

@@ -8,7 +8,9 @@
 // any letter case and with "/" or "\". A path maps to an archive only below
 // the game folder: for <game>/Data/Map/A.mps the walk tries <game>/Data.kova,
 // then <game>/Data/Map.kova (the file name itself is never tried), so an
-// archive lying above the game can never take over its reads. Member names
+// archive lying above the game can never take over its reads. Nor can an
+// archive file below the game folder that is a link out of it: such a file
+// is never opened. Member names
 // compare upper-cased ("a" to "z" only) in the archive's code page.
 //
 // Archives stay open after their last stream closes; a reference count per

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <new>
 
+#include "core/path_helpers.h"
 #include "data/archive_reader.h"
 #include "i18n/translate.h"
 #include "platform/files.h"
@@ -98,7 +99,9 @@ constexpr int64_t kMaxWholeFileBytes = int64_t{1} << 31;
 }  // namespace
 
 std::unique_ptr<FileStream> openPlainFileStream(const std::string& path) {
-  if (path.empty()) return nullptr;
+  // A game's own files are read from inside its folder: a link it ships
+  // cannot make us read a file elsewhere as one of them.
+  if (path.empty() || !staysInsideGameFolder(path)) return nullptr;
   int32_t file = kitPlatformFileOpen(path);
   if (file < 0) return nullptr;
   return std::make_unique<PlainFileStream>(file);

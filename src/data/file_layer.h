@@ -37,7 +37,8 @@ class FileStream {
 };
 
 // A plain file of the game folder, found through the platform's resolver;
-// null when it does not exist or cannot be read.
+// null when it does not exist or cannot be read, or when it lies below the
+// game folder but outside it once links are followed.
 std::unique_ptr<FileStream> openPlainFileStream(const std::string& path);
 
 // The archive half: returns the member stream for a path, or null when no

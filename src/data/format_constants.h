@@ -33,9 +33,13 @@ inline constexpr int kProgramEditorVersion = 314;  // the newest data we read
 inline constexpr uint8_t kMapVersions[2] = {'e', 'f'};
 inline constexpr int32_t kMapNoTileData = -1;
 inline constexpr int32_t kEmptyTile = 100000;
-// Largest map (cells per layer) a file may ask for. A map without stored
-// cells would otherwise make us allocate whatever its header claims.
+// Largest map a file may ask for: cells per layer, and each side on its own
+// (a layer is a list of columns, so a map 4,194,304 wide and 1 high costs
+// far more than its cells; and a product alone lets 2^31-1 x 0 through). A
+// map without stored cells would otherwise make us allocate whatever its
+// header claims.
 inline constexpr int64_t kMaxMapCells = int64_t{1} << 22;
+inline constexpr int32_t kMaxMapSide = 1 << 14;
 
 // ---- CommonEvent.dat and ".common" files
 inline constexpr uint8_t kCommonVersions[3] = {0x8F, 0x90, 0xC9};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/path_helpers.h"
 #include "data/archive_constants.h"
 #include "data/crt_random.h"
 #include "platform/file_paths.h"
@@ -18,7 +19,8 @@ std::vector<std::string> keyFileCandidates(const std::string& folder) {
 std::string locateGameData(const std::string& folder, std::string& archiveExtension) {
   std::string found;
   for (const std::string& candidate : keyFileCandidates(folder)) {
-    if (kitPathExists(candidate)) {
+    // A key file that is a link out of the game folder is not the game's.
+    if (kitPathExists(candidate) && kitIsInsideFolder(folder, candidate.substr(folder.size()))) {
       found = candidate;
       break;
     }
@@ -58,7 +60,8 @@ std::string locateGameData(const std::string& folder, std::string& archiveExtens
 }
 
 int probeGameArchive(const std::string& archivePath) {
-  const int32_t file = kitPlatformFileOpen(archivePath);
+  // An archive that is a link out of the game folder counts as absent.
+  const int32_t file = staysInsideGameFolder(archivePath) ? kitPlatformFileOpen(archivePath) : -1;
   if (file >= 0) {
     uint8_t header[archive::kHeaderBytes] = {};
     const int64_t read = kitPlatformFileRead(header, 1, sizeof header, file);

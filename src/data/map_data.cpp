@@ -36,25 +36,34 @@ constexpr size_t kUtf8Offset = 16;
 constexpr int64_t kMinEventBytes = 2 + 4 * 7;
 constexpr int64_t kMinPageBytes = 1 + 4 + 4 + 5 + 4 + 16 + 16 + 10 + 4 + 4 + 4 + 1;
 
+// The int32 at the position, without moving it; 0 past the end.
+int32_t peekInt32(const DataFileBuffer& in) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value |= static_cast<uint32_t>(in.byteAt(in.position + i)) << (8 * i);
+  return static_cast<int32_t>(value);
+}
+
+bool mapSizeAllowed(const MapHeader& header) {
+  return header.width >= 0 && header.height >= 0 && header.width <= format::kMaxMapSide &&
+         header.height <= format::kMaxMapSide &&
+         static_cast<int64_t>(header.width) * header.height <= format::kMaxMapCells;
+}
+
 bool readMapBody(DataFileBuffer& in, MapData& map) {
   if (!readMapHeader(in, map.header)) return false;
   const MapHeader& header = map.header;
-  if (header.width < 0 || header.height < 0 ||
-      static_cast<int64_t>(header.width) * header.height > format::kMaxMapCells)
-    return false;
+  if (!mapSizeAllowed(header)) return false;
+  const int64_t cells = static_cast<int64_t>(header.width) * header.height;
+  const bool tilesStored = in.remaining() < 4 || peekInt32(in) != format::kMapNoTileData;
+  // Stored cells must all be there before layers are made for them.
+  if (tilesStored && !in.expect(cells * kMapLayerCount, 4)) return false;
   resetLayers(map);
 
-  size_t cells = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
-  if (in.remaining() >= 4 && static_cast<int32_t>(in.byteAt(in.position) | in.byteAt(in.position + 1) << 8 |
-                                                  in.byteAt(in.position + 2) << 16 |
-                                                  static_cast<uint32_t>(in.byteAt(in.position + 3)) << 24) ==
-                                 format::kMapNoTileData) {
+  if (!tilesStored) {
     in.skipBytes(4);
   } else {
-    if (!in.expect(static_cast<int64_t>(cells) * kMapLayerCount, 4)) return false;
     for (auto& layer : map.layers)
-      for (auto& column : layer)
-        for (int32_t& cell : column) cell = in.readInt32();
+      for (auto& column : layer) in.readInt32s(column.data(), column.size());
   }
 
   if (!in.expect(header.eventCount, kMinEventBytes)) return false;

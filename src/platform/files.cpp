@@ -1,11 +1,15 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 
 #include "platform/file_paths.h"
@@ -51,6 +55,42 @@ bool writeAll(int fd, const uint8_t* data, size_t length) {
     length -= static_cast<size_t>(written);
   }
   return true;
+}
+
+// Temporary names: "." + the name (cut so the whole fits the file-name
+// limit) + this marker + six characters of mkostemp.
+constexpr const char* kTemporaryMarker = ".saving-";
+constexpr size_t kTemporaryRandomChars = 6;
+constexpr size_t kTemporaryNameChars = 200;
+// A temporary file untouched for this long belongs to a write that died:
+// none of ours takes a minute, so a live one is never taken for a leftover.
+constexpr time_t kStaleTemporarySeconds = 60;
+
+bool isTemporaryName(const std::string& name) {
+  const size_t marker = name.rfind(kTemporaryMarker);
+  if (name.size() < 2 || name[0] != '.' || marker == std::string::npos || marker < 2) return false;
+  const size_t random = marker + std::strlen(kTemporaryMarker);
+  if (name.size() - random != kTemporaryRandomChars) return false;
+  for (size_t i = random; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// Removes what killed safe writes left in `folder`: our temporary files
+// only (by name, regular files of ours), and only stale ones.
+void removeStaleTemporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const time_t now = ::time(nullptr);
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!isTemporaryName(name)) continue;
+    struct stat info;
+    const std::string path = folder + name;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (now - info.st_mtime >= kStaleTemporarySeconds) ::unlink(path.c_str());
+  }
+  ::closedir(dir);
 }
 
 // The process's umask, read without changing it (umask() would race with
@@ -173,9 +213,9 @@ bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes)
   std::string folder = target.substr(0, slash + 1);
   std::string name = target.substr(slash + 1);
 
-  // Hidden, next to the file so the rename stays on one file system; the
-  // name is shortened so the temporary name fits the file-name limit.
-  std::string temporary = folder + "." + name.substr(0, 200) + ".XXXXXX";
+  removeStaleTemporaries(folder);
+  // Hidden, next to the file so the rename stays on one file system.
+  std::string temporary = folder + kitSafeWriteTemporaryPattern(name);
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
 
@@ -198,6 +238,28 @@ bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes)
   }
   kitForgetFolderListing(folder);
   return true;
+}
+
+std::string kitSafeWriteTemporaryPattern(const std::string& name) {
+  return "." + name.substr(0, kTemporaryNameChars) + kTemporaryMarker + std::string(kTemporaryRandomChars, 'X');
+}
+
+bool kitWriteFileNoFollow(const std::string& path, std::span<const uint8_t> bytes, bool append) {
+  const std::string resolved = kitResolvePath(path);
+  // Non-blocking so a FIFO in the file's place cannot hang the game; it is
+  // refused below with anything else that is not a regular file.
+  const int fd = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                             (append ? O_APPEND : 0),
+                        0666);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ok = ok && (append || ::ftruncate(fd, 0) == 0);
+  ok = ok && writeAll(fd, bytes.data(), bytes.size());
+  ok = (::close(fd) == 0) && ok;
+  const size_t slash = resolved.rfind('/');
+  if (slash != std::string::npos) kitForgetFolderListing(resolved.substr(0, slash + 1));
+  return ok;
 }
 
 bool kitCreateFolders(const std::string& folder) {

@@ -48,7 +48,20 @@ bool kitReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 // a temporary file in the same folder is written, every write checked,
 // flushed to disk and renamed over the old one. False on any failure, and
 // then the old file is untouched and no temporary file is left.
+// A write that was killed part-way leaves its temporary file behind; the
+// next safe write into that folder removes such leftovers (temporary files
+// of this naming only, untouched for a minute).
 bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes);
+
+// The hidden temporary name kitWriteFileSafely writes `name` under first,
+// "XXXXXX" standing for six random letters and digits.
+std::string kitSafeWriteTemporaryPattern(const std::string& name);
+
+// Writes bytes to a regular file, never through a link at its name: a link
+// there is refused whatever it points at, so a game cannot plant one that
+// sends a log elsewhere. A missing file is created; `append` adds to it,
+// otherwise its old contents go. False when it cannot be opened or written.
+bool kitWriteFileNoFollow(const std::string& path, std::span<const uint8_t> bytes, bool append);
 
 // Creates every missing folder of a folder path (existing ones in any letter
 // case are used as they are). True when the whole folder exists afterwards.

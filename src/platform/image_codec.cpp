@@ -1,5 +1,9 @@
 #include "platform/image_codec.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -10,18 +14,52 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "platform/file_paths.h"
+#include "platform/files.h"
 #include "platform/pixels.h"
 
 namespace {
 
 // ---- PNG -----------------------------------------------------------------
 
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// Deflate gives at most 1032 bytes per compressed byte (a 258-byte copy in
+// two bits), plus a little at each end.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+constexpr uint64_t kDeflateSlack = 1032;
+
+// False when the image data of the file cannot inflate to the rows its
+// header asks for, whatever they hold: a few bytes that claim a huge image
+// are refused before its pixels are allocated. Interlaced images need more
+// raw bytes than this, so the bound never refuses an honest file.
+bool pngDataCanFill(const uint8_t* bytes, size_t size) {
+  constexpr size_t kSignatureBytes = 8;
+  constexpr size_t kIhdrData = kSignatureBytes + 8;  // IHDR comes first
+  if (size < kIhdrData + 13) return false;
+  const uint64_t width = be32(bytes + kIhdrData);
+  const uint64_t height = be32(bytes + kIhdrData + 4);
+  const uint64_t depth = bytes[kIhdrData + 8];
+  const uint8_t colourType = bytes[kIhdrData + 9];
+  const uint64_t channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  const uint64_t rowBytes = 1 + (width * channels * depth + 7) / 8;  // the filter byte first
+
+  uint64_t compressed = 0;
+  for (size_t at = kSignatureBytes; at + 12 <= size;) {
+    const uint64_t length = be32(bytes + at);
+    if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0) compressed += std::min<uint64_t>(length, size - at - 12);
+    if (std::memcmp(bytes + at + 4, "IEND", 4) == 0 || length > size - at - 12) break;
+    at += 12 + static_cast<size_t>(length);
+  }
+  return height * rowBytes <= compressed * kDeflateMaxRatio + kDeflateSlack;
+}
+
 bool decodePng(const uint8_t* bytes, size_t size, KitImage& out) {
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&img, bytes, size)) return false;
-  if (!kitImageSizeAllowed(img.width, img.height)) {
+  if (!kitImageSizeAllowed(img.width, img.height) || !pngDataCanFill(bytes, size)) {
     png_image_free(&img);
     return false;
   }
@@ -47,10 +85,26 @@ struct JpegError {
 
 void jpegFail(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
 void jpegMessage(j_common_ptr c, int level) {
-  // A file that ends early decodes as grey; refuse it instead.
-  if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegError*>(c->err)->truncated = true;
+  // Data that ends early decodes as grey, whether the file simply stops or
+  // an end marker comes before the scans are complete; refuse it instead.
+  const int code = c->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+    reinterpret_cast<JpegError*>(c->err)->truncated = true;
 }
 void jpegQuiet(j_common_ptr) {}
+
+// Huffman coding spends at least one bit on every 8 x 8 block of every
+// component, so a file too small for that cannot hold the image its header
+// claims: a few hundred bytes that ask for 8192 x 8192 are refused before
+// the decoder sizes its buffers for them. (An arithmetic-coded file could
+// in principle do better; no game ships one, and they are held to the
+// same bound.)
+bool jpegDataCanFill(const jpeg_decompress_struct& cinfo, size_t size) {
+  uint64_t blocks = 0;
+  for (int i = 0; i < cinfo.num_components; ++i)
+    blocks += uint64_t{cinfo.comp_info[i].width_in_blocks} * cinfo.comp_info[i].height_in_blocks;
+  return blocks <= uint64_t{size} * 8;
+}
 
 // No C++ object with a destructor may live in this frame across setjmp.
 bool decodeJpeg(const uint8_t* bytes, size_t size, KitImage& out) {
@@ -68,7 +122,7 @@ bool decodeJpeg(const uint8_t* bytes, size_t size, KitImage& out) {
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  if (!kitImageSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+  if (!kitImageSizeAllowed(cinfo.image_width, cinfo.image_height) || !jpegDataCanFill(cinfo, size)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -126,6 +180,58 @@ toff_t tiffSize(thandle_t h) { return static_cast<TiffMemory*>(h)->size; }
 int tiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
 void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 
+uint64_t timesCapped(uint64_t a, uint64_t b) {
+  uint64_t product;
+  return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
+// The most raw bytes the stored bytes of a TIFF can decode to, by its
+// compression: what a few bytes that claim a huge image can really give.
+uint64_t tiffMostRawBytes(uint16_t compression, uint64_t stored, uint64_t rowBytes) {
+  switch (compression) {
+    case COMPRESSION_NONE:
+      return stored;
+    case COMPRESSION_PACKBITS:
+      return stored * 64;  // a 2-byte run of 128
+    case COMPRESSION_LZW: {
+      // Each code of at least 9 bits adds one string at most one byte
+      // longer than any before it, and none passes 4096 bytes.
+      const uint64_t codes = stored * 8 / 9 + 1;
+      return codes * std::min<uint64_t>(codes + 1, 4096);
+    }
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_PIXARLOG:
+      return stored * kDeflateMaxRatio + kDeflateSlack;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+      return stored * 8 * 64 * 3;  // one bit per 8 x 8 block, as for JPEG files
+    default:
+      // Fax and the rarer codings: a row costs at least one bit.
+      return timesCapped(stored * 8, rowBytes);
+  }
+}
+
+// False when the strips or tiles of the file cannot hold the image its
+// header claims, so a few hundred bytes cannot make us allocate for
+// 8192 x 8192 pixels.
+bool tiffDataCanFill(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileSize) {
+  uint16_t compression = COMPRESSION_NONE, bitsPerSample = 1, samplesPerPixel = 1;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+  const bool tiled = TIFFIsTiled(tif) != 0;
+  const uint32_t pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  uint64_t* counts = nullptr;
+  if (!TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts) return false;
+  uint64_t stored = 0;
+  for (uint32_t i = 0; i < pieces && stored < fileSize; ++i) stored += std::min(counts[i], fileSize);
+  stored = std::min(stored, fileSize);  // bytes past the end of the file hold nothing
+  const uint64_t rowBits = timesCapped(uint64_t{width} * bitsPerSample, samplesPerPixel);
+  const uint64_t rowBytes = rowBits / 8 + (rowBits % 8 != 0 ? 1 : 0);
+  return timesCapped(height, rowBytes) <= tiffMostRawBytes(compression, stored, rowBytes);
+}
+
 bool decodeTiff(const uint8_t* bytes, size_t size, KitImage& out) {
   static const bool silenced = [] {
     TIFFSetErrorHandler(nullptr);
@@ -142,7 +248,7 @@ bool decodeTiff(const uint8_t* bytes, size_t size, KitImage& out) {
   uint16_t* extraTypes = nullptr;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-  bool ok = kitImageSizeAllowed(w, h);
+  bool ok = kitImageSizeAllowed(w, h) && tiffDataCanFill(tif, w, h, size);
   if (ok) {
     out.hasAlpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes) && extra > 0;
     out.width = static_cast<int>(w);
@@ -369,11 +475,10 @@ bool kitEncodeJpeg(const uint32_t* pixels, int width, int height, int pitch, int
 }
 
 bool kitWriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) std::remove(path.c_str());
-  return ok;
+  if (kitWriteFileNoFollow(path, bytes, false)) return true;
+  // A half-written file goes; a link that refused the write stays as it is.
+  struct stat info;
+  const std::string resolved = kitResolvePath(path);
+  if (::lstat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(resolved.c_str());
+  return false;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Image files to pixels and back: PNG (with alpha), JPEG, TIFF and BMP are
 // decoded from memory; PNG and JPEG are written. Damaged, truncated or
-// oversized files are refused, never trusted.
+// oversized files are refused, never trusted; so are files whose compressed
+// data is too small to fill the size their header claims, before the
+// pixels are allocated.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,5 +26,6 @@ bool kitEncodePng(const uint32_t* pixels, int width, int height, int pitch, bool
 bool kitEncodeJpeg(const uint32_t* pixels, int width, int height, int pitch, int quality,
                    bool subsampleHorizontally, std::vector<uint8_t>& out);
 
-// Writes bytes to a file, checked; false on any failure.
+// Writes bytes to a file, checked, never through a link at its name; false
+// on any failure.
 bool kitWriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);

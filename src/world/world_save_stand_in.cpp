@@ -23,6 +23,19 @@ bool countFits(int32_t count, int32_t minBytes) {
   return true;
 }
 
+// Tile layers of w x h cells, three int32 each, that must fit in what is
+// left. In this order: the signs; then each side alone against the bytes
+// left, which keeps the product within 64 bits; then the product. An empty
+// layer fits whatever its other side says.
+bool layersFit(int32_t w, int32_t h) {
+  constexpr int64_t kCellBytes = 3 * 4;
+  const int64_t left = bytesLeft();
+  bool fits = w >= 0 && h >= 0;
+  if (fits && w != 0 && h != 0) fits = w <= left && h <= left && int64_t{w} * h <= left / kCellBytes;
+  if (!fits) saveBuffer.overrun = 1;
+  return fits;
+}
+
 void writeEmptyRoute() {
   saveWriteBytes(kDefaultRoute, 6);
   saveWriteInt32(0);
@@ -172,12 +185,7 @@ bool readMapState(MapState& map, bool /*live*/) {
     if (!saveReadInt32(next)) return false;
     if (next != -1) {
       saveBuffer.position = at;
-      const int64_t cells = 3LL * w * h;
-      if (w < 0 || h < 0 || cells * 4 > bytesLeft()) {
-        saveBuffer.overrun = 1;
-        return false;
-      }
-      if (!saveSkip(static_cast<int32_t>(cells * 4))) return false;
+      if (!layersFit(w, h) || !saveSkip(static_cast<int32_t>(int64_t{3} * 4 * w * h))) return false;
     }
   }
   const int autotiles = v >= 138 ? 31 : (v >= 115 ? 15 : 7);

@@ -294,6 +294,22 @@ TEST(ErrorReportSplit, CutsAtCharacterAndBlockBoundaries) {
   for (const Case& c : cases) EXPECT_EQ(reportSplitPosition(c.line), c.cut) << c.line;
 }
 
+// A game that ships a link named like the error log cannot make reports
+// write outside its folder: the link goes, and the log starts afresh.
+TEST_F(ErrorReport, TheLogNeverWritesThroughALink) {
+  const std::filesystem::path outside = folder.string() + "_outside.txt";
+  {
+    std::ofstream(outside, std::ios::binary) << "theirs";
+  }
+  std::filesystem::create_symlink(outside, folder / "Game_ErrorLog.txt");
+  EXPECT_FALSE(appendErrorLog("first"));
+  EXPECT_TRUE(appendErrorLog("second"));
+  EXPECT_EQ(readFile(outside), "theirs");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "Game_ErrorLog.txt"));
+  EXPECT_EQ(errorLog(), "first\r\nsecond\r\n");
+  std::filesystem::remove(outside);
+}
+
 TEST_F(ErrorReport, BandAndTextAreDrawnOnTheBackBuffer) {
   kitSetScreenMode(640, 480, 32, 60);
   kitSetDrawTarget(kKitBackBuffer);

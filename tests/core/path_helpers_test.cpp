@@ -168,6 +168,28 @@ TEST_F(WriteTextFile, FileFoundInAnyCase) {
   EXPECT_EQ(readFile(game_ / "DebugLog.txt"), "new");
 }
 
+// The debug log and every other text file land in the game folder or
+// nowhere: never through a link at the file's name (even one that points
+// back inside), nor through a folder that is a link out.
+TEST_F(WriteTextFile, NeverWritesThroughALink) {
+  fs::create_directory(root_ / "outside");
+  {
+    std::ofstream(root_ / "outside" / "target.txt", std::ios::binary) << "theirs";
+    std::ofstream(game_ / "Mine.txt", std::ios::binary) << "mine";
+  }
+  fs::create_symlink(root_ / "outside" / "target.txt", game_ / "DebugLog.txt");
+  fs::create_symlink(game_ / "Mine.txt", game_ / "Alias.txt");
+  fs::create_directory_symlink(root_ / "outside", game_ / "Escape");
+  kitForgetPathCache();
+
+  EXPECT_FALSE(writeTextFile("log", exeFolder + "DebugLog.txt"));
+  EXPECT_FALSE(writeTextFile("log", exeFolder + "Alias.txt"));
+  EXPECT_FALSE(writeTextFile("log", exeFolder + "Escape/new.txt"));
+  EXPECT_EQ(readFile(root_ / "outside" / "target.txt"), "theirs");
+  EXPECT_EQ(readFile(game_ / "Mine.txt"), "mine");
+  EXPECT_FALSE(fs::exists(root_ / "outside" / "new.txt"));
+}
+
 TEST_F(WriteTextFile, UnopenableFileGivesFalse) {
   // A folder where the file should be; the message box falls back to
   // standard error without a display.

@@ -3,9 +3,11 @@
 // these also show that nothing is read or written outside its buffer.
 
 #include "archive_test_support.h"
+#include "data/archive_codecs.h"
 #include "data/archive_constants.h"
 #include "data/archive_format.h"
 #include "i18n/language.h"
+#include "memory_growth.h"
 
 namespace {
 
@@ -200,6 +202,115 @@ TEST_F(ArchiveDamage, FolderCyclesAndOversizedCountsAreRefused) {
     EXPECT_EQ(openArchiveFromMemory("patched", patch.image()), -1);
     EXPECT_NE(lastArchiveRefusal().find(c.reason), std::string::npos) << lastArchiveRefusal();
     closeArchiveLayer();
+  }
+}
+
+// A Huffman stream that claims `decodedSize` bytes and holds a few code
+// bytes: its header, most significant bit first (n - 1 in 6 bits, then the
+// size in n bits, the same for the coded size, then the 256 weights, all 1),
+// then 16 bytes of code.
+std::vector<uint8_t> huffmanClaim(uint64_t decodedSize) {
+  std::vector<uint8_t> out;
+  int bits = 0;
+  auto put = [&](uint64_t value, int count) {
+    for (int i = count - 1; i >= 0; --i, ++bits) {
+      if (bits % 8 == 0) out.push_back(0);
+      if ((value >> i) & 1u) out.back() |= static_cast<uint8_t>(0x80 >> (bits % 8));
+    }
+  };
+  put(63, 6);
+  put(decodedSize, 64);
+  put(63, 6);
+  put(16, 64);
+  for (int value = 0; value < 256; ++value) {
+    put(0, 3);  // a 2-bit magnitude
+    put(0, 1);  // added
+    put(value == 0 ? 1 : 0, 2);
+  }
+  out.insert(out.end(), 16, 0x55);
+  return out;
+}
+
+// One member claiming 1 GiB in a file of a few hundred bytes, LZ- or
+// Huffman-coded: refused by what its stored bytes can give, on every open,
+// before anything is allocated for the claim.
+TEST_F(ArchiveDamage, MembersClaimingMoreThanTheirBytesCanHoldAreRefusedBeforeAllocating) {
+  constexpr uint64_t kGiB = uint64_t{1} << 30;
+  std::vector<uint8_t> content(260);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i * 7);
+  ArchiveWriteOptions options;
+  options.storeTable = true;
+  options.noKey = true;
+  struct Case {
+    const char* what;
+    ArchiveEncoding encoding;
+  } const cases[] = {{"LZ", ArchiveEncoding::Lz}, {"Huffman", ArchiveEncoding::Stored}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TablePatch patch(packArchive({{"Big.bin", content, c.encoding}}, options));
+    uint8_t* entry = patch.rootEntry(0);
+    const uint64_t dataOffset = TablePatch::getU64(entry + 40);
+    TablePatch::setU64(entry + 48, kGiB);
+    const std::vector<uint8_t> claim = huffmanClaim(kGiB);
+    ASSERT_LE(claim.size(), content.size());
+    if (c.encoding == ArchiveEncoding::Stored) TablePatch::setU64(entry + 64, claim.size());  // now Huffman-coded
+    std::vector<uint8_t> image = patch.image();
+    ArchiveHeader header;
+    ASSERT_TRUE(parseArchiveHeader(image, header));
+    uint8_t* data = image.data() + header.dataAreaOffset + dataOffset;
+    if (c.encoding == ArchiveEncoding::Lz) {
+      for (int i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(kGiB >> (8 * i));  // the LZ header agrees
+    } else {
+      std::copy(claim.begin(), claim.end(), data);
+    }
+    ASSERT_LT(image.size(), 1024u);
+    writeGameFile("Data.kova", image);
+    const std::string path = game_ + "Data/Big.bin";
+    for (int open = 0; open < 2; ++open) {
+      EXPECT_FALSE(openArchiveMember(path));
+      EXPECT_NE(lastArchiveRefusal().find("larger than any member can be"), std::string::npos)
+          << lastArchiveRefusal();
+    }
+    EXPECT_LT(peakMemoryGrowth([&] { openArchiveMember(path); }), kRefusalMemoryLimit);
+    closeArchiveLayer();
+  }
+}
+
+// A coded table block of a few hundred bytes whose streams claim 256 MiB
+// of table or 512 MiB of LZ stream.
+TEST_F(ArchiveDamage, TableBlocksClaimingMoreThanTheirBytesCanHoldAreRefusedBeforeAllocating) {
+  constexpr uint32_t kTableClaim = uint32_t{256} << 20;
+  ArchiveWriteOptions options;
+  options.noKey = true;
+  const std::vector<uint8_t> whole = packArchive(smallGame(), options);
+  ArchiveHeader header;
+  ASSERT_TRUE(parseArchiveHeader(whole, header));
+  const std::span<const uint8_t> stored = std::span(whole).subspan(header.tableOffset);
+  std::vector<uint8_t> lz(static_cast<size_t>(huffmanDecodedSize(stored)));
+  ASSERT_TRUE(huffmanDecode(stored, lz));
+
+  std::vector<uint8_t> lzClaim = lz;
+  for (int i = 0; i < 4; ++i) lzClaim[static_cast<size_t>(i)] = static_cast<uint8_t>(kTableClaim >> (8 * i));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> storedTable;
+  } const cases[] = {
+      {"the LZ stream claims 256 MiB", huffmanEncode(lzClaim)},
+      {"the Huffman stream claims 512 MiB", huffmanClaim(uint64_t{2} * kTableClaim)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArchiveHeader claimed = header;
+    claimed.tableSize = kTableClaim;
+    std::vector<uint8_t> image(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(header.tableOffset));
+    const auto headerBytes = serialiseArchiveHeader(claimed);
+    std::copy(headerBytes.begin(), headerBytes.end(), image.begin());
+    image.insert(image.end(), c.storedTable.begin(), c.storedTable.end());
+    ASSERT_LT(image.size(), 4096u);
+    EXPECT_EQ(openArchiveFromMemory("claims", image), -1);
+    EXPECT_NE(lastArchiveRefusal().find("table block is damaged"), std::string::npos)
+        << lastArchiveRefusal();
+    EXPECT_LT(peakMemoryGrowth([&] { openArchiveFromMemory("claims", image); }), kRefusalMemoryLimit);
   }
 }
 

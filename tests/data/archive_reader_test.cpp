@@ -265,6 +265,29 @@ TEST_F(ArchiveReader, ArchivesAboveTheGameFolderAreNeverUsed) {
   EXPECT_EQ(countOpenArchives(), 0);
 }
 
+// An archive file is a game file too: one that is a link out of the game
+// folder is not read, one that stays inside is.
+TEST_F(ArchiveReader, ArchivesBehindLinksOutOfTheGameFolderAreNeverRead) {
+  ASSERT_TRUE(writeBytesToFile(root_ + "/Elsewhere.kova", packArchive({{"x.txt", bytesOf("outside")}}, {})));
+  std::filesystem::create_symlink(root_ + "/Elsewhere.kova", game_ + "Data.kova");
+  std::filesystem::create_directories(root_ + "/Far");
+  std::filesystem::create_directory_symlink(root_ + "/Far", game_ + "Linked");
+  ASSERT_TRUE(writeBytesToFile(root_ + "/Far/Sub.kova", packArchive({{"x.txt", bytesOf("far")}}, {})));
+  kitForgetPathCache();
+  std::vector<uint8_t> read;
+  EXPECT_FALSE(readMember(game_ + "Data/x.txt", read));
+  EXPECT_FALSE(readMember(game_ + "Linked/Sub/x.txt", read));
+  EXPECT_LT(openArchive(game_ + "Data.kova"), 0);
+  EXPECT_EQ(preloadArchive(game_ + "Data.kova"), -1);
+  EXPECT_EQ(countOpenArchives(), 0);
+
+  pack({{"x.txt", bytesOf("inside")}}, {}, "Real.kova");
+  std::filesystem::create_symlink(game_ + "Real.kova", game_ + "Alias.kova");
+  kitForgetPathCache();
+  ASSERT_TRUE(readMember(game_ + "Alias/x.txt", read));
+  EXPECT_EQ(read, bytesOf("inside"));
+}
+
 TEST_F(ArchiveReader, SecondLookupUnderTheSamePrefixTouchesNoFile) {
   pack({{"a.txt", bytesOf("A")}, {"b.txt", bytesOf("B")}}, {});
   std::vector<uint8_t> read;

@@ -5,6 +5,7 @@
 #include "data/common_events.h"
 #include "data/data_file_buffer.h"
 #include "data_test_support.h"
+#include "platform/file_paths.h"
 
 namespace {
 
@@ -357,6 +358,24 @@ TEST_F(CommonEventsTest, ImportsRefuseBadFiles) {
   EXPECT_EQ(importCommonEventFile("Data/unknown.common", -1, list), -1);
   EXPECT_EQ(importCommonEventFile("Data/unknown.common", 2'000'000'000, list), -1);
   std::filesystem::remove(exeFolder + "../outside.common");
+}
+
+TEST_F(CommonEventsTest, ImportsThroughLinksOutOfTheGameFolderAreRefused) {
+  const std::filesystem::path outside = folder_.string() + "_outside";
+  std::filesystem::create_directories(outside);
+  ASSERT_TRUE(writeGameFile((outside / "x.common").string(), buildCommonImportFile({richEvent(0)})));
+  std::filesystem::create_symlink(outside / "x.common", exeFolder + "Data/link.common");
+  std::filesystem::create_directory_symlink(outside, exeFolder + "Escape");
+  std::filesystem::create_symlink(exeFolder + "Data/inside.common", exeFolder + "Data/alias.common");
+  ASSERT_TRUE(writeGameFile(exeFolder + "Data/inside.common", buildCommonImportFile({richEvent(0)})));
+  kitForgetPathCache();
+
+  std::vector<CommonEvent> list(1);
+  EXPECT_EQ(importCommonEventFile("Data/link.common", 0, list), -1);
+  EXPECT_EQ(importCommonEventFile("Escape/x.common", 0, list), -1);
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_EQ(importCommonEventFile("Data/alias.common", 0, list), 1);  // a link that stays inside
+  std::filesystem::remove_all(outside);
 }
 
 TEST(CommonEventRecordTest, ResizeSetsEveryIdToItsIndex) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
+#include <utility>
 
 #include "builder/event_writer.h"
 #include "builder/map_writer.h"
 #include "data/map_data.h"
 #include "data_test_support.h"
+#include "memory_growth.h"
+#include "platform/file_paths.h"
 
 namespace {
 
@@ -238,6 +242,28 @@ TEST_F(MapDataTest, MissingFilesAreReportedAndLeaveTheMapAlone) {
   }
 }
 
+TEST_F(MapDataTest, MapsBehindLinksOutOfTheGameFolderAreMissing) {
+  const std::filesystem::path outside = folder_.string() + "_outside";
+  std::filesystem::create_directories(outside);
+  ASSERT_TRUE(writeGameFile((outside / "Map001.mps").string(), handMadeMap()));
+  std::filesystem::create_directories(dataPath + "MapData");
+  std::filesystem::create_symlink(outside / "Map001.mps", dataPath + "MapData/Link.mps");
+  std::filesystem::create_directory_symlink(outside, dataPath + "Escape");
+  kitForgetPathCache();
+  currentLanguage = 0;
+  for (const std::string name : {"MapData/Link.mps", "Escape/Map001.mps"}) {
+    SCOPED_TRACE(name);
+    CaughtMessages::get().clear();
+    MapData map;
+    map.header.name = "kept";
+    EXPECT_FALSE(loadMap(map, name));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("がありません"), std::string::npos) << boxes()[0];
+    EXPECT_EQ(map.header.name, "kept");
+  }
+  std::filesystem::remove_all(outside);
+}
+
 TEST_F(MapDataTest, DamagedMapsAreRefused) {
   struct Case {
     const char* name;
@@ -287,6 +313,63 @@ TEST_F(MapDataTest, DamagedMapsAreRefused) {
     EXPECT_EQ(boxes().size(), 1u);
     EXPECT_TRUE(map.layers.empty());
   }
+}
+
+// A map header alone never sizes memory: each side is bounded, and stored
+// cells must all be in the file before the layers are made.
+TEST_F(MapDataTest, HeadersClaimingHugeMapsAreRefusedBeforeAllocating) {
+  struct Case {
+    const char* name;
+    int32_t width, height;
+    bool tileData;  // the header is followed by cells rather than -1
+  } const cases[] = {
+      {"2^31-1 x 0", INT32_MAX, 0, false},
+      {"0 x 2^31-1", 0, INT32_MAX, false},
+      {"4,194,304 x 1", 4'194'304, 1, false},
+      {"4,194,304 x 1 claiming its cells", 4'194'304, 1, true},
+      {"16,385 x 1", 16'385, 1, false},
+      {"2 x 2 with three of its twelve cells", 2, 2, true},
+  };
+  currentLanguage = 0;  // the message is told by its key
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> f = mapHeader();
+    str(f, "claim");
+    for (int32_t v : {0, c.width, c.height, 0}) le32(f, v);
+    if (c.tileData) {
+      for (int32_t cell : {5, 6, 7}) le32(f, cell);
+    } else {
+      le32(f, -1);
+    }
+    f.push_back(0x66);
+    const std::string name = put(f);
+    CaughtMessages::get().clear();
+    MapData map;
+    EXPECT_FALSE(loadMap(map, name));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("マップ移動エラー"), std::string::npos) << boxes()[0];
+    EXPECT_NE(boxes()[0].find(name), std::string::npos) << boxes()[0];
+    EXPECT_TRUE(map.layers.empty());
+    EXPECT_LT(peakMemoryGrowth([&] {
+                MapData probe;
+                loadMap(probe, name);
+              }),
+              kRefusalMemoryLimit);
+  }
+}
+
+TEST_F(MapDataTest, TheWidestAndTallestMapsStillLoad) {
+  for (auto [width, height] : {std::pair{16'384, 1}, std::pair{1, 16'384}}) {
+    std::vector<uint8_t> f = mapHeader();
+    str(f, "long");
+    for (int32_t v : {0, width, height, 0, -1}) le32(f, v);
+    f.push_back(0x66);
+    MapData map;
+    ASSERT_TRUE(loadMap(map, put(f))) << width << " x " << height;
+    ASSERT_EQ(map.layers[0].size(), static_cast<size_t>(width));
+    EXPECT_EQ(map.layers[0][0].size(), static_cast<size_t>(height));
+  }
+  EXPECT_TRUE(quiet());
 }
 
 TEST_F(MapDataTest, ChecksumMismatchOfAScrambledMapEndsTheRun) {

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/file_paths.h"
@@ -179,6 +182,38 @@ TEST(FilesStreams, SafeWriteFailureKeepsOldFile) {
   EXPECT_FALSE(kitWriteFileSafely(dir / "AFolder/", bytesOf("x")));
   EXPECT_TRUE(kitIsFolder(dir / "AFolder"));
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"AFolder", "Save01.sav"}));
+}
+
+// What a save killed part-way leaves behind goes at the next save into its
+// folder: our own temporary files only, and only ones no write is using.
+TEST(FilesStreams, SafeWriteRemovesStaleTemporariesOfItsOwn) {
+  TestFolder dir;
+  dir.folder("Save");
+  auto temporaryOf = [](const std::string& name, const std::string& random) {
+    std::string pattern = kitSafeWriteTemporaryPattern(name);
+    return pattern.replace(pattern.size() - 6, 6, random);
+  };
+  auto age = [&](const std::string& name, int seconds) {
+    const timespec times[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / ("Save/" + name)).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
+  };
+  const std::string killed = temporaryOf("SaveData01.sav", "Ab12Cd");
+  const std::string killedOther = temporaryOf("SaveData02.sav", "zZ9yY8");
+  const std::string live = temporaryOf("SaveData03.sav", "Qw3Er4");
+  const std::string link = temporaryOf("SaveData04.sav", "Lk5Lk5");
+  const std::string notOurs[] = {".SaveData05.sav.Ab12Cd", ".notes.txt", "SaveData06.sav.old", "Game.ini"};
+  for (const std::string& name : {killed, killedOther, live}) dir.file("Save/" + name, "part");
+  for (const std::string& name : notOurs) dir.file("Save/" + name, "theirs");
+  dir.file("target.txt", "theirs");
+  dir.link("Save/" + link, dir / "target.txt");
+  for (const std::string& name : {killed, killedOther, link, std::string(".SaveData05.sav.Ab12Cd")}) age(name, 3600);
+
+  ASSERT_TRUE(kitWriteFileSafely(dir / "Save/SaveData01.sav", bytesOf("saved")));
+  std::vector<std::string> expected = {live, link, "SaveData01.sav"};
+  expected.insert(expected.end(), std::begin(notOurs), std::end(notOurs));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(dir / "Save"), expected);
+  EXPECT_EQ(readText(dir / "target.txt"), "theirs");
 }
 
 TEST(FilesStreams, SafeWriteIsSeenByTheResolver) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -289,6 +290,29 @@ TEST_F(SaveFileTest, ForeignAndNewerSavesAreRenamedAnotherGame) {
     fs::remove(path(6) + ".anotherGamex");
     saveManager.missingPaths.clear();
   }
+}
+
+// 55 bytes: the title block, then a map section whose tile layers claim
+// w x h cells. The product of such sizes once overflowed before its sign
+// was tested.
+TEST_F(SaveFileTest, LayerSizesThatOverflowAreADamagedSave) {
+  SaveBytes b;
+  for (int i = 0; i < 20; ++i) b.u8(i == 6 ? 0x55 : 0);
+  b.u8(25).text16("Quest").i16(saveFormatVersion);
+  b.i32(1).i32(0).i32(0).i32(INT32_MAX).i32(INT32_MAX).i32(0);
+  ASSERT_EQ(b.bytes.size(), 55u);
+  putFile(path(3), b.bytes);
+  const LiveFingerprint before;
+  for (bool apply : {false, true}) {
+    SCOPED_TRACE(apply ? "load" : "probe");
+    reports().clear();
+    EXPECT_FALSE(loadSaveFile(saveManager, 3, apply, false, kDefaultSavePrefix));
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_NE(reports()[0].line1.find("セーブデータが破損しています"), std::string::npos) << reports()[0].line1;
+    EXPECT_TRUE(fs::exists(path(3) + (apply ? ".brokenx" : ".broken")));
+    putFile(path(3), b.bytes);
+  }
+  EXPECT_TRUE(LiveFingerprint() == before);
 }
 
 // A plain save of an older format, its sections written in that layout.
