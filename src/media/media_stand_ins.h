@@ -1,7 +1,7 @@
 #pragma once
-// STAND-IN until the text, window, graphics and sound work lands: the
-// message and choice windows, the sound manager and the graphics upkeep
-// that start-up, the title/reset pass and the frame body call. Each entry
+// STAND-IN until the text, window and graphics work lands: the message and
+// choice windows and the graphics upkeep that start-up, the title/reset
+// pass and the frame body call. Sound lives in sound_*.h. Each entry
 // point keeps the effect its callers rely on where that is cheap (stopping
 // sounds, the window globals); the rest does nothing yet. The media work
 // replaces this file and its .cpp.
@@ -48,29 +48,3 @@ void selectDefaultFont();
 void clearFontCache();
 // A face that is not available falls back to the default font.
 void setFontSlot(int32_t slot, const std::string& faceName);
-
-// Sound. kind 0 BGM, 1 BGS, 2 SE; item -1 stops the kind.
-struct SoundManager {
-  int32_t playing[3] = {-1, -1, -1};
-  int32_t tableSizes[3] = {0, 0, 0};
-  // The BGM's and BGS's playing frequency in percent. Scripts change it
-  // (system variables 96 and 98); the system state keeps its own saved
-  // copies apart from it.
-  int32_t frequency[2] = {100, 100};
-};
-extern SoundManager soundManager;
-void playSound(int kind, int32_t item, int fade, int option, int position);
-void updateSound();
-void sizeSoundTables();
-void stopSe(int option);
-void releaseSounds(int flag);
-// Stops and forgets the sound loaded for a System Database item of a kind.
-void releaseListedSound(int kind, int32_t item);
-// Empties the lists of playing sounds.
-void clearPlayingSoundLists();
-// Kind 0 BGM, 1 BGS; other kinds read 100 and ignore a change.
-int32_t soundFrequency(int kind);
-void setSoundFrequency(int kind, int32_t percent);
-void loadSoundFile(int kind, const std::string& name, int32_t slot);
-void getMidiPlayer();
-void clearMidiList();

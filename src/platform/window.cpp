@@ -9,6 +9,7 @@
 
 #include "platform/log.h"
 #include "platform/sdl_event_sink.h"
+#include "platform/sound_device.h"
 #include "platform/text_input_sink.h"
 
 namespace {
@@ -286,6 +287,7 @@ int kitInit() {
   s.maximised = false;
   s.presentedFrames = 0;
   kitInputOnInit();
+  kitOpenSoundDevice();
   return 0;
 }
 
@@ -293,6 +295,7 @@ int kitEnd() {
   WindowState& s = state();
   if (!s.initialised) return -1;
   s.closingByKit = true;
+  kitCloseSoundDevice();
   kitInputOnEnd();
   destroyPresentation();
   if (s.window) SDL_DestroyWindow(s.window);
