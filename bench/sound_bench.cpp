@@ -4,7 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -43,6 +44,12 @@ std::vector<uint8_t> chordWav(int rate) {
   return b;
 }
 
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void mixVoices(benchmark::State& state, int storageType) {
   kitDeleteAllSounds();
   if (kitSetSoundMixRate(48000) != 0) {
@@ -60,12 +67,14 @@ void mixVoices(benchmark::State& state, int storageType) {
     kitPlaySound(h, 3, 1);
   }
   std::vector<float> out(48000 * 2);
+  // Processor time of this thread, so other work on the machine does not
+  // count.
   double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     kitMixSound(out.data(), 48000);
     benchmark::DoNotOptimize(out.data());
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += threadSeconds() - start;
   }
   // Each iteration is one second of audio: its time is the core's share.
   state.counters["core_share_percent"] = seconds / static_cast<double>(state.iterations()) * 100.0;
