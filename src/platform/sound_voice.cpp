@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kDecodeChunkFrames = 1024;
 constexpr int kInputFrames = 1024;
-constexpr int kResamplerQuality = 3;
+constexpr int kResamplerQuality = 2;
 // Level changes glide over this many milliseconds: a fade moves its level
 // once a game frame, and a step that size would click.
 constexpr int kRampMs = 4;
