@@ -60,7 +60,7 @@ int Voice::readSource(float* out, int64_t from, int frames) {
   const int channels = data->format.channels;
   if (!data->streamed) {
     const int n = static_cast<int>(std::clamp<int64_t>(data->frames() - from, 0, frames));
-    toStereo(data->pcm.data() + from * channels, channels, n, out);
+    if (n > 0) toStereo(data->pcm.data() + from * channels, channels, n, out);
     return n;
   }
   if (!decoder) return 0;

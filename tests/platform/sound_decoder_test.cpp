@@ -164,3 +164,36 @@ TEST_F(OfflineMixTest, SoundsLoadedByNameTakeTheirLoopFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut of a good file either loads and plays what it holds or is
+// refused; none may crash the decoder or the mixer.
+TEST_F(OfflineMixTest, FilesCutAnywhereLoadOrAreRefusedSafely) {
+  const std::vector<float> samples = sine(4800, 2, 330, 48000);
+  const std::vector<std::vector<uint8_t>> files = {
+      soundfix::encodeVorbis(samples, 2, 48000, {{"LOOPSTART", "10"}}),
+      soundfix::encodeOpus(samples, 2),
+      makeWav(samples, 2, 48000, 24),
+  };
+  std::vector<float> out(2 * 512);
+  for (const auto& file : files) {
+    for (size_t cut = 1; cut < file.size(); cut += 1 + file.size() / 150) {
+      for (int storage : {0, 2}) {
+        kitSetSoundStorageType(storage);
+        const int32_t h = kitLoadSoundFromMemory(file.data(), cut);
+        if (h == -1) continue;
+        kitSetSoundFrequency(44100, h);
+        kitSetSoundLoopEnd(100000, h);
+        kitPlaySound(h, 3, 1);
+        kitMixSound(out.data(), 512);
+        kitSeekSound(50, h);
+        kitMixSound(out.data(), 512);
+        kitReleaseHandle(h);
+      }
+    }
+  }
+  EXPECT_EQ(kitGetSoundCount(), 0);
+}
+
+}  // namespace
