@@ -191,9 +191,12 @@ void playBgs(int32_t item, int32_t fade, int32_t startMs) {
   SoundManager& m = soundManager;
   SystemState& s = systemState;
   if (item == s.bgsItem) return;
-  // The record holds one sound fading out: one that would lose its place
-  // is silenced now, since nothing else would ever stop it.
-  if (m.bgsFadingHandle != 0 && m.bgsFadingHandle != m.bgsHandle) cutFadingBgs();
+  // The sound fading out goes on only when it is the one asked for again.
+  // The record holds one fading sound, so one that would lose its place
+  // is silenced now (also for an item not loaded yet): nothing else would
+  // ever stop it.
+  const int32_t next = item >= 0 ? itemSoundHandle(kSoundBgs, item) : 0;
+  if (m.bgsFadingHandle != 0 && m.bgsFadingHandle != next) cutFadingBgs();
   m.bgsFadingHandle = m.bgsHandle;
   const int32_t frames = fade + 1;
 

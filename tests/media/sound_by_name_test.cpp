@@ -91,6 +91,21 @@ TEST_F(SoundManagerTest, ThePlayingBgsAskedForAgainChangesInPlace) {
   EXPECT_EQ(levelTrace(2, {soundManager.bgsHandle}), (std::vector<std::vector<int>>{{250}, {50}}));
 }
 
+TEST_F(SoundManagerTest, ABgsAskedForAgainWhileFadingOutComesBack) {
+  playSound(kSoundBgs, runSoundCommand(kSoundBgs, 0, 0, 100, 100, 0, "bgs/rain.wav"), 0, 0, -1);
+  const int32_t rain = soundManager.bgsHandle;
+  levelTrace(2, {});
+  playSound(kSoundBgs, runSoundCommand(kSoundBgs, 0, 0, 100, 100, 0, "bgs/wind.wav"), 5, 0, -1);
+  levelTrace(2, {});
+  EXPECT_EQ(soundManager.bgsFadingHandle, rain);
+  playSound(kSoundBgs, runSoundCommand(kSoundBgs, 0, 0, 100, 100, 0, "bgs/rain.wav"), 5, 0, -1);
+  EXPECT_EQ(soundManager.bgsHandle, rain);
+  EXPECT_EQ(kitIsSoundPlaying(rain), 1);
+  levelTrace(7, {});
+  EXPECT_EQ(kitGetSoundVolume(rain), 250);
+  EXPECT_EQ(soundManager.bgsFadingHandle, 0);
+}
+
 TEST_F(SoundManagerTest, InitializeStopsMusicAndReleasesEverySound) {
   playSound(kSoundBgm, 0, 0, 0, -1);
   playSound(kSoundBgs, 0, 0, 0, -1);
