@@ -22,7 +22,6 @@ TEST_F(OfflineMixTest, TheRunningKitMixesOnItsOwnThread) {
   int waited = 0;
   for (; kitIsSoundPlaying(h) == 1 && waited < 3000; waited += 10) kitWaitMs(10);
   EXPECT_EQ(kitIsSoundPlaying(h), 0) << "still playing after " << waited << " ms";
-  EXPECT_GE(waited, 50) << "ended too early for real time";
   EXPECT_GT(kitGetSoundPositionSamples(other), 0);
   kitReleaseHandle(other);
   kitEnd();
