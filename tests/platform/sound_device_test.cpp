@@ -13,16 +13,19 @@ TEST_F(OfflineMixTest, TheRunningKitMixesOnItsOwnThread) {
   float sample[2];
   EXPECT_EQ(kitMixSound(sample, 1), -1);
   EXPECT_EQ(kitSetSoundMixRate(44100), -1);
+  // A looping sound goes on while a short one plays to its end.
+  const int32_t other = load(soundfix::makeWav(std::vector<float>(48000, 0.1f), 1, 48000));
+  kitPlaySound(other, 3, 1);
   kitPlaySound(h, 1, 1);
   kitSetSoundVolume(200, h);
   EXPECT_EQ(kitIsSoundPlaying(h), 1);
-  // A loaded sound can also be released while the thread plays it.
-  const int32_t other = load(soundfix::makeWav(std::vector<float>(48000, 0.1f), 1, 48000));
-  kitPlaySound(other, 3, 1);
   int waited = 0;
   for (; kitIsSoundPlaying(h) == 1 && waited < 3000; waited += 10) kitWaitMs(10);
   EXPECT_EQ(kitIsSoundPlaying(h), 0) << "still playing after " << waited << " ms";
+  for (waited = 0; kitGetSoundPositionSamples(other) == 0 && waited < 3000; waited += 10) kitWaitMs(10);
   EXPECT_GT(kitGetSoundPositionSamples(other), 0);
+  EXPECT_EQ(kitIsSoundPlaying(other), 1);
+  // A sound can be released while the thread plays it.
   kitReleaseHandle(other);
   kitEnd();
   EXPECT_EQ(kitMixSound(sample, 1), 1);
