@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev
-  libogg-dev libvorbis-dev libtheora-dev libopusfile-dev libspeexdsp-dev
+  libogg-dev libvorbis-dev libtheora-dev libopusfile-dev libspeexdsp-dev libopusenc-dev
   libcurl4-openssl-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   lua5.4 liblua5.4-dev

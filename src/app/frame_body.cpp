@@ -15,6 +15,9 @@
 #include "interpreter/interpreter_stand_ins.h"
 #include "media/graphic_registry.h"
 #include "media/media_stand_ins.h"
+#include "media/sound_loading.h"
+#include "media/sound_manager.h"
+#include "media/sound_play.h"
 #include "net/download_stand_ins.h"
 #include "pictures/pictures_stand_ins.h"
 #include "platform/clock.h"
@@ -45,7 +48,8 @@ int32_t keepSoundPlayedByFile(int kind, int32_t item, const std::string& file, i
   setDatabaseInt(systemDatabase, type, slot, 1, volume);
   setDatabaseInt(systemDatabase, type, slot, 2, tempo);
   setDatabaseInt(systemDatabase, type, slot, 3, balance);
-  loadSoundFile(kind, file, slot);
+  loadSoundFile(kind, slot, file);
+  soundManager.itemHandles[k][slot] = fileSoundHandle(kind, file);
   screenState.tempSoundSlotsUsed[k] += 1;
   return slot;
 }

@@ -5,6 +5,9 @@
 #include "core/frame_timing.h"
 #include "core/screen_geometry.h"
 #include "media/media_stand_ins.h"
+#include "media/midi_stand_in.h"
+#include "media/sound_manager.h"
+#include "media/sound_play.h"
 #include "platform/clock.h"
 #include "platform/draw_state.h"
 #include "platform/input_devices.h"
@@ -40,9 +43,9 @@ void countFrameTowardsLimit() {
 void leaveForReset(MapScene& scene) {
   resetMessage(scene.messageWindow);
   closeChoice(scene.choiceWindow);
-  getMidiPlayer();
+  callMidi(getMidiPlayer().stop, 0);
   stopSe(0);
-  releaseSounds(1);
+  releaseSounds(true);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "app/startup.h"
 #include "core/globals.h"
 #include "media/media_stand_ins.h"
+#include "media/midi_stand_in.h"
+#include "platform/sound.h"
 #include "net/download_stand_ins.h"
 #include "platform/capture.h"
 #include "platform/clock.h"
@@ -39,7 +41,7 @@ void releaseForShutdown() {
   kitDeleteAllGraphs(0);
   kitDeleteAllSoftImages();
   kitDeleteAllFonts();
-  // kitDeleteAllSounds(0) belongs here once the sound layer exists.
+  kitDeleteAllSounds(0);
   if (midiEnabled == 1) {
     getMidiPlayer();
     clearMidiList();

@@ -20,6 +20,9 @@
 #include "media/graphic_registry.h"
 #include "media/icon_table.h"
 #include "media/media_stand_ins.h"
+#include "media/sound_manager.h"
+#include "media/sound_play.h"
+#include "platform/sound.h"
 #include "pictures/pictures_stand_ins.h"
 #include "platform/capture.h"
 #include "platform/draw_state.h"
@@ -58,6 +61,7 @@ void loadCommonEventsOrQuit() {
 void resetSound() {
   for (int kind = 0; kind < 3; ++kind) playSound(kind, -1, 0, 0, -1);
   for (int i = 0; i < 3; ++i) updateSound();
+  kitDeleteAllSounds(0);
   soundManager = SoundManager();
   sizeSoundTables();
   updateSound();

@@ -1524,6 +1524,10 @@ constexpr MessageRow kRows[] = {
     // A save this player cannot read yet, kept for a later one.
     {u"このセーブデータには、このバージョンのプレイヤーではまだ読み込めない内容が含まれています。ファイルはそのまま残しました",
      u"This save data holds content that this version of the player cannot read yet. The file was left as it is."},
+
+    // A sound item past the end of its System Database type.
+    {u"ｼｽﾃﾑDBﾀｲﾌﾟ%d に %d 番のデータがありません",
+     u"SystemDB Type%d has no data %d"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -18,9 +18,11 @@ struct HandleTable {
   int nextCustomType = static_cast<int>(KitHandleType::Count) + 1;
 };
 
+// Never destroyed: objects with static lifetime (the sound manager among
+// them) release handles from their destructors at exit.
 HandleTable& table() {
-  static HandleTable instance;
-  return instance;
+  static HandleTable* instance = new HandleTable;
+  return *instance;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/log.h"
 #include "platform/sdl_event_sink.h"
+#include "platform/sound_device.h"
 #include "platform/text_input_sink.h"
 #include "platform/wait_pump.h"
 
@@ -331,6 +332,7 @@ int kitInit() {
   s.presentedFrames = 0;
   kitInputOnInit();
   kitSetWaitPump([] { return kitProcessMessages() == 0; });
+  kitOpenSoundDevice();
   return 0;
 }
 
@@ -339,6 +341,7 @@ int kitEnd() {
   if (!s.initialised) return -1;
   s.closingByKit = true;
   kitSetWaitPump(nullptr);
+  kitCloseSoundDevice();
   kitInputOnEnd();
   destroyPresentation();
   if (s.window) SDL_DestroyWindow(s.window);

@@ -48,6 +48,11 @@ struct GameStateLinks {
   // now. It belongs to the sound manager, apart from the saved fields.
   int32_t (*playingFrequency)(int kind) = nullptr;
   void (*setPlayingFrequency)(int kind, int32_t percent) = nullptr;
+  // Scripts change the volume of what plays: the BGM's or BGS's volume in
+  // percent before the master volume, and the live master volume. The
+  // state keeps the saved values itself.
+  void (*setPlayingVolume)(int kind, int32_t percent) = nullptr;
+  void (*setMasterVolume)(int kind, int32_t percent) = nullptr;
 
   // --- Map world
   // The running map's id, -1 when none is loaded.

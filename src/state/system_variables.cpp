@@ -145,18 +145,28 @@ void writeWindowSize(int32_t value) {
   kitSetWindowScale(percent / 100.0, -1.0);
 }
 
+// The sound manager glides what plays to the new volume; the master
+// volume acts on it only for the live state, a snapshot just keeps it.
 void writeSoundVolume(SystemState& state, int32_t n, int32_t value) {
   switch (n) {
     case 95:
+      runLink(gameStateLinks.setPlayingVolume, 0, value);
       systemState.bgmVolumePlayed = value;
       screenState.soundValues[0] = value;
       break;
     case 97:
+      runLink(gameStateLinks.setPlayingVolume, 1, value);
       systemState.bgsVolumePlayed = value;
       screenState.soundValues[1] = value;
       break;
-    case 100: state.bgmVolume = std::max(0, value); break;
-    case 101: state.bgsVolume = std::max(0, value); break;
+    case 100:
+      if (&state == &systemState) runLink(gameStateLinks.setMasterVolume, 0, value);
+      state.bgmVolume = std::max(0, value);
+      break;
+    case 101:
+      if (&state == &systemState) runLink(gameStateLinks.setMasterVolume, 1, value);
+      state.bgsVolume = std::max(0, value);
+      break;
     default: break;
   }
 }

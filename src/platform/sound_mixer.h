@@ -1,0 +1,67 @@
+#pragma once
+// The mixer behind the kit's sound handles (not part of the kit's
+// interface). Each sound handle owns one voice. Voices live in the mixer:
+// the main thread never touches one after creating it, but sends commands
+// that the mixer applies before its next block. While no mixing thread runs
+// (no device, or tests pulling samples themselves) commands apply at once on
+// the caller's thread, so nothing piles up.
+//
+// What the main thread needs to know back (position, a play that ended) is
+// published through the voice's status record, which both sides hold.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/sound_decoder.h"
+
+// A loaded sound, shared by all voices that play it; never changes once
+// made.
+struct SoundData {
+  SoundFormat format;
+  SoundBytes bytes;        // the file, for voices that decode while playing
+  std::vector<float> pcm;  // the decoded frames, for sounds held decoded
+  bool streamed = false;
+  int64_t frames() const { return format.frames < 0 ? 0 : format.frames; }
+};
+
+struct VoiceStatus {
+  std::atomic<int64_t> position{0};       // source frame
+  std::atomic<uint32_t> endedPlay{0};     // serial of the last play that ran out
+  std::atomic<uint32_t> appliedSerial{0};  // last position command applied
+};
+
+struct Voice;
+
+enum class VoiceCommandType { Add, Remove, Play, Stop, Seek, Gain, Frequency, LoopStart, LoopEnd };
+
+struct VoiceCommand {
+  VoiceCommandType type;
+  Voice* voice;
+  int64_t value = 0;   // frame, frequency in Hz
+  float gain = 0.0f;
+  uint32_t serial = 0;  // Play: the play's serial; Seek/Play from top: the position serial
+  bool flag = false;    // Play: loop; Play: from the top
+  uint32_t positionSerial = 0;
+};
+
+// A voice for a sound, made on the main thread (decoder and resampler are
+// allocated here, never while mixing). Hand it to the mixer with Add.
+Voice* createVoice(std::shared_ptr<const SoundData> data, std::shared_ptr<VoiceStatus> status);
+
+void mixerSubmit(const VoiceCommand& command);
+
+// Mixes `frames` stereo frames (interleaved, float, -1..1) at the mix rate,
+// overwriting `out`. Called by the mixing thread, or by the caller while no
+// thread runs.
+void mixerRender(float* out, int frames);
+
+// The rate voices are mixed at. Changing it re-tunes every voice; only
+// while no mixing thread runs.
+int mixerRate();
+void mixerSetRate(int hz);
+
+// Whether a mixing thread owns the voices; while it does, commands queue.
+void mixerSetThreaded(bool threaded);
+bool mixerThreaded();

@@ -1,0 +1,34 @@
+// With the kit running, the mixing thread plays sounds in real time: a short
+// sound ends on its own, and nobody can pull the mix by hand meanwhile.
+
+#include "platform/clock.h"
+#include "sound_test_support.h"
+
+namespace {
+
+TEST_F(OfflineMixTest, TheRunningKitMixesOnItsOwnThread) {
+  const int32_t h = load(soundfix::makeWav(std::vector<float>(4800, 0.1f), 1, 48000));  // 100 ms
+  kitSetScreenMode(320, 240, 32, 60);
+  ASSERT_EQ(kitInit(), 0);
+  float sample[2];
+  EXPECT_EQ(kitMixSound(sample, 1), -1);
+  EXPECT_EQ(kitSetSoundMixRate(44100), -1);
+  // A looping sound goes on while a short one plays to its end.
+  const int32_t other = load(soundfix::makeWav(std::vector<float>(48000, 0.1f), 1, 48000));
+  kitPlaySound(other, 3, 1);
+  kitPlaySound(h, 1, 1);
+  kitSetSoundVolume(200, h);
+  EXPECT_EQ(kitIsSoundPlaying(h), 1);
+  int waited = 0;
+  for (; kitIsSoundPlaying(h) == 1 && waited < 3000; waited += 10) kitWaitMs(10);
+  EXPECT_EQ(kitIsSoundPlaying(h), 0) << "still playing after " << waited << " ms";
+  for (waited = 0; kitGetSoundPositionSamples(other) == 0 && waited < 3000; waited += 10) kitWaitMs(10);
+  EXPECT_GT(kitGetSoundPositionSamples(other), 0);
+  EXPECT_EQ(kitIsSoundPlaying(other), 1);
+  // A sound can be released while the thread plays it.
+  kitReleaseHandle(other);
+  kitEnd();
+  EXPECT_EQ(kitMixSound(sample, 1), 1);
+}
+
+}  // namespace
