@@ -315,6 +315,19 @@ TEST_F(SaveFileTest, LayerSizesThatOverflowAreADamagedSave) {
   EXPECT_TRUE(LiveFingerprint() == before);
 }
 
+// The bytes `sections` writes: one pass counts them, the second writes.
+template <typename Sections>
+std::vector<uint8_t> writeSaveBytes(Sections sections) {
+  beginSaveWrite(true);
+  sections();
+  const int32_t length = saveBuffer.position;
+  beginSaveWrite(false, length);
+  sections();
+  std::vector<uint8_t> bytes = std::move(saveBuffer.data);
+  saveBuffer.data.clear();
+  return bytes;
+}
+
 // A plain save of an older format, its sections written in that layout.
 std::vector<uint8_t> handBuiltSave(int16_t version, SaveSnapshot& s) {
   auto sections = [&] {
@@ -334,14 +347,7 @@ std::vector<uint8_t> handBuiltSave(int16_t version, SaveSnapshot& s) {
     saveWriteByte(0);
     saveWriteByte(25);
   };
-  beginSaveWrite(true);
-  sections();
-  const int32_t length = saveBuffer.position;
-  beginSaveWrite(false, length);
-  sections();
-  std::vector<uint8_t> bytes = std::move(saveBuffer.data);
-  saveBuffer.data.clear();
-  return bytes;
+  return writeSaveBytes(sections);
 }
 
 TEST_F(SaveFileTest, AnOlderFormatIsReadByItsOwnLayout) {
@@ -388,13 +394,7 @@ std::vector<uint8_t> saveHoldingPictures(const std::array<uint8_t, 3>& seeds) {
     saveWriteByte(0);
     saveWriteByte(25);
   };
-  beginSaveWrite(true);
-  sections();
-  const int32_t length = saveBuffer.position;
-  beginSaveWrite(false, length);
-  sections();
-  std::vector<uint8_t> bytes = std::move(saveBuffer.data);
-  saveBuffer.data.clear();
+  std::vector<uint8_t> bytes = writeSaveBytes(sections);
   uint8_t checks[3] = {0, 0, 0};
   scrambleDataFile(bytes, 20, bytes.size(), 3, seeds.data(), -1, checks, "");
   bytes[0] = seeds[0];
