@@ -43,7 +43,7 @@ TEST(FuzzTargets, EverySeedIsRead) {
 
 // Cut seeds reach the readers' early refusals as well; only a crash or a
 // sanitizer finding fails.
-TEST(FuzzTargets, CutSeedsAreRefusedQuietly) {
+TEST(FuzzTargets, CutSeedsNeverCrash) {
   for (const std::string& name : fuzzTargetNames()) {
     const FuzzTarget* target = targetNamed(name);
     ASSERT_NE(target, nullptr) << name;

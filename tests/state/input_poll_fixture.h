@@ -22,14 +22,12 @@ class InputPoll : public ::testing::Test {
   KeyTable keyboard{};
   int mouseX = 0, mouseY = 0, mouseButtons = 0;
   KitPadDeviceState pad{};
-  double savedDeadZone_ = 0;
 
   void SetUp() override {
     windowFocused = true;
     setWindowActiveSource(focusOfTest);
     kitSetScreenMode(640, 480, 32, 60);
     kitSetWindowScale(1.0, -1.0);
-    savedDeadZone_ = kitGetJoypadDeadZone(1);
     kitSetJoypadDeadZone(1, 0.15);
     screenWidth = 640;
     screenHeight = 480;
@@ -51,8 +49,6 @@ class InputPoll : public ::testing::Test {
   void TearDown() override {
     setWindowActiveSource(nullptr);
     kitClearInjectedInput();
-    // Tests that run later in the same process expect the kit's own zone.
-    kitSetJoypadDeadZone(1, savedDeadZone_);
     kitSetWindowScale(1.0, -1.0);
     kitSetScreenMode(640, 480, 32, 60);
     kitShowMouseCursor(1);
