@@ -1,18 +1,45 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include "app/subsystem_links.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define KOVA_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define KOVA_LEAK_CHECK 1
+#endif
+#endif
+
 namespace {
+
+// The system fontconfig loses 288 bytes while it first loads its
+// configuration. The library has no frame pointers, so the leak check's fast
+// stacks end inside it and a suppression could only name the whole library,
+// which would hide our own font sets and patterns left undestroyed too.
+// Loading it once here with the check looking away excuses exactly that
+// load; the player's own FcInit call then finds it loaded.
+void loadFontConfigurationOnce() {
+#ifdef KOVA_LEAK_CHECK
+  __lsan::ScopedDisabler notThisLoad;
+#endif
+  FcInit();
+}
 
 // Every test runs with the subsystems joined as the player joins them at
 // start-up, so a test of the game state sees the world, the pictures and
 // the error report it would see in a running game.
-class SubsystemLinks : public ::testing::Environment {
+class TestProgramSetUp : public ::testing::Environment {
  public:
-  void SetUp() override { installSubsystemLinks(); }
+  void SetUp() override {
+    loadFontConfigurationOnce();
+    installSubsystemLinks();
+  }
 };
 
-[[maybe_unused]] const ::testing::Environment* const subsystemLinks =
-    ::testing::AddGlobalTestEnvironment(new SubsystemLinks);
+[[maybe_unused]] const ::testing::Environment* const programSetUp =
+    ::testing::AddGlobalTestEnvironment(new TestProgramSetUp);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the player, its tests and its tools need.
 # Idempotent: packages already present are skipped, so a second run is quick.
+# With --fuzz it also installs clang and its libFuzzer runtime, which only
+# the fuzz build (tools/run-fuzz.sh) needs.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   lua5.4 liblua5.4-dev
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,9 +8,17 @@ namespace {
 
 class InputPad : public ::testing::Test {
  protected:
-  void SetUp() override { kitClearInjectedInput(); }
+  // The player's first input poll narrows pad 1's zone for the rest of the
+  // process, so each test starts from the kit's own zone whatever ran before.
+  void SetUp() override {
+    kitClearInjectedInput();
+    resetDeadZones();
+  }
   void TearDown() override {
     kitClearInjectedInput();
+    resetDeadZones();
+  }
+  static void resetDeadZones() {
     for (int pad = 1; pad <= 4; ++pad) kitSetJoypadDeadZone(pad, 0.35);
   }
 };

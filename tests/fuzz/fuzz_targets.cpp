@@ -1,0 +1,11 @@
+#include "fuzz_targets.h"
+
+const std::vector<FuzzTarget>& fuzzTargets() {
+  static const std::vector<FuzzTarget> targets = {
+      {"game_dat", fuzzGameDat}, {"database", fuzzDatabase}, {"common_events", fuzzCommonEvents},
+      {"map", fuzzMap},          {"tile_sets", fuzzTileSets}, {"archive", fuzzArchive},
+      {"key_file", fuzzKeyFile}, {"save", fuzzSave},          {"game_ini", fuzzGameIni},
+      {"csv", fuzzCsv},          {"image", fuzzImage},
+  };
+  return targets;
+}
