@@ -7,27 +7,12 @@
 #include <string_view>
 
 #include "i18n/message_table.h"
+#include "message_test_support.h"
 
 namespace {
 
-const MessageRow* findRow(std::u16string_view key) {
-  for (const MessageRow& row : messageRows())
-    if (row.key == key) return &row;
-  return nullptr;
-}
-
-std::string describe(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
-
 TEST(MessageEnglish, RowsTakeTheEnglishTheyAreGiven) {
-  struct Case {
-    std::u16string_view key;
-    std::u16string_view english;
-  };
-  const Case cases[] = {
+  const EnglishRow cases[] = {
       {u"Main 初期化開始\n",
        u"Main Initializing System\n"},
       {u"ゲーム基本情報ファイル読み込み完了\n",
@@ -189,11 +174,7 @@ TEST(MessageEnglish, RowsTakeTheEnglishTheyAreGiven) {
       {u"コモンイベントファイル \"%s\"が破損しています。",
        u"Exception : \"%s\" is broken."},
   };
-  for (const Case& c : cases) {
-    const MessageRow* row = findRow(c.key);
-    ASSERT_NE(row, nullptr) << describe(c.key);
-    EXPECT_EQ(row->english, c.english) << describe(c.key);
-  }
+  expectEnglishRows(cases);
 }
 
 // Texts the player writes to its log or reports beyond the listing: each has

@@ -1,4 +1,5 @@
 #include "i18n/message_table.h"
+#include "message_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -46,18 +47,6 @@ std::vector<std::u16string> conversionsOf(std::u16string_view text) {
     }
   }
   return found;
-}
-
-const MessageRow* findRow(std::u16string_view key) {
-  for (const MessageRow& row : messageRows())
-    if (row.key == key) return &row;
-  return nullptr;
-}
-
-std::string describe(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
 }
 
 TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
@@ -129,11 +118,7 @@ TEST(MessageTable, KeepsKeysExactlyAsWritten) {
 }
 
 TEST(MessageTable, GivenEnglishTextsAreExact) {
-  struct Case {
-    std::u16string_view key;
-    std::u16string_view english;
-  };
-  const Case cases[] = {
+  const EnglishRow cases[] = {
       {u"起動中です、初期化処理を行っています", u"Starting up, initializing system"},
       {u"□ ", u"|"},
       {u"■ ", u"/"},
@@ -153,11 +138,7 @@ TEST(MessageTable, GivenEnglishTextsAreExact) {
       {u"画面が停止した場合は「F4:元サイズ」か「F11：全画面化」を押してプレイを続けてください。[消去まで %d 秒]",
        u"If the screen stops, press F4: Original size or F11: Full screen to continue playing.[ %d s ]"},
   };
-  for (const Case& c : cases) {
-    const MessageRow* row = findRow(c.key);
-    ASSERT_NE(row, nullptr) << describe(c.key);
-    EXPECT_EQ(row->english, c.english) << describe(c.key);
-  }
+  expectEnglishRows(cases);
 }
 
 TEST(MessageTable, SomeKeysStayTheSameInEnglish) {
