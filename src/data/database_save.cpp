@@ -7,12 +7,11 @@
 #include "core/text_encoding.h"
 #include "data/data_file_buffer.h"
 #include "data/database_access.h"
+#include "core/embedded_blocks.h"
 #include "data/database_files.h"
 #include "data/database_records.h"
 
 namespace {
-
-EmbeddedBlockUpgrade blockUpgrade = nullptr;
 
 void putInt32(std::vector<uint8_t>& out, int32_t value) {
   auto bits = static_cast<uint32_t>(value);
@@ -68,12 +67,10 @@ std::string SaveSectionReader::readRawString() {
   return std::string(start, textLength);
 }
 
-void setEmbeddedBlockUpgrade(EmbeddedBlockUpgrade upgrade) { blockUpgrade = upgrade; }
-
 std::string readDatabaseText(SaveSectionReader& in) {
   std::string text = in.readRawString();
   if (!in.utf8Strings && !text.empty()) text = codePageToUtf8KeepingBlocks(text, gameLocaleName());
-  if (in.version < kSaveVersionCurrentBlocks && blockUpgrade) text = blockUpgrade(text);
+  if (in.version < kSaveVersionCurrentBlocks) text = upgradeEmbeddedBlocks(text);
   return text;
 }
 

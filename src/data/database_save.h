@@ -40,11 +40,6 @@ struct SaveSectionReader {
 // block form for saves older than version 125.
 std::string readDatabaseText(SaveSectionReader& in);
 
-// Turns old two-byte embedded-block markers into current block headers.
-// The text layer installs it; until then texts are kept as they are.
-using EmbeddedBlockUpgrade = std::string (*)(const std::string& text);
-void setEmbeddedBlockUpgrade(EmbeddedBlockUpgrade upgrade);
-
 // Appends the records; `formatValue` becomes -2 and entries lacking cells
 // are padded in memory as in the file.
 void writeDatabaseEntry(std::vector<uint8_t>& out, DatabaseEntry& entry, int numberCount, int textCount);

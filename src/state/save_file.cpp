@@ -80,8 +80,6 @@ bool readDatabaseSectionFromBuffer(Database& database) {
   in.version = saveBuffer.version;
   in.utf8Strings = saveBuffer.utf8Strings != 0;
   databaseUsesSaveBuffer = 1;
-  // Old saves keep database texts with the old block headers.
-  setEmbeddedBlockUpgrade(&upgradeEmbeddedBlocks);
   const bool ok = readChangeableDatabase(in, database);
   databaseUsesSaveBuffer = 0;
   saveBuffer.position = static_cast<int32_t>(std::min(in.position, static_cast<size_t>(saveBuffer.size)));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/embedded_blocks.h"
+
 #include "core/text_encoding.h"
 #include "data/data_file_buffer.h"
 #include "data/database_save.h"
@@ -19,7 +21,6 @@ class DatabaseSaveTest : public DatabaseTest {
     changeableFieldClasses = savedClasses_;
     changeableFieldDefaults = savedDefaults_;
     changeableEntryCounts = savedCounts_;
-    setEmbeddedBlockUpgrade(nullptr);
     DatabaseTest::TearDown();
   }
 
@@ -124,14 +125,16 @@ TEST_F(DatabaseSaveTest, TextsFollowTheSaveBeingReadNotTheFileReadLast) {
   dataFileBuffer.utf8 = true;
 
   Database saved = game;
-  saved.types[0].entries[0].strings[0] = utf8ToCodePage("古い\x01\x03", "jpn_jpn.932");
+  saved.types[0].entries[0].strings[0] = utf8ToCodePage("古い\x01\x07\x14x", "jpn_jpn.932");
   std::vector<uint8_t> bytes = section(saved);
-  setEmbeddedBlockUpgrade([](const std::string& text) { return text + "+"; });
+  // The old two-byte block marker becomes a current block header.
+  const std::string upgraded = upgradeEmbeddedBlocks("古い\x01\x07\x14x");
+  ASSERT_NE(upgraded, "古い\x01\x07\x14x");
 
   SaveSectionReader old{bytes, 0, false, 124, false};
   Database read;
   ASSERT_TRUE(readChangeableDatabase(old, read));
-  EXPECT_EQ(read.types[0].entries[0].strings[0], "古い\x01\x03+");
+  EXPECT_EQ(read.types[0].entries[0].strings[0], upgraded);
   EXPECT_EQ(read.definitions[0].name, "可変");
   EXPECT_EQ(read.definitions[0].fieldNames, game.definitions[0].fieldNames);
   EXPECT_TRUE(quiet());
