@@ -185,6 +185,7 @@ int32_t getDatabaseFieldCount(const Database& database, int t) {
 }
 
 void resizeDatabaseType(Database& database, int t, int count) {
+  noteDatabaseChange();
   if (t < 0 || t >= database.typeCount()) {
     reportError(true,
                 formatMessage(tr(u"このDBにタイプ%dは存在しません、対象DBを間違えていないかご確認下さい"), t),
@@ -210,6 +211,7 @@ void resizeDatabaseType(Database& database, int t, int count) {
 }
 
 void resetDatabaseEntry(int t, int d) {
+  noteDatabaseChange();
   Database& database = changeableDatabase;
   if (t >= database.typeCount()) {
     reportError(true, formatMessage(tr(u"DB初期化:初期化しようとしたタイプ番号%dがありません"), t),
@@ -236,6 +238,7 @@ void resetDatabaseEntry(int t, int d) {
 }
 
 bool insertDatabaseEntries(int t, int p, int n) {
+  noteDatabaseChange();
   Database& database = changeableDatabase;
   if (t < 0 || p < 0 || n < 0 || t >= database.typeCount()) return false;
   DatabaseType& type = database.types[static_cast<size_t>(t)];

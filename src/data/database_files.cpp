@@ -159,6 +159,7 @@ int loadDatabaseProject(Database& database, const std::string& stem, int32_t ver
 }
 
 int loadDatabase(Database& database, const std::string& stem) {
+  noteDatabaseChange();
   const std::string path = dataPath + stem + ".dat";
   DataFileBuffer& in = dataFileBuffer;
   if (!loadDataFile(path, in)) {

@@ -4,6 +4,7 @@
 
 int32_t databaseDataVersion = kDatabaseVersionDefault;
 uint8_t databaseUsesSaveBuffer = 0;
+uint32_t databaseGeneration = 0;
 
 std::vector<std::vector<int32_t>> changeableFieldClasses;
 std::vector<std::vector<int32_t>> changeableFieldDefaults;
@@ -22,6 +23,7 @@ int DatabaseType::textCount() const {
 }
 
 Database::Database() {
+  noteDatabaseChange();
   databaseDataVersion = kDatabaseVersionDefault;
   databaseUsesSaveBuffer = 0;
 }

@@ -123,6 +123,14 @@ extern std::vector<std::vector<int32_t>> changeableFieldClasses;
 extern std::vector<std::vector<int32_t>> changeableFieldDefaults;
 extern std::vector<int32_t> changeableEntryCounts;
 
+// Bumped whenever any database changes shape or contents wholesale (a type
+// resized, entries inserted or removed, an entry or type reset, a load, a
+// save read, a text-file import). Whoever keeps a pointer into a database
+// cell keeps the generation it saw and resolves the cell again when this
+// differs.
+extern uint32_t databaseGeneration;
+inline void noteDatabaseChange() { ++databaseGeneration; }
+
 // Gives each global database the pointers to the three globals.
 void linkDatabases();
 

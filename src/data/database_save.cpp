@@ -150,6 +150,7 @@ void extendDatabaseTypeFields(Database& database, int t, const int32_t* classes,
 }
 
 bool readChangeableDatabase(SaveSectionReader& in, Database& database) {
+  noteDatabaseChange();
   bool intact = true;
   int32_t count = 0;
   {

@@ -135,6 +135,7 @@ bool writeDatabaseTextFile(const Database& database, const std::string& path, in
 
 int32_t parseDatabaseCsv(Database& database, const std::string& fullText, int t, int first, int maxRows, bool store,
                          CsvParseError* error) {
+  if (store) noteDatabaseChange();
   if (error) *error = CsvParseError::none;
   const std::string_view text(fullText.c_str());
   size_t i = 0;
