@@ -25,6 +25,7 @@
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "core/embedded_blocks.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/system.h"
@@ -340,7 +341,7 @@ std::vector<uint8_t> buildSaveFileBytes(SaveSnapshot& snapshot, uint32_t seedTim
 
 bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& path) {
   SaveSnapshot& snapshot = manager.snapshots[path];
-  const std::vector<uint8_t> bytes = buildSaveFileBytes(snapshot, static_cast<uint32_t>(std::time(nullptr)));
+  const std::vector<uint8_t> bytes = buildSaveFileBytes(snapshot, static_cast<uint32_t>(kitGetWallSeconds()));
   if (bytes.empty()) return false;
 
   std::string relative = replaceAll(path, exeFolder, "");
