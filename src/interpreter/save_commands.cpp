@@ -6,6 +6,7 @@
 #include "core/error_report.h"
 #include "core/path_helpers.h"
 #include "core/processing_location.h"
+#include "core/screen_geometry.h"
 #include "core/text_helpers.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
@@ -14,11 +15,13 @@
 #include "interpreter/command_families.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/screen_commands.h"
+#include "platform/capture.h"
 #include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_snapshot.h"
 #include "state/save_to_slot.h"
 #include "state/save_variables.h"
+#include "state/screen_state.h"
 #include "state/storage_location.h"
 #include "state/variable_store.h"
 
@@ -86,7 +89,12 @@ void loadAndGoOn(EventInterpreter& interpreter, const SaveFileChoice& file) {
   }
   if (!loadSaveFile(saveManager, file.slot, true, false, file.prefix)) return;
   // The transition starts from the screen as last drawn, which still shows
-  // the game before the load.
+  // the game before the load. The load made the capture graph anew, so a
+  // freeze or an open window must not keep it empty: it is taken here.
+  if (screenState.transitionActive == 0) {
+    kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, screenState.transitionGraph, 1);
+    screenState.drawSuppressed = 1;
+  }
   cmdPrepareTransition();
   saveJustLoaded = 1;
   mainInterpreter.commandList = nullptr;

@@ -15,7 +15,11 @@
 #include "data/database_save.h"
 #include "data/game_basic_data.h"
 #include "i18n/language.h"
+#include "core/screen_geometry.h"
 #include "platform/file_paths.h"
+#include "platform/graph.h"
+#include "platform/pixels.h"
+#include "platform/window.h"
 #include "script_harness.h"
 #include "state/replay_recorder.h"
 #include "state/save_file.h"
@@ -274,6 +278,44 @@ TEST_F(SaveCommandTest, ASuccessfulLoadStopsTheScriptAndLeavesTheMainInterpreter
   start(interpreter_, ScriptBuilder().set(var(2), 1));
   runFrame(interpreter_);
   EXPECT_EQ(variable(2), 0);
+}
+
+TEST_F(SaveCommandTest, TheLoadedGameTurnsOverFromThePictureOnTheScreen) {
+  const int32_t width = screenWidth, height = screenHeight, scale = screenScale;
+  screenWidth = 8;
+  screenHeight = 6;
+  screenScale = 1;
+  kitSetScreenMode(8, 6, 32, 60);
+  struct Case {
+    const char* what;
+    bool frozen, windowBusy;
+  };
+  for (const Case& c : {Case{"as drawn", false, false}, Case{"frozen before the load", true, false},
+                        Case{"a window has work", false, true}}) {
+    SCOPED_TRACE(c.what);
+    kitDeleteAllGraphs();
+    screenState.createTransitionBuffers();
+    screenState.transitionActive = 0;
+    screenState.drawSuppressed = 0;
+    screenState.stateReplaced = 0;  // the frame body's rebuild after the last load
+    screenState.windowFlag1 = c.windowBusy ? 1 : 0;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) kitSetGraphPixel(kKitBackBuffer, x, y, 0xFF00C080u);
+    ScriptBuilder script;
+    script.add(kSave, {kSaveMode, 1});
+    if (c.frozen) script.add(161);
+    runMain(script.add(kSave, {kLoadMode, 1}));
+    ASSERT_EQ(saveJustLoaded, 1);
+    EXPECT_EQ(screenState.transitionActive, 1);
+    EXPECT_EQ(screenState.drawSuppressed, 0);
+    EXPECT_EQ(kitGetGraphPixel(screenState.transitionGraph, 4, 3) & 0xFFFFFFu, 0x00C080u);
+    saveJustLoaded = 0;
+  }
+  screenState.windowFlag1 = 0;
+  kitDeleteAllGraphs();
+  screenWidth = width;
+  screenHeight = height;
+  screenScale = scale;
 }
 
 TEST_F(SaveCommandTest, AFailedLoadKeepsTheGameAndSaysWhy) {
