@@ -71,13 +71,24 @@ bool runsInParallel(const EventInterpreter& interpreter) {
   return false;
 }
 
-// The code inside the save: argument 3, or the value at argument 3 when a
-// long form of the command marks it indirect.
-int32_t codeInSave(const EventInterpreter& interpreter) {
+// What a read or write of one value inside a save names: the file, the
+// code inside it (argument 3, or the value at argument 3 when a long form of
+// the command marks it indirect) and argument 1, the value's own location.
+struct ValueInSave {
+  SaveFileChoice file;
+  int32_t code = 0;
+  int32_t argument = 0;
+};
+
+// False, after the report, when the file would lie outside the game folder.
+bool valueInSave(const EventInterpreter& interpreter, ValueInSave& target) {
   const EventCommand& command = *interpreter.currentCommand;
-  const int32_t code = argumentAt(command, 3);
-  const bool indirect = command.intArgs.size() >= 5 && (argumentAt(command, 4) & 1) != 0;
-  return indirect ? resolveArgument(interpreter, code) : code;
+  target.file = fileOfValueCommand(interpreter, argumentAt(command, 2));
+  target.code = argumentAt(command, 3);
+  if (command.intArgs.size() >= 5 && (argumentAt(command, 4) & 1) != 0)
+    target.code = resolveArgument(interpreter, target.code);
+  target.argument = argumentAt(command, 1);
+  return !pathRefused(target.file);
 }
 
 void loadAndGoOn(EventInterpreter& interpreter, const SaveFileChoice& file) {
@@ -129,29 +140,25 @@ bool cmdSave(EventInterpreter& interpreter) {
 }
 
 bool cmdReadSaveVariable(EventInterpreter& interpreter) {
-  const EventCommand& command = *interpreter.currentCommand;
-  const SaveFileChoice file = fileOfValueCommand(interpreter, argumentAt(command, 2));
-  const int32_t code = codeInSave(interpreter);
-  if (pathRefused(file)) return true;
-  const int32_t destination = argumentAt(command, 1);
-  if (variableStore.isNumericLocation(destination)) {
-    storeIntToLocation(interpreter, destination, readSaveVariable(saveManager, file.slot, code, file.prefix));
+  ValueInSave target;
+  if (!valueInSave(interpreter, target)) return true;
+  const auto& [file, code, argument] = target;
+  if (variableStore.isNumericLocation(argument)) {
+    storeIntToLocation(interpreter, argument, readSaveVariable(saveManager, file.slot, code, file.prefix));
   } else {
-    storeStringToLocation(interpreter, destination, readSaveString(saveManager, file.slot, code, file.prefix));
+    storeStringToLocation(interpreter, argument, readSaveString(saveManager, file.slot, code, file.prefix));
   }
   return true;
 }
 
 bool cmdWriteSaveVariable(EventInterpreter& interpreter) {
-  const EventCommand& command = *interpreter.currentCommand;
-  const SaveFileChoice file = fileOfValueCommand(interpreter, argumentAt(command, 2));
-  const int32_t code = codeInSave(interpreter);
-  if (pathRefused(file)) return true;
-  const int32_t value = argumentAt(command, 1);
-  if (variableStore.isNumericLocation(value)) {
-    writeSaveVariable(saveManager, file.slot, code, resolveArgument(interpreter, value), file.prefix);
+  ValueInSave target;
+  if (!valueInSave(interpreter, target)) return true;
+  const auto& [file, code, argument] = target;
+  if (variableStore.isNumericLocation(argument)) {
+    writeSaveVariable(saveManager, file.slot, code, resolveArgument(interpreter, argument), file.prefix);
   } else {
-    writeSaveString(saveManager, file.slot, code, resolveStringArgument(interpreter, value), file.prefix);
+    writeSaveString(saveManager, file.slot, code, resolveStringArgument(interpreter, argument), file.prefix);
   }
   return true;
 }

@@ -21,6 +21,7 @@
 #include "platform/pixels.h"
 #include "platform/window.h"
 #include "script_harness.h"
+#include "state/save_game_folder.h"
 #include "state/replay_recorder.h"
 #include "state/save_file.h"
 #include "state/save_file_names.h"
@@ -57,19 +58,10 @@ class SaveCommandTest : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
-    savedExe_ = exeFolder;
-    savedData_ = dataPath;
-    savedFormat_ = changeableFileFormat;
     savedTestPlay_ = testPlay;
     testPlay = 0;
     savedLanguage_ = currentLanguage;
     currentLanguage = 0;  // reports read as their keys
-    folder_ = fs::temp_directory_path() / ("kova_savecmd_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    exeFolder = folder_.string() + "/";
-    dataPath = exeFolder + "Data/";
 
     // The sound lists (types 1 to 3) that a load lets go of.
     savedSystem_ = systemDatabase;
@@ -81,39 +73,23 @@ class SaveCommandTest : public InterpreterTest {
     changeableDatabase.kind = kChangeableDatabase;
     addDatabaseType(changeableDatabase, "party", {"hp", "title"}, {1000, 2000}, {{"x", {7}, {"hero"}}}, {55, 0});
     linkDatabases();
-    changeableFileFormat = DatabaseFileFormat{true, 0xC2, DatabaseFileOptions{}.utf8};
-    changeableFieldClasses.clear();
-    changeableFieldDefaults.clear();
-    changeableEntryCounts.clear();
-    ASSERT_TRUE(writeDatabaseFiles(dataPath, kChangeableDatabaseStem, changeableDatabase, {}, nullptr));
-    kitForgetPathCache();
-
-    gameBasicData.stringSettings.assign(40, std::string());
-    gameBasicData.stringSettings[gameSetting::gameTitle] = "Quest";
-    setSaveLoadDatabaseReload([] {});
-    saveManager = SaveManager();
+    ASSERT_NO_FATAL_FAILURE(game_.prepare("kova_savecmd"));
+    folder_ = game_.folder;
     systemState = SystemState();
     replayPlayback = 0;
   }
 
   void TearDown() override {
-    setSaveLoadDatabaseReload(nullptr);
-    saveManager = SaveManager();
-    gameBasicData = GameBasicData();
+    game_.restore();
     changeableDatabase = Database();
     systemDatabase = savedSystem_;
     linkDatabases();
-    changeableFileFormat = savedFormat_;
     systemState = SystemState();
     replayPlayback = 0;
     replayRecorder = ReplayRecorder();
     saveJustLoaded = 0;
-    exeFolder = savedExe_;
-    dataPath = savedData_;
     testPlay = savedTestPlay_;
     currentLanguage = savedLanguage_;
-    fs::remove_all(folder_);
-    kitForgetPathCache();
     InterpreterTest::TearDown();
   }
 
@@ -133,8 +109,7 @@ class SaveCommandTest : public InterpreterTest {
   fs::path folder_;
 
  private:
-  std::string savedExe_, savedData_;
-  DatabaseFileFormat savedFormat_;
+  SaveGameFolder game_;
   Database savedSystem_;
   uint8_t savedTestPlay_ = 0;
   int savedLanguage_ = 1;
