@@ -58,6 +58,8 @@ void installCommandTable() {
   registerBranchCommands();
   registerLoopCommands();
   registerVariableCommands();
+  registerSaveCommands();
+  registerScreenCommands();
 }
 
 bool executeCommands(EventInterpreter& interpreter) {

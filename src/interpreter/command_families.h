@@ -12,3 +12,7 @@ void registerBranchCommands();
 void registerLoopCommands();
 // The variable operation.
 void registerVariableCommands();
+// Saving, loading, and values read from and written into save files.
+void registerSaveCommands();
+// The screen tone and flash, and starting a prepared transition.
+void registerScreenCommands();
