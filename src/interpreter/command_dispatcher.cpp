@@ -58,6 +58,8 @@ void installCommandTable() {
   registerBranchCommands();
   registerLoopCommands();
   registerVariableCommands();
+  registerEventCallCommands();
+  registerCommonFileCommands();
 }
 
 bool executeCommands(EventInterpreter& interpreter) {
