@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "core/error_report.h"
@@ -50,18 +51,6 @@ void passArguments(EventInterpreter& caller, const EventCommand& command, int32_
   }
 }
 
-void startChild(EventInterpreter& caller, int32_t index) {
-  caller.children.clear();
-  EventInterpreter& child = caller.addChild(EventInterpreter());
-  resetInterpreter(child);
-  child.mapId = runningMapId();
-  child.commonEventIndex = index;
-  child.mapEventId = caller.mapEventId;
-  startCommands(child, commonEvents[static_cast<size_t>(index)].commands.share());
-  child.callDepth = caller.callDepth + 1;
-  child.isMain = caller.isMain;
-  child.isParallel = caller.isParallel;
-}
 
 void expectReturnValue(EventInterpreter& caller, const EventCommand& command, int32_t options, int32_t index) {
   caller.returnDestination = 0;
@@ -82,6 +71,15 @@ void expectReturnValue(EventInterpreter& caller, const EventCommand& command, in
 
 }  // namespace
 
+EventInterpreter& startCallee(EventInterpreter& caller, std::shared_ptr<const CommandList> commands,
+                              int32_t mapEventId, int32_t commonEventIndex) {
+  caller.children.clear();
+  EventInterpreter& child = caller.addChild(EventInterpreter());
+  startScript(child, std::move(commands), runningMapId(), mapEventId, commonEventIndex);
+  child.isParallel = caller.isParallel;
+  return child;
+}
+
 int32_t relativeCommonEvent(const EventInterpreter& interpreter, int32_t target) {
   const int64_t last = std::max<int64_t>(0, static_cast<int64_t>(commonEvents.size()) - 1);
   const int64_t wanted = int64_t{interpreter.commonEventIndex} + (int64_t{target} - kRelativeBase);
@@ -90,7 +88,10 @@ int32_t relativeCommonEvent(const EventInterpreter& interpreter, int32_t target)
 
 void callCommonEvent(EventInterpreter& caller, const EventCommand& command, int32_t options, int32_t index) {
   passArguments(caller, command, options, index);
-  startChild(caller, index);
+  EventInterpreter& child =
+      startCallee(caller, commonEvents[static_cast<size_t>(index)].commands.share(), caller.mapEventId, index);
+  child.callDepth = caller.callDepth + 1;
+  child.isMain = caller.isMain;
   expectReturnValue(caller, command, options, index);
 }
 

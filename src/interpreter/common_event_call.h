@@ -12,8 +12,10 @@
 // value.
 
 #include <cstdint>
+#include <memory>
 
-struct EventCommand;
+#include "data/event_command.h"
+
 struct EventInterpreter;
 
 // Callers deeper than this are refused (the call command) or warned about
@@ -22,6 +24,12 @@ inline constexpr int32_t kReportedCallDepth = 500;
 // No caller this deep calls at all: each level of calls is a level of the
 // run loop's own nesting.
 inline constexpr int32_t kCallDepthLimit = 2 * kReportedCallDepth;
+
+// Gives `caller` one child that runs `commands` on the running map, in a
+// parallel script when the caller is one; it starts at call depth 0, and
+// not as the main interpreter.
+EventInterpreter& startCallee(EventInterpreter& caller, std::shared_ptr<const CommandList> commands,
+                              int32_t mapEventId, int32_t commonEventIndex);
 
 // The common event a relative target names: 600,100 + d is the running
 // common event + d, kept inside the list.

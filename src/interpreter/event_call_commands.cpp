@@ -15,7 +15,6 @@
 #include "interpreter/common_event_call.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_services.h"
-#include "state/game_state_links.h"
 
 namespace {
 
@@ -68,16 +67,8 @@ void callMapEventPage(EventInterpreter& interpreter, const EventCommand& command
     commands = interpreterServices.mapEventPage(eventId, resolveArgument(interpreter, argumentAt(command, 2)));
   if (!commands || commands->empty()) commands = endOnlyList();
 
-  interpreter.children.clear();
-  EventInterpreter& child = interpreter.addChild(EventInterpreter());
-  resetInterpreter(child);
-  child.mapId = runningMapId();
-  child.mapEventId = eventId;
-  child.commonEventIndex = -1;
-  startCommands(child, std::move(commands));
-  // Depth counts common-event calls only; a map event's page is a fresh
-  // top of the count and never the main interpreter.
-  child.isParallel = interpreter.isParallel;
+  // Depth counts common-event calls only: the page starts a fresh count.
+  startCallee(interpreter, std::move(commands), eventId, -1);
 }
 
 bool cmdCallEvent(EventInterpreter& interpreter) {

@@ -23,12 +23,8 @@ bool startReservedCommonEvent(EventInterpreter& interpreter) {
   if (static_cast<size_t>(reserved) >= commonEvents.size()) return false;
   // The reserved event speaks for the map event the interpreter last ran
   // (normally none, since the end of a script lets go of it).
-  const int32_t mapEventId = interpreter.mapEventId;
-  resetInterpreter(interpreter);
-  interpreter.mapEventId = mapEventId;
-  interpreter.mapId = runningMapId();
-  interpreter.commonEventIndex = reserved;
-  startCommands(interpreter, commonEvents[static_cast<size_t>(reserved)].commands.share());
+  startScript(interpreter, commonEvents[static_cast<size_t>(reserved)].commands.share(), runningMapId(),
+              interpreter.mapEventId, reserved);
   return true;
 }
 
@@ -37,22 +33,14 @@ bool startRequestedMapEvent(EventInterpreter& interpreter) {
   int32_t eventId = -1;
   std::shared_ptr<const CommandList> commands;
   if (!interpreterServices.takeMapEventStart(eventId, commands) || !commands) return false;
-  resetInterpreter(interpreter);
-  interpreter.mapId = runningMapId();
-  interpreter.mapEventId = eventId;
-  interpreter.commonEventIndex = -1;
-  startCommands(interpreter, std::move(commands));
+  startScript(interpreter, std::move(commands), runningMapId(), eventId, -1);
   return true;
 }
 
 bool startAutoStartCommonEvent(EventInterpreter& interpreter) {
   for (const CommonEvent& event : interpreter.autoStartCommons) {
     if (!commonEventConditionHolds(event, event.id)) continue;
-    resetInterpreter(interpreter);
-    interpreter.mapId = runningMapId();
-    interpreter.mapEventId = -1;
-    interpreter.commonEventIndex = event.id;
-    startCommands(interpreter, event.commands.share());
+    startScript(interpreter, event.commands.share(), runningMapId(), -1, event.id);
     return true;
   }
   return false;

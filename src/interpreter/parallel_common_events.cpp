@@ -28,14 +28,6 @@ bool keepsInterpreter(const ParallelCommonEntry& entry) {
   }
 }
 
-void arm(EventInterpreter& interpreter, const ParallelCommonEntry& entry, const CommonEvent& event, int32_t mapId) {
-  resetInterpreter(interpreter);
-  interpreter.mapId = mapId;
-  interpreter.mapEventId = -1;
-  interpreter.commonEventIndex = entry.commonEvent;
-  startCommands(interpreter, event.commands.share());
-}
-
 }  // namespace
 
 void refreshParallelCommon(ParallelCommonEntry& entry) {
@@ -75,7 +67,7 @@ void runParallelCommonEvents(std::vector<ParallelCommonEntry>& entries, int32_t 
     if (interpreter.commandList == nullptr) {
       const CommonEvent* event = commonEventOf(entry);
       if (!event) continue;
-      arm(interpreter, entry, *event, mapId);
+      startScript(interpreter, event->commands.share(), mapId, -1, entry.commonEvent);
     }
     runInterpreter(interpreter);
   }

@@ -22,7 +22,6 @@ using namespace script;
 constexpr int32_t kInsert = 300;
 constexpr int32_t kCall = 210;
 constexpr int32_t kExpandName = 1 << 8;
-constexpr int32_t self(int32_t k) { return 1'600'000 + k; }
 
 // A common event of an import file: it records its number in variable 30.
 CommonEvent fileEvent(const std::string& name, int32_t number) {

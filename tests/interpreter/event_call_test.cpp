@@ -19,8 +19,6 @@ constexpr int32_t kEndGame = 175;
 constexpr int32_t callOptions(int32_t numbers, int32_t texts, int32_t literalBits = 0, bool returnValue = false) {
   return numbers | (texts << 4) | (literalBits << 12) | (returnValue ? 1 << 24 : 0);
 }
-// Self variable k of the running common event.
-constexpr int32_t self(int32_t k) { return 1'600'000 + k; }
 
 class EventCallTest : public InterpreterTest {
  protected:
@@ -87,9 +85,8 @@ TEST_F(EventCallTest, TextArgumentsFromLiteralsAndLocationsAndATextHandedBack) {
 
   // A sixth text lands in self variable 10, which holds numbers: the store
   // refuses it and the call goes on.
-  runScript(ScriptBuilder()
-                .add(kCall, {500'007, callOptions(0, 6, 0b111111), 0, 0, 0, 0, 0, 0}, {"", "1", "2", "3", "4", "5", "6"})
-                .set(var(9), 1));
+  const std::vector<std::string> six = {"", "1", "2", "3", "4", "5", "6"};
+  runScript(ScriptBuilder().add(kCall, {500'007, callOptions(0, 6, 0b111111), 0, 0, 0, 0, 0, 0}, six).set(var(9), 1));
   EXPECT_EQ(commonText(7, 9), "5");
   EXPECT_EQ(commonSelf(7, 10), 0);
   EXPECT_EQ(reports().size(), 1u);

@@ -11,9 +11,6 @@ namespace {
 
 using namespace script;
 
-// Start kinds and operators of a common event's start byte.
-constexpr uint8_t startByte(int kind, int op) { return static_cast<uint8_t>((op << 4) | kind); }
-
 // Each started script appends its number to variable 10 as a decimal digit,
 // so the variable spells the order in which they ran.
 ScriptBuilder recordRun(int32_t number) {

@@ -10,8 +10,6 @@ namespace {
 
 using namespace script;
 
-constexpr uint8_t startByte(int kind, int op) { return static_cast<uint8_t>((op << 4) | kind); }
-
 // The running map's parallel common events, refreshed as the map world
 // refreshes them when a script changed a value.
 std::vector<ParallelCommonEntry>& entries() {
