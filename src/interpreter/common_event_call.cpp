@@ -51,7 +51,6 @@ void passArguments(EventInterpreter& caller, const EventCommand& command, int32_
   }
 }
 
-
 void expectReturnValue(EventInterpreter& caller, const EventCommand& command, int32_t options, int32_t index) {
   caller.returnDestination = 0;
   caller.returnSource = 0;
