@@ -58,6 +58,7 @@ void installCommandTable() {
   registerBranchCommands();
   registerLoopCommands();
   registerVariableCommands();
+  registerSoundCommands();
 }
 
 bool executeCommands(EventInterpreter& interpreter) {

@@ -12,3 +12,5 @@ void registerBranchCommands();
 void registerLoopCommands();
 // The variable operation.
 void registerVariableCommands();
+// The sound command.
+void registerSoundCommands();
