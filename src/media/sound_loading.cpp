@@ -91,6 +91,11 @@ bool isImageName(const std::string& path) {
 bool loadListedSound(int kind, int32_t item) {
   SoundManager& m = soundManager;
   if (item == -1 || !soundKindEnabled(kind)) return true;
+  // A value below -1 (read from a variable) names no entry and no file.
+  if (item < -1) {
+    reportMissingSoundItem(kind, item);
+    return false;
+  }
   if (kind == kSoundBgm && item >= 0 && static_cast<size_t>(item) < m.midiFlags.size() &&
       m.midiFlags[static_cast<size_t>(item)] == 1)
     return false;

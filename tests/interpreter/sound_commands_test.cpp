@@ -243,6 +243,13 @@ TEST_F(SoundCommandTest, LoadAheadReleaseAndReleaseOfWhatIsIdle) {
   });
   EXPECT_TRUE(log.empty());
   EXPECT_TRUE(soundManager.playingSe.seHandles.empty());
+  // Any other negative item names no entry: reported once, nothing loaded.
+  variable(9) = -5;
+  const int sounds = kitGetSoundCount();
+  run({settings(kLoadAhead, kSoundBgs, 0, kFromArgument), 0, var(9)});
+  EXPECT_EQ(reportCount(), 1);
+  EXPECT_EQ(kitGetSoundCount(), sounds);
+  reports().clear();
 
   // Releasing what is idle spares the playing BGM, whatever the item bits.
   run({settings(kPlay, kSoundBgm, 0), 0});
