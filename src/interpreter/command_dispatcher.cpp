@@ -62,6 +62,7 @@ void installCommandTable() {
   registerScreenCommands();
   registerEventCallCommands();
   registerCommonFileCommands();
+  registerSoundCommands();
 }
 
 bool executeCommands(EventInterpreter& interpreter) {

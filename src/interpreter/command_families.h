@@ -20,3 +20,5 @@ void registerScreenCommands();
 void registerEventCallCommands();
 // Common events called by name or inserted from ".common" files.
 void registerCommonFileCommands();
+// The sound command.
+void registerSoundCommands();

@@ -1,6 +1,7 @@
 #include "builder/demo_game.h"
 
 #include "builder/common_event_writer.h"
+#include "builder/demo_sounds.h"
 #include "builder/event_writer.h"
 #include "builder/game_dat_writer.h"
 #include "builder/map_writer.h"
@@ -38,7 +39,7 @@ DemoGame makeDemoGame() {
   counter.commands = endedList({makeCommand(kDebugText, {}, 0, {"demo common event 1 ran"})});
   counter.parameterNames[0] = "count";
   counter.returnSelfVariable = -1;
-  game.commonEvents = {hello, counter};
+  game.commonEvents = {hello, counter, makeDemoMusicEvent()};
   resizeCommonEvents(static_cast<int>(game.commonEvents.size()), game.commonEvents);
 
   MapData& map = game.map;
@@ -96,5 +97,5 @@ bool writeDemoGame(const std::string& gameFolder, bool scrambled, std::string* e
       return false;
     }
   }
-  return true;
+  return writeDemoSounds(gameFolder, error);
 }
