@@ -187,7 +187,23 @@ __attribute__((always_inline)) inline int span(uint32_t* dst, const uint32_t* sr
 }
 
 }  // namespace sse
+
+#include "platform/blend_avx2.h"
 #endif
+
+// AVX2 when the processor has it, chosen once; tests switch it off to
+// hold the SSE2 forms to the reference too.
+bool& avx2Drawing() {
+  static bool on = [] {
+#if defined(KIT_HAVE_AVX2_KERNELS)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+  }();
+  return on;
+}
 
 template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector>
 __attribute__((always_inline)) inline void spanOpaque(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const KitSpanOp& op) {
@@ -200,7 +216,14 @@ __attribute__((always_inline)) inline void spanOpaque(uint32_t* dst, const uint3
   }
   int start = 0;
 #if defined(__SSE2__)
-  if constexpr (Vector) start = sse::span<Mode, UseAlpha, Bright, Mask>(dst, src, n, mask, op);
+  if constexpr (Vector) {
+#if defined(KIT_HAVE_AVX2_KERNELS)
+    if constexpr (!Mask) {
+      if (avx2Drawing()) start = avx2::span<Mode, UseAlpha, Bright>(dst, src, n, op);
+    }
+#endif
+    start += sse::span<Mode, UseAlpha, Bright, Mask>(dst + start, src + start, n - start, mask, op);
+  }
 #endif
   for (int i = start; i < n; ++i) {
     uint32_t s = src[i];
@@ -411,6 +434,12 @@ uint32_t* kitScratchRow(int slot, int n) {
 }
 
 void kitSetReferenceDrawing(bool on) { referenceDrawing() = on; }
+
+bool kitSetAvx2Drawing(bool on) {
+  static const bool supported = avx2Drawing();
+  avx2Drawing() = on && supported;
+  return avx2Drawing();
+}
 bool kitReferenceDrawing() { return referenceDrawing(); }
 
 // ---- splitting draws by rows

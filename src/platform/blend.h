@@ -66,3 +66,7 @@ int kitDrawThreads();
 // the reference that tests hold the fast paths to.
 void kitSetReferenceDrawing(bool on);
 bool kitReferenceDrawing();
+
+// The AVX2 kernels are used when the processor has them; off keeps the
+// SSE2 ones. Returns whether AVX2 is now in use.
+bool kitSetAvx2Drawing(bool on);

@@ -220,6 +220,35 @@ inline __m128i quad(const uint32_t* p, int pitch) {  // p00 p01 p10 p11
   return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + pitch)));
 }
+
+// bilinearWithAlpha in float without its three divisions: the weighted
+// sums are whole numbers below 2^24, so float holds them exactly, and one
+// vector division per pixel replaces three. A correctly rounded quotient
+// just below a whole number can truncate one above the integer formula's
+// (a fast form, held to the scalar one within the bilinear rule of
+// README.md).
+inline uint32_t bilinearWithAlphaFloat(const uint32_t* p, int pitch, uint32_t fu, uint32_t fv) {
+  const uint32_t px[4] = {p[0], p[1], p[pitch], p[pitch + 1]};
+  const uint32_t w[4] = {((256 - fu) * (256 - fv)) >> 8, (fu * (256 - fv)) >> 8, ((256 - fu) * fv) >> 8,
+                         (fu * fv) >> 8};
+  const __m128i zero = _mm_setzero_si128();
+  __m128 sum = _mm_setzero_ps();
+  uint32_t sumA = 0;
+  for (int i = 0; i < 4; ++i) {
+    uint32_t wa = w[i] * (px[i] >> 24);
+    sumA += wa;
+    __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(px[i])), zero), zero);
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_cvtepi32_ps(c), _mm_set1_ps(float(wa))));
+  }
+  if (sumA == 0) return 0;
+  const float total = float(sumA);
+  __m128 q = _mm_div_ps(_mm_add_ps(sum, _mm_set1_ps(float(sumA / 2))), _mm_set1_ps(total));
+  __m128i c = _mm_cvttps_epi32(q);
+  c = _mm_packus_epi16(_mm_packs_epi32(c, zero), zero);
+  uint32_t a = (sumA + 128) >> 8;
+  if (a > 255) a = 255;
+  return (static_cast<uint32_t>(_mm_cvtsi128_si32(c)) & 0xFFFFFFu) | (a << 24);
+}
 #endif
 
 // Bilinear samples whose four neighbours all lie inside the graph: x, y
@@ -245,8 +274,13 @@ void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint3
       __m128i cd = bilinearPair(q2, q3, fu[2], fv[2], fu[3], fv[3]);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(ab, cd));
     } else {
-      for (int k = 0; k < 4; ++k)
-        out[i + k] = bilinear<Opaque>(p[k][0], p[k][1], p[k][pitch], p[k][pitch + 1], uint32_t(fu[k]), uint32_t(fv[k]));
+      for (int k = 0; k < 4; ++k) {
+        const uint32_t* q = p[k];
+        if ((q[0] & q[1] & q[pitch] & q[pitch + 1]) >> 24 == 255u)
+          out[i + k] = bilinear<true>(q[0], q[1], q[pitch], q[pitch + 1], uint32_t(fu[k]), uint32_t(fv[k]));
+        else
+          out[i + k] = bilinearWithAlphaFloat(q, pitch, uint32_t(fu[k]), uint32_t(fv[k]));
+      }
     }
   }
 #endif
