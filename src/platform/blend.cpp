@@ -440,6 +440,8 @@ bool kitSetAvx2Drawing(bool on) {
   avx2Drawing() = on && supported;
   return avx2Drawing();
 }
+
+bool kitAvx2Drawing() { return avx2Drawing(); }
 bool kitReferenceDrawing() { return referenceDrawing(); }
 
 // ---- splitting draws by rows

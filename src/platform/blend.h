@@ -70,3 +70,4 @@ bool kitReferenceDrawing();
 // The AVX2 kernels are used when the processor has them; off keeps the
 // SSE2 ones. Returns whether AVX2 is now in use.
 bool kitSetAvx2Drawing(bool on);
+bool kitAvx2Drawing();

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
+
+#include "platform/blend.h"
 
 // HSB works in float on 0..255 channels with the branch-free form of the
 // HSV to RGB conversion: channel n (red 5, green 3, blue 1) is
@@ -103,6 +105,56 @@ inline __m128i hsbQuad(__m128i p, const KitHsbFilter& f) {
 }
 #endif
 
+#if defined(__x86_64__)
+#define KIT_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+KIT_AVX2_INLINE __m256 wrap6(__m256 k) {
+  const __m256 six = _mm256_set1_ps(6.0f);
+  return _mm256_sub_ps(k, _mm256_and_ps(_mm256_cmp_ps(k, six, _CMP_GE_OQ), six));
+}
+
+KIT_AVX2_INLINE __m256i hsbChannel(__m256 mx, __m256 chroma, __m256 hue, float n) {
+  __m256 k = wrap6(_mm256_add_ps(hue, _mm256_set1_ps(n)));
+  __m256 w = _mm256_min_ps(k, _mm256_sub_ps(_mm256_set1_ps(4.0f), k));
+  w = _mm256_max_ps(_mm256_setzero_ps(), _mm256_min_ps(_mm256_set1_ps(1.0f), w));
+  return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_sub_ps(mx, _mm256_mul_ps(chroma, w)), _mm256_set1_ps(0.5f)));
+}
+
+// hsbQuad eight pixels at a time (no fused multiply-add, so the same
+// roundings as the scalar form).
+__attribute__((target("avx2"))) void hsbAvx2(uint32_t* row, int n, const KitHsbFilter& f, int& i) {
+  const __m256i byte = _mm256_set1_epi32(255);
+  for (; i + 8 <= n; i += 8) {
+    __m256i* at = reinterpret_cast<__m256i*>(row + i);
+    __m256i p = _mm256_loadu_si256(at);
+    __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(p, byte));
+    __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 8), byte));
+    __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 16), byte));
+    __m256 mx = _mm256_max_ps(r, _mm256_max_ps(g, b)), mn = _mm256_min_ps(r, _mm256_min_ps(g, b));
+    __m256 d = _mm256_sub_ps(mx, mn);
+    __m256 hue = _mm256_set1_ps(f.hueShift);
+    if (!f.setHue) {
+      __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(d, _mm256_set1_ps(1.0f)));
+      __m256 hr = _mm256_mul_ps(_mm256_sub_ps(g, b), inv);
+      __m256 hg = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(b, r), inv), _mm256_set1_ps(2.0f));
+      __m256 hb = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(r, g), inv), _mm256_set1_ps(4.0f));
+      __m256 isR = _mm256_cmp_ps(mx, r, _CMP_EQ_OQ);
+      __m256 isG = _mm256_andnot_ps(isR, _mm256_cmp_ps(mx, g, _CMP_EQ_OQ));
+      __m256 h = _mm256_blendv_ps(_mm256_blendv_ps(hb, hg, isG), hr, isR);
+      h = _mm256_add_ps(h, hue);
+      h = _mm256_add_ps(h, _mm256_and_ps(_mm256_cmp_ps(h, _mm256_setzero_ps(), _CMP_LT_OQ), _mm256_set1_ps(6.0f)));
+      hue = wrap6(h);
+    }
+    __m256 chroma = _mm256_min_ps(mx, _mm256_mul_ps(d, _mm256_set1_ps(f.saturation)));
+    __m256i out = _mm256_and_si256(p, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+    out = _mm256_or_si256(out, _mm256_slli_epi32(hsbChannel(mx, chroma, hue, 5), 16));
+    out = _mm256_or_si256(out, _mm256_slli_epi32(hsbChannel(mx, chroma, hue, 3), 8));
+    _mm256_storeu_si256(at, _mm256_or_si256(out, hsbChannel(mx, chroma, hue, 1)));
+  }
+}
+#undef KIT_AVX2_INLINE
+#endif
+
 }  // namespace
 
 void kitHsbRowScalar(uint32_t* row, int n, const KitHsbFilter& f) {
@@ -112,6 +164,9 @@ void kitHsbRowScalar(uint32_t* row, int n, const KitHsbFilter& f) {
 
 void kitHsbRow(uint32_t* row, int n, const KitHsbFilter& f) {
   int i = 0;
+#if defined(__x86_64__)
+  if (kitAvx2Drawing()) hsbAvx2(row, n, f, i);
+#endif
 #if defined(__SSE2__)
   for (; i + 4 <= n; i += 4) {
     __m128i* p = reinterpret_cast<__m128i*>(row + i);

@@ -59,18 +59,30 @@ uint32_t hsbExact(uint32_t p, const HsbCase& c) {
   return out;
 }
 
-TEST(FilterKernelTest, HsbVectorRowsMatchTheScalarRows) {
+// The vector kernels with the processor's widest forms and again with AVX2
+// switched off.
+class FilterKernelTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { kitSetAvx2Drawing(GetParam()); }
+  void TearDown() override { kitSetAvx2Drawing(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Avx2OnAndOff, FilterKernelTest, ::testing::Bool());
+
+TEST_P(FilterKernelTest, HsbVectorRowsMatchTheScalarRows) {
   std::mt19937 rng(31);
   for (const HsbCase& c : kHsbCases) {
     const KitHsbFilter f = kitMakeHsbFilter(c.mode, c.hue, c.saturation, c.brightness);
-    std::vector<uint32_t> a = noise(rng, 4099), b = a;
-    kitHsbRow(a.data(), static_cast<int>(a.size()), f);
-    kitHsbRowScalar(b.data(), static_cast<int>(b.size()), f);
-    EXPECT_EQ(a, b) << c.mode << " " << c.hue << " " << c.saturation << " " << c.brightness;
+    for (int n : {4099, 7, 8, 13}) {
+      std::vector<uint32_t> a = noise(rng, n), b = a;
+      kitHsbRow(a.data(), n, f);
+      kitHsbRowScalar(b.data(), n, f);
+      EXPECT_EQ(a, b) << c.mode << " " << c.hue << " " << c.saturation << " " << c.brightness << ", " << n;
+    }
   }
 }
 
-TEST(FilterKernelTest, HsbStaysWithinOneLevelOfTheExactFormula) {
+TEST(HsbFilterTest, StaysWithinOneLevelOfTheExactFormula) {
   std::mt19937 rng(32);
   for (const HsbCase& c : kHsbCases) {
     const KitHsbFilter f = kitMakeHsbFilter(c.mode, c.hue, c.saturation, c.brightness);
@@ -86,10 +98,10 @@ TEST(FilterKernelTest, HsbStaysWithinOneLevelOfTheExactFormula) {
   }
 }
 
-TEST(FilterKernelTest, ConvolveVectorRowsMatchTheScalarRows) {
+TEST_P(FilterKernelTest, ConvolveVectorRowsMatchTheScalarRows) {
   std::mt19937 rng(33);
   for (int taps : {1, 2, 3, 9, 17, 33})
-    for (int n : {1, 3, 4, 7, 64, 130}) {
+    for (int n : {1, 3, 4, 7, 8, 15, 64, 130}) {
       std::vector<int16_t> weight(taps);
       int sum = 0;
       for (int16_t& w : weight) sum += w = static_cast<int16_t>(rng() % (16384 / taps));
@@ -129,11 +141,15 @@ class FilterGraphTest : public GraphicsTest {
       return out;
     };
     kitSetDrawThreads(3);
-    const std::vector<uint32_t> want = run(true), got = run(false);
+    const std::vector<uint32_t> want = run(true);
     EXPECT_NE(want, start);
     EXPECT_EQ(want[0], start[0]);
     EXPECT_EQ(want.back(), start.back());
-    EXPECT_TRUE(want == got) << "filter " << type;
+    for (bool avx2 : {true, false}) {
+      kitSetAvx2Drawing(avx2);
+      EXPECT_TRUE(want == run(false)) << "filter " << type << ", AVX2 " << avx2;
+    }
+    kitSetAvx2Drawing(true);
   }
 };
 
