@@ -427,8 +427,9 @@ void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const
 }
 
 uint32_t* kitScratchRow(int slot, int n) {
-  thread_local std::vector<uint32_t> rows[4];
-  std::vector<uint32_t>& r = rows[slot & 3];
+  constexpr int kScratchSlots = 8;
+  thread_local std::vector<uint32_t> rows[kScratchSlots];
+  std::vector<uint32_t>& r = rows[slot & (kScratchSlots - 1)];
   if (r.size() < static_cast<size_t>(n)) r.resize(static_cast<size_t>(n) + 64);
   return r.data();
 }

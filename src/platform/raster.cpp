@@ -253,8 +253,63 @@ inline uint32_t bilinearWithAlphaFloat(const uint32_t* p, int pitch, uint32_t fu
 
 // Bilinear samples whose four neighbours all lie inside the graph: x, y
 // are the already half-pixel-shifted 16.16 coordinates of the first.
+// Scratch rows of the upright path (slot 0 holds the samples).
+constexpr int kDownSlot = 4;
+constexpr int kBothOpaqueSlot = 5;
+
+// An upright row reads the same two source rows for every sample, so the
+// two are interpolated down once per target row and each sample only
+// interpolates across. Down first, then across, rounds otherwise than the
+// scalar (across, then down): within the bilinear rule of README.md.
+// Samples whose four neighbours are not all opaque (in a draw honouring
+// alpha) take the alpha-weighted form from the source itself.
+template <bool Opaque>
+void bilinearUpright(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, int n, uint32_t* out) {
+  const int pitch = s.pitch;
+  const uint32_t* r0 = s.base + static_cast<int64_t>(y >> 16) * pitch;
+  const uint32_t* r1 = r0 + pitch;
+  const uint32_t fv = (y >> 8) & 255;
+  // The columns the run reads; positions stay inside the graph, so the
+  // wrapping 32-bit steps (a mirrored run steps down) land on them exactly.
+  const int first = static_cast<int>(x >> 16), last = static_cast<int>((x + uint32_t(n - 1) * dx) >> 16);
+  const int c0 = std::min(first, last), cols = std::max(first, last) - c0 + 2;
+  uint32_t* down = kitScratchRow(kDownSlot, cols);
+  uint32_t* bothOpaque = Opaque ? nullptr : kitScratchRow(kBothOpaqueSlot, cols);
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), f = _mm_set1_epi16(short(fv));
+  for (; i + 4 <= cols; i += 4) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c0 + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c0 + i));
+    __m128i lo = lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f);
+    __m128i hi = lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(down + i), _mm_packus_epi16(lo, hi));
+    if (!Opaque) _mm_storeu_si128(reinterpret_cast<__m128i*>(bothOpaque + i), _mm_and_si128(a, b));
+  }
+#endif
+  for (; i < cols; ++i) {
+    down[i] = lerp(r0[c0 + i], r1[c0 + i], fv);
+    if (!Opaque) bothOpaque[i] = r0[c0 + i] & r1[c0 + i];
+  }
+  for (int k = 0; k < n; ++k, x += dx) {
+    const int col = static_cast<int>(x >> 16) - c0;
+    const uint32_t fu = (x >> 8) & 255;
+    if (Opaque || (bothOpaque[col] & bothOpaque[col + 1]) >> 24 == 255u) {
+      out[k] = lerp(down[col], down[col + 1], fu);
+    } else {
+#if defined(__SSE2__)
+      out[k] = bilinearWithAlphaFloat(r0 + c0 + col, pitch, fu, fv);
+#else
+      const uint32_t* q = r0 + c0 + col;
+      out[k] = bilinearWithAlpha(q[0], q[1], q[pitch], q[pitch + 1], fu, fv);
+#endif
+    }
+  }
+}
+
 template <bool Opaque>
 void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint32_t dy, int n, uint32_t* out) {
+  if (dy == 0 && n >= 8) return bilinearUpright<Opaque>(s, x, y, dx, n, out);
   const int pitch = s.pitch;
   int i = 0;
 #if defined(__SSE2__)
