@@ -191,21 +191,22 @@ __attribute__((always_inline)) inline int span(uint32_t* dst, const uint32_t* sr
 #include "platform/blend_avx2.h"
 #endif
 
-// AVX2 when the processor has it, chosen once; tests switch it off to
-// hold the SSE2 forms to the reference too.
-bool& avx2Drawing() {
-  static bool on = [] {
+// AVX2 when the processor has it, chosen once at start-up; tests switch
+// it off to hold the SSE2 forms to the reference too.
+bool detectAvx2() {
 #if defined(KIT_HAVE_AVX2_KERNELS)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
 #else
-    return false;
+  return false;
 #endif
-  }();
-  return on;
 }
+const bool avx2Supported = detectAvx2();
+bool avx2On = avx2Supported;
 
-template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector>
+// Wide: may start with the AVX2 kernel (the rectangle form runs it over
+// all rows first and finishes the columns past the last eight with this).
+template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector, bool Wide = true>
 __attribute__((always_inline)) inline void spanOpaque(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const KitSpanOp& op) {
   const uint32_t param = op.param;
   if constexpr ((Mode == 0 || Mode == 1) && !UseAlpha && !Bright && !Mask) {
@@ -218,8 +219,11 @@ __attribute__((always_inline)) inline void spanOpaque(uint32_t* dst, const uint3
 #if defined(__SSE2__)
   if constexpr (Vector) {
 #if defined(KIT_HAVE_AVX2_KERNELS)
-    if constexpr (!Mask) {
-      if (avx2Drawing()) start = avx2::span<Mode, UseAlpha, Bright>(dst, src, n, op);
+    if constexpr (!Mask && Wide) {
+      if (avx2On && n >= 8) {
+        start = n & ~7;
+        avx2::rect<Mode, UseAlpha, Bright>(dst, 0, src, 0, start, 1, op);
+      }
     }
 #endif
     start += sse::span<Mode, UseAlpha, Bright, Mask>(dst + start, src + start, n - start, mask, op);
@@ -292,31 +296,56 @@ void rectOf(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int 
   for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) Span(dst, src, n, nullptr, op);
 }
 
+// An opaque-target rectangle: the AVX2 kernel over every row's columns in
+// eights, then the narrower kernels over what is left of each row.
+template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector>
+void rectOpaque(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows,
+                const KitSpanOp& op) {
+  int done = 0;
+#if defined(KIT_HAVE_AVX2_KERNELS)
+  // (An opaque copy at full weight is a plain copy in spanOpaque.)
+  constexpr bool copy = (Mode == 0 || Mode == 1) && !UseAlpha && !Bright;
+  if constexpr (Vector && !Mask) {
+    if (avx2On && n >= 8 && !(copy && op.param == 256)) {
+      done = n & ~7;
+      avx2::rect<Mode, UseAlpha, Bright>(dst, dstPitch, src, srcPitch, done, rows, op);
+      if (done == n) return;
+    }
+  }
+#endif
+  for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch)
+    spanOpaque<Mode, UseAlpha, Bright, Mask, Vector, false>(dst + done, src + done, n - done, nullptr, op);
+}
+
 // What a pick returns for a kernel: the span kernel itself or its
 // rectangle form.
 struct AsSpan {
   using Fn = KitSpanFn;
   template <KitSpanFn Span>
   static Fn get() { return Span; }
+  template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector>
+  static Fn opaque() { return spanOpaque<Mode, UseAlpha, Bright, Mask, Vector>; }
 };
 struct AsRect {
   using Fn = KitRectFn;
   template <KitSpanFn Span>
   static Fn get() { return rectOf<Span>; }
+  template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector>
+  static Fn opaque() { return rectOpaque<Mode, UseAlpha, Bright, Mask, Vector>; }
 };
 
 template <class As, int Mode, bool Vector>
 typename As::Fn pickOpaque(bool useAlpha, bool bright, bool mask) {
   int k = (useAlpha ? 4 : 0) | (bright ? 2 : 0) | (mask ? 1 : 0);
   switch (k) {
-    case 0: return As::template get<spanOpaque<Mode, false, false, false, Vector>>();
-    case 1: return As::template get<spanOpaque<Mode, false, false, true, Vector>>();
-    case 2: return As::template get<spanOpaque<Mode, false, true, false, Vector>>();
-    case 3: return As::template get<spanOpaque<Mode, false, true, true, Vector>>();
-    case 4: return As::template get<spanOpaque<Mode, true, false, false, Vector>>();
-    case 5: return As::template get<spanOpaque<Mode, true, false, true, Vector>>();
-    case 6: return As::template get<spanOpaque<Mode, true, true, false, Vector>>();
-    default: return As::template get<spanOpaque<Mode, true, true, true, Vector>>();
+    case 0: return As::template opaque<Mode, false, false, false, Vector>();
+    case 1: return As::template opaque<Mode, false, false, true, Vector>();
+    case 2: return As::template opaque<Mode, false, true, false, Vector>();
+    case 3: return As::template opaque<Mode, false, true, true, Vector>();
+    case 4: return As::template opaque<Mode, true, false, false, Vector>();
+    case 5: return As::template opaque<Mode, true, false, true, Vector>();
+    case 6: return As::template opaque<Mode, true, true, false, Vector>();
+    default: return As::template opaque<Mode, true, true, true, Vector>();
   }
 }
 
@@ -437,12 +466,11 @@ uint32_t* kitScratchRow(int slot, int n) {
 void kitSetReferenceDrawing(bool on) { referenceDrawing() = on; }
 
 bool kitSetAvx2Drawing(bool on) {
-  static const bool supported = avx2Drawing();
-  avx2Drawing() = on && supported;
-  return avx2Drawing();
+  avx2On = on && avx2Supported;
+  return avx2On;
 }
 
-bool kitAvx2Drawing() { return avx2Drawing(); }
+bool kitAvx2Drawing() { return avx2On; }
 bool kitReferenceDrawing() { return referenceDrawing(); }
 
 // ---- splitting draws by rows

@@ -46,36 +46,37 @@ KIT_AVX2_INLINE __m256i half(__m256i s, __m256i d, __m256i param, bool scaled, _
   return d;
 }
 
-// Returns how many pixels it handled (a multiple of eight).
+// rows rows of n pixels (a multiple of eight), pitches in pixels.
 template <int Mode, bool UseAlpha, bool Bright>
-__attribute__((target("avx2"), noinline)) int span(uint32_t* dst, const uint32_t* src, int n, const KitSpanOp& op) {
+__attribute__((target("avx2"), noinline)) void rect(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch,
+                                                    int n, int rows, const KitSpanOp& op) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i param = _mm256_set1_epi16(static_cast<short>(op.param));
   const bool scaled = op.param != 256;
   const short r = short(op.red), g = short(op.green), b = short(op.blue);
   const __m256i bright = _mm256_set_epi16(256, r, g, b, 256, r, g, b, 256, r, g, b, 256, r, g, b);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    if constexpr (UseAlpha) {
-      const __m256i alpha = _mm256_and_si256(s, opaque);
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
-      if constexpr ((Mode == 0 || Mode == 1) && !Bright) {
-        if (!scaled && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
-          continue;
+  for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
+    for (int i = 0; i + 8 <= n; i += 8) {
+      __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      if constexpr (UseAlpha) {
+        const __m256i alpha = _mm256_and_si256(s, opaque);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
+        if constexpr ((Mode == 0 || Mode == 1) && !Bright) {
+          if (!scaled && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+            continue;
+          }
         }
       }
+      __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+      __m256i lo = half<Mode, UseAlpha, Bright>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), param,
+                                                scaled, bright);
+      __m256i hi = half<Mode, UseAlpha, Bright>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), param,
+                                                scaled, bright);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
     }
-    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    __m256i lo = half<Mode, UseAlpha, Bright>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), param,
-                                              scaled, bright);
-    __m256i hi = half<Mode, UseAlpha, Bright>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), param,
-                                              scaled, bright);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
   }
-  return i;
 }
 
 }  // namespace avx2
