@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 bool kitAffineFromTriangles(const KitPoint d[3], const KitPoint s[3], KitAffine& out) {
@@ -307,6 +307,74 @@ void bilinearUpright(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, int 
   }
 }
 
+#if defined(__x86_64__)
+// The weights of samples a, b (lane 0) and c, d (lane 1) of eight 32-bit
+// weights, each spread over its pixel's four 16-bit channel lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i channelWeights(__m256i w, __m256i pick) {
+  w = _mm256_permutevar8x32_epi32(w, pick);
+  w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+  return _mm256_unpacklo_epi32(w, w);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i lerp16x2(__m256i a, __m256i b, __m256i f) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), f)),
+                           8);
+}
+
+// Four samples from the gathered left-right pairs of their top and bottom
+// rows (samples a, b in lane 0, c, d in lane 1): across, then down, as
+// bilinearPair does.
+__attribute__((target("avx2"), always_inline)) inline __m256i bilinearFour(__m256i top, __m256i bottom, __m256i fu,
+                                                                            __m256i fv) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i tl = _mm256_unpacklo_epi8(top, zero), th = _mm256_unpackhi_epi8(top, zero);
+  __m256i bl = _mm256_unpacklo_epi8(bottom, zero), bh = _mm256_unpackhi_epi8(bottom, zero);
+  __m256i across0 = lerp16x2(_mm256_unpacklo_epi64(tl, th), _mm256_unpackhi_epi64(tl, th), fu);
+  __m256i across1 = lerp16x2(_mm256_unpacklo_epi64(bl, bh), _mm256_unpackhi_epi64(bl, bh), fu);
+  return lerp16x2(across0, across1, fv);
+}
+
+// bilinearInside eight samples at a time: the neighbour pairs gathered as
+// 64-bit words, the same maths as the SSE2 form, so the same pixels. Stops
+// before the first eight that are not all opaque (unless the draw ignores
+// alpha) and returns how many samples it made; x and y move along.
+__attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_t& x, uint32_t& y, uint32_t dx,
+                                                        uint32_t dy, int n, bool ignoreAlpha, uint32_t* out) {
+  const int pitch = s.pitch;
+  const long long* top = reinterpret_cast<const long long*>(s.base);
+  const long long* bottom = reinterpret_cast<const long long*>(s.base + pitch);
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i xSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(dx)));
+  const __m256i ySteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(dy)));
+  const __m256i byte = _mm256_set1_epi32(255), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i pickFirst = _mm256_setr_epi32(0, 1, 0, 0, 2, 3, 0, 0);
+  const __m256i pickSecond = _mm256_setr_epi32(4, 5, 0, 0, 6, 7, 0, 0);
+  const __m256i stride = _mm256_set1_epi32(pitch);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(x)), xSteps);
+    __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(y)), ySteps);
+    __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ys, 16), stride), _mm256_srli_epi32(xs, 16));
+    __m128i first = _mm256_castsi256_si128(index), second = _mm256_extracti128_si256(index, 1);
+    __m256i top0 = _mm256_i32gather_epi64(top, first, 4), top1 = _mm256_i32gather_epi64(top, second, 4);
+    __m256i bottom0 = _mm256_i32gather_epi64(bottom, first, 4), bottom1 = _mm256_i32gather_epi64(bottom, second, 4);
+    if (!ignoreAlpha) {
+      __m256i all = _mm256_and_si256(_mm256_and_si256(top0, top1), _mm256_and_si256(bottom0, bottom1));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1) break;
+    }
+    __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte), fv = _mm256_and_si256(_mm256_srli_epi32(ys, 8), byte);
+    __m256i a = bilinearFour(top0, bottom0, channelWeights(fu, pickFirst), channelWeights(fv, pickFirst));
+    __m256i b = bilinearFour(top1, bottom1, channelWeights(fu, pickSecond), channelWeights(fv, pickSecond));
+    // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
+    __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+    x += 8 * dx;
+    y += 8 * dy;
+  }
+  return i;
+}
+#endif
+
 template <bool Opaque>
 void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint32_t dy, int n, uint32_t* out) {
   if (dy == 0 && n >= 8) return bilinearUpright<Opaque>(s, x, y, dx, n, out);
@@ -314,7 +382,8 @@ void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint3
   int i = 0;
 #if defined(__SSE2__)
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  for (; i + 4 <= n; i += 4) {
+  // Four samples; those with a neighbour not opaque one by one.
+  auto four = [&] {
     const uint32_t* p[4];
     int fu[4], fv[4];
     for (int k = 0; k < 4; ++k, x += dx, y += dy) {
@@ -337,7 +406,22 @@ void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint3
           out[i + k] = bilinearWithAlphaFloat(q, pitch, uint32_t(fu[k]), uint32_t(fv[k]));
       }
     }
+    i += 4;
+  };
+#if defined(__x86_64__)
+  // Runs of opaque eights in AVX2; an eight that is not all opaque goes
+  // by fours.
+  if (kitAvx2Drawing()) {
+    while (n - i >= 8) {
+      i += bilinearInsideAvx2(s, x, y, dx, dy, n - i, Opaque, out + i);
+      if (n - i >= 8) {
+        four();
+        four();
+      }
+    }
   }
+#endif
+  while (i + 4 <= n) four();
 #endif
   for (; i < n; ++i, x += dx, y += dy) {
     const uint32_t* p = s.base + static_cast<int64_t>(y >> 16) * pitch + (x >> 16);

@@ -94,7 +94,8 @@ class FastPathTest : public GraphicsTest {
 
   // The fast forms, with the processor's widest kernels and again with
   // AVX2 switched off, against the scalar reference: equal to the bit, or
-  // within tolerance levels per channel where the README allows it.
+  // within tolerance levels per channel where the README allows it; and
+  // the two fast runs equal to the bit.
   void expectSameAsReference(int32_t target, const std::function<void()>& draw, int tolerance = 0) {
     const std::vector<uint32_t> start = pixelsOf(target);
     auto run = [&](bool reference, bool avx2) {
@@ -108,8 +109,12 @@ class FastPathTest : public GraphicsTest {
     };
     const std::vector<uint32_t> want = run(true, true);
     EXPECT_NE(want, start) << "the draw changed nothing, so proves nothing";
+    std::vector<uint32_t> wide;
     for (bool avx2 : {true, false}) {
       const std::vector<uint32_t> got = run(false, avx2);
+      // The AVX2 and SSE2 forms do the same maths: equal to the bit.
+      if (avx2) wide = got;
+      else EXPECT_TRUE(got == wide) << "AVX2 and SSE2 forms differ";
       ASSERT_EQ(want.size(), got.size());
       for (size_t i = 0; i < want.size(); ++i)
         if (tolerance == 0 ? want[i] != got[i]
