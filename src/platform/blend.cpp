@@ -303,10 +303,8 @@ void rectOpaque(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, 
                 const KitSpanOp& op) {
   int done = 0;
 #if defined(KIT_HAVE_AVX2_KERNELS)
-  // (An opaque copy at full weight is a plain copy in spanOpaque.)
-  constexpr bool copy = (Mode == 0 || Mode == 1) && !UseAlpha && !Bright;
   if constexpr (Vector && !Mask) {
-    if (avx2On && n >= 8 && !(copy && op.param == 256)) {
+    if (avx2On && n >= 8) {
       done = n & ~7;
       avx2::rect<Mode, UseAlpha, Bright>(dst, dstPitch, src, srcPitch, done, rows, op);
       if (done == n) return;

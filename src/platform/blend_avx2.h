@@ -59,6 +59,13 @@ __attribute__((target("avx2"), noinline)) void rect(uint32_t* dst, int dstPitch,
   for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
     for (int i = 0; i + 8 <= n; i += 8) {
       __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      if constexpr ((Mode == 0 || Mode == 1) && !UseAlpha && !Bright) {
+        // Drawn opaque at full weight: a copy.
+        if (!scaled) {
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(s, opaque));
+          continue;
+        }
+      }
       if constexpr (UseAlpha) {
         const __m256i alpha = _mm256_and_si256(s, opaque);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
