@@ -58,6 +58,12 @@ void installCommandTable() {
   registerBranchCommands();
   registerLoopCommands();
   registerVariableCommands();
+  registerDatabaseFastForms();
+}
+
+CommandHandler registeredHandler(int32_t code) {
+  if (code < -1 || code >= kCommandCodeBound) return nullptr;
+  return entries[entryOfCode[static_cast<size_t>(code) + 1]].handler;
 }
 
 bool executeCommands(EventInterpreter& interpreter) {

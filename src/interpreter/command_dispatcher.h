@@ -31,6 +31,8 @@ inline constexpr int32_t kCommandCodeBound = 1 << 19;
 // A later registration of a code replaces the earlier one. Codes outside
 // -1 .. kCommandCodeBound - 1 are refused (false).
 bool registerCommand(int32_t code, CommandHandler handler, CommandOutcome outcome);
+// The handler registered for `code`, null when none.
+CommandHandler registeredHandler(int32_t code);
 // Registers every family of commands; running it again changes nothing.
 void installCommandTable();
 

@@ -12,3 +12,6 @@ void registerBranchCommands();
 void registerLoopCommands();
 // The variable operation.
 void registerVariableCommands();
+// The bound database forms of the speed-up pass (the general database
+// command falls back on whatever code 250 has).
+void registerDatabaseFastForms();

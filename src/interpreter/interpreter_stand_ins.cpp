@@ -48,8 +48,6 @@ void startNextEvent(EventInterpreter& interpreter) {
   }
 }
 
-void precompileCommonEvents() {}
-
 void waitKeyInput(EventInterpreter&) {}
 
 void drawTextInputBox(EventInterpreter&) {}

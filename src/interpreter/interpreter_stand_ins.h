@@ -1,5 +1,5 @@
 #pragma once
-// STAND-IN until the event start, the speed-up pass, the key-input wait and
+// STAND-IN until the event start, the key-input wait and
 // the string-input box are built: the entry points the run loop, the
 // title/reset pass and the frame body call. The work that builds each one
 // replaces it here.
@@ -10,9 +10,6 @@
 // event, else the first auto-start common event whose condition holds.
 // Stand-in: map events with a start request need the map world.
 void startNextEvent(EventInterpreter& interpreter);
-// The speed-up pass over the common events (stand-in: nothing; every list
-// runs in its general form).
-void precompileCommonEvents();
 // Looks for the awaited key of a key-input wait (stand-in: nothing).
 void waitKeyInput(EventInterpreter& interpreter);
 // Draws the interpreter's open string-input box, if any.

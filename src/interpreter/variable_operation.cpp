@@ -12,6 +12,7 @@
 #include "core/random.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
+#include "interpreter/bound_forms.h"
 #include "interpreter/command_arguments.h"
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/command_families.h"
@@ -252,9 +253,12 @@ void wrappedAssignment(int32_t op, int32_t& d, int32_t r, int32_t x, int32_t y) 
   }
 }
 
+// The destination is always bound; an operand without a cell is the
+// command's own literal argument. Cells of an older variable storage are
+// not used: the command then runs in its general form.
 bool hasBoundCells(const EventCommand& command) {
-  return command.fastOperands.size() >= 3 && command.fastOperands[0] && command.fastOperands[1] &&
-         command.fastOperands[2];
+  return command.fastOperands.size() >= 3 && command.fastOperands[0] &&
+         boundForm::cellsCurrent(command, boundForm::kVariableStamp, boundForm::kVariableGeneration);
 }
 
 bool runBoundVariable(EventInterpreter& interpreter) {
@@ -262,8 +266,8 @@ bool runBoundVariable(EventInterpreter& interpreter) {
   const int32_t form = command.jumpTargets[0];
   if (form != 1 && form != 2) return false;
   int32_t& d = *command.fastOperands[0];
-  const int32_t a = *command.fastOperands[1];
-  const int32_t b = *command.fastOperands[2];
+  const int32_t a = boundForm::operandValue(command, 1, 2);
+  const int32_t b = boundForm::operandValue(command, 2, 3);
   if (form == 1) {
     wrappedAssignment(command.jumpTargets[1], d, wrappedCalculation(command.jumpTargets[2], a, b), a, b);
   } else {
@@ -277,8 +281,8 @@ bool boundVariableForm(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
   if (!hasBoundCells(command)) return cmdVariable(interpreter);
   int32_t& d = *command.fastOperands[0];
-  const int32_t a = *command.fastOperands[1];
-  const int32_t b = *command.fastOperands[2];
+  const int32_t a = boundForm::operandValue(command, 1, 2);
+  const int32_t b = boundForm::operandValue(command, 2, 3);
   switch (command.intArgs[0]) {
     case 210000: d = wrapped(int64_t{a} + b); break;
     case 210001: d = wrapped(int64_t{a} - b); break;

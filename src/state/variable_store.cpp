@@ -6,6 +6,7 @@
 #include "state/system_state.h"
 
 VariableStore variableStore;
+uint32_t variableStorageGeneration = 0;
 
 namespace {
 constexpr int kCommonSelfSlots = 100;
@@ -28,6 +29,7 @@ void initVariableStore(VariableStore& store) {
 }
 
 void resetVariableStore(VariableStore& store) {
+  noteVariableStorageChange();
   store.mapOverride = -1;
   store.mapSelfVariables.clear();
   store.variableSets.clear();
