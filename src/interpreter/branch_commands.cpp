@@ -177,13 +177,14 @@ bool skipToNextBranch(EventInterpreter& interpreter) {
 }
 
 void registerBranchCommands() {
-  registerCommand(111, cmdNumberCondition, CommandOutcome::next);
-  for (int32_t op = 0; op <= 6; ++op) registerCommand(111000 + op, singleComparison, CommandOutcome::next);
+  registerCommand(111, cmdNumberCondition, CommandOutcome::next, InlineStep::numberCondition);
+  for (int32_t op = 0; op <= 6; ++op)
+    registerCommand(111000 + op, singleComparison, CommandOutcome::next, InlineStep::numberCondition);
   registerCommand(112, cmdStringCondition, CommandOutcome::next);
-  registerCommand(401, precomputedCase, CommandOutcome::next);
-  registerCommand(420, precomputedCase, CommandOutcome::next);
-  registerCommand(420000, precomputedCase, CommandOutcome::next);
-  registerCommand(402, caseMatchesOrSkip, CommandOutcome::next);
-  registerCommand(421, caseMatchesOrSkip, CommandOutcome::next);
-  registerCommand(499, branchEnd, CommandOutcome::next);
+  registerCommand(401, precomputedCase, CommandOutcome::next, InlineStep::caseMarker);
+  registerCommand(420, precomputedCase, CommandOutcome::next, InlineStep::caseMarker);
+  registerCommand(420000, precomputedCase, CommandOutcome::next, InlineStep::caseMarker);
+  registerCommand(402, caseMatchesOrSkip, CommandOutcome::next, InlineStep::plainCaseMarker);
+  registerCommand(421, caseMatchesOrSkip, CommandOutcome::next, InlineStep::plainCaseMarker);
+  registerCommand(499, branchEnd, CommandOutcome::next, InlineStep::branchEnd);
 }

@@ -1,57 +1,18 @@
 #include "interpreter/command_dispatcher.h"
 
-#include <array>
 #include <memory>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/processing_location.h"
 #include "interpreter/command_families.h"
+#include "interpreter/decoded_program.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/flow_control.h"
+#include "interpreter/label_search.h"
+#include "interpreter/variable_operation.h"
 #include "state/screen_state.h"
-
-namespace {
-
-struct CommandEntry {
-  CommandHandler handler = nullptr;  // null: skipped
-  CommandOutcome outcome = CommandOutcome::next;
-};
-
-// Code + 1 → entry; entries are shared by the codes that register the same
-// handler and outcome (the fast forms of one command), so one byte names
-// them. Entry 0 skips the command. The codes of game files (below 1023)
-// also find their entry directly, one load less for nearly every command.
-constexpr size_t kMaxEntries = 256;
-constexpr size_t kDirectCodes = 1024;
-std::array<uint8_t, kCommandCodeBound + 1> entryOfCode{};
-std::array<CommandEntry, kMaxEntries> entries{};
-std::array<CommandEntry, kDirectCodes> directEntries{};
-size_t entryCount = 1;
-
-int entryFor(CommandHandler handler, CommandOutcome outcome) {
-  for (size_t i = 1; i < entryCount; ++i)
-    if (entries[i].handler == handler && entries[i].outcome == outcome) return static_cast<int>(i);
-  if (entryCount == kMaxEntries) return -1;
-  entries[entryCount] = {handler, outcome};
-  return static_cast<int>(entryCount++);
-}
-
-inline const CommandEntry& entryOf(const EventCommand& command) {
-  const auto index = static_cast<uint32_t>(command.intArgs.empty() ? 0 : command.intArgs[0]) + 1u;
-  if (index < kDirectCodes) return directEntries[index];
-  return entries[index < entryOfCode.size() ? entryOfCode[index] : 0];
-}
-
-}  // namespace
-
-bool registerCommand(int32_t code, CommandHandler handler, CommandOutcome outcome) {
-  if (code < -1 || code >= kCommandCodeBound) return false;
-  const int entry = handler ? entryFor(handler, outcome) : 0;
-  if (entry < 0) return false;
-  const auto index = static_cast<size_t>(code) + 1;
-  entryOfCode[index] = static_cast<uint8_t>(entry);
-  if (index < kDirectCodes) directEntries[index] = entries[static_cast<size_t>(entry)];
-  return true;
-}
+#include "state/variable_store.h"
 
 void installCommandTable() {
   registerScriptCommands();
@@ -61,44 +22,170 @@ void installCommandTable() {
   registerDatabaseFastForms();
 }
 
-CommandHandler registeredHandler(int32_t code) {
-  if (code < -1 || code >= kCommandCodeBound) return nullptr;
-  return entries[entryOfCode[static_cast<size_t>(code) + 1]].handler;
+namespace {
+
+constexpr int32_t kEnteredBranch = -100;
+
+// The cell of a variable-set operand, null when the set or the index is
+// not there (the handler then reports it as the general steps do).
+inline int32_t* variableCell(const StepOperand& operand) {
+  auto& sets = variableStore.variableSets;
+  if (operand.set >= sets.size()) return nullptr;
+  auto& cells = sets[operand.set];
+  return operand.index < cells.size() ? &cells[operand.index] : nullptr;
 }
 
+// The value of a plain operand; false when its cell is missing. Reading a
+// variable leaves the store's one-shot map cleared, as any read does.
+inline bool plainValue(const StepOperand& operand, int32_t& value) {
+  if (operand.literal) {
+    value = operand.value;
+    return true;
+  }
+  const int32_t* cell = variableCell(operand);
+  if (!cell) return false;
+  variableStore.mapOverride = -1;
+  value = *cell;
+  return true;
+}
+
+inline int32_t boundValue(const Step& step, int k) { return step.cells[k] ? *step.cells[k] : step.literals[k]; }
+
+inline bool runPlainVariable(const Step& step) {
+  if (!watchedLocations.empty()) return false;
+  int32_t* destination = variableCell(step.operands[0]);
+  if (!destination) return false;
+  int32_t a = 0, b = 0;
+  if (!plainValue(step.operands[1], a) || !plainValue(step.operands[2], b)) return false;
+  applyPlainInteger(*destination, a, b, step.options);
+  return true;
+}
+
+inline bool runPlainCondition(EventInterpreter& interpreter, const Step& step) {
+  int32_t left = 0, right = 0;
+  if (!plainValue(step.operands[0], left) || !plainValue(step.operands[1], right)) return false;
+  interpreter.branchState[step.slot] = compareNumbers(step.op, left, right) ? 1 : 0;
+  return true;
+}
+
+inline void popLoops(EventInterpreter& interpreter) {
+  if (!interpreter.loopIndents.empty()) interpreter.loopIndents.pop_back();
+  if (!interpreter.loopCounters.empty()) interpreter.loopCounters.pop_back();
+}
+
+// Hands the line, the step count and the command that ran last over to
+// the interpreter and the globals that handlers, reports and the run loop
+// read.
+inline void publish(EventInterpreter& interpreter, int32_t line, int32_t steps, const Step* executed,
+                    const Step* first) {
+  interpreter.line = line;
+  screenState.frameCommandSteps = steps;
+  if (!executed) return;
+  interpreter.currentCommand = executed->command;
+  currentLine = static_cast<int32_t>(executed - first);
+}
+
+}  // namespace
+
+// Each pass of the loop runs one command. The commands that the program
+// runs inline touch nothing but values and the interpreter's line, branch
+// slots and loop stacks, so the line and the step count stay in locals and
+// are handed over before every handler call and on the way out.
 bool executeCommands(EventInterpreter& interpreter) {
   // Held for the whole run: a handler may finish, reset or restart this
   // interpreter, or reload the data the list came from.
   const std::shared_ptr<const CommandList> list = interpreter.commandList;
   if (!list) return true;
-  const EventCommand* const commands = list->data();
+  std::shared_ptr<const DecodedProgram> program = decodedProgramFor(list);
+  const Step* steps = program->steps.data();
   const auto count = static_cast<uint32_t>(list->size());
-  int32_t& steps = screenState.frameCommandSteps;
+  int32_t line = interpreter.line - 1;
+  int32_t stepCount = screenState.frameCommandSteps;
 
-  interpreter.line -= 1;
-  if (steps >= kFrameStepLimit) return true;
+  interpreter.line = line;
+  if (stepCount >= kFrameStepLimit) return true;
+  if (screenState.stateReplaced) return true;
   for (;;) {
-    if (screenState.stateReplaced) return true;
-    const int32_t line = ++interpreter.line;
-    currentLine = line;
+    ++line;
     // Lists end with the end command; one that does not ends here.
     if (static_cast<uint32_t>(line) >= count) {
+      publish(interpreter, line, stepCount, nullptr, steps);
+      currentLine = line;
       finishInterpreter(interpreter);
       return true;
     }
-    const EventCommand& command = commands[line];
-    interpreter.currentCommand = &command;
-    const CommandEntry& entry = entryOf(command);
-    switch (entry.outcome) {
-      case CommandOutcome::next:
-        if (entry.handler) entry.handler(interpreter);
+    const Step& step = steps[line];
+    switch (step.kind) {
+      case StepKind::skip: break;
+      case StepKind::jump: line = step.target; break;
+      case StepKind::variablePlain:
+        if (!runPlainVariable(step)) goto call;
         break;
-      case CommandOutcome::back:
-        entry.handler(interpreter);
-        return true;
-      case CommandOutcome::result:
-        return entry.handler(interpreter);
+      case StepKind::variableBound:
+        applyBoundVariable(step.op, step.op2, step.op3, *step.cells[0], boundValue(step, 1), boundValue(step, 2));
+        break;
+      case StepKind::variableForm:
+        applyVariableForm(step.op, *step.cells[0], boundValue(step, 1), boundValue(step, 2));
+        break;
+      case StepKind::conditionPlain:
+        if (!runPlainCondition(interpreter, step)) goto call;
+        break;
+      case StepKind::conditionBound:
+        interpreter.branchState[step.slot] = kEnteredBranch;
+        line = compareNumbers(step.op, boundValue(step, 0), boundValue(step, 1)) ? step.target : step.target2;
+        break;
+      case StepKind::caseMarker: {
+        int32_t& branch = interpreter.branchState[step.slot];
+        if (branch == step.op) {
+          branch = kEnteredBranch;
+        } else {
+          line = static_cast<int32_t>(static_cast<uint32_t>(step.target) - 1u);
+        }
+        break;
+      }
+      case StepKind::goOnAt: line = static_cast<int32_t>(static_cast<uint32_t>(step.target) - 1u); break;
+      case StepKind::branchEnd: interpreter.branchState[step.slot] = kEnteredBranch; break;
+      case StepKind::endlessLoop:
+        interpreter.loopIndents.push_back(step.command->indent);
+        interpreter.loopCounters.push_back(kEndlessLoopPasses);
+        break;
+      case StepKind::loopEnd:
+      case StepKind::countedLoopEnd:
+        if (!interpreter.loopCounters.empty() && interpreter.loopCounters.back() > 0) {
+          interpreter.loopCounters.back() -= 1;
+          if (step.target >= 0) line = step.target;
+        } else {
+          popLoops(interpreter);
+        }
+        break;
+      case StepKind::breakForm:
+        popLoops(interpreter);
+        line = step.target;
+        break;
+      case StepKind::call:
+      call: {
+        publish(interpreter, line, stepCount, &step, steps);
+        const bool done = step.handler(interpreter);
+        if (step.outcome == CommandOutcome::back) return true;
+        if (step.outcome == CommandOutcome::result) return done;
+        line = interpreter.line;
+        stepCount = screenState.frameCommandSteps;
+        if (++stepCount >= kFrameStepLimit || screenState.stateReplaced || interpreter.commandList != list) {
+          screenState.frameCommandSteps = stepCount;
+          return true;
+        }
+        // The handler moved the variable storage: bound cells are decoded
+        // again.
+        if (program->storageGeneration != variableStorageGeneration) {
+          program = decodedProgramFor(list);
+          steps = program->steps.data();
+        }
+        continue;
+      }
     }
-    if (++steps >= kFrameStepLimit) return true;
+    if (++stepCount >= kFrameStepLimit) {
+      publish(interpreter, line, stepCount, &step, steps);
+      return true;
+    }
   }
 }

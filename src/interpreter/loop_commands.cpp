@@ -197,17 +197,17 @@ bool cmdJumpToLabel(EventInterpreter& interpreter) {
 }
 
 void registerLoopCommands() {
-  registerCommand(170, endlessLoop, CommandOutcome::next);
+  registerCommand(170, endlessLoop, CommandOutcome::next, InlineStep::endlessLoop);
   registerCommand(179, countedLoop, CommandOutcome::next);
-  registerCommand(498, loopEnd, CommandOutcome::next);
+  registerCommand(498, loopEnd, CommandOutcome::next, InlineStep::loopEnd);
   registerCommand(171, breakCommand, CommandOutcome::next);
   registerCommand(176, continueLoop, CommandOutcome::next);
   registerCommand(213, cmdJumpToLabel, CommandOutcome::next);
   // 103 (comment) and 212 (label) do nothing.
-  registerCommand(103000, commentRunFast, CommandOutcome::next);
-  registerCommand(498000, endlessLoopEndFast, CommandOutcome::next);
-  registerCommand(498001, countedLoopEndFast, CommandOutcome::next);
+  registerCommand(103000, commentRunFast, CommandOutcome::next, InlineStep::jumpForm);
+  registerCommand(498000, endlessLoopEndFast, CommandOutcome::next, InlineStep::loopEnd);
+  registerCommand(498001, countedLoopEndFast, CommandOutcome::next, InlineStep::loopEnd);
   registerCommand(176000, continueFast, CommandOutcome::next);
-  registerCommand(171000, breakFast, CommandOutcome::next);
-  registerCommand(179000, zeroLoopFast, CommandOutcome::next);
+  registerCommand(171000, breakFast, CommandOutcome::next, InlineStep::breakForm);
+  registerCommand(179000, zeroLoopFast, CommandOutcome::next, InlineStep::jumpForm);
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "core/random.h"
+#include "interpreter/interpreter_services.h"
+#include "state/variable_store.h"
 
 struct EventInterpreter;
 
@@ -64,3 +66,102 @@ inline int32_t assignInteger(int32_t op, int32_t old, int32_t r, int32_t a, int3
   }
 }
 
+
+// Option bits of the variable operation: the result limited to ±999,999,
+// and the assignment and calculation operators. A command with no other
+// option set, on integer variables and literals, is the usual one.
+inline constexpr uint32_t kLimitSmall = 0x1;
+inline constexpr uint32_t kPlainVariableOptions = kLimitSmall | 0xFF00;
+
+// The usual command once its cells are found: exactly what the general
+// steps do for it.
+inline void applyPlainInteger(int32_t& destination, int32_t a, int32_t b, uint32_t options) {
+  constexpr int32_t kSmallLimit = 999'999;
+  requestPageRefresh();
+  bool hasResult = true;
+  int32_t result = assignInteger(static_cast<int32_t>((options >> 8) & 0x0F), destination,
+                                 calculateInteger(static_cast<int32_t>((options >> 12) & 0x0F), a, b), a, b, hasResult);
+  variableStore.mapOverride = -1;
+  if (!hasResult) return;
+  if (options & kLimitSmall) result = std::clamp(result, -kSmallLimit, kSmallLimit);
+  destination = result;
+}
+
+// --- The bound forms of the speed-up pass: 32-bit wrap-around instead of
+// the limits, no options, no reports, no watch log, no page refresh.
+// Operator 9 rounds the other way round the circle (2699 where the general
+// steps give 2700). Both differences are kept on purpose: scripts written
+// for the fast forms may rely on them.
+
+int32_t boundAngle(int32_t x, int32_t y);
+
+inline int32_t wrappedCalculation(int32_t op, int32_t a, int32_t b) {
+  using variableArithmetic::wrapped;
+  switch (op) {
+    case 0: return wrapped(int64_t{a} + b);
+    case 1: return wrapped(int64_t{a} - b);
+    case 2: return wrapped(int64_t{a} * b);
+    case 3: return wrapped(int64_t{a} / (b == 0 ? 1 : int64_t{b}));
+    case 4: return wrapped(int64_t{a} % (b == 0 ? 1 : int64_t{b}));
+    case 5: return a & b;
+    case 6: return calculateInteger(6, a, b);
+    default: return 0;
+  }
+}
+
+inline void wrappedAssignment(int32_t op, int32_t& d, int32_t r, int32_t x, int32_t y) {
+  using variableArithmetic::wrapped;
+  switch (op) {
+    case 0: d = r; break;
+    case 1: d = wrapped(int64_t{d} + r); break;
+    case 2: d = wrapped(int64_t{d} - r); break;
+    case 3: d = wrapped(int64_t{d} * r); break;
+    case 4: d = wrapped(int64_t{d} / (r == 0 ? 1 : int64_t{r})); break;
+    case 5: d = wrapped(int64_t{d} % (r == 0 ? 1 : int64_t{r})); break;
+    case 6: d = std::max(d, r); break;
+    case 7: d = std::min(d, r); break;
+    case 8: d = wrapped(r < 0 ? -int64_t{r} : r); break;
+    case 9: d = boundAngle(x, y); break;
+    case 10: d = sineOf(r); break;
+    case 11: d = cosineOf(r); break;
+    default: break;
+  }
+}
+
+// Form 1: the calculation, then the assignment; form 2: the assignment of
+// operand a alone.
+inline void applyBoundVariable(int32_t form, int32_t assignment, int32_t calculation, int32_t& d, int32_t a,
+                               int32_t b) {
+  if (form == 1) {
+    wrappedAssignment(assignment, d, wrappedCalculation(calculation, a, b), a, b);
+  } else {
+    wrappedAssignment(assignment, d, a, a, 0);
+  }
+}
+
+// The codes 210000 + 10 × assignment + calculation.
+inline constexpr int32_t kFirstVariableForm = 210000;
+inline void applyVariableForm(int32_t form, int32_t& d, int32_t a, int32_t b) {
+  using variableArithmetic::wrapped;
+  switch (form) {
+    case 0: d = wrapped(int64_t{a} + b); break;
+    case 1: d = wrapped(int64_t{a} - b); break;
+    case 2: d = wrapped(int64_t{a} * b); break;
+    case 10: d = wrapped(int64_t{d} + a + b); break;
+    case 11: d = wrapped(int64_t{d} + (int64_t{a} - b)); break;
+    case 12: d = wrapped(int64_t{d} + wrapped(int64_t{a} * b)); break;
+    case 20: d = wrapped(int64_t{d} - wrapped(int64_t{a} + b)); break;
+    case 21: d = wrapped(int64_t{d} - wrapped(int64_t{a} - b)); break;
+    case 22: d = wrapped(int64_t{d} - wrapped(int64_t{a} * b)); break;
+    case 30: d = wrapped(int64_t{d} * wrapped(int64_t{a} + b)); break;
+    case 31: d = wrapped(int64_t{d} * wrapped(int64_t{a} - b)); break;
+    case 32: d = wrapped(int64_t{wrapped(int64_t{d} * a)} * b); break;
+    case 40:
+    case 41: {
+      const int32_t divisor = form == 40 ? wrapped(int64_t{a} + b) : wrapped(int64_t{a} - b);
+      d = wrapped(int64_t{d} / (divisor == 0 ? 1 : int64_t{divisor}));
+      break;
+    }
+    default: break;
+  }
+}
