@@ -99,23 +99,27 @@ bool executeCommands(EventInterpreter& interpreter) {
   std::shared_ptr<const DecodedProgram> program = decodedProgramFor(list);
   const Step* steps = program->steps.data();
   const auto count = static_cast<uint32_t>(list->size());
+  // The line before the next command; outside the list, the end step runs.
+  auto inside = [count](int32_t before) {
+    return static_cast<uint32_t>(before) + 1u <= count ? before : static_cast<int32_t>(count) - 1;
+  };
   int32_t line = interpreter.line - 1;
   int32_t stepCount = screenState.frameCommandSteps;
 
   interpreter.line = line;
   if (stepCount >= kFrameStepLimit) return true;
   if (screenState.stateReplaced) return true;
+  line = inside(line);
   for (;;) {
     ++line;
-    // Lists end with the end command; one that does not ends here.
-    if (static_cast<uint32_t>(line) >= count) {
-      publish(interpreter, line, stepCount, nullptr, steps);
-      currentLine = line;
-      finishInterpreter(interpreter);
-      return true;
-    }
     const Step& step = steps[line];
     switch (step.kind) {
+      case StepKind::end:
+        // Lists end with the end command; one that does not ends here.
+        publish(interpreter, line, stepCount, nullptr, steps);
+        currentLine = line;
+        finishInterpreter(interpreter);
+        return true;
       case StepKind::skip: break;
       case StepKind::jump: line = step.target; break;
       case StepKind::variablePlain:
@@ -168,7 +172,7 @@ bool executeCommands(EventInterpreter& interpreter) {
         const bool done = step.handler(interpreter);
         if (step.outcome == CommandOutcome::back) return true;
         if (step.outcome == CommandOutcome::result) return done;
-        line = interpreter.line;
+        line = inside(interpreter.line);
         stepCount = screenState.frameCommandSteps;
         if (++stepCount >= kFrameStepLimit || screenState.stateReplaced || interpreter.commandList != list) {
           screenState.frameCommandSteps = stepCount;

@@ -179,12 +179,47 @@ Step decodeStep(const CommandList& list, size_t line) {
   return step;
 }
 
+// A line a step jumps to (the next step runs the command after it) or
+// goes on at (the next step runs it): outside the list, the end step.
+int32_t jumpLine(int32_t line, size_t count) {
+  return line < -1 || line >= static_cast<int64_t>(count) ? static_cast<int32_t>(count) - 1 : line;
+}
+int32_t goOnLine(int32_t line, size_t count) {
+  return line < 0 || line > static_cast<int64_t>(count) ? static_cast<int32_t>(count) : line;
+}
+
+void keepInside(Step& step, size_t count) {
+  switch (step.kind) {
+    case StepKind::jump:
+    case StepKind::breakForm:
+    case StepKind::countedLoopEnd:
+      step.target = jumpLine(step.target, count);
+      break;
+    case StepKind::loopEnd:
+      if (step.target != -1) step.target = jumpLine(step.target, count);
+      break;
+    case StepKind::conditionBound:
+      step.target = jumpLine(step.target, count);
+      step.target2 = jumpLine(step.target2, count);
+      break;
+    case StepKind::caseMarker:
+    case StepKind::goOnAt:
+      step.target = goOnLine(step.target, count);
+      break;
+    default: break;
+  }
+}
+
 std::shared_ptr<const DecodedProgram> decode(const CommandList& list) {
   auto program = std::make_shared<DecodedProgram>();
   program->tableVersion = commandTableVersion();
   program->storageGeneration = variableStorageGeneration;
-  program->steps.reserve(list.size());
-  for (size_t line = 0; line < list.size(); ++line) program->steps.push_back(decodeStep(list, line));
+  program->steps.reserve(list.size() + 1);
+  for (size_t line = 0; line < list.size(); ++line) {
+    program->steps.push_back(decodeStep(list, line));
+    keepInside(program->steps.back(), list.size());
+  }
+  program->steps.push_back(Step{.kind = StepKind::end});
   return program;
 }
 

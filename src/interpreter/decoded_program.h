@@ -17,6 +17,7 @@
 #include "interpreter/command_dispatcher.h"
 
 enum class StepKind : uint8_t {
+  end,             // one past the list: the script ends
   call,            // the handler, with its outcome
   skip,            // nothing
   jump,            // line := target
@@ -60,6 +61,8 @@ struct Step {
   const EventCommand* command = nullptr;
 };
 
+// One step per command and one more past the end. Every line a step goes
+// to lies within the steps: lines outside the list become the end step.
 struct DecodedProgram {
   std::vector<Step> steps;
   uint32_t tableVersion = 0;

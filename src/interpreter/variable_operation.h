@@ -24,6 +24,15 @@ namespace variableArithmetic {
 inline constexpr int64_t kValueLimit = 2'000'000'000;
 inline int32_t limited(int64_t value) { return static_cast<int32_t>(std::clamp(value, -kValueLimit, kValueLimit)); }
 inline int32_t wrapped(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+// Division and remainder as by 1 for a divisor 0, in 32 bits (far cheaper
+// than 64), without the one quotient that traps: the lowest value by -1
+// wraps to itself.
+inline int32_t quotient(int32_t a, int32_t b) {
+  if (b == 0) return a;
+  if (b == -1) return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+  return a / b;
+}
+inline int32_t remainder(int32_t a, int32_t b) { return b == 0 || b == -1 ? 0 : a % b; }
 }  // namespace variableArithmetic
 
 // The calculation and assignment operators of the integer mode, inline for
@@ -34,8 +43,8 @@ inline int32_t calculateInteger(int32_t op, int32_t a, int32_t b) {
     case 0: return variableArithmetic::limited(int64_t{a} + b);
     case 1: return variableArithmetic::limited(int64_t{a} - b);
     case 2: return variableArithmetic::limited(int64_t{a} * b);
-    case 3: return variableArithmetic::wrapped(int64_t{a} / (b == 0 ? 1 : int64_t{b}));
-    case 4: return variableArithmetic::wrapped(int64_t{a} % (b == 0 ? 1 : int64_t{b}));
+    case 3: return variableArithmetic::quotient(a, b);
+    case 4: return variableArithmetic::remainder(a, b);
     case 5: return a & b;
     case 6: {
       const int64_t low = std::min(a, b);
@@ -54,8 +63,8 @@ inline int32_t assignInteger(int32_t op, int32_t old, int32_t r, int32_t a, int3
     case 1: return variableArithmetic::limited(int64_t{old} + r);
     case 2: return variableArithmetic::limited(int64_t{old} - r);
     case 3: return variableArithmetic::limited(int64_t{old} * r);
-    case 4: return variableArithmetic::wrapped(int64_t{old} / (r == 0 ? 1 : int64_t{r}));
-    case 5: return variableArithmetic::wrapped(int64_t{old} % (r == 0 ? 1 : int64_t{r}));
+    case 4: return variableArithmetic::quotient(old, r);
+    case 5: return variableArithmetic::remainder(old, r);
     case 6: return std::max(old, r);
     case 7: return std::min(old, r);
     case 8: return variableArithmetic::wrapped(r < 0 ? -int64_t{r} : r);
@@ -101,8 +110,8 @@ inline int32_t wrappedCalculation(int32_t op, int32_t a, int32_t b) {
     case 0: return wrapped(int64_t{a} + b);
     case 1: return wrapped(int64_t{a} - b);
     case 2: return wrapped(int64_t{a} * b);
-    case 3: return wrapped(int64_t{a} / (b == 0 ? 1 : int64_t{b}));
-    case 4: return wrapped(int64_t{a} % (b == 0 ? 1 : int64_t{b}));
+    case 3: return variableArithmetic::quotient(a, b);
+    case 4: return variableArithmetic::remainder(a, b);
     case 5: return a & b;
     case 6: return calculateInteger(6, a, b);
     default: return 0;
@@ -116,8 +125,8 @@ inline void wrappedAssignment(int32_t op, int32_t& d, int32_t r, int32_t x, int3
     case 1: d = wrapped(int64_t{d} + r); break;
     case 2: d = wrapped(int64_t{d} - r); break;
     case 3: d = wrapped(int64_t{d} * r); break;
-    case 4: d = wrapped(int64_t{d} / (r == 0 ? 1 : int64_t{r})); break;
-    case 5: d = wrapped(int64_t{d} % (r == 0 ? 1 : int64_t{r})); break;
+    case 4: d = variableArithmetic::quotient(d, r); break;
+    case 5: d = variableArithmetic::remainder(d, r); break;
     case 6: d = std::max(d, r); break;
     case 7: d = std::min(d, r); break;
     case 8: d = wrapped(r < 0 ? -int64_t{r} : r); break;
@@ -159,7 +168,7 @@ inline void applyVariableForm(int32_t form, int32_t& d, int32_t a, int32_t b) {
     case 40:
     case 41: {
       const int32_t divisor = form == 40 ? wrapped(int64_t{a} + b) : wrapped(int64_t{a} - b);
-      d = wrapped(int64_t{d} / (divisor == 0 ? 1 : int64_t{divisor}));
+      d = variableArithmetic::quotient(d, divisor);
       break;
     }
     default: break;
