@@ -110,86 +110,94 @@ bool executeCommands(EventInterpreter& interpreter) {
   if (stepCount >= kFrameStepLimit) return true;
   if (screenState.stateReplaced) return true;
   line = inside(line);
-  for (;;) {
-    ++line;
-    const Step& step = steps[line];
-    switch (step.kind) {
-      case StepKind::end:
-        // Lists end with the end command; one that does not ends here.
-        publish(interpreter, line, stepCount, nullptr, steps);
-        currentLine = line;
-        finishInterpreter(interpreter);
-        return true;
-      case StepKind::skip: break;
-      case StepKind::jump: line = step.target; break;
-      case StepKind::variablePlain:
-        if (!runPlainVariable(step)) goto call;
-        break;
-      case StepKind::variableBound:
-        applyBoundVariable(step.op, step.op2, step.op3, *step.cells[0], boundValue(step, 1), boundValue(step, 2));
-        break;
-      case StepKind::variableForm:
-        applyVariableForm(step.op, *step.cells[0], boundValue(step, 1), boundValue(step, 2));
-        break;
-      case StepKind::conditionPlain:
-        if (!runPlainCondition(interpreter, step)) goto call;
-        break;
-      case StepKind::conditionBound:
-        interpreter.branchState[step.slot] = kEnteredBranch;
-        line = compareNumbers(step.op, boundValue(step, 0), boundValue(step, 1)) ? step.target : step.target2;
-        break;
-      case StepKind::caseMarker: {
-        int32_t& branch = interpreter.branchState[step.slot];
-        if (branch == step.op) {
-          branch = kEnteredBranch;
-        } else {
-          line = static_cast<int32_t>(static_cast<uint32_t>(step.target) - 1u);
-        }
-        break;
-      }
-      case StepKind::goOnAt: line = static_cast<int32_t>(static_cast<uint32_t>(step.target) - 1u); break;
-      case StepKind::branchEnd: interpreter.branchState[step.slot] = kEnteredBranch; break;
-      case StepKind::endlessLoop:
-        interpreter.loopIndents.push_back(step.command->indent);
-        interpreter.loopCounters.push_back(kEndlessLoopPasses);
-        break;
-      case StepKind::loopEnd:
-      case StepKind::countedLoopEnd:
-        if (!interpreter.loopCounters.empty() && interpreter.loopCounters.back() > 0) {
-          interpreter.loopCounters.back() -= 1;
-          if (step.target >= 0) line = step.target;
-        } else {
-          popLoops(interpreter);
-        }
-        break;
-      case StepKind::breakForm:
-        popLoops(interpreter);
-        line = step.target;
-        break;
-      case StepKind::call:
-      call: {
-        publish(interpreter, line, stepCount, &step, steps);
-        const bool done = step.handler(interpreter);
-        if (step.outcome == CommandOutcome::back) return true;
-        if (step.outcome == CommandOutcome::result) return done;
-        line = inside(interpreter.line);
-        stepCount = screenState.frameCommandSteps;
-        if (++stepCount >= kFrameStepLimit || screenState.stateReplaced || interpreter.commandList != list) {
-          screenState.frameCommandSteps = stepCount;
-          return true;
-        }
-        // The handler moved the variable storage: bound cells are decoded
-        // again.
-        if (program->storageGeneration != variableStorageGeneration) {
-          program = decodedProgramFor(list);
-          steps = program->steps.data();
-        }
-        continue;
-      }
-    }
-    if (++stepCount >= kFrameStepLimit) {
-      publish(interpreter, line, stepCount, &step, steps);
-      return true;
-    }
+  static const void* const kLabels[] = {&&end, &&call, &&skip, &&jump, &&variablePlain, &&variableBound,
+                                        &&variableForm, &&conditionPlain, &&conditionBound, &&caseMarker, &&goOnAt,
+                                        &&branchEnd, &&endlessLoop, &&loopEnd, &&loopEnd, &&breakForm};
+  const Step* step = &steps[++line];
+#define NEXT_STEP()                                                   \
+  do {                                                                \
+    if (++stepCount >= kFrameStepLimit) goto stepLimit;               \
+    step = &steps[++line];                                            \
+    goto* kLabels[static_cast<int>(step->kind)];                      \
+  } while (0)
+  goto* kLabels[static_cast<int>(step->kind)];
+end:
+  publish(interpreter, line, stepCount, nullptr, steps);
+  currentLine = line;
+  finishInterpreter(interpreter);
+  return true;
+skip:
+  NEXT_STEP();
+jump:
+  line = step->target;
+  NEXT_STEP();
+variablePlain:
+  if (!runPlainVariable(*step)) goto call;
+  NEXT_STEP();
+variableBound:
+  applyBoundVariable(step->op, step->op2, step->op3, *step->cells[0], boundValue(*step, 1), boundValue(*step, 2));
+  NEXT_STEP();
+variableForm:
+  applyVariableForm(step->op, *step->cells[0], boundValue(*step, 1), boundValue(*step, 2));
+  NEXT_STEP();
+conditionPlain:
+  if (!runPlainCondition(interpreter, *step)) goto call;
+  NEXT_STEP();
+conditionBound:
+  interpreter.branchState[step->slot] = kEnteredBranch;
+  line = compareNumbers(step->op, boundValue(*step, 0), boundValue(*step, 1)) ? step->target : step->target2;
+  NEXT_STEP();
+caseMarker: {
+  int32_t& branch = interpreter.branchState[step->slot];
+  if (branch == step->op) {
+    branch = kEnteredBranch;
+  } else {
+    line = static_cast<int32_t>(static_cast<uint32_t>(step->target) - 1u);
   }
+  NEXT_STEP();
+}
+goOnAt:
+  line = static_cast<int32_t>(static_cast<uint32_t>(step->target) - 1u);
+  NEXT_STEP();
+branchEnd:
+  interpreter.branchState[step->slot] = kEnteredBranch;
+  NEXT_STEP();
+endlessLoop:
+  interpreter.loopIndents.push_back(step->command->indent);
+  interpreter.loopCounters.push_back(kEndlessLoopPasses);
+  NEXT_STEP();
+loopEnd:
+  if (!interpreter.loopCounters.empty() && interpreter.loopCounters.back() > 0) {
+    interpreter.loopCounters.back() -= 1;
+    if (step->target >= 0) line = step->target;
+  } else {
+    popLoops(interpreter);
+  }
+  NEXT_STEP();
+breakForm:
+  popLoops(interpreter);
+  line = step->target;
+  NEXT_STEP();
+call: {
+  publish(interpreter, line, stepCount, step, steps);
+  const bool done = step->handler(interpreter);
+  if (step->outcome == CommandOutcome::back) return true;
+  if (step->outcome == CommandOutcome::result) return done;
+  line = inside(interpreter.line);
+  stepCount = screenState.frameCommandSteps;
+  if (++stepCount >= kFrameStepLimit || screenState.stateReplaced || interpreter.commandList != list) {
+    screenState.frameCommandSteps = stepCount;
+    return true;
+  }
+  if (program->storageGeneration != variableStorageGeneration) {
+    program = decodedProgramFor(list);
+    steps = program->steps.data();
+  }
+  step = &steps[++line];
+  goto* kLabels[static_cast<int>(step->kind)];
+}
+stepLimit:
+  publish(interpreter, line, stepCount, step, steps);
+  return true;
+#undef NEXT_STEP
 }
