@@ -1,5 +1,6 @@
 #include "interpreter/command_dispatcher.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,18 @@ inline bool runPlainVariable(const Step& step) {
   return true;
 }
 
+// The usual "%=" by a constant: what applyPlainInteger does for it.
+inline bool runPlainRemainder(const Step& step) {
+  if (!watchedLocations.empty()) return false;
+  int32_t* destination = variableCell(step.operands[0]);
+  if (!destination) return false;
+  requestPageRefresh();
+  variableStore.mapOverride = -1;
+  const int32_t result = remainderBy(step.divisor, *destination);
+  *destination = (step.options & kLimitSmall) ? std::clamp(result, -999'999, 999'999) : result;
+  return true;
+}
+
 inline bool runPlainCondition(EventInterpreter& interpreter, const Step& step) {
   int32_t left = 0, right = 0;
   if (!plainValue(step.operands[0], left) || !plainValue(step.operands[1], right)) return false;
@@ -73,24 +86,13 @@ inline void popLoops(EventInterpreter& interpreter) {
   if (!interpreter.loopCounters.empty()) interpreter.loopCounters.pop_back();
 }
 
-// Hands the line, the step count and the command that ran last over to
-// the interpreter and the globals that handlers, reports and the run loop
-// read.
-inline void publish(EventInterpreter& interpreter, int32_t line, int32_t steps, const Step* executed,
-                    const Step* first) {
-  interpreter.line = line;
-  screenState.frameCommandSteps = steps;
-  if (!executed) return;
-  interpreter.currentCommand = executed->command;
-  currentLine = static_cast<int32_t>(executed - first);
-}
-
 }  // namespace
 
-// Each pass of the loop runs one command. The commands that the program
-// runs inline touch nothing but values and the interpreter's line, branch
-// slots and loop stacks, so the line and the step count stay in locals and
-// are handed over before every handler call and on the way out.
+// Each step runs one command and jumps straight to the next step's code.
+// The steps run inline touch nothing but values and the interpreter's
+// branch slots and loop stacks, so where the script is (`step`) and the
+// step count stay in locals; they are handed over before every handler
+// call and on the way out.
 bool executeCommands(EventInterpreter& interpreter) {
   // Held for the whole run: a handler may finish, reset or restart this
   // interpreter, or reload the data the list came from.
@@ -99,105 +101,124 @@ bool executeCommands(EventInterpreter& interpreter) {
   std::shared_ptr<const DecodedProgram> program = decodedProgramFor(list);
   const Step* steps = program->steps.data();
   const auto count = static_cast<uint32_t>(list->size());
-  // The line before the next command; outside the list, the end step runs.
-  auto inside = [count](int32_t before) {
-    return static_cast<uint32_t>(before) + 1u <= count ? before : static_cast<int32_t>(count) - 1;
+  // The step after line `before`; outside the list, the end step.
+  auto after = [&steps, count](int32_t before) {
+    return static_cast<uint32_t>(before) + 1u <= count ? steps + (before + 1) : steps + count;
   };
-  int32_t line = interpreter.line - 1;
+  auto lineOf = [&steps](const Step* at) { return static_cast<int32_t>(at - steps); };
   int32_t stepCount = screenState.frameCommandSteps;
 
-  interpreter.line = line;
+  interpreter.line -= 1;
   if (stepCount >= kFrameStepLimit) return true;
   if (screenState.stateReplaced) return true;
-  line = inside(line);
-  static const void* const kLabels[] = {&&end, &&call, &&skip, &&jump, &&variablePlain, &&variableBound,
-                                        &&variableForm, &&conditionPlain, &&conditionBound, &&caseMarker, &&goOnAt,
-                                        &&branchEnd, &&endlessLoop, &&loopEnd, &&loopEnd, &&breakForm};
-  const Step* step = &steps[++line];
-#define NEXT_STEP()                                                   \
-  do {                                                                \
-    if (++stepCount >= kFrameStepLimit) goto stepLimit;               \
-    step = &steps[++line];                                            \
-    goto* kLabels[static_cast<int>(step->kind)];                      \
+  const Step* step = after(interpreter.line);
+
+  // In the order of StepKind.
+  static const void* const kLabels[] = {&&end,           &&call,           &&skip,           &&jump,
+                                        &&variablePlain, &&variableBound,  &&variableForm,   &&remainderPlain,
+                                        &&remainderBound, &&conditionPlain, &&conditionBound, &&caseMarker,
+                                        &&goOnAt,        &&branchEnd,      &&endlessLoop,    &&loopEnd,
+                                        &&loopEnd,       &&breakForm};
+  static_assert(std::size(kLabels) == kStepKindCount);
+  const Step* next = nullptr;
+// Counts the step just run and goes on with `to`: the command after a
+// jump's line, the one a marker goes on at, or simply the next one.
+#define GO_TO(to)                                                   \
+  do {                                                              \
+    next = (to);                                                    \
+    if (++stepCount >= kFrameStepLimit) goto stepLimit;             \
+    step = next;                                                    \
+    goto* kLabels[static_cast<size_t>(step->kind)];                 \
   } while (0)
-  goto* kLabels[static_cast<int>(step->kind)];
+#define JUMP_TO(line) GO_TO(steps + ((line) + 1))
+
+  goto* kLabels[static_cast<size_t>(step->kind)];
 end:
-  publish(interpreter, line, stepCount, nullptr, steps);
-  currentLine = line;
+  // Lists end with the end command; one that does not ends here.
+  interpreter.line = lineOf(step);
+  screenState.frameCommandSteps = stepCount;
+  currentLine = interpreter.line;
   finishInterpreter(interpreter);
   return true;
 skip:
-  NEXT_STEP();
+  GO_TO(step + 1);
 jump:
-  line = step->target;
-  NEXT_STEP();
+  JUMP_TO(step->target);
 variablePlain:
   if (!runPlainVariable(*step)) goto call;
-  NEXT_STEP();
+  GO_TO(step + 1);
 variableBound:
   applyBoundVariable(step->op, step->op2, step->op3, *step->cells[0], boundValue(*step, 1), boundValue(*step, 2));
-  NEXT_STEP();
+  GO_TO(step + 1);
 variableForm:
   applyVariableForm(step->op, *step->cells[0], boundValue(*step, 1), boundValue(*step, 2));
-  NEXT_STEP();
+  GO_TO(step + 1);
+remainderPlain:
+  if (!runPlainRemainder(*step)) goto call;
+  GO_TO(step + 1);
+remainderBound:
+  *step->cells[0] = remainderBy(step->divisor, *step->cells[0]);
+  GO_TO(step + 1);
 conditionPlain:
   if (!runPlainCondition(interpreter, *step)) goto call;
-  NEXT_STEP();
+  GO_TO(step + 1);
 conditionBound:
   interpreter.branchState[step->slot] = kEnteredBranch;
-  line = compareNumbers(step->op, boundValue(*step, 0), boundValue(*step, 1)) ? step->target : step->target2;
-  NEXT_STEP();
+  JUMP_TO(compareNumbers(step->op, boundValue(*step, 0), boundValue(*step, 1)) ? step->target : step->target2);
 caseMarker: {
   int32_t& branch = interpreter.branchState[step->slot];
-  if (branch == step->op) {
-    branch = kEnteredBranch;
-  } else {
-    line = static_cast<int32_t>(static_cast<uint32_t>(step->target) - 1u);
-  }
-  NEXT_STEP();
+  if (branch != step->op) GO_TO(steps + step->target);
+  branch = kEnteredBranch;
+  GO_TO(step + 1);
 }
 goOnAt:
-  line = static_cast<int32_t>(static_cast<uint32_t>(step->target) - 1u);
-  NEXT_STEP();
+  GO_TO(steps + step->target);
 branchEnd:
   interpreter.branchState[step->slot] = kEnteredBranch;
-  NEXT_STEP();
+  GO_TO(step + 1);
 endlessLoop:
   interpreter.loopIndents.push_back(step->command->indent);
   interpreter.loopCounters.push_back(kEndlessLoopPasses);
-  NEXT_STEP();
+  GO_TO(step + 1);
 loopEnd:
-  if (!interpreter.loopCounters.empty() && interpreter.loopCounters.back() > 0) {
-    interpreter.loopCounters.back() -= 1;
-    if (step->target >= 0) line = step->target;
-  } else {
+  if (interpreter.loopCounters.empty() || interpreter.loopCounters.back() <= 0) {
     popLoops(interpreter);
+    GO_TO(step + 1);
   }
-  NEXT_STEP();
+  interpreter.loopCounters.back() -= 1;
+  if (step->target >= 0) JUMP_TO(step->target);
+  GO_TO(step + 1);
 breakForm:
   popLoops(interpreter);
-  line = step->target;
-  NEXT_STEP();
+  JUMP_TO(step->target);
 call: {
-  publish(interpreter, line, stepCount, step, steps);
+  interpreter.line = lineOf(step);
+  screenState.frameCommandSteps = stepCount;
+  interpreter.currentCommand = step->command;
+  currentLine = interpreter.line;
   const bool done = step->handler(interpreter);
   if (step->outcome == CommandOutcome::back) return true;
   if (step->outcome == CommandOutcome::result) return done;
-  line = inside(interpreter.line);
   stepCount = screenState.frameCommandSteps;
   if (++stepCount >= kFrameStepLimit || screenState.stateReplaced || interpreter.commandList != list) {
     screenState.frameCommandSteps = stepCount;
     return true;
   }
+  // The handler moved the variable storage: bound cells are decoded again.
   if (program->storageGeneration != variableStorageGeneration) {
     program = decodedProgramFor(list);
     steps = program->steps.data();
   }
-  step = &steps[++line];
-  goto* kLabels[static_cast<int>(step->kind)];
+  step = after(interpreter.line);
+  goto* kLabels[static_cast<size_t>(step->kind)];
 }
 stepLimit:
-  publish(interpreter, line, stepCount, step, steps);
+  // The step ran; the next one waits for the run loop.
+  interpreter.line = lineOf(next) - 1;
+  screenState.frameCommandSteps = stepCount;
+  interpreter.currentCommand = step->command;
+  currentLine = lineOf(step);
   return true;
-#undef NEXT_STEP
+#undef JUMP_TO
+#undef GO_TO
 }

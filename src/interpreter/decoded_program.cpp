@@ -17,6 +17,8 @@ constexpr int32_t kNumberCondition = 111;
 constexpr int32_t kFirstSingleComparison = 111000;
 constexpr int32_t kCountedLoopEndForm = 498001;
 constexpr int32_t kLiteralRight = 0x10;
+constexpr int32_t kRemainderAssignment = 5;
+constexpr int32_t kRandomCalculation = 6;
 
 int32_t argument(const EventCommand& command, size_t k) { return k < command.intArgs.size() ? command.intArgs[k] : 0; }
 
@@ -42,6 +44,14 @@ bool decodePlainVariable(const EventCommand& command, Step& step) {
   if (!plainOperand(command.intArgs[2], step.operands[1]) || !plainOperand(command.intArgs[3], step.operands[2]))
     return false;
   step.kind = StepKind::variablePlain;
+  // "%=" by literals: the divisor is known now (a random calculation is not).
+  const auto assignment = static_cast<int32_t>((step.options >> 8) & 0x0F);
+  const auto calculation = static_cast<int32_t>((step.options >> 12) & 0x0F);
+  if (assignment == kRemainderAssignment && calculation != kRandomCalculation && step.operands[1].literal &&
+      step.operands[2].literal) {
+    step.kind = StepKind::remainderPlain;
+    step.divisor = constantDivisor(calculateInteger(calculation, step.operands[1].value, step.operands[2].value));
+  }
   return true;
 }
 
@@ -66,6 +76,15 @@ void decodeVariable(const EventCommand& command, Step& step) {
   step.op2 = targets[1];
   step.op3 = targets[2];
   takeBoundOperands(command, step);
+  const bool literalA = !step.cells[1], literalB = !step.cells[2];
+  if (step.op2 != kRemainderAssignment || !literalA) return;
+  if (step.op == 2) {
+    step.kind = StepKind::remainderBound;
+    step.divisor = constantDivisor(step.literals[1]);
+  } else if (literalB && step.op3 != kRandomCalculation) {
+    step.kind = StepKind::remainderBound;
+    step.divisor = constantDivisor(wrappedCalculation(step.op3, step.literals[1], step.literals[2]));
+  }
 }
 
 void decodeVariableForm(const EventCommand& command, Step& step) {
@@ -219,7 +238,9 @@ std::shared_ptr<const DecodedProgram> decode(const CommandList& list) {
     program->steps.push_back(decodeStep(list, line));
     keepInside(program->steps.back(), list.size());
   }
-  program->steps.push_back(Step{.kind = StepKind::end});
+  Step end;
+  end.kind = StepKind::end;
+  program->steps.push_back(end);
   return program;
 }
 

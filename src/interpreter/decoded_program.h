@@ -9,6 +9,7 @@
 // Programs are made once per list and kept while the list lives; a list is
 // decoded again when the command table or the variable storage changed.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,6 +25,8 @@ enum class StepKind : uint8_t {
   variablePlain,   // the usual 121 on variable-set cells and literals
   variableBound,   // a bound 121 (bound_forms.h)
   variableForm,    // 2100xx
+  remainderPlain,  // the usual 121 "%=" by a constant: dest := dest rem divisor
+  remainderBound,  // a bound 121 "%=" by a constant
   conditionPlain,  // 111 with one comparison of variable-set cells and literals
   conditionBound,  // a bound condition of one comparison
   caseMarker,      // compare with the branch number, else go on at target
@@ -34,6 +37,7 @@ enum class StepKind : uint8_t {
   countedLoopEnd,  // 498001: target is the loop command
   breakForm,       // 171000
 };
+inline constexpr size_t kStepKindCount = static_cast<size_t>(StepKind::breakForm) + 1;
 
 // An operand of an inline step: a literal (value) or a variable-set cell
 // (set, index) found at run time.
@@ -43,6 +47,29 @@ struct StepOperand {
   uint32_t set = 0;
   uint32_t index = 0;
 };
+
+// A divisor known when the list is decoded: the remainder by it is a
+// multiplication instead of a division (exact for every 32-bit dividend).
+struct ConstantDivisor {
+  uint64_t magic = 0;
+  uint32_t magnitude = 0;  // |divisor|; 0 for the divisors 0 and -1, whose remainder is 0
+};
+
+inline ConstantDivisor constantDivisor(int32_t divisor) {
+  if (divisor == 0 || divisor == -1) return {};
+  const uint32_t magnitude = divisor < 0 ? 0u - static_cast<uint32_t>(divisor) : static_cast<uint32_t>(divisor);
+  return {UINT64_MAX / magnitude + 1, magnitude};
+}
+
+// The remainder of `value` by the divisor, truncated toward zero as the
+// remainder operators do.
+inline int32_t remainderBy(const ConstantDivisor& divisor, int32_t value) {
+  if (divisor.magnitude == 0) return 0;
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  const uint64_t fraction = divisor.magic * magnitude;
+  const auto remainder = static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * divisor.magnitude) >> 64);
+  return value < 0 ? static_cast<int32_t>(0u - remainder) : static_cast<int32_t>(remainder);
+}
 
 struct Step {
   StepKind kind = StepKind::skip;
@@ -59,6 +86,7 @@ struct Step {
   StepOperand operands[3];
   CommandHandler handler = nullptr;
   const EventCommand* command = nullptr;
+  ConstantDivisor divisor;
 };
 
 // One step per command and one more past the end. Every line a step goes
