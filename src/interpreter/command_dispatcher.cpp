@@ -50,7 +50,6 @@ inline bool plainValue(const StepOperand& operand, int32_t& value) {
   return true;
 }
 
-inline int32_t boundValue(const Step& step, int k) { return step.cells[k] ? *step.cells[k] : step.literals[k]; }
 
 inline bool runPlainVariable(const Step& step) {
   if (!watchedLocations.empty()) return false;
@@ -130,7 +129,6 @@ bool executeCommands(EventInterpreter& interpreter) {
     step = next;                                                    \
     goto* kLabels[static_cast<size_t>(step->kind)];                 \
   } while (0)
-#define JUMP_TO(line) GO_TO(steps + ((line) + 1))
 
   goto* kLabels[static_cast<size_t>(step->kind)];
 end:
@@ -143,15 +141,15 @@ end:
 skip:
   GO_TO(step + 1);
 jump:
-  JUMP_TO(step->target);
+  GO_TO(step->to);
 variablePlain:
   if (!runPlainVariable(*step)) goto call;
   GO_TO(step + 1);
 variableBound:
-  applyBoundVariable(step->op, step->op2, step->op3, *step->cells[0], boundValue(*step, 1), boundValue(*step, 2));
+  applyBoundVariable(step->op, step->op2, step->op3, *step->cells[0], *step->cells[1], *step->cells[2]);
   GO_TO(step + 1);
 variableForm:
-  applyVariableForm(step->op, *step->cells[0], boundValue(*step, 1), boundValue(*step, 2));
+  applyVariableForm(step->op, *step->cells[0], *step->cells[1], *step->cells[2]);
   GO_TO(step + 1);
 remainderPlain:
   if (!runPlainRemainder(*step)) goto call;
@@ -164,15 +162,15 @@ conditionPlain:
   GO_TO(step + 1);
 conditionBound:
   interpreter.branchState[step->slot] = kEnteredBranch;
-  JUMP_TO(compareNumbers(step->op, boundValue(*step, 0), boundValue(*step, 1)) ? step->target : step->target2);
+  GO_TO(holds(step->relations, step->op, *step->cells[0], *step->cells[1]) ? step->to : step->to2);
 caseMarker: {
   int32_t& branch = interpreter.branchState[step->slot];
-  if (branch != step->op) GO_TO(steps + step->target);
+  if (branch != step->op) GO_TO(step->to);
   branch = kEnteredBranch;
   GO_TO(step + 1);
 }
 goOnAt:
-  GO_TO(steps + step->target);
+  GO_TO(step->to);
 branchEnd:
   interpreter.branchState[step->slot] = kEnteredBranch;
   GO_TO(step + 1);
@@ -186,11 +184,11 @@ loopEnd:
     GO_TO(step + 1);
   }
   interpreter.loopCounters.back() -= 1;
-  if (step->target >= 0) JUMP_TO(step->target);
+  if (step->to) GO_TO(step->to);
   GO_TO(step + 1);
 breakForm:
   popLoops(interpreter);
-  JUMP_TO(step->target);
+  GO_TO(step->to);
 call: {
   interpreter.line = lineOf(step);
   screenState.frameCommandSteps = stepCount;
@@ -219,6 +217,5 @@ stepLimit:
   interpreter.currentCommand = step->command;
   currentLine = lineOf(step);
   return true;
-#undef JUMP_TO
 #undef GO_TO
 }

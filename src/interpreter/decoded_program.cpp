@@ -67,6 +67,8 @@ void takeBoundOperands(const EventCommand& command, Step& step) {
   }
 }
 
+bool isLiteralOperand(const Step& step, size_t k) { return step.cells[k] == nullptr; }
+
 void decodeVariable(const EventCommand& command, Step& step) {
   if (decodePlainVariable(command, step)) return;
   const auto& targets = command.jumpTargets;
@@ -76,7 +78,7 @@ void decodeVariable(const EventCommand& command, Step& step) {
   step.op2 = targets[1];
   step.op3 = targets[2];
   takeBoundOperands(command, step);
-  const bool literalA = !step.cells[1], literalB = !step.cells[2];
+  const bool literalA = isLiteralOperand(step, 1), literalB = isLiteralOperand(step, 2);
   if (step.op2 != kRemainderAssignment || !literalA) return;
   if (step.op == 2) {
     step.kind = StepKind::remainderBound;
@@ -105,6 +107,7 @@ void decodeCondition(const EventCommand& command, Step& step) {
     if (comparisons != 1 || !cellsCurrent(command, kConditionStamp, kConditionGeneration)) return;
     step.kind = StepKind::conditionBound;
     step.op = code == kNumberCondition ? targets[kConditionOperators] : code - kFirstSingleComparison;
+    step.relations = relationsOf(step.op);
     step.target = targets[kConditionCaseLines];
     step.target2 = targets[kConditionElseLine];
     step.cells[0] = command.fastOperands[0];
@@ -229,6 +232,36 @@ void keepInside(Step& step, size_t count) {
   }
 }
 
+// Once the steps stay where they are: literal operands get their cells
+// and lines become the steps they lead to.
+void link(DecodedProgram& program) {
+  Step* steps = program.steps.data();
+  auto afterLine = [steps](int32_t line) { return steps + (line + 1); };
+  for (Step& step : program.steps) {
+    for (size_t k = 0; k < 3; ++k)
+      if (!step.cells[k]) step.cells[k] = &step.literals[k];
+    switch (step.kind) {
+      case StepKind::jump:
+      case StepKind::breakForm:
+      case StepKind::countedLoopEnd:
+        step.to = afterLine(step.target);
+        break;
+      case StepKind::loopEnd:
+        step.to = step.target == -1 ? nullptr : afterLine(step.target);
+        break;
+      case StepKind::conditionBound:
+        step.to = afterLine(step.target);
+        step.to2 = afterLine(step.target2);
+        break;
+      case StepKind::caseMarker:
+      case StepKind::goOnAt:
+        step.to = steps + step.target;
+        break;
+      default: break;
+    }
+  }
+}
+
 std::shared_ptr<const DecodedProgram> decode(const CommandList& list) {
   auto program = std::make_shared<DecodedProgram>();
   program->tableVersion = commandTableVersion();
@@ -241,6 +274,7 @@ std::shared_ptr<const DecodedProgram> decode(const CommandList& list) {
   Step end;
   end.kind = StepKind::end;
   program->steps.push_back(end);
+  link(*program);
   return program;
 }
 

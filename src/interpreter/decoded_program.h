@@ -55,6 +55,18 @@ struct ConstantDivisor {
   uint32_t magnitude = 0;  // |divisor|; 0 for the divisors 0 and -1, whose remainder is 0
 };
 
+// Operators 0-5 of a number condition as the relations (1 <, 2 =, 4 >)
+// under which they hold; operator 6 (bit test) and others as 0.
+inline uint8_t relationsOf(int32_t op) {
+  constexpr uint8_t kRelations[] = {4, 6, 2, 3, 1, 5};
+  return op >= 0 && op <= 5 ? kRelations[op] : 0;
+}
+inline bool holds(uint8_t relations, int32_t op, int32_t left, int32_t right) {
+  if (relations == 0) return op == 6 && (left & right) == right;
+  const unsigned relation = left < right ? 1u : left == right ? 2u : 4u;
+  return (relation & relations) != 0;
+}
+
 inline ConstantDivisor constantDivisor(int32_t divisor) {
   if (divisor == 0 || divisor == -1) return {};
   const uint32_t magnitude = divisor < 0 ? 0u - static_cast<uint32_t>(divisor) : static_cast<uint32_t>(divisor);
@@ -81,8 +93,14 @@ struct Step {
   int32_t target = 0;
   int32_t target2 = 0;
   uint32_t options = 0;
-  int32_t* cells[3] = {nullptr, nullptr, nullptr};  // bound cells; literals point at `literals`
+  // Bound cells; a literal operand's cell is its entry of `literals`.
+  int32_t* cells[3] = {nullptr, nullptr, nullptr};
   int32_t literals[3] = {0, 0, 0};
+  // The steps that `target` and `target2` lead to (linked once the
+  // program is complete).
+  const Step* to = nullptr;
+  const Step* to2 = nullptr;
+  uint8_t relations = 0;  // conditions: which of <, =, > make the operator hold
   StepOperand operands[3];
   CommandHandler handler = nullptr;
   const EventCommand* command = nullptr;
