@@ -114,7 +114,8 @@ bool executeCommands(EventInterpreter& interpreter) {
 
   // In the order of StepKind.
   static const void* const kLabels[] = {&&end,           &&call,           &&skip,           &&jump,
-                                        &&variablePlain, &&variableBound,  &&variableForm,   &&remainderPlain,
+                                        &&variablePlain, &&variableBound,  &&variableForm,   &&formSum,
+                                        &&formAddSum,    &&remainderPlain,
                                         &&remainderBound, &&conditionPlain, &&conditionBound, &&caseMarker,
                                         &&goOnAt,        &&branchEnd,      &&endlessLoop,    &&loopEnd,
                                         &&loopEnd,       &&breakForm};
@@ -150,6 +151,13 @@ variableBound:
   GO_TO(step + 1);
 variableForm:
   applyVariableForm(step->op, *step->cells[0], *step->cells[1], *step->cells[2]);
+  GO_TO(step + 1);
+formSum:
+  *step->cells[0] = static_cast<int32_t>(static_cast<uint32_t>(*step->cells[1]) + static_cast<uint32_t>(*step->cells[2]));
+  GO_TO(step + 1);
+formAddSum:
+  *step->cells[0] = static_cast<int32_t>(static_cast<uint32_t>(*step->cells[0]) + static_cast<uint32_t>(*step->cells[1]) +
+                                         static_cast<uint32_t>(*step->cells[2]));
   GO_TO(step + 1);
 remainderPlain:
   if (!runPlainRemainder(*step)) goto call;

@@ -91,8 +91,8 @@ void decodeVariable(const EventCommand& command, Step& step) {
 
 void decodeVariableForm(const EventCommand& command, Step& step) {
   if (!boundCellsCurrent(command)) return;
-  step.kind = StepKind::variableForm;
   step.op = command.commandCode() - kFirstVariableForm;
+  step.kind = step.op == 0 ? StepKind::formSum : step.op == 10 ? StepKind::formAddSum : StepKind::variableForm;
   takeBoundOperands(command, step);
 }
 

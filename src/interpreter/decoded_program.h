@@ -25,6 +25,8 @@ enum class StepKind : uint8_t {
   variablePlain,   // the usual 121 on variable-set cells and literals
   variableBound,   // a bound 121 (bound_forms.h)
   variableForm,    // 2100xx
+  formSum,         // 210000: d := a + b
+  formAddSum,      // 210010: d += a + b
   remainderPlain,  // the usual 121 "%=" by a constant: dest := dest rem divisor
   remainderBound,  // a bound 121 "%=" by a constant
   conditionPlain,  // 111 with one comparison of variable-set cells and literals
