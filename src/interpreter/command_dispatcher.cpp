@@ -152,6 +152,8 @@ variableBound:
 variableForm:
   applyVariableForm(step->op, *step->cells[0], *step->cells[1], *step->cells[2]);
   GO_TO(step + 1);
+// The bound forms wrap in 32 bits where the general steps limit results
+// to ±2,000,000,000 (kept on purpose, see variable_operation.h).
 formSum:
   *step->cells[0] = static_cast<int32_t>(static_cast<uint32_t>(*step->cells[1]) + static_cast<uint32_t>(*step->cells[2]));
   GO_TO(step + 1);

@@ -153,6 +153,8 @@ void decodeCaseMarker(const CommandList& list, size_t line, bool withLines, Step
   step.target = static_cast<int32_t>(nextOfIndent(list, line));
 }
 
+// The fast end of an endless loop (498000) is a plain jump: it never runs
+// out of passes, unlike the general loop end (kept on purpose).
 void decodeLoopEnd(const CommandList& list, size_t line, Step& step) {
   const EventCommand& command = list[line];
   const int32_t code = command.commandCode();

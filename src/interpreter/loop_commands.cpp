@@ -85,6 +85,9 @@ bool breakCommand(EventInterpreter& interpreter) {
 
 // --- Fast forms
 
+// Unlike the general loop end, which gives up after 2,000,000,000 passes,
+// the fast end of an endless loop never runs out: kept on purpose, as
+// games made for the fast forms may loop on.
 bool endlessLoopEndFast(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
   if (!hasTargets(command, 1)) return loopEnd(interpreter);

@@ -326,8 +326,10 @@ TEST_F(PrecompileTest, BoundDatabaseAccessesFollowTheDatabase) {
       .add(250, {2, 1, 0, dbOptions(5, 1, 0), 0})               // field 0 of entry 1 %= 0 → 1
       .add(250, {1, 4, 2, dbOptions(0, 0, 0), 66})              // writes entry 4: the type grows
       .add(250, {1, var(8), 2, dbOptions(0, 0, 0), 1});         // a negative data number
+  script.add(250, {1, 1, 2, dbOptions(0, 0, 1), 5});            // a read into a literal stays general
   const CommandList list = compiled(script.build());
   for (size_t line = 0; line < 6; ++line) EXPECT_EQ(list[line].commandCode(), line < 3 ? 250101 : 250100) << line;
+  EXPECT_EQ(list[6].commandCode(), 250);
 
   auto run = [&] {
     interpreter_ = EventInterpreter();
@@ -370,8 +372,12 @@ TEST_F(PrecompileTest, BoundDatabaseAccessesFollowTheDatabase) {
   const CommandHandler general = registeredHandler(250);
   registerCommand(250, [](EventInterpreter&) { return true; }, CommandOutcome::next);
   run();
-  registerCommand(250, general, CommandOutcome::next);
   EXPECT_EQ(variable(3), 5);
+  // A write far past the entries does not grow the type by itself.
+  variable(8) = 50'000;
+  run();
+  registerCommand(250, general, CommandOutcome::next);
+  EXPECT_LT(changeableDatabase.types[1].entries.size(), 10'000u);
 }
 
 TEST_F(PrecompileTest, DatabaseNamesBecomeNumbersForGood) {
@@ -411,6 +417,26 @@ TEST_F(PrecompileTest, BoundCellsOfAnOlderStorageAreNotUsed) {
   runFrame(interpreter_);
   EXPECT_EQ(variable(1), 4);
   EXPECT_EQ(variable(3), 1);
+}
+
+// The pass runs again after its cells went away: the condition no longer
+// binds, and its markers must not keep expecting a bound condition.
+TEST_F(PrecompileTest, AConditionThatNoLongerBindsLeavesItsMarkersGeneral) {
+  ScriptBuilder script;
+  script.ifCompare(kSelf + 20, 2, 0).set(var(1), 1).elseBranch().set(var(2), 1).endIf();
+  ASSERT_EQ(compiled(script.build())[0].commandCode(), 111002);
+  variableStore.commonSelfInts.resize(2);
+  noteVariableStorageChange();
+  precompileCommonEvents();
+  const CommandList list = commonEvents[kEvent].commands.list();
+  EXPECT_EQ(list[0].commandCode(), kNumberCondition);
+  interpreter_ = EventInterpreter();
+  resetInterpreter(interpreter_);
+  interpreter_.commonEventIndex = kEvent;
+  startCommands(interpreter_, std::make_shared<const CommandList>(list));
+  runFrame(interpreter_);
+  EXPECT_EQ(variable(1), 1);
+  EXPECT_EQ(variable(2), 0);
 }
 
 TEST_F(PrecompileTest, ValueWatchInTestPlayLeavesEveryEventAsItWas) {
