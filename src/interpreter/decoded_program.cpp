@@ -307,11 +307,15 @@ void sweepDeadLists() {
 }  // namespace
 
 std::shared_ptr<const DecodedProgram> decodedProgramFor(const std::shared_ptr<const CommandList>& list) {
+  // The list run last is usually the one asked for again.
+  static KeptProgram last;
+  if (last.program && sameList(last.list, list) && upToDate(*last.program)) return last.program;
   KeptProgram& kept = keptPrograms[list.get()];
-  if (kept.program && sameList(kept.list, list) && upToDate(*kept.program)) return kept.program;
-  kept.list = list;
-  kept.program = decode(*list);
-  std::shared_ptr<const DecodedProgram> program = kept.program;
+  if (!kept.program || !sameList(kept.list, list) || !upToDate(*kept.program)) {
+    kept.list = list;
+    kept.program = decode(*list);
+  }
+  last = kept;
   if (keptPrograms.size() > sweepAt) sweepDeadLists();
-  return program;
+  return last.program;
 }
