@@ -12,6 +12,10 @@ void registerBranchCommands();
 void registerLoopCommands();
 // The variable operation.
 void registerVariableCommands();
+// Saving, loading, and values read from and written into save files.
+void registerSaveCommands();
+// The screen tone and flash, and starting a prepared transition.
+void registerScreenCommands();
 // The bound database forms of the speed-up pass (the general database
 // command falls back on whatever code 250 has).
 void registerDatabaseFastForms();

@@ -49,5 +49,3 @@ void startNextEvent(EventInterpreter& interpreter) {
 }
 
 void waitKeyInput(EventInterpreter&) {}
-
-void drawTextInputBox(EventInterpreter&) {}
