@@ -67,14 +67,19 @@ class PrecompileTest : public InterpreterTest {
     for (auto& slots : variableStore.commonSelfInts) std::fill(slots.begin(), slots.end(), 0);
   }
 
-  // Runs a list to its end as common event kEvent, from cleared values.
-  Values runAsCommonEvent(const CommandList& list) {
-    clearValues();
+  // Runs one frame of a list as common event kEvent.
+  void runFrameAsCommonEvent(const CommandList& list) {
     interpreter_ = EventInterpreter();
     resetInterpreter(interpreter_);
     interpreter_.commonEventIndex = kEvent;
     startCommands(interpreter_, std::make_shared<const CommandList>(list));
     runFrame(interpreter_);
+  }
+
+  // Runs a list to its end as common event kEvent, from cleared values.
+  Values runAsCommonEvent(const CommandList& list) {
+    clearValues();
+    runFrameAsCommonEvent(list);
     EXPECT_EQ(interpreter_.commandList, nullptr) << "the script did not end in one frame";
     return {variableStore.variableSets, variableStore.commonSelfInts[kEvent]};
   }
@@ -298,11 +303,7 @@ TEST_F(PrecompileTest, TheFourDeliberateDifferences) {
     auto result = [&](const CommandList& list) {
       clearValues();
       systemDatabase.types[2].entries[1].numbers[1] = 9;
-      interpreter_ = EventInterpreter();
-      resetInterpreter(interpreter_);
-      interpreter_.commonEventIndex = kEvent;
-      startCommands(interpreter_, std::make_shared<const CommandList>(list));
-      runFrame(interpreter_);
+      runFrameAsCommonEvent(list);
       if (!interpreter_.loopCounters.empty()) {
         interpreter_.loopCounters.back() = 0;
         runFrame(interpreter_);
@@ -331,13 +332,7 @@ TEST_F(PrecompileTest, BoundDatabaseAccessesFollowTheDatabase) {
   for (size_t line = 0; line < 6; ++line) EXPECT_EQ(list[line].commandCode(), line < 3 ? 250101 : 250100) << line;
   EXPECT_EQ(list[6].commandCode(), 250);
 
-  auto run = [&] {
-    interpreter_ = EventInterpreter();
-    resetInterpreter(interpreter_);
-    interpreter_.commonEventIndex = kEvent;
-    startCommands(interpreter_, std::make_shared<const CommandList>(list));
-    runFrame(interpreter_);
-  };
+  auto run = [&] { runFrameAsCommonEvent(list); };
   variable(8) = -2;
   variable(9) = 1;
   changeableDatabase.types[1].entries[1].numbers[0] = 11;
@@ -430,11 +425,7 @@ TEST_F(PrecompileTest, AConditionThatNoLongerBindsLeavesItsMarkersGeneral) {
   precompileCommonEvents();
   const CommandList list = commonEvents[kEvent].commands.list();
   EXPECT_EQ(list[0].commandCode(), kNumberCondition);
-  interpreter_ = EventInterpreter();
-  resetInterpreter(interpreter_);
-  interpreter_.commonEventIndex = kEvent;
-  startCommands(interpreter_, std::make_shared<const CommandList>(list));
-  runFrame(interpreter_);
+  runFrameAsCommonEvent(list);
   EXPECT_EQ(variable(1), 1);
   EXPECT_EQ(variable(2), 0);
 }
