@@ -114,13 +114,15 @@ bool executeCommands(EventInterpreter& interpreter) {
   if (screenState.stateReplaced) return true;
   const Step* step = after(interpreter.line);
 
-  // In the order of StepKind.
-  static const void* const kLabels[] = {&&end,           &&call,           &&skip,           &&jump,
-                                        &&variablePlain, &&variableBound,  &&variableForm,   &&formSum,
-                                        &&formAddSum,    &&remainderPlain,
-                                        &&remainderBound, &&conditionPlain, &&conditionBound, &&caseMarker,
-                                        &&goOnAt,        &&branchEnd,      &&endlessLoop,    &&loopEnd,
-                                        &&loopEnd,       &&breakForm};
+  // The code of each StepKind, in its order. Jumping through this table
+  // from the end of every step (labels as values, a GCC and Clang
+  // extension) lets the processor predict each step's successor on its
+  // own; one shared switch made every command a guess at one place.
+  static const void* const kLabels[] = {
+      &&end,           &&call,           &&skip,           &&jump,           &&variablePlain,
+      &&variableBound, &&variableForm,   &&formSum,        &&formAddSum,     &&remainderPlain,
+      &&remainderBound, &&conditionPlain, &&conditionBound, &&caseMarker,    &&goOnAt,
+      &&branchEnd,     &&endlessLoop,    &&loopEnd,        &&loopEnd,        &&breakForm};
   static_assert(std::size(kLabels) == kStepKindCount);
   const Step* next = nullptr;
 // Counts the step just run and goes on with `to`: the command after a
