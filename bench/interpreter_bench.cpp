@@ -1,12 +1,13 @@
-// One script loop timed three ways: in the event interpreter (the general
-// form, as a map event's script runs), in Lua 5.4 over a table of
-// variables, and in plain C++:
+// One script loop timed four ways: in the event interpreter in its general
+// form (as a map event's script runs) and as a common event rewritten by
+// the speed-up pass, in Lua 5.4 over a table of variables, and in plain
+// C++:
 //
 //   loop: counter += 1; accumulator = (accumulator + counter) % 1000;
 //         break when counter reaches N
 //
-// BM_ScriptLoopComparison times all three in one run and reports ns per
-// iteration for each and the interpreter's ratios to the other two.
+// BM_ScriptLoopComparison times all four in one run and reports ns per
+// iteration for each and the interpreter's ratios to Lua and C++.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,8 @@ extern "C" {
 
 #include "builder/event_writer.h"
 #include "core/error_report.h"
+#include "data/common_events.h"
+#include "interpreter/common_event_precompile.h"
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_run_loop.h"
@@ -54,13 +57,22 @@ std::shared_ptr<const CommandList> loopScript() {
   });
 }
 
+enum class Form { general, precompiled };
+
 class InterpreterLoop {
  public:
-  InterpreterLoop() {
+  explicit InterpreterLoop(Form form) {
     installCommandTable();
     setErrorReportHook([](const std::string&, const std::string&, const std::string&) {});
     variableStore.variableSets.assign(1, std::vector<int32_t>(100, 0));
     screenState.sceneState = 1;
+    if (form == Form::precompiled) {
+      commonEvents.assign(1, CommonEvent{});
+      commonEvents[0].commands = *script_;
+      precompileCommonEvents();
+      script_ = commonEvents[0].commands.share();
+      common_ = 0;
+    }
   }
   ~InterpreterLoop() { setErrorReportHook(nullptr); }
 
@@ -70,6 +82,7 @@ class InterpreterLoop {
     vars[2] = 0;
     vars[3] = n;
     resetInterpreter(interpreter_);
+    interpreter_.commonEventIndex = common_;
     startCommands(interpreter_, script_);
     screenState.frameCommandSteps = 0;
     runInterpreter(interpreter_);
@@ -79,6 +92,7 @@ class InterpreterLoop {
 
  private:
   std::shared_ptr<const CommandList> script_ = loopScript();
+  int32_t common_ = -1;
   EventInterpreter interpreter_;
 };
 
@@ -136,7 +150,12 @@ void timeLoop(benchmark::State& state, Loop&& loop) {
 }
 
 void BM_ScriptLoopInterpreter(benchmark::State& state) {
-  InterpreterLoop loop;
+  InterpreterLoop loop(Form::general);
+  timeLoop(state, [&](int32_t n) { return loop.run(n); });
+}
+
+void BM_ScriptLoopInterpreterPrecompiled(benchmark::State& state) {
+  InterpreterLoop loop(Form::precompiled);
   timeLoop(state, [&](int32_t n) { return loop.run(n); });
 }
 
@@ -156,27 +175,35 @@ double nsPerIteration(Loop&& loop) {
 }
 
 void BM_ScriptLoopComparison(benchmark::State& state) {
-  InterpreterLoop interpreter;
+  InterpreterLoop general(Form::general);
+  InterpreterLoop precompiled(Form::precompiled);
   LuaLoop lua;
-  if (interpreter.run(kIterations) != lua.run(kIterations) || lua.run(kIterations) != plainLoop(kIterations))
-    state.SkipWithError("the three loops disagree");
-  double interpreterNs = 0, luaNs = 0, plainNs = 0;
+  const int32_t expected = plainLoop(kIterations);
+  if (general.run(kIterations) != expected || precompiled.run(kIterations) != expected ||
+      lua.run(kIterations) != expected)
+    state.SkipWithError("the loops disagree");
+  double generalNs = 0, precompiledNs = 0, luaNs = 0, plainNs = 0;
   for (auto _ : state) {
-    interpreterNs += nsPerIteration([&](int32_t n) { return interpreter.run(n); });
+    generalNs += nsPerIteration([&](int32_t n) { return general.run(n); });
+    precompiledNs += nsPerIteration([&](int32_t n) { return precompiled.run(n); });
     luaNs += nsPerIteration([&](int32_t n) { return lua.run(n); });
     plainNs += nsPerIteration(plainLoop);
   }
   const auto runs = static_cast<double>(state.iterations());
-  state.counters["interpreter_ns"] = interpreterNs / runs;
+  state.counters["general_ns"] = generalNs / runs;
+  state.counters["precompiled_ns"] = precompiledNs / runs;
   state.counters["lua_ns"] = luaNs / runs;
   state.counters["cpp_ns"] = plainNs / runs;
-  state.counters["interpreter/lua"] = interpreterNs / luaNs;
-  state.counters["interpreter/cpp"] = interpreterNs / plainNs;
+  state.counters["general/lua"] = generalNs / luaNs;
+  state.counters["precompiled/lua"] = precompiledNs / luaNs;
+  state.counters["general/cpp"] = generalNs / plainNs;
+  state.counters["precompiled/cpp"] = precompiledNs / plainNs;
 }
 
 }  // namespace
 
 BENCHMARK(BM_ScriptLoopInterpreter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptLoopInterpreterPrecompiled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptLoopLua)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptLoopPlainCpp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptLoopComparison)->Unit(benchmark::kMillisecond);

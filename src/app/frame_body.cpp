@@ -12,6 +12,7 @@
 #include "data/database_model.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_run_loop.h"
+#include "interpreter/common_event_precompile.h"
 #include "interpreter/interpreter_stand_ins.h"
 #include "interpreter/parallel_common_events.h"
 #include "interpreter/text_input_box.h"

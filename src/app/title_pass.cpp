@@ -15,6 +15,7 @@
 #include "data/database_names.h"
 #include "data/game_basic_data.h"
 #include "data/tile_sets.h"
+#include "interpreter/common_event_precompile.h"
 #include "interpreter/interpreter_stand_ins.h"
 #include "media/font_cache.h"
 #include "media/graphic_registry.h"

@@ -47,7 +47,13 @@ struct EventCommand {
 
   int32_t commandCode() const { return intArgs.empty() ? 0 : intArgs[0]; }
 
-  bool operator==(const EventCommand&) const = default;
+  // Two commands are the same script when their own fields agree; the jump
+  // targets and bound cells are worked out from those fields and hold
+  // addresses and storage stamps that differ from one run to the next.
+  bool operator==(const EventCommand& other) const {
+    return intArgs == other.intArgs && indent == other.indent && stringArgs == other.stringArgs &&
+           wideStringArgs == other.wideStringArgs && moveRoute == other.moveRoute;
+  }
 };
 
 using CommandList = std::vector<EventCommand>;

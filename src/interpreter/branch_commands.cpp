@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/text_helpers.h"
+#include "interpreter/bound_forms.h"
 #include "interpreter/command_arguments.h"
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/command_families.h"
@@ -12,12 +13,6 @@
 namespace {
 
 constexpr int32_t kEnteredBranch = -100;
-
-// Lines of a bound number condition (`jumpTargets`).
-constexpr size_t kBoundConditionSize = 11;
-constexpr size_t kOperatorsAt = 2;
-constexpr size_t kCaseLinesAt = 6;  // case i (from 0)
-constexpr size_t kElseLineAt = 10;
 
 int32_t& branchOf(EventInterpreter& interpreter) {
   return interpreter.branchState[branchSlot(interpreter.currentCommand->indent)];
@@ -29,25 +24,44 @@ void goOnAt(EventInterpreter& interpreter, int32_t line) {
 }
 
 bool hasBoundCondition(const EventCommand& command, int32_t comparisons) {
-  return command.jumpTargets.size() >= kBoundConditionSize && command.jumpTargets[0] == 1 &&
+  return command.jumpTargets.size() > boundForm::kConditionElseLine && command.jumpTargets[0] == 1 &&
          command.fastOperands.size() >= static_cast<size_t>(comparisons) * 2;
+}
+
+// The two values of comparison i (from 0): the bound cells, or the
+// command's own literal. Cells of an older variable storage are not used:
+// the operands are then read as the general form reads them, and the
+// condition still jumps as bound, because its markers expect that.
+void comparisonValues(EventInterpreter& interpreter, const EventCommand& command, size_t i, bool current,
+                      int32_t& left, int32_t& right) {
+  const size_t leftArgument = 3 * i + 2, rightArgument = 3 * i + 3;
+  if (current) {
+    left = boundForm::operandValue(command, 2 * i, leftArgument);
+    right = boundForm::operandValue(command, 2 * i + 1, rightArgument);
+    return;
+  }
+  left = resolveArgument(interpreter, argumentAt(command, leftArgument));
+  right = argumentAt(command, rightArgument);
+  if (command.fastOperands[2 * i + 1]) right = resolveArgument(interpreter, right);
 }
 
 // The bound form: straight to the body of the first case that holds, or
 // to the else marker or branch end.
 void runBoundCondition(EventInterpreter& interpreter, int32_t comparisons, int32_t singleOperator) {
+  using namespace boundForm;
   const EventCommand& command = *interpreter.currentCommand;
+  const bool current = cellsCurrent(command, kConditionStamp, kConditionGeneration);
   branchOf(interpreter) = kEnteredBranch;
-  for (int32_t i = 0; i < comparisons; ++i) {
-    const int32_t op = singleOperator >= 0 ? singleOperator : command.jumpTargets[kOperatorsAt + static_cast<size_t>(i)];
-    const int32_t* left = command.fastOperands[2 * static_cast<size_t>(i)];
-    const int32_t* right = command.fastOperands[2 * static_cast<size_t>(i) + 1];
-    if (left && right && compareNumbers(op, *left, *right)) {
-      interpreter.line = command.jumpTargets[kCaseLinesAt + static_cast<size_t>(i)];
+  for (size_t i = 0; i < static_cast<size_t>(comparisons); ++i) {
+    const int32_t op = singleOperator >= 0 ? singleOperator : command.jumpTargets[kConditionOperators + i];
+    int32_t left = 0, right = 0;
+    comparisonValues(interpreter, command, i, current, left, right);
+    if (compareNumbers(op, left, right)) {
+      interpreter.line = command.jumpTargets[kConditionCaseLines + i];
       return;
     }
   }
-  interpreter.line = command.jumpTargets[kElseLineAt];
+  interpreter.line = command.jumpTargets[kConditionElseLine];
 }
 
 bool numberConditionGeneral(EventInterpreter& interpreter, int32_t comparisons) {
@@ -163,13 +177,14 @@ bool skipToNextBranch(EventInterpreter& interpreter) {
 }
 
 void registerBranchCommands() {
-  registerCommand(111, cmdNumberCondition, CommandOutcome::next);
-  for (int32_t op = 0; op <= 6; ++op) registerCommand(111000 + op, singleComparison, CommandOutcome::next);
+  registerCommand(111, cmdNumberCondition, CommandOutcome::next, InlineStep::numberCondition);
+  for (int32_t op = 0; op <= 6; ++op)
+    registerCommand(111000 + op, singleComparison, CommandOutcome::next, InlineStep::numberCondition);
   registerCommand(112, cmdStringCondition, CommandOutcome::next);
-  registerCommand(401, precomputedCase, CommandOutcome::next);
-  registerCommand(420, precomputedCase, CommandOutcome::next);
-  registerCommand(420000, precomputedCase, CommandOutcome::next);
-  registerCommand(402, caseMatchesOrSkip, CommandOutcome::next);
-  registerCommand(421, caseMatchesOrSkip, CommandOutcome::next);
-  registerCommand(499, branchEnd, CommandOutcome::next);
+  registerCommand(401, precomputedCase, CommandOutcome::next, InlineStep::caseMarker);
+  registerCommand(420, precomputedCase, CommandOutcome::next, InlineStep::caseMarker);
+  registerCommand(420000, precomputedCase, CommandOutcome::next, InlineStep::caseMarker);
+  registerCommand(402, caseMatchesOrSkip, CommandOutcome::next, InlineStep::plainCaseMarker);
+  registerCommand(421, caseMatchesOrSkip, CommandOutcome::next, InlineStep::plainCaseMarker);
+  registerCommand(499, branchEnd, CommandOutcome::next, InlineStep::branchEnd);
 }

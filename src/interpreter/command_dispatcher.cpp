@@ -1,57 +1,19 @@
 #include "interpreter/command_dispatcher.h"
 
-#include <array>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/processing_location.h"
 #include "interpreter/command_families.h"
+#include "interpreter/decoded_program.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/flow_control.h"
+#include "interpreter/label_search.h"
+#include "interpreter/variable_operation.h"
 #include "state/screen_state.h"
-
-namespace {
-
-struct CommandEntry {
-  CommandHandler handler = nullptr;  // null: skipped
-  CommandOutcome outcome = CommandOutcome::next;
-};
-
-// Code + 1 → entry; entries are shared by the codes that register the same
-// handler and outcome (the fast forms of one command), so one byte names
-// them. Entry 0 skips the command. The codes of game files (below 1023)
-// also find their entry directly, one load less for nearly every command.
-constexpr size_t kMaxEntries = 256;
-constexpr size_t kDirectCodes = 1024;
-std::array<uint8_t, kCommandCodeBound + 1> entryOfCode{};
-std::array<CommandEntry, kMaxEntries> entries{};
-std::array<CommandEntry, kDirectCodes> directEntries{};
-size_t entryCount = 1;
-
-int entryFor(CommandHandler handler, CommandOutcome outcome) {
-  for (size_t i = 1; i < entryCount; ++i)
-    if (entries[i].handler == handler && entries[i].outcome == outcome) return static_cast<int>(i);
-  if (entryCount == kMaxEntries) return -1;
-  entries[entryCount] = {handler, outcome};
-  return static_cast<int>(entryCount++);
-}
-
-inline const CommandEntry& entryOf(const EventCommand& command) {
-  const auto index = static_cast<uint32_t>(command.intArgs.empty() ? 0 : command.intArgs[0]) + 1u;
-  if (index < kDirectCodes) return directEntries[index];
-  return entries[index < entryOfCode.size() ? entryOfCode[index] : 0];
-}
-
-}  // namespace
-
-bool registerCommand(int32_t code, CommandHandler handler, CommandOutcome outcome) {
-  if (code < -1 || code >= kCommandCodeBound) return false;
-  const int entry = handler ? entryFor(handler, outcome) : 0;
-  if (entry < 0) return false;
-  const auto index = static_cast<size_t>(code) + 1;
-  entryOfCode[index] = static_cast<uint8_t>(entry);
-  if (index < kDirectCodes) directEntries[index] = entries[static_cast<size_t>(entry)];
-  return true;
-}
+#include "state/variable_store.h"
 
 void installCommandTable() {
   registerScriptCommands();
@@ -63,41 +25,214 @@ void installCommandTable() {
   registerEventCallCommands();
   registerCommonFileCommands();
   registerSoundCommands();
+  registerDatabaseFastForms();
 }
 
+namespace {
+
+constexpr int32_t kEnteredBranch = -100;
+
+// The cell of a variable-set operand, null when the set or the index is
+// not there (the handler then reports it as the general steps do).
+inline int32_t* variableCell(const StepOperand& operand) {
+  auto& sets = variableStore.variableSets;
+  if (operand.set >= sets.size()) return nullptr;
+  auto& cells = sets[operand.set];
+  return operand.index < cells.size() ? &cells[operand.index] : nullptr;
+}
+
+// The value of a plain operand; false when its cell is missing. Reading a
+// variable leaves the store's one-shot map cleared, as any read does.
+inline bool plainValue(const StepOperand& operand, int32_t& value) {
+  if (operand.literal) {
+    value = operand.value;
+    return true;
+  }
+  const int32_t* cell = variableCell(operand);
+  if (!cell) return false;
+  variableStore.mapOverride = -1;
+  value = *cell;
+  return true;
+}
+
+
+inline bool runPlainVariable(const Step& step) {
+  if (!watchedLocations.empty()) return false;
+  int32_t* destination = variableCell(step.operands[0]);
+  if (!destination) return false;
+  int32_t a = 0, b = 0;
+  if (!plainValue(step.operands[1], a) || !plainValue(step.operands[2], b)) return false;
+  applyPlainInteger(*destination, a, b, step.options);
+  return true;
+}
+
+// The usual "%=" by a constant: what applyPlainInteger does for it.
+inline bool runPlainRemainder(const Step& step) {
+  if (!watchedLocations.empty()) return false;
+  int32_t* destination = variableCell(step.operands[0]);
+  if (!destination) return false;
+  requestPageRefresh();
+  variableStore.mapOverride = -1;
+  const int32_t result = remainderBy(step.divisor, *destination);
+  *destination = (step.options & kLimitSmall) ? std::clamp(result, -999'999, 999'999) : result;
+  return true;
+}
+
+inline bool runPlainCondition(EventInterpreter& interpreter, const Step& step) {
+  int32_t left = 0, right = 0;
+  if (!plainValue(step.operands[0], left) || !plainValue(step.operands[1], right)) return false;
+  interpreter.branchState[step.slot] = compareNumbers(step.op, left, right) ? 1 : 0;
+  return true;
+}
+
+inline void popLoops(EventInterpreter& interpreter) {
+  if (!interpreter.loopIndents.empty()) interpreter.loopIndents.pop_back();
+  if (!interpreter.loopCounters.empty()) interpreter.loopCounters.pop_back();
+}
+
+}  // namespace
+
+// Each step runs one command and jumps straight to the next step's code.
+// The steps run inline touch nothing but values and the interpreter's
+// branch slots and loop stacks, so where the script is (`step`) and the
+// step count stay in locals; they are handed over before every handler
+// call and on the way out.
 bool executeCommands(EventInterpreter& interpreter) {
   // Held for the whole run: a handler may finish, reset or restart this
   // interpreter, or reload the data the list came from.
   const std::shared_ptr<const CommandList> list = interpreter.commandList;
   if (!list) return true;
-  const EventCommand* const commands = list->data();
+  std::shared_ptr<const DecodedProgram> program = decodedProgramFor(list);
+  const Step* steps = program->steps.data();
   const auto count = static_cast<uint32_t>(list->size());
-  int32_t& steps = screenState.frameCommandSteps;
+  // The step after line `before`; outside the list, the end step.
+  auto after = [&steps, count](int32_t before) {
+    return static_cast<uint32_t>(before) + 1u <= count ? steps + (before + 1) : steps + count;
+  };
+  auto lineOf = [&steps](const Step* at) { return static_cast<int32_t>(at - steps); };
+  int32_t stepCount = screenState.frameCommandSteps;
 
   interpreter.line -= 1;
-  if (steps >= kFrameStepLimit) return true;
-  for (;;) {
-    if (screenState.stateReplaced) return true;
-    const int32_t line = ++interpreter.line;
-    currentLine = line;
-    // Lists end with the end command; one that does not ends here.
-    if (static_cast<uint32_t>(line) >= count) {
-      finishInterpreter(interpreter);
-      return true;
-    }
-    const EventCommand& command = commands[line];
-    interpreter.currentCommand = &command;
-    const CommandEntry& entry = entryOf(command);
-    switch (entry.outcome) {
-      case CommandOutcome::next:
-        if (entry.handler) entry.handler(interpreter);
-        break;
-      case CommandOutcome::back:
-        entry.handler(interpreter);
-        return true;
-      case CommandOutcome::result:
-        return entry.handler(interpreter);
-    }
-    if (++steps >= kFrameStepLimit) return true;
+  if (stepCount >= kFrameStepLimit) return true;
+  if (screenState.stateReplaced) return true;
+  const Step* step = after(interpreter.line);
+
+  // The code of each StepKind, in its order. Jumping through this table
+  // from the end of every step (labels as values, a GCC and Clang
+  // extension) lets the processor predict each step's successor on its
+  // own; one shared switch made every command a guess at one place.
+  static const void* const kLabels[] = {
+      &&end,           &&call,           &&skip,           &&jump,           &&variablePlain,
+      &&variableBound, &&variableForm,   &&formSum,        &&formAddSum,     &&remainderPlain,
+      &&remainderBound, &&conditionPlain, &&conditionBound, &&caseMarker,    &&goOnAt,
+      &&branchEnd,     &&endlessLoop,    &&loopEnd,        &&loopEnd,        &&breakForm};
+  static_assert(std::size(kLabels) == kStepKindCount);
+  const Step* next = nullptr;
+// Counts the step just run and goes on with `to`: the command after a
+// jump's line, the one a marker goes on at, or simply the next one.
+#define GO_TO(to)                                                   \
+  do {                                                              \
+    next = (to);                                                    \
+    if (++stepCount >= kFrameStepLimit) goto stepLimit;             \
+    step = next;                                                    \
+    goto* kLabels[static_cast<size_t>(step->kind)];                 \
+  } while (0)
+
+  goto* kLabels[static_cast<size_t>(step->kind)];
+end:
+  // Lists end with the end command; one that does not ends here.
+  interpreter.line = lineOf(step);
+  screenState.frameCommandSteps = stepCount;
+  currentLine = interpreter.line;
+  finishInterpreter(interpreter);
+  return true;
+skip:
+  GO_TO(step + 1);
+jump:
+  GO_TO(step->to);
+variablePlain:
+  if (!runPlainVariable(*step)) goto call;
+  GO_TO(step + 1);
+variableBound:
+  applyBoundVariable(step->op, step->op2, step->op3, *step->cells[0], *step->cells[1], *step->cells[2]);
+  GO_TO(step + 1);
+variableForm:
+  applyVariableForm(step->op, *step->cells[0], *step->cells[1], *step->cells[2]);
+  GO_TO(step + 1);
+// The bound forms wrap in 32 bits where the general steps limit results
+// to ±2,000,000,000 (kept on purpose, see variable_operation.h).
+formSum:
+  *step->cells[0] = static_cast<int32_t>(static_cast<uint32_t>(*step->cells[1]) + static_cast<uint32_t>(*step->cells[2]));
+  GO_TO(step + 1);
+formAddSum:
+  *step->cells[0] = static_cast<int32_t>(static_cast<uint32_t>(*step->cells[0]) + static_cast<uint32_t>(*step->cells[1]) +
+                                         static_cast<uint32_t>(*step->cells[2]));
+  GO_TO(step + 1);
+remainderPlain:
+  if (!runPlainRemainder(*step)) goto call;
+  GO_TO(step + 1);
+remainderBound:
+  *step->cells[0] = remainderBy(step->divisor, *step->cells[0]);
+  GO_TO(step + 1);
+conditionPlain:
+  if (!runPlainCondition(interpreter, *step)) goto call;
+  GO_TO(step + 1);
+conditionBound:
+  interpreter.branchState[step->slot] = kEnteredBranch;
+  GO_TO(holds(step->relations, step->op, *step->cells[0], *step->cells[1]) ? step->to : step->to2);
+caseMarker: {
+  int32_t& branch = interpreter.branchState[step->slot];
+  if (branch != step->op) GO_TO(step->to);
+  branch = kEnteredBranch;
+  GO_TO(step + 1);
+}
+goOnAt:
+  GO_TO(step->to);
+branchEnd:
+  interpreter.branchState[step->slot] = kEnteredBranch;
+  GO_TO(step + 1);
+endlessLoop:
+  interpreter.loopIndents.push_back(step->command->indent);
+  interpreter.loopCounters.push_back(kEndlessLoopPasses);
+  GO_TO(step + 1);
+loopEnd:
+  if (interpreter.loopCounters.empty() || interpreter.loopCounters.back() <= 0) {
+    popLoops(interpreter);
+    GO_TO(step + 1);
   }
+  interpreter.loopCounters.back() -= 1;
+  if (step->to) GO_TO(step->to);
+  GO_TO(step + 1);
+breakForm:
+  popLoops(interpreter);
+  GO_TO(step->to);
+call: {
+  interpreter.line = lineOf(step);
+  screenState.frameCommandSteps = stepCount;
+  interpreter.currentCommand = step->command;
+  currentLine = interpreter.line;
+  const bool done = step->handler(interpreter);
+  if (step->outcome == CommandOutcome::back) return true;
+  if (step->outcome == CommandOutcome::result) return done;
+  stepCount = screenState.frameCommandSteps;
+  if (++stepCount >= kFrameStepLimit || screenState.stateReplaced || interpreter.commandList != list) {
+    screenState.frameCommandSteps = stepCount;
+    return true;
+  }
+  // The handler moved the variable storage: bound cells are decoded again.
+  if (program->storageGeneration != variableStorageGeneration) {
+    program = decodedProgramFor(list);
+    steps = program->steps.data();
+  }
+  step = after(interpreter.line);
+  goto* kLabels[static_cast<size_t>(step->kind)];
+}
+stepLimit:
+  // The step ran; the next one waits for the run loop.
+  interpreter.line = lineOf(next) - 1;
+  screenState.frameCommandSteps = stepCount;
+  interpreter.currentCommand = step->command;
+  currentLine = lineOf(step);
+  return true;
+#undef GO_TO
 }

@@ -21,6 +21,23 @@ enum class CommandOutcome : uint8_t {
   result,  // returns the handler's answer (false: the command runs again next frame)
 };
 
+// Commands that the dispatcher runs itself, without a call, when their
+// arguments allow it (decoded_program.h); each does exactly what its
+// handler does, and the handler runs whenever the shortcut does not apply.
+enum class InlineStep : uint8_t {
+  none,
+  variable,         // 121
+  variableForm,     // 2100xx
+  numberCondition,  // 111, 111000 + operator
+  caseMarker,       // 401, 420, 420000: with their pre-computed lines
+  plainCaseMarker,  // 402, 421
+  branchEnd,        // 499
+  endlessLoop,      // 170
+  loopEnd,          // 498, 498000, 498001
+  breakForm,        // 171000
+  jumpForm,         // 103000, 179000
+};
+
 // A handler reads its command through `interpreter.currentCommand`. True:
 // done; false: not done, the same command runs again next frame.
 using CommandHandler = bool (*)(EventInterpreter& interpreter);
@@ -30,7 +47,10 @@ inline constexpr int32_t kCommandCodeBound = 1 << 19;
 
 // A later registration of a code replaces the earlier one. Codes outside
 // -1 .. kCommandCodeBound - 1 are refused (false).
-bool registerCommand(int32_t code, CommandHandler handler, CommandOutcome outcome);
+bool registerCommand(int32_t code, CommandHandler handler, CommandOutcome outcome,
+                     InlineStep inlineStep = InlineStep::none);
+// The handler registered for `code`, null when none.
+CommandHandler registeredHandler(int32_t code);
 // Registers every family of commands; running it again changes nothing.
 void installCommandTable();
 

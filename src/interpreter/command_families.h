@@ -22,3 +22,6 @@ void registerEventCallCommands();
 void registerCommonFileCommands();
 // The sound command.
 void registerSoundCommands();
+// The bound database forms of the speed-up pass (the general database
+// command falls back on whatever code 250 has).
+void registerDatabaseFastForms();

@@ -16,7 +16,7 @@
 #include "interpreter/command_families.h"
 #include "interpreter/common_event_call.h"
 #include "interpreter/event_interpreter.h"
-#include "interpreter/interpreter_stand_ins.h"
+#include "interpreter/common_event_precompile.h"
 #include "media/control_code_expansion.h"
 #include "state/game_state_links.h"
 #include "state/variable_store.h"
@@ -28,8 +28,8 @@ constexpr int32_t kExpandName = 1 << 8;
 constexpr int32_t kNoInsertedEvents = -1;
 
 // The one place the inserted events are made ready to run: the same pass
-// as after every load of the common events.
-void prepareInsertedCommonEvents() { precompileCommonEvents(); }
+// as after every load of the common events, over the new ones only.
+void prepareInsertedCommonEvents(size_t first, size_t count) { precompileCommonEventRange(first, count); }
 
 // Reads the file into the end of the list; false (the list as it was)
 // when it cannot be read.
@@ -47,6 +47,7 @@ bool insertFile(const std::string& fileName, int32_t& first) {
   importedCommonFiles[fileName] = first;
   for (size_t i = start; i < commonEvents.size(); ++i)
     commonEventIndexByName[commonEvents[i].name] = static_cast<int32_t>(i);
+  prepareInsertedCommonEvents(start, commonEvents.size() - start);
   return true;
 }
 
@@ -69,10 +70,10 @@ bool commonEventOfFile(EventInterpreter& interpreter, const std::string& fileNam
     return false;
   }
   // Running interpreters hold their lists by shared reference, so a list
-  // that grew moved none of them. Also when the file was inserted before: a save loaded since then
-  // brought self variables for fewer common events.
+  // that grew moved none of them. The rows grow even when the file was
+  // inserted before: a save loaded since then brought self variables for
+  // fewer common events.
   growCommonSelfRows(variableStore, commonEvents.size());
-  prepareInsertedCommonEvents();
   return true;
 }
 

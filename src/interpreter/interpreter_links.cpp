@@ -5,6 +5,7 @@
 #include "interpreter/event_call_chain.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_services.h"
+#include "interpreter/common_event_precompile.h"
 #include "interpreter/interpreter_stand_ins.h"
 #include "state/game_state_links.h"
 #include "state/screen_state.h"

@@ -1,5 +1,3 @@
 #include "interpreter/interpreter_stand_ins.h"
 
-void precompileCommonEvents() {}
-
 void waitKeyInput(EventInterpreter&) {}

@@ -9,14 +9,10 @@
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/command_families.h"
 #include "interpreter/flow_control.h"
+#include "interpreter/label_search.h"
 #include "media/control_code_expansion.h"
 
 namespace {
-
-constexpr int32_t kEndlessPasses = 2'000'000'000;
-
-bool isLoopEnd(int32_t code) { return code == 498 || (code >= 498000 && code <= 498999); }
-bool isLoopStart(int32_t code) { return code == 170 || code == 179 || code == 179000; }
 
 int32_t minusOne(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) - 1u); }
 
@@ -49,7 +45,7 @@ void backToLoopCommand(EventInterpreter& interpreter, int32_t indent) {
 bool hasTargets(const EventCommand& command, size_t count) { return command.jumpTargets.size() >= count; }
 
 bool endlessLoop(EventInterpreter& interpreter) {
-  pushLoop(interpreter, interpreter.currentCommand->indent, kEndlessPasses);
+  pushLoop(interpreter, interpreter.currentCommand->indent, kEndlessLoopPasses);
   return true;
 }
 
@@ -89,6 +85,9 @@ bool breakCommand(EventInterpreter& interpreter) {
 
 // --- Fast forms
 
+// Unlike the general loop end, which gives up after 2,000,000,000 passes,
+// the fast end of an endless loop never runs out: kept on purpose, as
+// games made for the fast forms may loop on.
 bool endlessLoopEndFast(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
   if (!hasTargets(command, 1)) return loopEnd(interpreter);
@@ -144,72 +143,25 @@ bool commentRunFast(EventInterpreter& interpreter) {
 
 // --- Labels
 
-// A change to the loop stacks that a jump makes: close (pop) or open.
-struct LoopOperation {
-  bool close = false;
-  int32_t indent = 0;
-  bool counted = false;
-};
-
-struct OpenLoop {
-  int32_t indent = 0;
-  bool counted = false;
-};
-
 std::string expandedLabel(const EventInterpreter& interpreter, const EventCommand& command) {
   return expandControlCodes(textAt(command, 0), interpreter.mapEventId, interpreter.commonEventIndex,
                             interpreter.mapId, false);
 }
 
-// Labels in front of the jump win over labels after it; among those in
-// front, the first in the list. The loops between label and jump are
-// closed or reopened so the stacks match the label's place.
 bool searchLabel(EventInterpreter& interpreter) {
-  const CommandList& list = *interpreter.commandList;
-  const auto jumpLine = static_cast<size_t>(interpreter.line);
-  const std::string wanted = expandedLabel(interpreter, *interpreter.currentCommand);
-  std::vector<OpenLoop> open;
-  std::vector<LoopOperation> operations;  // in the order they apply
-  int32_t target = -1;
-
-  for (size_t at = 0; at < jumpLine && at < list.size(); ++at) {
-    const EventCommand& command = list[at];
-    const int32_t code = command.commandCode();
-    if (isLoopStart(code)) {
-      open.push_back({command.indent, code != 170});
-      if (target >= 0) operations.insert(operations.begin(), LoopOperation{true, 0, false});
-    } else if (isLoopEnd(code)) {
-      if (open.empty()) continue;
-      const OpenLoop closed = open.back();
-      open.pop_back();
-      if (target >= 0) operations.insert(operations.begin(), LoopOperation{false, closed.indent, closed.counted});
-    } else if (code == 212 && target < 0 && expandedLabel(interpreter, command) == wanted) {
-      target = static_cast<int32_t>(at);
-    }
-  }
-  if (target < 0) {
-    for (size_t at = jumpLine + 1; at < list.size(); ++at) {
-      const EventCommand& command = list[at];
-      const int32_t code = command.commandCode();
-      if (isLoopStart(code)) {
-        operations.push_back({false, command.indent, code != 170});
-      } else if (isLoopEnd(code)) {
-        operations.push_back({true, 0, false});
-      } else if (code == 212 && expandedLabel(interpreter, command) == wanted) {
-        target = static_cast<int32_t>(at);
-        break;
-      }
-    }
-  }
-  if (target < 0) return true;
-  for (const LoopOperation& operation : operations) {
+  const LabelJump jump = findLabelJump(
+      *interpreter.commandList, static_cast<size_t>(interpreter.line),
+      expandedLabel(interpreter, *interpreter.currentCommand),
+      [&interpreter](const EventCommand& command) { return expandedLabel(interpreter, command); });
+  if (jump.target < 0) return true;
+  for (const LoopOperation& operation : jump.operations) {
     if (operation.close) {
       popLoop(interpreter);
     } else {
-      pushLoop(interpreter, operation.indent, operation.counted ? 0 : kEndlessPasses);
+      pushLoop(interpreter, operation.indent, operation.counted ? 0 : kEndlessLoopPasses);
     }
   }
-  interpreter.line = target;
+  interpreter.line = jump.target;
   return true;
 }
 
@@ -221,7 +173,7 @@ void breakLoop(EventInterpreter& interpreter) {
   const CommandList& list = *interpreter.commandList;
   // The last command (the end of the list) is never a loop end.
   for (size_t at = static_cast<size_t>(interpreter.line) + 1; at + 1 < list.size(); ++at) {
-    if (isLoopEnd(list[at].commandCode()) && list[at].indent == indent) {
+    if (isLoopEndCode(list[at].commandCode()) && list[at].indent == indent) {
       popLoop(interpreter);
       interpreter.line = static_cast<int32_t>(at);
       return;
@@ -248,17 +200,17 @@ bool cmdJumpToLabel(EventInterpreter& interpreter) {
 }
 
 void registerLoopCommands() {
-  registerCommand(170, endlessLoop, CommandOutcome::next);
+  registerCommand(170, endlessLoop, CommandOutcome::next, InlineStep::endlessLoop);
   registerCommand(179, countedLoop, CommandOutcome::next);
-  registerCommand(498, loopEnd, CommandOutcome::next);
+  registerCommand(498, loopEnd, CommandOutcome::next, InlineStep::loopEnd);
   registerCommand(171, breakCommand, CommandOutcome::next);
   registerCommand(176, continueLoop, CommandOutcome::next);
   registerCommand(213, cmdJumpToLabel, CommandOutcome::next);
   // 103 (comment) and 212 (label) do nothing.
-  registerCommand(103000, commentRunFast, CommandOutcome::next);
-  registerCommand(498000, endlessLoopEndFast, CommandOutcome::next);
-  registerCommand(498001, countedLoopEndFast, CommandOutcome::next);
+  registerCommand(103000, commentRunFast, CommandOutcome::next, InlineStep::jumpForm);
+  registerCommand(498000, endlessLoopEndFast, CommandOutcome::next, InlineStep::loopEnd);
+  registerCommand(498001, countedLoopEndFast, CommandOutcome::next, InlineStep::loopEnd);
   registerCommand(176000, continueFast, CommandOutcome::next);
-  registerCommand(171000, breakFast, CommandOutcome::next);
-  registerCommand(179000, zeroLoopFast, CommandOutcome::next);
+  registerCommand(171000, breakFast, CommandOutcome::next, InlineStep::breakForm);
+  registerCommand(179000, zeroLoopFast, CommandOutcome::next, InlineStep::jumpForm);
 }

@@ -12,6 +12,7 @@
 #include "core/random.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
+#include "interpreter/bound_forms.h"
 #include "interpreter/command_arguments.h"
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/command_families.h"
@@ -27,7 +28,6 @@ constexpr int32_t kDatabaseDestination = 1'100'000'000;
 constexpr double kPi = 3.1415926535;
 
 // Option bits of argument 4.
-constexpr uint32_t kLimitSmall = 0x1;
 constexpr uint32_t kRealMode = 0x2;
 constexpr uint32_t kLiteralA = 0x4;
 constexpr uint32_t kLiteralB = 0x8;
@@ -212,63 +212,20 @@ int32_t databaseDestination(const EventInterpreter& interpreter, const EventComm
   return wrapped(kDatabaseDestination + type * 1'000'000 + data * 100 + field);
 }
 
-// --- The bound forms of the speed-up pass: 32-bit wrap-around, no limits,
-// no options, no reports, no watch log, no page refresh.
-
-int32_t wrappedCalculation(int32_t op, int32_t a, int32_t b) {
-  switch (op) {
-    case 0: return wrapped(int64_t{a} + b);
-    case 1: return wrapped(int64_t{a} - b);
-    case 2: return wrapped(int64_t{a} * b);
-    case 3: return wrapped(int64_t{a} / (b == 0 ? 1 : int64_t{b}));
-    case 4: return wrapped(int64_t{a} % (b == 0 ? 1 : int64_t{b}));
-    case 5: return a & b;
-    case 6: return calculateInteger(6, a, b);
-    default: return 0;
-  }
-}
-
-// Operator 9 of the bound forms rounds the other way round the circle.
-int32_t boundAngle(int32_t x, int32_t y) {
-  const double value = std::atan2(static_cast<double>(y), static_cast<double>(x)) * 1800.0 / kPi + 3600.0;
-  return static_cast<int32_t>(truncated(value) % 3600);
-}
-
-void wrappedAssignment(int32_t op, int32_t& d, int32_t r, int32_t x, int32_t y) {
-  switch (op) {
-    case 0: d = r; break;
-    case 1: d = wrapped(int64_t{d} + r); break;
-    case 2: d = wrapped(int64_t{d} - r); break;
-    case 3: d = wrapped(int64_t{d} * r); break;
-    case 4: d = wrapped(int64_t{d} / (r == 0 ? 1 : int64_t{r})); break;
-    case 5: d = wrapped(int64_t{d} % (r == 0 ? 1 : int64_t{r})); break;
-    case 6: d = std::max(d, r); break;
-    case 7: d = std::min(d, r); break;
-    case 8: d = wrapped(r < 0 ? -int64_t{r} : r); break;
-    case 9: d = boundAngle(x, y); break;
-    case 10: d = sineOf(r); break;
-    case 11: d = cosineOf(r); break;
-    default: break;
-  }
-}
-
+// The destination is always bound; an operand without a cell is the
+// command's own literal argument. Cells of an older variable storage are
+// not used: the command then runs in its general form.
 bool hasBoundCells(const EventCommand& command) {
-  return command.fastOperands.size() >= 3 && command.fastOperands[0] && command.fastOperands[1] &&
-         command.fastOperands[2];
+  return command.fastOperands.size() >= 3 && command.fastOperands[0] &&
+         boundForm::cellsCurrent(command, boundForm::kVariableStamp, boundForm::kVariableGeneration);
 }
 
 bool runBoundVariable(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
   const int32_t form = command.jumpTargets[0];
   if (form != 1 && form != 2) return false;
-  int32_t& d = *command.fastOperands[0];
-  const int32_t a = *command.fastOperands[1];
-  const int32_t b = *command.fastOperands[2];
-  if (form == 1) {
-    wrappedAssignment(command.jumpTargets[1], d, wrappedCalculation(command.jumpTargets[2], a, b), a, b);
-  } else {
-    wrappedAssignment(command.jumpTargets[1], d, a, a, 0);
-  }
+  applyBoundVariable(form, command.jumpTargets[1], command.jumpTargets[2], *command.fastOperands[0],
+                     boundForm::operandValue(command, 1, 2), boundForm::operandValue(command, 2, 3));
   return true;
 }
 
@@ -276,38 +233,18 @@ bool runBoundVariable(EventInterpreter& interpreter) {
 bool boundVariableForm(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
   if (!hasBoundCells(command)) return cmdVariable(interpreter);
-  int32_t& d = *command.fastOperands[0];
-  const int32_t a = *command.fastOperands[1];
-  const int32_t b = *command.fastOperands[2];
-  switch (command.intArgs[0]) {
-    case 210000: d = wrapped(int64_t{a} + b); break;
-    case 210001: d = wrapped(int64_t{a} - b); break;
-    case 210002: d = wrapped(int64_t{a} * b); break;
-    case 210010: d = wrapped(int64_t{d} + a + b); break;
-    case 210011: d = wrapped(int64_t{d} + (int64_t{a} - b)); break;
-    case 210012: d = wrapped(int64_t{d} + wrapped(int64_t{a} * b)); break;
-    case 210020: d = wrapped(int64_t{d} - wrapped(int64_t{a} + b)); break;
-    case 210021: d = wrapped(int64_t{d} - wrapped(int64_t{a} - b)); break;
-    case 210022: d = wrapped(int64_t{d} - wrapped(int64_t{a} * b)); break;
-    case 210030: d = wrapped(int64_t{d} * wrapped(int64_t{a} + b)); break;
-    case 210031: d = wrapped(int64_t{d} * wrapped(int64_t{a} - b)); break;
-    case 210032: d = wrapped(int64_t{wrapped(int64_t{d} * a)} * b); break;
-    case 210040: {
-      const int32_t divisor = wrapped(int64_t{a} + b);
-      d = wrapped(int64_t{d} / (divisor == 0 ? 1 : int64_t{divisor}));
-      break;
-    }
-    case 210041: {
-      const int32_t divisor = wrapped(int64_t{a} - b);
-      d = wrapped(int64_t{d} / (divisor == 0 ? 1 : int64_t{divisor}));
-      break;
-    }
-    default: break;
-  }
+  applyVariableForm(command.intArgs[0] - kFirstVariableForm, *command.fastOperands[0],
+                    boundForm::operandValue(command, 1, 2), boundForm::operandValue(command, 2, 3));
   return true;
 }
 
 }  // namespace
+
+// Operator 9 of the bound forms rounds the other way round the circle.
+int32_t boundAngle(int32_t x, int32_t y) {
+  const double value = std::atan2(static_cast<double>(y), static_cast<double>(x)) * 1800.0 / kPi + 3600.0;
+  return static_cast<int32_t>(truncated(value) % 3600);
+}
 
 int32_t angleOfVector(int32_t x, int32_t y) {
   const double theta = std::atan2(static_cast<double>(y), static_cast<double>(x));
@@ -323,22 +260,13 @@ bool plainIntegerOperation(const EventCommand& command) {
   if (command.intArgs.size() < 5) return false;
   const int32_t* args = command.intArgs.data();
   const auto options = static_cast<uint32_t>(args[4]);
-  constexpr uint32_t kPlainOptions = kLimitSmall | 0xFF00;
-  if ((options & ~kPlainOptions) != 0 || !watchedLocations.empty()) return false;
+  if ((options & ~kPlainVariableOptions) != 0 || !watchedLocations.empty()) return false;
   int32_t* destination = variableStore.variableSetCell(args[1]);
   if (!destination) return false;
   const int32_t* cellA = args[2] < kFirstLocationCode ? &args[2] : variableStore.variableSetCell(args[2]);
   const int32_t* cellB = args[3] < kFirstLocationCode ? &args[3] : variableStore.variableSetCell(args[3]);
   if (!cellA || !cellB) return false;
-  const int32_t a = *cellA, b = *cellB;
-  requestPageRefresh();
-  bool hasResult = true;
-  int32_t result = assignInteger(static_cast<int32_t>((options >> 8) & 0x0F), *destination,
-                                 calculateInteger(static_cast<int32_t>((options >> 12) & 0x0F), a, b), a, b, hasResult);
-  variableStore.mapOverride = -1;
-  if (!hasResult) return true;
-  if (options & kLimitSmall) result = std::clamp(result, -kSmallLimit, kSmallLimit);
-  *destination = result;
+  applyPlainInteger(*destination, *cellA, *cellB, options);
   return true;
 }
 
@@ -371,10 +299,11 @@ bool cmdVariable(EventInterpreter& interpreter) {
 }
 
 void registerVariableCommands() {
-  registerCommand(121, cmdVariable, CommandOutcome::next);
+  registerCommand(121, cmdVariable, CommandOutcome::next, InlineStep::variable);
   for (int32_t assignment = 0; assignment <= 3; ++assignment)
     for (int32_t calculation = 0; calculation <= 2; ++calculation)
-      registerCommand(210000 + 10 * assignment + calculation, boundVariableForm, CommandOutcome::next);
-  registerCommand(210040, boundVariableForm, CommandOutcome::next);
-  registerCommand(210041, boundVariableForm, CommandOutcome::next);
+      registerCommand(kFirstVariableForm + 10 * assignment + calculation, boundVariableForm, CommandOutcome::next,
+                      InlineStep::variableForm);
+  registerCommand(210040, boundVariableForm, CommandOutcome::next, InlineStep::variableForm);
+  registerCommand(210041, boundVariableForm, CommandOutcome::next, InlineStep::variableForm);
 }

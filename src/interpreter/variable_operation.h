@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "core/random.h"
+#include "interpreter/interpreter_services.h"
+#include "state/variable_store.h"
 
 struct EventInterpreter;
 
@@ -22,6 +24,15 @@ namespace variableArithmetic {
 inline constexpr int64_t kValueLimit = 2'000'000'000;
 inline int32_t limited(int64_t value) { return static_cast<int32_t>(std::clamp(value, -kValueLimit, kValueLimit)); }
 inline int32_t wrapped(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+// Division and remainder as by 1 for a divisor 0, in 32 bits (far cheaper
+// than 64), without the one quotient that traps: the lowest value by -1
+// wraps to itself.
+inline int32_t quotient(int32_t a, int32_t b) {
+  if (b == 0) return a;
+  if (b == -1) return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+  return a / b;
+}
+inline int32_t remainder(int32_t a, int32_t b) { return b == 0 || b == -1 ? 0 : a % b; }
 }  // namespace variableArithmetic
 
 // The calculation and assignment operators of the integer mode, inline for
@@ -32,8 +43,8 @@ inline int32_t calculateInteger(int32_t op, int32_t a, int32_t b) {
     case 0: return variableArithmetic::limited(int64_t{a} + b);
     case 1: return variableArithmetic::limited(int64_t{a} - b);
     case 2: return variableArithmetic::limited(int64_t{a} * b);
-    case 3: return variableArithmetic::wrapped(int64_t{a} / (b == 0 ? 1 : int64_t{b}));
-    case 4: return variableArithmetic::wrapped(int64_t{a} % (b == 0 ? 1 : int64_t{b}));
+    case 3: return variableArithmetic::quotient(a, b);
+    case 4: return variableArithmetic::remainder(a, b);
     case 5: return a & b;
     case 6: {
       const int64_t low = std::min(a, b);
@@ -52,8 +63,8 @@ inline int32_t assignInteger(int32_t op, int32_t old, int32_t r, int32_t a, int3
     case 1: return variableArithmetic::limited(int64_t{old} + r);
     case 2: return variableArithmetic::limited(int64_t{old} - r);
     case 3: return variableArithmetic::limited(int64_t{old} * r);
-    case 4: return variableArithmetic::wrapped(int64_t{old} / (r == 0 ? 1 : int64_t{r}));
-    case 5: return variableArithmetic::wrapped(int64_t{old} % (r == 0 ? 1 : int64_t{r}));
+    case 4: return variableArithmetic::quotient(old, r);
+    case 5: return variableArithmetic::remainder(old, r);
     case 6: return std::max(old, r);
     case 7: return std::min(old, r);
     case 8: return variableArithmetic::wrapped(r < 0 ? -int64_t{r} : r);
@@ -64,3 +75,102 @@ inline int32_t assignInteger(int32_t op, int32_t old, int32_t r, int32_t a, int3
   }
 }
 
+
+// Option bits of the variable operation: the result limited to ±999,999,
+// and the assignment and calculation operators. A command with no other
+// option set, on integer variables and literals, is the usual one.
+inline constexpr uint32_t kLimitSmall = 0x1;
+inline constexpr uint32_t kPlainVariableOptions = kLimitSmall | 0xFF00;
+
+// The usual command once its cells are found: exactly what the general
+// steps do for it.
+inline void applyPlainInteger(int32_t& destination, int32_t a, int32_t b, uint32_t options) {
+  constexpr int32_t kSmallLimit = 999'999;
+  requestPageRefresh();
+  bool hasResult = true;
+  int32_t result = assignInteger(static_cast<int32_t>((options >> 8) & 0x0F), destination,
+                                 calculateInteger(static_cast<int32_t>((options >> 12) & 0x0F), a, b), a, b, hasResult);
+  variableStore.mapOverride = -1;
+  if (!hasResult) return;
+  if (options & kLimitSmall) result = std::clamp(result, -kSmallLimit, kSmallLimit);
+  destination = result;
+}
+
+// --- The bound forms of the speed-up pass: 32-bit wrap-around instead of
+// the limits, no options, no reports, no watch log, no page refresh.
+// Operator 9 rounds the other way round the circle (2699 where the general
+// steps give 2700). Both differences are kept on purpose: scripts written
+// for the fast forms may rely on them.
+
+int32_t boundAngle(int32_t x, int32_t y);
+
+inline int32_t wrappedCalculation(int32_t op, int32_t a, int32_t b) {
+  using variableArithmetic::wrapped;
+  switch (op) {
+    case 0: return wrapped(int64_t{a} + b);
+    case 1: return wrapped(int64_t{a} - b);
+    case 2: return wrapped(int64_t{a} * b);
+    case 3: return variableArithmetic::quotient(a, b);
+    case 4: return variableArithmetic::remainder(a, b);
+    case 5: return a & b;
+    case 6: return calculateInteger(6, a, b);
+    default: return 0;
+  }
+}
+
+inline void wrappedAssignment(int32_t op, int32_t& d, int32_t r, int32_t x, int32_t y) {
+  using variableArithmetic::wrapped;
+  switch (op) {
+    case 0: d = r; break;
+    case 1: d = wrapped(int64_t{d} + r); break;
+    case 2: d = wrapped(int64_t{d} - r); break;
+    case 3: d = wrapped(int64_t{d} * r); break;
+    case 4: d = variableArithmetic::quotient(d, r); break;
+    case 5: d = variableArithmetic::remainder(d, r); break;
+    case 6: d = std::max(d, r); break;
+    case 7: d = std::min(d, r); break;
+    case 8: d = wrapped(r < 0 ? -int64_t{r} : r); break;
+    case 9: d = boundAngle(x, y); break;
+    case 10: d = sineOf(r); break;
+    case 11: d = cosineOf(r); break;
+    default: break;
+  }
+}
+
+// Form 1: the calculation, then the assignment; form 2: the assignment of
+// operand a alone.
+inline void applyBoundVariable(int32_t form, int32_t assignment, int32_t calculation, int32_t& d, int32_t a,
+                               int32_t b) {
+  if (form == 1) {
+    wrappedAssignment(assignment, d, wrappedCalculation(calculation, a, b), a, b);
+  } else {
+    wrappedAssignment(assignment, d, a, a, 0);
+  }
+}
+
+// The codes 210000 + 10 × assignment + calculation.
+inline constexpr int32_t kFirstVariableForm = 210000;
+inline void applyVariableForm(int32_t form, int32_t& d, int32_t a, int32_t b) {
+  using variableArithmetic::wrapped;
+  switch (form) {
+    case 0: d = wrapped(int64_t{a} + b); break;
+    case 1: d = wrapped(int64_t{a} - b); break;
+    case 2: d = wrapped(int64_t{a} * b); break;
+    case 10: d = wrapped(int64_t{d} + a + b); break;
+    case 11: d = wrapped(int64_t{d} + (int64_t{a} - b)); break;
+    case 12: d = wrapped(int64_t{d} + wrapped(int64_t{a} * b)); break;
+    case 20: d = wrapped(int64_t{d} - wrapped(int64_t{a} + b)); break;
+    case 21: d = wrapped(int64_t{d} - wrapped(int64_t{a} - b)); break;
+    case 22: d = wrapped(int64_t{d} - wrapped(int64_t{a} * b)); break;
+    case 30: d = wrapped(int64_t{d} * wrapped(int64_t{a} + b)); break;
+    case 31: d = wrapped(int64_t{d} * wrapped(int64_t{a} - b)); break;
+    case 32: d = wrapped(int64_t{wrapped(int64_t{d} * a)} * b); break;
+    case 40:
+    case 41: {
+      const int32_t divisor = form == 40 ? wrapped(int64_t{a} + b) : wrapped(int64_t{a} - b);
+      d = variableArithmetic::quotient(d, divisor);
+      break;
+    }
+    default: break;
+  }
+}

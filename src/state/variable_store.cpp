@@ -6,6 +6,7 @@
 #include "state/system_state.h"
 
 VariableStore variableStore;
+uint32_t variableStorageGeneration = 0;
 
 namespace {
 constexpr int kCommonSelfSlots = 100;
@@ -28,6 +29,8 @@ void initVariableStore(VariableStore& store) {
 }
 
 void growCommonSelfRows(VariableStore& store, size_t count) {
+  // Cells bound by the speed-up pass point into these rows.
+  if (store.commonSelfInts.size() < count) noteVariableStorageChange();
   if (store.commonSelfInts.size() < count) store.commonSelfInts.resize(count);
   if (store.commonSelfStrings.size() < count) store.commonSelfStrings.resize(count);
   for (size_t i = 0; i < count; ++i) {
@@ -37,6 +40,7 @@ void growCommonSelfRows(VariableStore& store, size_t count) {
 }
 
 void resetVariableStore(VariableStore& store) {
+  noteVariableStorageChange();
   store.mapOverride = -1;
   store.mapSelfVariables.clear();
   store.variableSets.clear();

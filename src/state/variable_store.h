@@ -59,6 +59,13 @@ struct VariableStore {
 
 extern VariableStore variableStore;
 
+// Bumped whenever the integer cells of a store may have moved (a store
+// set up, reset or read from a save). Whoever keeps the address of a
+// variable or self-variable cell keeps the generation it saw and stops
+// using the address when this differs.
+extern uint32_t variableStorageGeneration;
+inline void noteVariableStorageChange() { ++variableStorageGeneration; }
+
 void initVariableStore(VariableStore& store);
 // Back to a new game: sets sized from System Database types 14-23, one
 // self list per common event.

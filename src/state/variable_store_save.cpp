@@ -110,6 +110,7 @@ void writeVariableStore(const VariableStore& store) {
 }
 
 bool readVariableStore(VariableStore& store, bool live) {
+  noteVariableStorageChange();
   int32_t randomState = 0;
   if (!saveReadInt32(randomState)) return false;
   if (live) nextRandom(2, static_cast<uint32_t>(randomState));

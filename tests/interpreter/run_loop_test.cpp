@@ -208,21 +208,7 @@ TEST_F(RunLoopTest, ReservationsStartWhenTheMainInterpreterIsIdle) {
 // Sums the primes below 1,000 by trial division in a common event that a
 // real "CommonEvent.dat" holds, started by reservation.
 TEST_F(RunLoopTest, ReservedCommonEventSumsThePrimesBelowOneThousand) {
-  ScriptBuilder primes;
-  primes.set(var(4), 0).set(var(5), 0).set(var(1), 2)
-      .loop()
-      .ifCompare(var(1), 1, 1000).add(kBreak).endIf()
-      .set(var(3), 1).set(var(2), 2)
-      .loop()
-      .variable(var(6), var(2), var(2), ops(0, 2))
-      .ifCompare(var(6), 0, var(1)).add(kBreak).endIf()
-      .variable(var(6), var(1), var(2), ops(0, 4))
-      .ifCompare(var(6), 2, 0).set(var(3), 0).add(kBreak).endIf()
-      .variable(var(2), 1, 0, ops(1, 0))
-      .endLoop()
-      .ifCompare(var(3), 2, 1).variable(var(4), 1, 0, ops(1, 0)).variable(var(5), var(1), 0, ops(1, 0)).endIf()
-      .variable(var(1), 1, 0, ops(1, 0))
-      .endLoop();
+  const ScriptBuilder primes = primeSumScript();
 
   std::vector<CommonEvent> events(8);
   events[6].name = "primes";

@@ -1,0 +1,133 @@
+// The bound database forms of the speed-up pass: 250100 writes and 250101
+// reads one number field of a type the pass found. The cell is looked up
+// on every run, so a database that grew, shrank or was reloaded since the
+// pass never leaves a stale address; when the field is no longer a number
+// field the command runs as the general database command.
+//
+// Unlike the general command, which writes the Changeable Database, a
+// bound write acts on the database its selector names (System or User
+// Database too); games rely on this, so it stays.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "data/database_access.h"
+#include "data/database_model.h"
+#include "data/database_names.h"
+#include "interpreter/bound_forms.h"
+#include "interpreter/command_arguments.h"
+#include "interpreter/command_dispatcher.h"
+#include "interpreter/command_families.h"
+#include "interpreter/database_form_reports.h"
+#include "interpreter/variable_operation.h"
+
+namespace {
+
+using namespace boundForm;
+
+constexpr int32_t kDatabaseCommand = 250;
+// A write does not grow a type past the entries that storage-location
+// codes can name; a larger data number goes to the general command.
+constexpr int32_t kMaxGrownEntries = 10'000;
+
+struct BoundField {
+  Database* database = nullptr;
+  int32_t type = 0;
+  int32_t place = 0;  // the field's cell among the entry's number cells
+  int32_t fieldDefault = 0;
+};
+
+bool runGeneralForm(EventInterpreter& interpreter) {
+  const CommandHandler general = registeredHandler(kDatabaseCommand);
+  return general ? general(interpreter) : true;
+}
+
+// What the pass found, when the database has not changed shape since;
+// otherwise found again. False: the field is gone or no longer a number.
+bool boundField(const EventCommand& command, BoundField& bound) {
+  const auto& targets = command.jumpTargets;
+  bound.database = &databaseOfSelector(targets[kDatabaseSelector]);
+  bound.type = argumentAt(command, 1);
+  if (bound.type < 0 || bound.type >= bound.database->typeCount()) return false;
+  if (targets[kDatabaseGeneration] == generationValue(databaseGeneration)) {
+    bound.place = targets[kDatabasePlace];
+    bound.fieldDefault = targets[kDatabaseDefault];
+    return true;
+  }
+  const Database& database = *bound.database;
+  const int32_t field = argumentAt(command, 3);
+  const DatabaseType& type = database.types[static_cast<size_t>(bound.type)];
+  if (field < 0 || static_cast<size_t>(field) >= type.fieldKinds.size()) return false;
+  const int32_t kind = type.fieldKinds[static_cast<size_t>(field)];
+  if (!isNumberKind(kind)) return false;
+  bound.place = kind - kFirstNumberKind;
+  const TypeDefinition* definition = database.definitionOf(bound.type);
+  bound.fieldDefault = definition ? definition->defaultOf(field) : 0;
+  return true;
+}
+
+int32_t* numberCell(const BoundField& bound, int32_t data) {
+  auto& entries = bound.database->types[static_cast<size_t>(bound.type)].entries;
+  if (static_cast<size_t>(data) >= entries.size()) return nullptr;
+  auto& numbers = entries[static_cast<size_t>(data)].numbers;
+  return static_cast<size_t>(bound.place) < numbers.size() ? &numbers[static_cast<size_t>(bound.place)] : nullptr;
+}
+
+int32_t entryCount(const BoundField& bound) {
+  return static_cast<int32_t>(bound.database->types[static_cast<size_t>(bound.type)].entries.size());
+}
+
+// Operators of the database command, in 32 bits with wrap-around.
+void applyOperator(int32_t op, int32_t& target, int32_t value) {
+  using variableArithmetic::wrapped;
+  switch (op) {
+    case 0: target = value; break;
+    case 1: target = wrapped(int64_t{target} + value); break;
+    case 2: target = wrapped(int64_t{target} - value); break;
+    case 3: target = wrapped(int64_t{target} * value); break;
+    case 4:
+      if (value != 0) target = wrapped(int64_t{target} / value);
+      break;
+    case 5: target = value == 0 ? 1 : wrapped(int64_t{target} % value); break;
+    case 6: target = target > value ? target : value; break;
+    case 7: target = target < value ? target : value; break;
+    default: break;
+  }
+}
+
+bool databaseForm(EventInterpreter& interpreter) {
+  const EventCommand& command = *interpreter.currentCommand;
+  BoundField bound;
+  if (command.jumpTargets.size() < kDatabaseSize || command.fastOperands.size() < 2 || command.jumpTargets[0] != 1 ||
+      !cellsCurrent(command, kDatabaseStamp, kDatabaseStorageGeneration) || !boundField(command, bound))
+    return runGeneralForm(interpreter);
+
+  const int32_t data = operandValue(command, 0, 2);
+  if (data < 0) {
+    reportNegativeDataNumber(data);
+    return true;
+  }
+  const int32_t op = command.jumpTargets[kDatabaseOperator];
+  if (command.jumpTargets[kDatabaseDirection] == 0) {
+    const int32_t value = operandValue(command, 1, 5);
+    int32_t* cell = numberCell(bound, data);
+    if (!cell && data >= entryCount(bound)) {
+      if (data >= kMaxGrownEntries) return runGeneralForm(interpreter);
+      resizeDatabaseType(*bound.database, bound.type, data + 1);
+      cell = numberCell(bound, data);
+    }
+    if (cell) applyOperator(op, *cell, value);
+    return true;
+  }
+  if (!command.fastOperands[1]) return runGeneralForm(interpreter);
+  const int32_t* cell = numberCell(bound, data);
+  applyOperator(op, *command.fastOperands[1], cell ? *cell : bound.fieldDefault);
+  return true;
+}
+
+}  // namespace
+
+void registerDatabaseFastForms() {
+  registerCommand(250100, databaseForm, CommandOutcome::next);
+  registerCommand(250101, databaseForm, CommandOutcome::next);
+}

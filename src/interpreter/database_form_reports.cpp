@@ -1,0 +1,11 @@
+#include "interpreter/database_form_reports.h"
+
+#include "core/error_report.h"
+#include "core/processing_location.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
+
+void reportNegativeDataNumber(int32_t data) {
+  reportError(true, formatMessage(translateUtf8(u"DB操作：データ番号がマイナスです！ => データ %d"), data),
+              formatProcessingLocation(), "");
+}

@@ -1,0 +1,8 @@
+#pragma once
+// Reports of the database commands, apart from the database accessors
+// (whose headers cannot be included together with the location text's).
+
+#include <cstdint>
+
+// A data number below 0, with the running command's location.
+void reportNegativeDataNumber(int32_t data);

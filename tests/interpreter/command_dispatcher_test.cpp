@@ -1,0 +1,89 @@
+#include "interpreter/command_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include "interpreter/common_event_precompile.h"
+#include "script_harness.h"
+
+namespace {
+
+using namespace script;
+
+// A code no game command uses, given a handler for one test.
+constexpr int32_t kTestCode = 9000;
+
+class DispatcherTest : public InterpreterTest {
+ protected:
+  void SetUp() override {
+    InterpreterTest::SetUp();
+    installCommandTable();
+  }
+  void TearDown() override {
+    registerCommand(kTestCode, nullptr, CommandOutcome::next);
+    InterpreterTest::TearDown();
+  }
+  void startList(const CommandList& list, int32_t common = -1) {
+    interpreter_ = EventInterpreter();
+    resetInterpreter(interpreter_);
+    interpreter_.commonEventIndex = common;
+    startCommands(interpreter_, std::make_shared<const CommandList>(list));
+  }
+};
+
+TEST_F(DispatcherTest, StepBudgetEndingAmidCommandsLeavesTheLineAtTheLastOneRun) {
+  ScriptBuilder script;
+  for (int i = 0; i < 10; ++i) script.variable(var(1), 1, 0, ops(1, 0));
+  startList(script.build());
+  screenState.frameCommandSteps = kFrameStepLimit - 3;
+  EXPECT_TRUE(executeCommands(interpreter_));
+  EXPECT_EQ(variable(1), 3);
+  EXPECT_EQ(interpreter_.line, 2);
+  EXPECT_EQ(screenState.frameCommandSteps, kFrameStepLimit);
+}
+
+TEST_F(DispatcherTest, AHandlerThatEndsTheScriptStopsTheDispatcher) {
+  registerCommand(kTestCode, [](EventInterpreter& interpreter) {
+    finishInterpreter(interpreter);
+    return true;
+  }, CommandOutcome::next);
+  runScript(ScriptBuilder().variable(var(1), 1, 0, ops(1, 0)).add(kTestCode).variable(var(2), 1, 0, ops(1, 0)));
+  EXPECT_EQ(variable(1), 1);
+  EXPECT_EQ(variable(2), 0);
+  EXPECT_EQ(interpreter_.commandList, nullptr);
+}
+
+TEST_F(DispatcherTest, AHandlerRegisteredLaterIsUsedByListsAlreadyRun) {
+  const auto list = ScriptBuilder().add(kTestCode).add(kTestCode).shared();
+  startCommands(interpreter_, list);
+  runFrame(interpreter_);
+  registerCommand(kTestCode, [](EventInterpreter&) {
+    variable(5) += 1;
+    return true;
+  }, CommandOutcome::next);
+  startCommands(interpreter_, list);
+  runFrame(interpreter_);
+  EXPECT_EQ(variable(5), 2);
+}
+
+// A handler that rebuilds the variable store: the bound cells of the list
+// point into the old one and are no longer used.
+TEST_F(DispatcherTest, BoundCellsAreDroppedWhenAHandlerMovesTheVariables) {
+  registerCommand(kTestCode, [](EventInterpreter&) {
+    variableStore = VariableStore();
+    variableStore.variableSets.assign(10, std::vector<int32_t>(1000, 0));
+    variableStore.commonSelfInts.assign(20, std::vector<int32_t>(100, 0));
+    return true;
+  }, CommandOutcome::next);
+  ScriptBuilder script;
+  script.variable(var(1), 1, 0, ops(1, 0)).add(kTestCode).variable(var(1), 5, 0, ops(1, 0))
+      .ifCompare(var(1), 2, 5).set(var(2), 1).endIf();
+  commonEvents[2].commands = script.build();
+  precompileCommonEvents();
+  ASSERT_EQ(commonEvents[2].commands[2].commandCode(), 210010);
+  startList(commonEvents[2].commands.list(), 2);
+  runFrame(interpreter_);
+  EXPECT_EQ(variable(1), 5);
+  EXPECT_EQ(variable(2), 1);
+}
+
+}  // namespace
