@@ -12,7 +12,7 @@ int32_t databaseAccessFailed = 0;
 
 namespace {
 
-ProcessingLocationSource locationSource = nullptr;
+DatabaseLocationSource locationSource = nullptr;
 
 std::string tr(std::u16string_view key) { return translateUtf8(key); }
 
@@ -100,7 +100,7 @@ void shapeEntries(DatabaseType& type, const TypeDefinition* definition, size_t f
 
 }  // namespace
 
-void setDatabaseLocationSource(ProcessingLocationSource source) { locationSource = source; }
+void setDatabaseLocationSource(DatabaseLocationSource source) { locationSource = source; }
 
 std::string databaseProcessingLocation() { return locationSource ? locationSource() : std::string(); }
 

@@ -18,8 +18,8 @@ inline constexpr char kDatabaseErrorText[] = "<<ERROR>>";
 
 // The processing-location text that reports carry (which event, which
 // line). Until the interpreter installs its own, the text is empty.
-using ProcessingLocationSource = std::string (*)();
-void setDatabaseLocationSource(ProcessingLocationSource source);
+using DatabaseLocationSource = std::string (*)();
+void setDatabaseLocationSource(DatabaseLocationSource source);
 std::string databaseProcessingLocation();
 
 // The translated name of a database in reports ("User DB" ...).

@@ -1528,6 +1528,10 @@ constexpr MessageRow kRows[] = {
     // A sound item past the end of its System Database type.
     {u"ｼｽﾃﾑDBﾀｲﾌﾟ%d に %d 番のデータがありません",
      u"SystemDB Type%d has no data %d"},
+
+    // Database commands: addresses that would name another cell, refused copies.
+    {u"DB操作：タイプ%d データ%d 内容%d はDBの番地にできません（タイプ0～99、データ0～9999、内容0～99）",
+     u"DB operation: Type %d data %d detail %d cannot name a database cell (types 0-99, data 0-9999, details 0-99)"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -58,6 +58,7 @@ void installCommandTable() {
   registerBranchCommands();
   registerLoopCommands();
   registerVariableCommands();
+  registerDatabaseCommands();
 }
 
 bool executeCommands(EventInterpreter& interpreter) {

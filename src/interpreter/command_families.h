@@ -12,3 +12,5 @@ void registerBranchCommands();
 void registerLoopCommands();
 // The variable operation.
 void registerVariableCommands();
+// The database operation.
+void registerDatabaseCommands();
