@@ -59,6 +59,7 @@ void installCommandTable() {
   registerLoopCommands();
   registerVariableCommands();
   registerDatabaseCommands();
+  registerDatabaseEntryCommands();
 }
 
 bool executeCommands(EventInterpreter& interpreter) {

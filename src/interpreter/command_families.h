@@ -14,3 +14,5 @@ void registerLoopCommands();
 void registerVariableCommands();
 // The database operation.
 void registerDatabaseCommands();
+// Inserting, removing and copying Changeable Database entries.
+void registerDatabaseEntryCommands();
