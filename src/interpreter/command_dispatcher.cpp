@@ -60,6 +60,7 @@ void installCommandTable() {
   registerVariableCommands();
   registerDatabaseCommands();
   registerDatabaseEntryCommands();
+  registerDatabaseTextFileCommands();
 }
 
 bool executeCommands(EventInterpreter& interpreter) {

@@ -16,3 +16,5 @@ void registerVariableCommands();
 void registerDatabaseCommands();
 // Inserting, removing and copying Changeable Database entries.
 void registerDatabaseEntryCommands();
+// Database types to and from text files.
+void registerDatabaseTextFileCommands();
