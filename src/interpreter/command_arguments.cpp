@@ -7,6 +7,7 @@
 #include "core/text_helpers.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
+#include "interpreter/debug_log.h"
 #include "interpreter/interpreter_services.h"
 
 namespace {
@@ -24,15 +25,9 @@ bool isWatched(int32_t code) {
 }
 
 void logWatchedWrite(int32_t code, const std::string& valueText) {
-  std::string line = formatMessage(translateUtf8(u"# ValWatch=>  %d = %s"), code, valueText);
-  line += "\r\n    ";
-  line += " -->[";
-  if (currentMapEventId != -1) line += formatMessage("MapEv%d/", currentMapEventId);
-  if (currentCommonEventId != -1) line += formatMessage(translateUtf8(u"ｺﾓﾝ%d/"), currentCommonEventId);
-  line += formatMessage(translateUtf8(u"%d行]"), currentLine);
-  debugLog += utf8ToCodePage(line, gameLocaleName());
-  debugLog += "\r\n";
-  if (interpreterServices.debugLogChanged) interpreterServices.debugLogChanged();
+  appendDebugLogLine(formatMessage(translateUtf8(u"# ValWatch=>  %d = %s"), code, valueText) + "\r\n    " +
+                     debugLogLocation());
+  noteDebugLogChanged();
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ void installCommandTable() {
   registerDatabaseCommands();
   registerDatabaseEntryCommands();
   registerDatabaseTextFileCommands();
+  registerDebugTextCommands();
 }
 
 bool executeCommands(EventInterpreter& interpreter) {

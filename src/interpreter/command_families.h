@@ -18,3 +18,5 @@ void registerDatabaseCommands();
 void registerDatabaseEntryCommands();
 // Database types to and from text files.
 void registerDatabaseTextFileCommands();
+// The debug text: message boxes, watches and debug-log lines.
+void registerDebugTextCommands();
