@@ -62,6 +62,7 @@ void installCommandTable() {
   registerDatabaseEntryCommands();
   registerDatabaseTextFileCommands();
   registerDebugTextCommands();
+  registerStringCommands();
 }
 
 bool executeCommands(EventInterpreter& interpreter) {

@@ -20,3 +20,5 @@ void registerDatabaseEntryCommands();
 void registerDatabaseTextFileCommands();
 // The debug text: message boxes, watches and debug-log lines.
 void registerDebugTextCommands();
+// The string operation.
+void registerStringCommands();
