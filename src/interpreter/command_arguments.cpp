@@ -37,6 +37,15 @@ const std::string& textAt(const EventCommand& command, size_t k) {
   return k < command.stringArgs.size() ? command.stringArgs[k] : empty;
 }
 
+bool lacksCallingMapEvent(const EventInterpreter& interpreter, int32_t code) {
+  if (!isMapSelfRelative(code) || interpreter.mapEventId != -1) return false;
+  reportError(true,
+              formatMessage(translateUtf8(u"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"),
+                            code),
+              formatProcessingLocation(), "");
+  return true;
+}
+
 int32_t rebaseLocation(const EventInterpreter& interpreter, int32_t code) {
   if (isMapSelfRelative(code)) return wrapped(1'000'000 + int64_t{interpreter.mapEventId} * 10 + code % 10);
   if (code >= 1'600'000 && code <= 1'699'999)
@@ -60,13 +69,7 @@ int32_t readLocationFor(const EventInterpreter& interpreter, int32_t code) {
 
 void storeIntToLocationFor(EventInterpreter& interpreter, int32_t code, int32_t value) {
   if (isRelativeLocation(code)) {
-    if (isMapSelfRelative(code) && interpreter.mapEventId == -1) {
-      reportError(true,
-                  formatMessage(translateUtf8(u"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"),
-                                code),
-                  formatProcessingLocation(), "");
-      return;
-    }
+    if (lacksCallingMapEvent(interpreter, code)) return;
     code = rebaseLocation(interpreter, code);
   }
   if (isWatched(code)) logWatchedWrite(code, intToText(value));

@@ -32,6 +32,10 @@ inline bool isRelativeLocation(int32_t code) {
          (code >= 9'190'000 && code <= 9'199'999);
 }
 
+// A map-event self variable relative to the script, in a script that no
+// map event runs or called: reported (true), and nothing may be stored.
+bool lacksCallingMapEvent(const EventInterpreter& interpreter, int32_t code);
+
 // Every code but a variable-set cell: re-based, read for the script's map.
 int32_t readLocationFor(const EventInterpreter& interpreter, int32_t code);
 

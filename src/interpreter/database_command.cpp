@@ -52,29 +52,22 @@ int32_t codeOf(int32_t base, int32_t type, int32_t data, int32_t field) {
                               static_cast<uint32_t>(data) * 100u + static_cast<uint32_t>(field));
 }
 
-// Negative numbers, each reported; true when any was found. The read
-// direction gives the type and field reports the location on line 2.
+// The type and field reports: the read direction gives the location on
+// line 2, the write direction the number.
+void reportNegative(const char16_t* key, int32_t number, bool readDirection) {
+  if (readDirection)
+    report(translateUtf8(key), location(), "");
+  else
+    report(translateUtf8(key), intToText(number), location());
+}
+
+// Negative numbers, each reported; true when any was found.
 bool negativeNumbersReported(int32_t type, int32_t data, int32_t field, bool readDirection) {
-  bool found = false;
-  if (type < 0) {
-    if (readDirection)
-      report(translateUtf8(u"DB操作：タイプ番号がマイナスです！"), location(), "");
-    else
-      report(translateUtf8(u"DB操作：タイプ番号がマイナスです！"), intToText(type), location());
-    found = true;
-  }
-  if (data < 0) {
+  if (type < 0) reportNegative(u"DB操作：タイプ番号がマイナスです！", type, readDirection);
+  if (data < 0)
     report(formatMessage(translateUtf8(u"DB操作：データ番号がマイナスです！ => データ %d"), data), location(), "");
-    found = true;
-  }
-  if (field < 0) {
-    if (readDirection)
-      report(translateUtf8(u"DB操作：内容番号がマイナスです！"), location(), "");
-    else
-      report(translateUtf8(u"DB操作：内容番号がマイナスです！"), intToText(field), location());
-    found = true;
-  }
-  return found;
+  if (field < 0) reportNegative(u"DB操作：内容番号がマイナスです！", field, readDirection);
+  return type < 0 || data < 0 || field < 0;
 }
 
 // A number too large for its place in a cell code would name a cell of

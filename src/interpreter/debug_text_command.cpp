@@ -67,13 +67,7 @@ void watchPicture(const EventInterpreter& interpreter, std::string_view rest) {
 void watchLocation(const EventInterpreter& interpreter, std::string_view rest) {
   int32_t code = 0;
   const bool on = readWatchForm(interpreter, rest, code);
-  if (code >= 1'100'000 && code <= 1'199'999 && interpreter.mapEventId == -1) {
-    reportError(true,
-                formatMessage(translateUtf8(u"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"),
-                              code),
-                formatProcessingLocation(), "");
-    return;
-  }
+  if (lacksCallingMapEvent(interpreter, code)) return;
   code = rebaseLocation(interpreter, code);
   if (on) {
     watchedLocations.insert(code);
