@@ -13,6 +13,7 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_run_loop.h"
 #include "interpreter/interpreter_stand_ins.h"
+#include "interpreter/text_input_box.h"
 #include "media/graphic_registry.h"
 #include "media/media_stand_ins.h"
 #include "media/sound_loading.h"

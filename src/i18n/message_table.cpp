@@ -1529,6 +1529,14 @@ constexpr MessageRow kRows[] = {
     {u"ｼｽﾃﾑDBﾀｲﾌﾟ%d に %d 番のデータがありません",
      u"SystemDB Type%d has no data %d"},
 
+    // Save and load commands: loads that are refused with the game kept.
+    {u"マップならびに可変DB情報が保存されていないセーブデータはロードできません",
+     u"Save data with no map or Variant DB saved cannot be loaded"},
+    {u"セーブデータ「%s」をロードできませんでした（ファイルがないか、読み込めません）",
+     u"Could not load the save data [%s] (the file is missing or cannot be read)"},
+    {u"【セーブ/ロード】0より小さい番号のセーブデータは扱えません: %d",
+     u"[Save/Load] Save data numbers below 0 cannot be used: %d"},
+
     // Database commands: addresses that would name another cell, refused copies.
     {u"DB操作：タイプ%d データ%d 内容%d はDBの番地にできません（タイプ0～99、データ0～9999、内容0～99）",
      u"DB operation: Type %d data %d detail %d cannot name a database cell (types 0-99, data 0-9999, details 0-99)"},

@@ -58,6 +58,8 @@ void installCommandTable() {
   registerBranchCommands();
   registerLoopCommands();
   registerVariableCommands();
+  registerSaveCommands();
+  registerScreenCommands();
   registerDatabaseCommands();
   registerDatabaseEntryCommands();
   registerDatabaseTextFileCommands();

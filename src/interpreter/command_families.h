@@ -12,6 +12,10 @@ void registerBranchCommands();
 void registerLoopCommands();
 // The variable operation.
 void registerVariableCommands();
+// Saving, loading, and values read from and written into save files.
+void registerSaveCommands();
+// The screen tone and flash, and starting a prepared transition.
+void registerScreenCommands();
 // The database operation.
 void registerDatabaseCommands();
 // Inserting, removing and copying Changeable Database entries.

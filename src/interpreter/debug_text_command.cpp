@@ -6,9 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/error_report.h"
 #include "core/globals.h"
-#include "core/processing_location.h"
 #include "core/text_helpers.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"

@@ -51,5 +51,3 @@ void startNextEvent(EventInterpreter& interpreter) {
 void precompileCommonEvents() {}
 
 void waitKeyInput(EventInterpreter&) {}
-
-void drawTextInputBox(EventInterpreter&) {}

@@ -1,8 +1,7 @@
 #pragma once
-// STAND-IN until the event start, the speed-up pass, the key-input wait and
-// the string-input box are built: the entry points the run loop, the
-// title/reset pass and the frame body call. The work that builds each one
-// replaces it here.
+// STAND-IN until the event start, the speed-up pass and the key-input wait
+// are built: the entry points the run loop and the title/reset pass call.
+// The work that builds each one replaces it here.
 
 #include "interpreter/event_interpreter.h"
 
@@ -15,5 +14,3 @@ void startNextEvent(EventInterpreter& interpreter);
 void precompileCommonEvents();
 // Looks for the awaited key of a key-input wait (stand-in: nothing).
 void waitKeyInput(EventInterpreter& interpreter);
-// Draws the interpreter's open string-input box, if any.
-void drawTextInputBox(EventInterpreter& interpreter);

@@ -11,7 +11,6 @@
 #include "core/text_helpers.h"
 #include "data/file_layer.h"
 #include "media/control_code_expansion.h"
-#include "media/control_codes.h"
 #include "platform/handles.h"
 #include "platform/sound.h"
 
