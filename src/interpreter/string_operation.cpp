@@ -117,7 +117,10 @@ void takeFirstLine(StringCommand& c) {
   c.b = withoutCarriageReturns(std::move(c.b));
   const int at = findSkippingBlocks(c.b, "\n", 0);
   const std::string first = at < 0 ? c.b : c.b.substr(0, static_cast<size_t>(at));
-  if (c.operation == kCutFirstLine) storeRestOfSource(c, at < 0 ? std::string() : c.b.substr(static_cast<size_t>(at) + 1), false);
+  if (c.operation == kCutFirstLine) {
+    const std::string rest = at < 0 ? std::string() : c.b.substr(static_cast<size_t>(at) + 1);
+    storeRestOfSource(c, rest, false);
+  }
   c.b = first;
 }
 
