@@ -4,6 +4,7 @@
 
 #include "interpreter/string_queries.h"
 #include "interpreter/string_text_input.h"
+#include "platform/text_input.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
 #include "string_operation_fixture.h"
@@ -165,6 +166,27 @@ TEST_F(StringOperationTest, TextInputOpensWithThePrefix) {
   EXPECT_EQ(variable(1), 0);         // the script waits for the entry
   interpreter_ = EventInterpreter();  // closes the entry
   screenState.stringInputActive = 0;
+}
+
+TEST_F(StringOperationTest, TextInputCanStartWithTheOldText) {
+  stringVariable(1) = std::string("a\x01\x02\x01" "b");
+  runScript(ScriptBuilder().add(kString, {text(1), options(kTyped, 0, 0x2000), 20}));
+  ASSERT_NE(interpreter_.textInputHandle, 0);
+  std::string shown;
+  kitGetTextInputText(shown, interpreter_.textInputHandle);
+  EXPECT_EQ(shown, "a\\b");  // the backslash marker shows as a backslash
+  EXPECT_EQ(interpreter_.textInputPrefix, "");
+  EXPECT_EQ(interpreter_.textInputNoCancel, 1);
+  interpreter_ = EventInterpreter();
+  screenState.stringInputActive = 0;
+}
+
+TEST_F(StringOperationTest, MapQueriesAnswerNotFoundUntilTheMapAnswers) {
+  EXPECT_EQ(literal(5, "<<GET_MAPEVENT_NAME_FROM_ID>>3"), "<<NotFound>>");
+  EXPECT_EQ(literal(5, "<<GET_MAPEV_FILENAME>>3"), "<<NotFound>>");
+  EXPECT_EQ(literal(5, "<<GET_TILE_FILENAME>>-1"), "<<NotFound>>");
+  // A text that starts with "<<" but no keyword names a file.
+  EXPECT_EQ(literal(5, "<<GET_NOTHING>>"), "<NoFile>");
 }
 
 }  // namespace
