@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "builder/archive_writer.h"
+#include "data/archive_reader.h"
+#include "data/file_layer.h"
 #include "platform/file_paths.h"
 #include "platform/sound_fixtures.h"
 #include "string_operation_fixture.h"
@@ -153,6 +156,30 @@ TEST_F(StringFileTest, RefusedReadsAreSilentOutsideTestPlayButWritesAreNot) {
   EXPECT_EQ(reports().size(), 1u);
   writeFile("", "planted");                // no name
   EXPECT_EQ(reports().size(), 2u);
+}
+
+// Files inside the game's archives are found and read like plain ones.
+TEST_F(StringFileTest, FilesInsideArchivesExistAndRead) {
+  const std::string text = "inside";
+  folder_.put(folder_.game() / "Data.kova",
+              [&] {
+                const std::vector<uint8_t> bytes =
+                    packArchive({{"Texts/inside.txt", std::vector<uint8_t>(text.begin(), text.end())}},
+                                ArchiveWriteOptions{});
+                return std::string(bytes.begin(), bytes.end());
+              }());
+  closeArchiveLayer();
+  setArchiveGameFolder(exeFolder);
+  setArchiveExtension("kova");
+  setArchiveKeyString(nullptr);
+  setUseArchives(1);
+  EXPECT_EQ(operation(kRead, "<<GET_FILE_EXIST>>Data/Texts/inside.txt"), "1");
+  EXPECT_EQ(operation(kRead, "<<GET_FILE_EXIST>>Data/Texts/outside.txt"), "0");
+  EXPECT_EQ(readFile("Data\\Texts\\inside.txt"), "inside");
+  setUseArchives(0);
+  closeArchiveLayer();
+  setArchiveExtension("");
+  setArchiveGameFolder("");
 }
 
 }  // namespace
