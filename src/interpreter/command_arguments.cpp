@@ -30,13 +30,8 @@ void logWatchedWrite(int32_t code, const std::string& valueText) {
   noteDebugLogChanged();
 }
 
-}  // namespace
-
-const std::string& textAt(const EventCommand& command, size_t k) {
-  static const std::string empty;
-  return k < command.stringArgs.size() ? command.stringArgs[k] : empty;
-}
-
+// A map-event self variable relative to the script, in a script that no
+// map event runs or called: reported.
 bool lacksCallingMapEvent(const EventInterpreter& interpreter, int32_t code) {
   if (!isMapSelfRelative(code) || interpreter.mapEventId != -1) return false;
   reportError(true,
@@ -44,6 +39,13 @@ bool lacksCallingMapEvent(const EventInterpreter& interpreter, int32_t code) {
                             code),
               formatProcessingLocation(), "");
   return true;
+}
+
+}  // namespace
+
+const std::string& textAt(const EventCommand& command, size_t k) {
+  static const std::string empty;
+  return k < command.stringArgs.size() ? command.stringArgs[k] : empty;
 }
 
 int32_t rebaseLocation(const EventInterpreter& interpreter, int32_t code) {
@@ -67,11 +69,14 @@ int32_t readLocationFor(const EventInterpreter& interpreter, int32_t code) {
   return variableStore.readLocationInt(code);
 }
 
+bool rebaseStoreLocation(const EventInterpreter& interpreter, int32_t code, int32_t& rebased) {
+  if (lacksCallingMapEvent(interpreter, code)) return false;
+  rebased = isRelativeLocation(code) ? rebaseLocation(interpreter, code) : code;
+  return true;
+}
+
 void storeIntToLocationFor(EventInterpreter& interpreter, int32_t code, int32_t value) {
-  if (isRelativeLocation(code)) {
-    if (lacksCallingMapEvent(interpreter, code)) return;
-    code = rebaseLocation(interpreter, code);
-  }
+  if (!rebaseStoreLocation(interpreter, code, code)) return;
   if (isWatched(code)) logWatchedWrite(code, intToText(value));
   variableStore.mapOverride = interpreter.mapId;
   variableStore.writeLocationInt(code, value);

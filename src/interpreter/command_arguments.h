@@ -32,10 +32,6 @@ inline bool isRelativeLocation(int32_t code) {
          (code >= 9'190'000 && code <= 9'199'999);
 }
 
-// A map-event self variable relative to the script, in a script that no
-// map event runs or called: reported (true), and nothing may be stored.
-bool lacksCallingMapEvent(const EventInterpreter& interpreter, int32_t code);
-
 // Every code but a variable-set cell: re-based, read for the script's map.
 int32_t readLocationFor(const EventInterpreter& interpreter, int32_t code);
 
@@ -52,6 +48,10 @@ inline int32_t resolveArgument(const EventInterpreter& interpreter, int32_t argu
 
 // The text at a code; "<<ERROR>>" for a code without a text.
 std::string resolveStringArgument(const EventInterpreter& interpreter, int32_t code);
+
+// The code a numeric store for this interpreter writes to. A map-event
+// self variable of a script without a map event is reported and false.
+bool rebaseStoreLocation(const EventInterpreter& interpreter, int32_t code, int32_t& rebased);
 
 // Writes through the variable store, with the value-watch log. A map-event
 // self variable of a script without a map event is reported and not

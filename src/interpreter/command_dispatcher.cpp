@@ -60,6 +60,8 @@ void installCommandTable() {
   registerVariableCommands();
   registerSaveCommands();
   registerScreenCommands();
+  registerEventCallCommands();
+  registerCommonFileCommands();
   registerDatabaseCommands();
   registerDatabaseEntryCommands();
   registerDatabaseTextFileCommands();

@@ -3,7 +3,7 @@
 // dispatcher's table (installCommandTable calls them all).
 
 // End, comment, debug log, removed speech, transition settings, freeze,
-// title, map display, wait, forced-route wait, reservations, move during
+// title, end game, map display, wait, forced-route wait, reservations, move during
 // events, yield.
 void registerScriptCommands();
 // Conditions and branch markers, with their fast forms.
@@ -16,6 +16,10 @@ void registerVariableCommands();
 void registerSaveCommands();
 // The screen tone and flash, and starting a prepared transition.
 void registerScreenCommands();
+// Calls of common events and map-event pages.
+void registerEventCallCommands();
+// Common events called by name or inserted from ".common" files.
+void registerCommonFileCommands();
 // The database operation.
 void registerDatabaseCommands();
 // Inserting, removing and copying Changeable Database entries.

@@ -65,8 +65,7 @@ void watchPicture(const EventInterpreter& interpreter, std::string_view rest) {
 void watchLocation(const EventInterpreter& interpreter, std::string_view rest) {
   int32_t code = 0;
   const bool on = readWatchForm(interpreter, rest, code);
-  if (lacksCallingMapEvent(interpreter, code)) return;
-  code = rebaseLocation(interpreter, code);
+  if (!rebaseStoreLocation(interpreter, code, code)) return;
   if (on) {
     watchedLocations.insert(code);
     logWatchChange(u"# 開始 変数監視=> %d", code);

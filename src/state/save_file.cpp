@@ -495,6 +495,8 @@ bool applyGameState(SaveSnapshot& s, bool apply) {
   if (testPlay != 0) {
     // The author may have edited the common events since the save.
     commonEventIndexByName.clear();
+    // Files inserted since are gone with the reloaded list.
+    importedCommonFiles.clear();
     if (commonEvents.empty()) commonEvents.resize(1);
     loadCommonEvents("BasicData/CommonEvent.dat");
     for (size_t i = 0; i < commonEvents.size(); ++i) {
