@@ -44,9 +44,9 @@ void showWriteError(const std::string& path) {
   kitShowMessageBox(translateUtf8(u"書き込みエラー"), message, KitMessageBoxKind::Error);
 }
 
-// CR LF for every line feed that does not already follow a CR, so text that
-// holds CR LF pairs is not given a second CR.
-std::string withCrLf(std::string_view text) {
+}  // namespace
+
+std::string withCrLfLineEnds(std::string_view text) {
   std::string converted;
   converted.reserve(text.size() + text.size() / 16 + 2);
   for (size_t i = 0; i < text.size(); ++i) {
@@ -55,8 +55,6 @@ std::string withCrLf(std::string_view text) {
   }
   return converted;
 }
-
-}  // namespace
 
 bool isSafeGamePath(const std::string& path, int /*level*/) {
   if (path.empty()) return true;
@@ -111,7 +109,7 @@ bool staysInsideGameFolder(const std::string& path) {
 bool writeTextFile(const char* text, const std::string& path) {
   // The text lands in the game folder or nowhere: not through a link at the
   // file's name, nor through one on its way there.
-  const std::string converted = withCrLf(text ? std::string_view(text) : std::string_view());
+  const std::string converted = withCrLfLineEnds(text ? std::string_view(text) : std::string_view());
   if (!staysInsideGameFolder(path) ||
       !kitWriteFileNoFollow(path, std::span(reinterpret_cast<const uint8_t*>(converted.data()), converted.size()),
                             false)) {

@@ -3,6 +3,7 @@
 // game folder; creating the folders of a relative path; writing text files.
 
 #include <string>
+#include <string_view>
 
 // True when a path given by a game may be used below the game folder
 // (`exeFolder`). The empty path is allowed. Refused: a leading "/" or "\"
@@ -26,6 +27,10 @@ bool staysInsideGameFolder(const std::string& path);
 // creation stops at a folder that would lie outside the base through a link.
 // Failures are not reported: the caller's later file access fails instead.
 std::string createPathFolders(const std::string& baseFolder, const std::string& relativePath);
+
+// CR LF for every line feed that does not already follow a CR, so text
+// that holds CR LF pairs is not given a second CR.
+std::string withCrLfLineEnds(std::string_view text);
 
 // Writes `text` (up to its first zero) to `path`, replacing the file, with
 // each lone line feed stored as CR LF. When the file cannot be opened or

@@ -1,7 +1,10 @@
 #include "data/database_access.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/error_report.h"
 #include "i18n/format_message.h"
@@ -12,7 +15,7 @@ int32_t databaseAccessFailed = 0;
 
 namespace {
 
-ProcessingLocationSource locationSource = nullptr;
+DatabaseLocationSource locationSource = nullptr;
 
 std::string tr(std::u16string_view key) { return translateUtf8(key); }
 
@@ -100,7 +103,7 @@ void shapeEntries(DatabaseType& type, const TypeDefinition* definition, size_t f
 
 }  // namespace
 
-void setDatabaseLocationSource(ProcessingLocationSource source) { locationSource = source; }
+void setDatabaseLocationSource(DatabaseLocationSource source) { locationSource = source; }
 
 std::string databaseProcessingLocation() { return locationSource ? locationSource() : std::string(); }
 
@@ -260,5 +263,35 @@ bool insertDatabaseEntries(int t, int p, int n) {
     definition->dataNames.insert(definition->dataNames.begin() + p, static_cast<size_t>(n), std::string());
   }
   shapeEntries(type, definition, static_cast<size_t>(p), static_cast<size_t>(p) + static_cast<size_t>(n), false);
+  return true;
+}
+
+bool removeDatabaseEntries(int t, int p, int n) {
+  Database& database = changeableDatabase;
+  if (t < 0 || p < 0 || n < 0 || t >= database.typeCount()) return false;
+  DatabaseType& type = database.types[static_cast<size_t>(t)];
+  const auto position = static_cast<size_t>(p);
+  if (position >= type.entries.size()) return false;
+  noteDatabaseChange();
+  const size_t end = position + std::min(static_cast<size_t>(n), type.entries.size() - position);
+  type.entries.erase(type.entries.begin() + static_cast<std::ptrdiff_t>(position),
+                     type.entries.begin() + static_cast<std::ptrdiff_t>(end));
+  if (TypeDefinition* definition = database.definitionOf(t)) {
+    std::vector<std::string>& names = definition->dataNames;
+    if (position < names.size())
+      names.erase(names.begin() + static_cast<std::ptrdiff_t>(position),
+                  names.begin() + static_cast<std::ptrdiff_t>(std::min(end, names.size())));
+  }
+  return true;
+}
+
+bool copyDatabaseEntry(int t, int target, int source) {
+  Database& database = changeableDatabase;
+  if (t < 0 || t >= database.typeCount() || target < 0 || target >= kMaxInsertedEntries || source < 0) return false;
+  DatabaseType& type = database.types[static_cast<size_t>(t)];
+  if (static_cast<size_t>(source) >= type.entries.size()) return false;
+  noteDatabaseChange();
+  if (type.entries.size() <= static_cast<size_t>(target)) resizeDatabaseType(database, t, target + 1);
+  type.entries[static_cast<size_t>(target)] = type.entries[static_cast<size_t>(source)];
   return true;
 }

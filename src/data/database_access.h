@@ -18,8 +18,8 @@ inline constexpr char kDatabaseErrorText[] = "<<ERROR>>";
 
 // The processing-location text that reports carry (which event, which
 // line). Until the interpreter installs its own, the text is empty.
-using ProcessingLocationSource = std::string (*)();
-void setDatabaseLocationSource(ProcessingLocationSource source);
+using DatabaseLocationSource = std::string (*)();
+void setDatabaseLocationSource(DatabaseLocationSource source);
 std::string databaseProcessingLocation();
 
 // The translated name of a database in reports ("User DB" ...).
@@ -57,4 +57,13 @@ void resetDatabaseEntry(int type, int data);
 // type, or when the type would then hold more than 10,000 entries (the
 // last case is reported).
 bool insertDatabaseEntries(int type, int position, int count);
-
+// Removes entries position ... position + count - 1 (cut at the type's end)
+// of a type of `changeableDatabase`, with their data names; later entries
+// move down. False, and nothing changes, for negative arguments, a missing
+// type, a type without entries or a position not below its count.
+bool removeDatabaseEntries(int type, int position, int count);
+// Entry `target` of a type of `changeableDatabase` becomes a copy of entry
+// `source` (numbers and texts); a type of no more than `target` entries is
+// first grown to target + 1. False, and nothing changes, for a missing
+// type, a target outside 0 .. 9,999 or a source that is not an entry.
+bool copyDatabaseEntry(int type, int target, int source);

@@ -1536,6 +1536,12 @@ constexpr MessageRow kRows[] = {
      u"Could not load the save data [%s] (the file is missing or cannot be read)"},
     {u"【セーブ/ロード】0より小さい番号のセーブデータは扱えません: %d",
      u"[Save/Load] Save data numbers below 0 cannot be used: %d"},
+
+    // Database commands: addresses that would name another cell, refused copies.
+    {u"DB操作：タイプ%d データ%d 内容%d はDBの番地にできません（タイプ0～99、データ0～9999、内容0～99）",
+     u"DB operation: Type %d data %d detail %d cannot name a database cell (types 0-99, data 0-9999, details 0-99)"},
+    {u"DB操作：タイプ%d のデータ%d にデータ%d をコピーできません（存在しないタイプかデータ、またはデータ番号が0～9999の外です）",
+     u"DB operation: Cannot copy into type %d data %d from data %d (the type or data does not exist, or the data number is outside 0-9999)"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

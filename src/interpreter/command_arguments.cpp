@@ -7,6 +7,7 @@
 #include "core/text_helpers.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
+#include "interpreter/debug_log.h"
 #include "interpreter/interpreter_services.h"
 
 namespace {
@@ -24,15 +25,20 @@ bool isWatched(int32_t code) {
 }
 
 void logWatchedWrite(int32_t code, const std::string& valueText) {
-  std::string line = formatMessage(translateUtf8(u"# ValWatch=>  %d = %s"), code, valueText);
-  line += "\r\n    ";
-  line += " -->[";
-  if (currentMapEventId != -1) line += formatMessage("MapEv%d/", currentMapEventId);
-  if (currentCommonEventId != -1) line += formatMessage(translateUtf8(u"ｺﾓﾝ%d/"), currentCommonEventId);
-  line += formatMessage(translateUtf8(u"%d行]"), currentLine);
-  debugLog += utf8ToCodePage(line, gameLocaleName());
-  debugLog += "\r\n";
-  if (interpreterServices.debugLogChanged) interpreterServices.debugLogChanged();
+  appendDebugLogLine(formatMessage(translateUtf8(u"# ValWatch=>  %d = %s"), code, valueText) + "\r\n    " +
+                     debugLogLocation());
+  noteDebugLogChanged();
+}
+
+// A map-event self variable relative to the script, in a script that no
+// map event runs or called: reported.
+bool lacksCallingMapEvent(const EventInterpreter& interpreter, int32_t code) {
+  if (!isMapSelfRelative(code) || interpreter.mapEventId != -1) return false;
+  reportError(true,
+              formatMessage(translateUtf8(u"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"),
+                            code),
+              formatProcessingLocation(), "");
+  return true;
 }
 
 }  // namespace
@@ -64,13 +70,7 @@ int32_t readLocationFor(const EventInterpreter& interpreter, int32_t code) {
 }
 
 bool rebaseStoreLocation(const EventInterpreter& interpreter, int32_t code, int32_t& rebased) {
-  if (isMapSelfRelative(code) && interpreter.mapEventId == -1) {
-    reportError(true,
-                formatMessage(translateUtf8(u"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"),
-                              code),
-                formatProcessingLocation(), "");
-    return false;
-  }
+  if (lacksCallingMapEvent(interpreter, code)) return false;
   rebased = isRelativeLocation(code) ? rebaseLocation(interpreter, code) : code;
   return true;
 }

@@ -67,3 +67,10 @@ inline void storeIntToLocation(EventInterpreter& interpreter, int32_t code, int3
   storeIntToLocationFor(interpreter, code, value);
 }
 void storeStringToLocation(EventInterpreter& interpreter, int32_t code, const std::string& text);
+
+// True for a literal and for a location that holds a number (relative codes
+// re-based first); false for a location that holds a text.
+inline bool isNumericArgument(const EventInterpreter& interpreter, int32_t code) {
+  if (code < kFirstLocationCode) return true;
+  return variableStore.isNumericLocation(isRelativeLocation(code) ? rebaseLocation(interpreter, code) : code);
+}

@@ -26,6 +26,11 @@ void installCommandTable() {
   registerCommonFileCommands();
   registerSoundCommands();
   registerDatabaseFastForms();
+  registerDatabaseCommands();
+  registerDatabaseEntryCommands();
+  registerDatabaseTextFileCommands();
+  registerDebugTextCommands();
+  registerStringCommands();
 }
 
 namespace {

@@ -25,3 +25,13 @@ void registerSoundCommands();
 // The bound database forms of the speed-up pass (the general database
 // command falls back on whatever code 250 has).
 void registerDatabaseFastForms();
+// The database operation.
+void registerDatabaseCommands();
+// Inserting, removing and copying Changeable Database entries.
+void registerDatabaseEntryCommands();
+// Database types to and from text files.
+void registerDatabaseTextFileCommands();
+// The debug text: message boxes, watches and debug-log lines.
+void registerDebugTextCommands();
+// The string operation.
+void registerStringCommands();

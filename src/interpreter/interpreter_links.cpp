@@ -1,6 +1,7 @@
 #include "interpreter/interpreter_links.h"
 
 #include "core/processing_location.h"
+#include "data/database_access.h"
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/event_call_chain.h"
 #include "interpreter/event_interpreter.h"
@@ -15,6 +16,8 @@ InterpreterServices interpreterServices;
 void installInterpreterLinks() {
   installCommandTable();
   setProcessingLocationSource(formatRunningLocation);
+  // The database accessors' own reports name the running command too.
+  setDatabaseLocationSource(formatProcessingLocation);
   gameStateLinks.mainInterpreterRunning = [] { return mainInterpreter.commandList != nullptr; };
   gameStateLinks.prepareCommonEvents = precompileCommonEvents;
   gameStateLinks.runningCallChain = [] { return formatEventCallChain(screenState.runningInterpreter, false); };

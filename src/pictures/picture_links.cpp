@@ -1,6 +1,8 @@
 #include "pictures/picture_links.h"
 
+#include "interpreter/string_queries.h"
 #include "media/control_code_expansion.h"
+#include "media/control_codes.h"
 #include "pictures/picture_save_stand_in.h"
 #include "pictures/pictures_stand_ins.h"
 #include "state/saved_parts.h"
@@ -21,4 +23,6 @@ const SavedPartOps kPicturePart{
 void installPictureLinks() {
   registerSavedPart(savedPicturePart, kPicturePart);
   setPictureTextSource(getPictureText);
+  setGameQueryAnswer(GameQuery::pictureFileName,
+                     [](const std::string& number) { return getPictureText(leadingNumberAt(number, 0)); });
 }

@@ -233,4 +233,43 @@ TEST_F(DatabaseAccessTest, InsertMovesEntriesAndKeepsTheLimitForTheNewSize) {
   EXPECT_EQ(changeableDatabase.types[0].entries.size(), 10000u);
 }
 
+TEST_F(DatabaseAccessTest, RemoveTakesEntriesAndTheirNamesTogether) {
+  changeableDatabase = smallDatabase(kChangeableDatabase, 5);
+  const uint32_t generation = databaseGeneration;
+  ASSERT_TRUE(removeDatabaseEntries(0, 1, 2));
+  EXPECT_NE(databaseGeneration, generation);
+  const DatabaseType& type = changeableDatabase.types[0];
+  ASSERT_EQ(type.entries.size(), 3u);
+  EXPECT_EQ(type.entries[1].numbers[0], 30);
+  EXPECT_EQ(changeableDatabase.definitions[0].dataNames,
+            (std::vector<std::string>{"Entry 0", "Entry 3", "Entry 4"}));
+  ASSERT_TRUE(removeDatabaseEntries(0, 2, 100));  // cut at the end
+  EXPECT_EQ(type.entries.size(), 2u);
+  EXPECT_EQ(changeableDatabase.definitions[0].dataNames.size(), 2u);
+
+  const Database before = changeableDatabase;
+  EXPECT_FALSE(removeDatabaseEntries(0, 2, 1));   // at the end
+  EXPECT_FALSE(removeDatabaseEntries(0, -1, 1));
+  EXPECT_FALSE(removeDatabaseEntries(0, 0, -1));
+  EXPECT_FALSE(removeDatabaseEntries(1, 0, 1));   // no such type
+  EXPECT_EQ(changeableDatabase.types, before.types);
+}
+
+TEST_F(DatabaseAccessTest, CopyOverwritesOneEntryAndGrowsTheTypeToIt) {
+  changeableDatabase = smallDatabase(kChangeableDatabase, 3);
+  ASSERT_TRUE(copyDatabaseEntry(0, 5, 2));
+  const DatabaseType& type = changeableDatabase.types[0];
+  ASSERT_EQ(type.entries.size(), 6u);
+  EXPECT_EQ(type.entries[5], type.entries[2]);
+  EXPECT_EQ(type.entries[4].numbers, (std::vector<int32_t>{7, -3}));
+  EXPECT_EQ(changeableDatabase.definitions[0].dataNames[5], "");
+
+  const Database before = changeableDatabase;
+  EXPECT_FALSE(copyDatabaseEntry(0, 1, 6));       // no such source
+  EXPECT_FALSE(copyDatabaseEntry(0, 10000, 0));   // target past the limit
+  EXPECT_FALSE(copyDatabaseEntry(0, -1, 0));
+  EXPECT_FALSE(copyDatabaseEntry(1, 0, 0));       // no such type
+  EXPECT_EQ(changeableDatabase.types, before.types);
+}
+
 }  // namespace
