@@ -372,6 +372,28 @@ TEST_F(MapDataTest, TheWidestAndTallestMapsStillLoad) {
   EXPECT_TRUE(quiet());
 }
 
+// A file of a few bytes may still claim the most cells a map can have, with
+// no tile data: it loads, and costs its three layers (48 MiB) and little
+// more, within what a refused file may cost; a fourth layer's worth held
+// while they were made once took it past that.
+TEST_F(MapDataTest, TheLargestMapWithoutTileDataCostsOnlyItsLayers) {
+  std::vector<uint8_t> f = mapHeader();
+  str(f, "large");
+  for (int32_t v : {0, 2048, 2048, 0, -1}) le32(f, v);
+  f.push_back(0x66);
+  const std::string name = put(f);
+  MapData map;
+  ASSERT_TRUE(loadMap(map, name));
+  EXPECT_EQ(map.layers[2][2047][2047], kEmptyTileId);
+  map = MapData();
+  EXPECT_LT(peakMemoryGrowth([&] {
+              MapData probe;
+              loadMap(probe, name);
+            }),
+            kRefusalMemoryLimit);
+  EXPECT_TRUE(quiet());
+}
+
 TEST_F(MapDataTest, ChecksumMismatchOfAScrambledMapEndsTheRun) {
   MapFileOptions options;
   options.scrambled = true;
