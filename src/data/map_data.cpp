@@ -17,8 +17,11 @@ MapData::MapData() { resetLayers(*this); }
 void resetLayers(MapData& map) {
   size_t width = static_cast<size_t>(std::max(map.header.width, 0));
   size_t height = static_cast<size_t>(std::max(map.header.height, 0));
-  std::vector<std::vector<int32_t>> layer(width, std::vector<int32_t>(height, kEmptyTileId));
-  map.layers.assign(kMapLayerCount, layer);
+  // Each layer is filled in place: copies of a model layer would hold a
+  // fourth layer's memory while the largest maps are made.
+  const std::vector<int32_t> column(height, kEmptyTileId);
+  map.layers.resize(kMapLayerCount);
+  for (auto& layer : map.layers) layer.assign(width, column);
 }
 
 namespace {

@@ -372,6 +372,33 @@ TEST_F(MapDataTest, TheWidestAndTallestMapsStillLoad) {
   EXPECT_TRUE(quiet());
 }
 
+// A file of a few bytes may still claim the most cells a map can have, with
+// no tile data: it loads, and costs about what its three layers cost when
+// made directly; a fourth layer's worth held while they were made once took
+// it past the memory a refused file may take.
+TEST_F(MapDataTest, TheLargestMapWithoutTileDataCostsOnlyItsLayers) {
+  constexpr int32_t side = 2048;
+  std::vector<uint8_t> f = mapHeader();
+  str(f, "large");
+  for (int32_t v : {0, side, side, 0, -1}) le32(f, v);
+  f.push_back(0x66);
+  const std::string name = put(f);
+  MapData map;
+  ASSERT_TRUE(loadMap(map, name));
+  EXPECT_EQ(map.layers[2][side - 1][side - 1], kEmptyTileId);
+  map = MapData();
+  const int64_t layers = peakMemoryGrowth([] {
+    std::vector<std::vector<int32_t>> columns(size_t{kMapLayerCount} * side, std::vector<int32_t>(side, 1));
+  });
+  ASSERT_GT(layers, 0);
+  EXPECT_LT(peakMemoryGrowth([&] {
+              MapData probe;
+              loadMap(probe, name);
+            }),
+            layers + layers / 8);
+  EXPECT_TRUE(quiet());
+}
+
 TEST_F(MapDataTest, ChecksumMismatchOfAScrambledMapEndsTheRun) {
   MapFileOptions options;
   options.scrambled = true;

@@ -15,6 +15,7 @@
 #include "data/game_basic_data.h"
 #include "data/scrambler.h"
 #include "interpreter/event_interpreter.h"
+#include "memory_growth.h"
 #include "platform/file_paths.h"
 #include "save_bytes.h"
 #include "save_game_folder.h"
@@ -287,6 +288,8 @@ TEST_F(SaveFileTest, LayerSizesThatOverflowAreADamagedSave) {
     putFile(path(3), b.bytes);
   }
   EXPECT_TRUE(LiveFingerprint() == before);
+  EXPECT_LT(peakMemoryGrowth([&] { loadSaveFile(saveManager, 3, false, false, kDefaultSavePrefix); }),
+            kRefusalMemoryLimit);
 }
 
 // The bytes `sections` writes: one pass counts them, the second writes.
@@ -524,6 +527,34 @@ TEST_F(SaveFileTest, AFailedWriteKeepsThePreviousSave) {
   fs::rename(folder_ / "SaveKept", folder_ / "Save");
   kitForgetPathCache();
   EXPECT_EQ(fileBytes(path(1)), before);
+}
+
+// A save folder, or one save, that is a link out of the game folder is
+// neither read nor written: the files it points at stay as they were.
+TEST_F(SaveFileTest, SavesBehindLinksOutOfTheGameFolderAreNeitherReadNorWritten) {
+  fillLiveState();
+  ASSERT_TRUE(saveToSlot(1, kDefaultSavePrefix));
+  const std::vector<uint8_t> good = fileBytes(path(1));
+  const fs::path outside = folder_.string() + "_outside";
+  fs::remove_all(outside);
+  fs::create_directories(outside);
+  putFile((outside / "SaveData01.sav").string(), good);
+  putFile((outside / "Target.sav").string(), good);
+  fs::create_symlink(outside / "Target.sav", folder_ / "Save" / "SaveData02.sav");
+  fs::create_directory_symlink(outside, folder_ / "Elsewhere");
+  kitForgetPathCache();
+  const std::string linkedFolder = "Elsewhere/SaveData";
+
+  EXPECT_FALSE(loadSaveFile(saveManager, 1, false, false, linkedFolder));
+  EXPECT_FALSE(loadSaveFile(saveManager, 2, false, false, kDefaultSavePrefix));
+  EXPECT_FALSE(saveToSlot(1, linkedFolder));
+  EXPECT_FALSE(saveToSlot(3, linkedFolder));
+  EXPECT_FALSE(saveToSlot(2, kDefaultSavePrefix));
+  EXPECT_EQ(fileBytes((outside / "SaveData01.sav").string()), good);
+  EXPECT_EQ(fileBytes((outside / "Target.sav").string()), good);
+  EXPECT_FALSE(fs::exists(outside / "SaveData03.sav"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "Save" / "SaveData02.sav"));
+  fs::remove_all(outside);
 }
 
 TEST_F(SaveFileTest, SnapshotsStayLinkedToTheirOwnSystemState) {
