@@ -4,6 +4,7 @@
 
 #include "pictures/picture_filter_stand_in.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_names.h"
 #include "pictures/picture_sources.h"
 #include "platform/handles.h"
 
@@ -45,12 +46,6 @@ namespace {
 template <class Column>
 void eraseAt(Column& column, size_t index) {
   column.erase(column.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
-std::string upperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
 }
 
 // True when a picture other than the one that gave the name up shows it.

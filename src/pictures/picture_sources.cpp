@@ -117,8 +117,6 @@ void takeImage(Picture& picture, const PictureImageEntry& entry) {
   picture.divisionsY = entry.cutDivisionsY;
 }
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
 // A new row's movie starts playing at the game's music volume.
 void startMovieRow(Picture& picture, PictureImageEntry& entry, const std::string& fullPath) {
   picture.isVideo = isMovieFileName(fullPath) ? 1 : 0;
@@ -128,7 +126,7 @@ void startMovieRow(Picture& picture, PictureImageEntry& entry, const std::string
     kitSeekMovie(entry.graph, 0);
     kitPlayMovie(entry.graph, 1, 0);
     kitSetMovieVolume(movieKitVolume(systemState.bgmVolume), entry.graph);
-    picture.videoLoop = contains(fullPath, "_loop.") || contains(fullPath, "_LOOP.") ? 1 : 0;
+    picture.videoLoop = isLoopingMovieName(fullPath) ? 1 : 0;
     picture.videoPosition = 0;
     picture.videoPlaying = 1;
     picture.videoVolume = 100;
@@ -138,15 +136,6 @@ void startMovieRow(Picture& picture, PictureImageEntry& entry, const std::string
 }
 
 }  // namespace
-
-bool isMovieFileName(const std::string& name) {
-  const size_t n = name.size();
-  if (n < 4 || name[n - 4] != '.') return false;
-  std::string tail = name.substr(n - 3);
-  for (char& c : tail)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return tail == "AVI" || tail == "MP4" || tail == "MPG" || tail == "OGV";
-}
 
 int32_t movieKitVolume(int32_t percent) {
   const double shortfall = 100.0 - static_cast<double>(percent);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "pictures/picture.h"
+#include "pictures/picture_names.h"
 
 // True: the picture holds the source's graph and cells. False: the file is
 // missing, refused or no image, or the name is a "<" name that is no
@@ -21,10 +22,6 @@ bool loadPictureSource(Picture& picture, int32_t divisionsX, int32_t divisionsY,
 // A private, uncached graph of the same file with its own cells, for the
 // picture filters, which own and release it. No keywords, no movie start.
 bool loadPictureSourceCopy(Picture& picture, int32_t divisionsX, int32_t divisionsY, const std::string& sourceName);
-
-// At least 4 bytes, a full stop fourth from the end, then AVI, MP4, MPG or
-// OGV in any letter case.
-bool isMovieFileName(const std::string& name);
 
 // The kit volume (0..10000) of a movie at `percent` of full volume:
 // 10000 - trunc((100 - percent)^3) / 100; above 100 % it exceeds 10000.

@@ -158,6 +158,15 @@ TEST_F(PictureSourcesTest, MovieNamesAndVolumes) {
                            NameCase{"x.mp3", false}, NameCase{"avi", false}, NameCase{"a_avi", false}}) {
     EXPECT_EQ(isMovieFileName(c.name), c.movie) << c.name;
   }
+  struct LoopCase {
+    const char* fullPath;
+    bool loops;
+  };
+  for (const LoopCase c : {LoopCase{"/g/Data/Movie/op_loop.ogv", true}, LoopCase{"/g/Data/Movie/op_LOOP.OGV", true},
+                           LoopCase{"/g/Data/Movie/op_Loop.ogv", false}, LoopCase{"/g/_loop./Movie/op.ogv", true},
+                           LoopCase{"/g/Data/Movie/op_loop", false}, LoopCase{"/g/Data/Movie/oploop.ogv", false}}) {
+    EXPECT_EQ(isLoopingMovieName(c.fullPath), c.loops) << c.fullPath;
+  }
   struct VolumeCase {
     int32_t percent, volume;
   };
