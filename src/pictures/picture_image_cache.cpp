@@ -43,9 +43,26 @@ void PictureImageCache::appendRow(PictureImageEntry entry) {
 
 namespace {
 
-template <class Column>
-void eraseAt(Column& column, size_t index) {
-  column.erase(column.begin() + static_cast<std::ptrdiff_t>(index));
+template <class Visit>
+void forEachColumn(PictureImageCache& cache, Visit visit) {
+  visit(cache.imageName);
+  visit(cache.divisionsX);
+  visit(cache.divisionsY);
+  visit(cache.graph);
+  visit(cache.cells);
+  visit(cache.imageWidth);
+  visit(cache.imageHeight);
+  visit(cache.cellWidth);
+  visit(cache.cellHeight);
+  visit(cache.kind);
+  visit(cache.cutDivisionsX);
+  visit(cache.cutDivisionsY);
+  visit(cache.ownsGraph);
+}
+
+void releaseRowHandles(const PictureImageCache& cache, size_t i) {
+  for (int32_t cell : cache.cells[i]) kitReleaseHandle(cell);
+  if (cache.ownsGraph[i]) kitReleaseHandle(cache.graph[i]);
 }
 
 // True when a picture other than the one that gave the name up shows it.
@@ -90,21 +107,8 @@ void reloadShownImage(Picture& picture) {
 }  // namespace
 
 void PictureImageCache::releaseRow(size_t i) {
-  for (int32_t cell : cells[i]) kitReleaseHandle(cell);
-  if (ownsGraph[i]) kitReleaseHandle(graph[i]);
-  eraseAt(imageName, i);
-  eraseAt(divisionsX, i);
-  eraseAt(divisionsY, i);
-  eraseAt(graph, i);
-  eraseAt(cells, i);
-  eraseAt(imageWidth, i);
-  eraseAt(imageHeight, i);
-  eraseAt(cellWidth, i);
-  eraseAt(cellHeight, i);
-  eraseAt(kind, i);
-  eraseAt(cutDivisionsX, i);
-  eraseAt(cutDivisionsY, i);
-  eraseAt(ownsGraph, i);
+  releaseRowHandles(*this, i);
+  forEachColumn(*this, [i](auto& column) { column.erase(column.begin() + static_cast<std::ptrdiff_t>(i)); });
 }
 
 void releaseUnusedPictureImages() {
@@ -127,5 +131,6 @@ bool releasePictureImage(const std::string& name) {
 }
 
 void clearPictureImageCache() {
-  while (pictureImageCache.rowCount() > 0) pictureImageCache.releaseRow(0);
+  for (size_t row = 0; row < pictureImageCache.rowCount(); ++row) releaseRowHandles(pictureImageCache, row);
+  forEachColumn(pictureImageCache, [](auto& column) { column.clear(); });
 }

@@ -89,7 +89,9 @@ TEST_F(PictureSourcesTest, TooManyDivisionsGiveOneCellAlsoOnACacheHit) {
 
 TEST_F(PictureSourcesTest, MissingAndRefusedNamesReportLikeAMissingFile) {
   folder_.png("inside.png", 4, 4);
+  folder_.png("../x.png", 4, 4);  // in the game folder, above the data folder
   ::symlink("/etc", (dataPath + "escape").c_str());
+  ::symlink(exeFolder.c_str(), (dataPath + "up").c_str());  // leaves the data folder
   struct Case {
     std::string name;
     bool reported;
@@ -97,6 +99,7 @@ TEST_F(PictureSourcesTest, MissingAndRefusedNamesReportLikeAMissingFile) {
   const Case cases[] = {
       {"missing.png", true},  {"", false},         {"<<ERROR>>", false},        {"../x.png", true},
       {"/etc/passwd", true},  {"escape/hosts", true}, {"sub/../inside.png", true},
+      {"up/x.png", true},
   };
   for (const Case& c : cases) {
     reports().clear();
