@@ -22,7 +22,7 @@
 #include "media/sound_manager.h"
 #include "media/sound_play.h"
 #include "net/download_stand_ins.h"
-#include "pictures/pictures_stand_ins.h"
+#include "pictures/pictures.h"
 #include "platform/clock.h"
 #include "platform/draw_graph.h"
 #include "platform/draw_state.h"

@@ -24,7 +24,7 @@
 #include "media/sound_manager.h"
 #include "media/sound_play.h"
 #include "platform/sound.h"
-#include "pictures/pictures_stand_ins.h"
+#include "pictures/pictures.h"
 #include "platform/capture.h"
 #include "platform/draw_state.h"
 #include "platform/graph.h"

@@ -4,7 +4,7 @@
 #include "media/control_code_expansion.h"
 #include "media/control_codes.h"
 #include "pictures/picture_save_stand_in.h"
-#include "pictures/pictures_stand_ins.h"
+#include "pictures/pictures.h"
 #include "state/saved_parts.h"
 
 namespace {

@@ -16,6 +16,6 @@ bool readPictureList(PictureList& list, bool /*live*/) {
     saveBuffer.unsupported = 1;
     return false;
   }
-  list.numbers.clear();
+  list.clearPictures(false);
   return true;
 }

@@ -1,0 +1,3 @@
+#include "pictures/picture_filter_stand_in.h"
+
+void applyPictureFilter(Picture&, const PictureFilter&) {}

@@ -1,0 +1,28 @@
+#pragma once
+// The one way a picture gets its graph and cells from a source name: a
+// file of the data folder (image or movie) or a capture keyword
+// ("<SCREENSHOT>", "<MAP_SCREENSHOT>"). Loads go through the picture image
+// cache, so a second picture of the same source and divisions reads no file
+// and shares the first one's graphs (for a movie, its playback).
+//
+// Source names come from scripts and save files: a name that would leave
+// the game folder opens nothing and is reported like a missing file.
+
+#include <cstdint>
+#include <string>
+
+#include "pictures/picture.h"
+#include "pictures/picture_names.h"
+
+// True: the picture holds the source's graph and cells. False: the file is
+// missing, refused or no image, or the name is a "<" name that is no
+// capture keyword; the picture and the cache are then unchanged.
+bool loadPictureSource(Picture& picture, int32_t divisionsX, int32_t divisionsY, const std::string& sourceName);
+
+// A private, uncached graph of the same file with its own cells, for the
+// picture filters, which own and release it. No keywords, no movie start.
+bool loadPictureSourceCopy(Picture& picture, int32_t divisionsX, int32_t divisionsY, const std::string& sourceName);
+
+// The kit volume (0..10000) of a movie at `percent` of full volume:
+// 10000 - trunc((100 - percent)^3) / 100; above 100 % it exceeds 10000.
+int32_t movieKitVolume(int32_t percent);

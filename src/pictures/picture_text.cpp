@@ -1,0 +1,19 @@
+#include "pictures/picture_text.h"
+
+#include "pictures/picture_list.h"
+
+namespace {
+
+// Texts end at their first zero byte, as the game's strings do.
+std::string upToZero(const std::string& text) { return text.substr(0, text.find('\0')); }
+
+}  // namespace
+
+std::string getPictureText(int32_t number) {
+  int32_t position = 0;
+  findPicture(number, position);
+  if (position < 0 || static_cast<size_t>(position) >= pictureList.pictures.size()) return kPictureNotFoundText;
+  const Picture& picture = pictureList.pictures[static_cast<size_t>(position)];
+  if (picture.number != number) return kPictureNotFoundText;
+  return upToZero(picture.isText ? picture.textRenderer.shownText : picture.sourceName);
+}
