@@ -58,6 +58,8 @@ void installCommandTable() {
   registerBranchCommands();
   registerLoopCommands();
   registerVariableCommands();
+  registerMessageCommands();
+  registerKeyCommands();
 }
 
 bool executeCommands(EventInterpreter& interpreter) {

@@ -12,3 +12,7 @@ void registerBranchCommands();
 void registerLoopCommands();
 // The variable operation.
 void registerVariableCommands();
+// Messages, choices and closing their windows.
+void registerMessageCommands();
+// Key input, key state and key enable.
+void registerKeyCommands();

@@ -50,6 +50,4 @@ void startNextEvent(EventInterpreter& interpreter) {
 
 void precompileCommonEvents() {}
 
-void waitKeyInput(EventInterpreter&) {}
-
 void drawTextInputBox(EventInterpreter&) {}

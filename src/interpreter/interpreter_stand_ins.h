@@ -1,6 +1,6 @@
 #pragma once
-// STAND-IN until the event start, the speed-up pass, the key-input wait and
-// the string-input box are built: the entry points the run loop, the
+// STAND-IN until the event start, the speed-up pass and the string-input
+// box are built: the entry points the run loop, the
 // title/reset pass and the frame body call. The work that builds each one
 // replaces it here.
 
@@ -13,7 +13,5 @@ void startNextEvent(EventInterpreter& interpreter);
 // The speed-up pass over the common events (stand-in: nothing; every list
 // runs in its general form).
 void precompileCommonEvents();
-// Looks for the awaited key of a key-input wait (stand-in: nothing).
-void waitKeyInput(EventInterpreter& interpreter);
 // Draws the interpreter's open string-input box, if any.
 void drawTextInputBox(EventInterpreter& interpreter);

@@ -1,6 +1,7 @@
 #include "builder/demo_game.h"
 
 #include "builder/common_event_writer.h"
+#include "builder/demo_greeting.h"
 #include "builder/event_writer.h"
 #include "builder/game_dat_writer.h"
 #include "builder/map_writer.h"
@@ -39,6 +40,7 @@ DemoGame makeDemoGame() {
   counter.parameterNames[0] = "count";
   counter.returnSelfVariable = -1;
   game.commonEvents = {hello, counter};
+  game.commonEvents.push_back(makeDemoGreeting());
   resizeCommonEvents(static_cast<int>(game.commonEvents.size()), game.commonEvents);
 
   MapData& map = game.map;
@@ -95,6 +97,10 @@ bool writeDemoGame(const std::string& gameFolder, bool scrambled, std::string* e
       if (error) *error = "cannot write " + path;
       return false;
     }
+  }
+  if (!writeDemoWindowSkins(data)) {
+    if (error) *error = "cannot write the window skins";
+    return false;
   }
   return true;
 }
