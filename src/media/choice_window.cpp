@@ -12,6 +12,7 @@
 #include "media/message_window.h"
 #include "media/nine_slice.h"
 #include "media/sound_play.h"
+#include "media/window_cursor_animation.h"
 #include "media/window_typing.h"
 #include "media/window_waiters.h"
 #include "platform/draw_state.h"
@@ -25,8 +26,6 @@ ChoiceWindow* activeChoiceWindow = nullptr;
 
 namespace {
 
-constexpr int kWindowImageType = 10;
-constexpr int kTicksPerCursorFrame = 5;
 constexpr int32_t kOpenDelay = 4;
 constexpr int32_t kFadeStep = 64;
 constexpr int32_t kOldLayoutPadding = 26;
@@ -157,7 +156,7 @@ void drawCursor(const ChoiceWindow& window) {
   ChoiceRect rect;
   if (!choiceRowRect(window, window.cursorRow, rect)) return;
   const int32_t frames = std::max(1, window.cursorFrameCount);
-  const int32_t frame = std::clamp(window.cursorTick / kTicksPerCursorFrame, 0, frames - 1);
+  const int32_t frame = cursorFrameOf(window.cursorTick, frames);
   kitSetBlendMode(systemState.systemValue22 + 1, window.cursorBlink);
   drawNineSlice(window.cursorCells, 9 * static_cast<size_t>(frame) + 1, window.cursorCellWidth,
                 window.cursorCellHeight, rect, screenScale);
@@ -253,7 +252,7 @@ void openChoice(ChoiceWindow& window) {
 void updateChoiceWindow(ChoiceWindow& window) {
   window.blinkPhase = (window.blinkPhase + 3) % 140;
   window.cursorBlink = std::abs(window.blinkPhase - 70) + 185;
-  window.cursorTick = (window.cursorTick + 1) % (kTicksPerCursorFrame * std::max(1, window.cursorFrameCount));
+  window.cursorTick = nextCursorTick(window.cursorTick, window.cursorFrameCount);
 
   if (screenState.messageWithChoice != screenState.messageTextComplete) {
     screenState.systemValue20 = -1;

@@ -7,6 +7,7 @@
 #include "data/database_access.h"
 #include "data/database_model.h"
 #include "media/graphic_registry.h"
+#include "media/window_cursor_animation.h"
 #include "media/window_typing.h"
 #include "media/window_waiters.h"
 #include "platform/draw_graph.h"
@@ -21,8 +22,6 @@ MessageWindow* activeMessageWindow = nullptr;
 
 namespace {
 
-constexpr int kWindowImageType = 10;
-constexpr int kTicksPerCursorFrame = 5;
 
 void releaseCursor(MessageWindow& window) {
   if (window.cursorImage != -1) kitReleaseHandle(window.cursorImage);
@@ -63,7 +62,7 @@ void drawCursor(const MessageWindow& window) {
   else
     kitSetBlendMode(0, 255);
   const int32_t frames = std::max(1, window.cursorFrameCount);
-  const int32_t frame = std::clamp(window.cursorTick / kTicksPerCursorFrame, 0, frames - 1);
+  const int32_t frame = cursorFrameOf(window.cursorTick, frames);
   const int32_t cellHeight = window.cursorImageHeight / frames;
   const int32_t width = window.cursorImageWidth;
   const int32_t left = systemState.systemValue5 - width / 2;
@@ -133,7 +132,7 @@ void updateMessageWindow(MessageWindow& window) {
   TextRenderer& r = window.messageRenderer;
   screenState.messageTextComplete = 0;
   screenState.systemValue12 = window.messageActive ? 1 : 0;
-  window.cursorTick = (window.cursorTick + 1) % (kTicksPerCursorFrame * std::max(1, window.cursorFrameCount));
+  window.cursorTick = nextCursorTick(window.cursorTick, window.cursorFrameCount);
 
   if (window.openDelay > 0) {
     if (--window.openDelay == 0) placeText(window);

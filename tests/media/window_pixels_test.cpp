@@ -7,6 +7,7 @@
 #include "media/choice_window.h"
 #include "media/game_folder_support.h"
 #include "media/message_window.h"
+#include "media/window_cursor_animation.h"
 #include "media/text_test_support.h"
 #include "platform/draw_state.h"
 #include "platform/pixels.h"
@@ -159,6 +160,11 @@ TEST_F(WindowPixelsTest, ReloadedSkinsStartTheCursorAnimationAgain) {
   loadChoiceSkins(choice_);
   EXPECT_EQ(choice_.cursorTick, 0);
   EXPECT_EQ(choice_.cursorCells.size(), 10u);
+  // A tick past the last frame still draws the last frame, never the
+  // cells behind it.
+  EXPECT_EQ(cursorFrameOf(99, 1), 0);
+  EXPECT_EQ(cursorFrameOf(99, 3), 2);
+  EXPECT_EQ(cursorFrameOf(7, 3), 1);
   releaseChoiceSkins(choice_);
   EXPECT_TRUE(choice_.cursorCells.empty());
   EXPECT_FALSE(choice_.windowSkinLoaded);
