@@ -279,6 +279,27 @@ TEST_F(ChoiceScript, ARowOfHeightZeroIsSkipped) {
   EXPECT_EQ(choice_.cursorRow, 1);
 }
 
+TEST_F(ChoiceScript, AMiddleRowOfHeightZeroIsSteppedOverBothWays) {
+  startChoice(choiceOptions(3, -1), {"One", "Two", "Three"});
+  openAndSettle();
+  choice_.choiceRenderer.lineHeights[1] = 0;
+  frameWithDirection(2);
+  EXPECT_EQ(choice_.cursorRow, 2);
+  frameWithDirection(8);
+  EXPECT_EQ(choice_.cursorRow, 0);
+  frameWithDirection(8);
+  EXPECT_EQ(choice_.cursorRow, 2);
+  // The mouse never lands on it either.
+  systemState.systemValue73 = 1;
+  ChoiceRect rect;
+  EXPECT_FALSE(choiceRowRect(choice_, 1, rect));
+  ASSERT_TRUE(choiceRowRect(choice_, 0, rect));
+  inputState.mouseX = (rect.x1 + rect.x2) / 2;
+  inputState.mouseY = rect.y2 + 2;  // where row 1 would be
+  frame();
+  EXPECT_NE(choice_.cursorRow, 1);
+}
+
 TEST_F(ChoiceScript, AllRowsEmptyTakeTheCancelBranchAtOnce) {
   startChoice(choiceOptions(2, 1), {"", ""});
   frame();
