@@ -3,7 +3,8 @@
 // Rates are reported as "pixels" per second of wall time: drawn pixels for
 // the draws, copied pixels for memcpy. Large draws are split across the
 // drawing threads; the "OneThread" rows keep them on the caller's thread, for
-// a like-for-like comparison with the single-threaded memcpy.
+// a like-for-like comparison with the single-threaded memcpy. "x_memcpy" is
+// memcpy's time for the drawn pixels over the draw's time.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "memcpy_reference.h"
 #include "platform/blend.h"
 #include "platform/draw_graph.h"
 #include "platform/draw_state.h"
@@ -70,8 +72,10 @@ void BM_AlphaBlendFullScreen(benchmark::State& state) {
   int w = kitGetScreenWidth(), h = kitGetScreenHeight();
   int32_t g = alphaImage(w, h, 1);
   kitSetBlendMode(1, 200);
+  LoopClock clock;
   for (auto _ : state) kitDrawGraph(0, 0, g, 1);
   state.counters["pixels"] = benchmark::Counter(double(w) * h, benchmark::Counter::kIsIterationInvariantRate);
+  reportBesideMemcpy(state, clock, size_t(w) * h * 4);
   kitDeleteAllGraphs();
 }
 
@@ -83,6 +87,7 @@ void BM_TileScreen(benchmark::State& state) {
   std::vector<int32_t> tiles;
   for (int i = 0; i < 64; ++i) tiles.push_back(kitDeriveGraph((i % 8) * 32, (i / 8) * 32, 32, 32, sheet));
   int64_t drawn = 0;
+  LoopClock clock;
   for (auto _ : state) {
     int k = 0;
     for (int y = 0; y < h; y += 32)
@@ -90,6 +95,7 @@ void BM_TileScreen(benchmark::State& state) {
     drawn += int64_t{(w + 31) / 32} * ((h + 31) / 32) * 32 * 32;
   }
   state.counters["pixels"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsRate);
+  reportBesideMemcpy(state, clock, size_t(w) * h * 4);
   kitDeleteAllGraphs();
 }
 
@@ -102,9 +108,11 @@ void BM_Sprites(benchmark::State& state) {
   std::vector<std::pair<int, int>> at(500);
   for (auto& p : at) p = {int(rng() % (w - 48)), int(rng() % (h - 64))};
   kitSetBlendMode(1, 255);
+  LoopClock clock;
   for (auto _ : state)
     for (auto& p : at) kitDrawGraph(p.first, p.second, sprite, 1);
   state.counters["pixels"] = benchmark::Counter(500.0 * 48 * 64, benchmark::Counter::kIsIterationInvariantRate);
+  reportBesideMemcpy(state, clock, size_t(w) * h * 4, 500.0 * 48 * 64 / (double(w) * h));
   kitDeleteAllGraphs();
 }
 
@@ -115,10 +123,12 @@ void BM_RotatedBilinearLayers(benchmark::State& state) {
   int32_t layer = opaqueImage(w, h, 4);
   kitSetDrawFilter(1);
   kitSetBlendMode(1, 128);
+  LoopClock clock;
   for (auto _ : state)
     for (int i = 0; i < 50; ++i) kitDrawGraphRotated(w / 2.0, h / 2.0, 1.25, 0.05 * (i + 1), layer, 1);
   // Every layer covers the whole screen at rate 1.25 and these angles.
   state.counters["pixels"] = benchmark::Counter(50.0 * w * h, benchmark::Counter::kIsIterationInvariantRate);
+  reportBesideMemcpy(state, clock, size_t(w) * h * 4, 50);
   kitDeleteAllGraphs();
 }
 

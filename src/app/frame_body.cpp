@@ -13,6 +13,8 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_run_loop.h"
 #include "interpreter/interpreter_stand_ins.h"
+#include "interpreter/parallel_common_events.h"
+#include "interpreter/text_input_box.h"
 #include "media/graphic_registry.h"
 #include "media/choice_window.h"
 #include "media/message_window.h"
@@ -94,22 +96,6 @@ void rebuildAfterStateReplacement(MapScene& scene) {
   }
 }
 
-void runParallelCommonEvents() {
-  for (size_t e = 0; e < parallelCommonEntries.size(); ++e) {
-    ParallelCommonEntry& entry = parallelCommonEntries[e];
-    if (entry.interpreters.empty()) continue;
-    EventInterpreter& interpreter = entry.interpreters.front();
-    if (interpreter.commandList == nullptr && e < commonEvents.size()) {
-      resetInterpreter(interpreter);
-      interpreter.mapId = mapState.mapId;
-      interpreter.mapEventId = -1;
-      interpreter.commonEventIndex = static_cast<int32_t>(e);
-      startCommands(interpreter, commonEvents[e].commands.share());
-    }
-    runInterpreter(interpreter);
-  }
-}
-
 bool frameEndsEarly() {
   return saveJustLoaded || screenState.stateReplaced || screenState.sceneState == -1;
 }
@@ -140,7 +126,7 @@ bool updateCurrentOrder(MapScene& scene) {
   scrollFog(scene);
   pollDownload();
   runInterpreter(mainInterpreter);
-  runParallelCommonEvents();
+  runParallelCommonEvents(parallelCommonEntries, mapState.mapId);
   if (frameEndsEarly()) return false;
   updatePlayer(1, 0);
   if (screenState.transferRequested) transferMap(scene);
@@ -153,7 +139,7 @@ bool updateCurrentOrder(MapScene& scene) {
 bool updateOldOrder(MapScene& scene) {
   updateMap();
   runInterpreter(mainInterpreter);
-  runParallelCommonEvents();
+  runParallelCommonEvents(parallelCommonEntries, mapState.mapId);
   if (frameEndsEarly()) return false;
   updatePlayer(1, 1);
   if (screenState.transferRequested) transferMap(scene);

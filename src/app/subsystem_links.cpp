@@ -2,6 +2,7 @@
 
 #include "app/error_report_screen.h"
 #include "app/frame_services_stand_in.h"
+#include "app/shutdown.h"
 #include "app/title_pass.h"
 #include "interpreter/interpreter_links.h"
 #include "interpreter/interpreter_services.h"
@@ -19,4 +20,5 @@ void installSubsystemLinks() {
   gameStateLinks.reloadAllGraphics = reloadAllGraphics;
   interpreterServices.debugWindowOpen = isDebugWindowOpen;
   interpreterServices.debugLogChanged = [] { debugLogChanged = 1; };
+  interpreterServices.endProgram = [] { shutDown(0); };
 }

@@ -143,3 +143,11 @@ std::string toPlainText(const std::string& text) {
   }
   return out;
 }
+
+std::string pathFromScriptText(std::string text) {
+  // Each pass shortens the text, so both loops end.
+  const std::string marker("\x01\x02\x01", 3);  // the escaped backslash block
+  for (size_t at; (at = text.find(marker)) != std::string::npos;) text.replace(at, marker.size(), "\\");
+  for (size_t at; (at = text.find("\\\\")) != std::string::npos;) text.replace(at, 2, "\\");
+  return text;
+}

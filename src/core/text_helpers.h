@@ -34,3 +34,8 @@ int findSkippingBlocks(const std::string& text, const std::string& needle, int s
 // a ruby block (kind 9) keeps its base text up to the "," and drops the rest
 // up to "]", kinds 23 and 34 drop their text up to "]", other blocks go.
 std::string toPlainText(const std::string& text);
+
+// A file path written in a string variable, as commands use it: every
+// escaped backslash block (0x01 0x02 0x01) becomes "\", then every "\\"
+// becomes "\", each until none is left.
+std::string pathFromScriptText(std::string text);

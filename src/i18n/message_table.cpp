@@ -1528,6 +1528,14 @@ constexpr MessageRow kRows[] = {
     // A sound item past the end of its System Database type.
     {u"ｼｽﾃﾑDBﾀｲﾌﾟ%d に %d 番のデータがありません",
      u"SystemDB Type%d has no data %d"},
+
+    // Save and load commands: loads that are refused with the game kept.
+    {u"マップならびに可変DB情報が保存されていないセーブデータはロードできません",
+     u"Save data with no map or Variant DB saved cannot be loaded"},
+    {u"セーブデータ「%s」をロードできませんでした（ファイルがないか、読み込めません）",
+     u"Could not load the save data [%s] (the file is missing or cannot be read)"},
+    {u"【セーブ/ロード】0より小さい番号のセーブデータは扱えません: %d",
+     u"[Save/Load] Save data numbers below 0 cannot be used: %d"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

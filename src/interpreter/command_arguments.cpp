@@ -63,17 +63,20 @@ int32_t readLocationFor(const EventInterpreter& interpreter, int32_t code) {
   return variableStore.readLocationInt(code);
 }
 
-void storeIntToLocationFor(EventInterpreter& interpreter, int32_t code, int32_t value) {
-  if (isRelativeLocation(code)) {
-    if (isMapSelfRelative(code) && interpreter.mapEventId == -1) {
-      reportError(true,
-                  formatMessage(translateUtf8(u"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"),
-                                code),
-                  formatProcessingLocation(), "");
-      return;
-    }
-    code = rebaseLocation(interpreter, code);
+bool rebaseStoreLocation(const EventInterpreter& interpreter, int32_t code, int32_t& rebased) {
+  if (isMapSelfRelative(code) && interpreter.mapEventId == -1) {
+    reportError(true,
+                formatMessage(translateUtf8(u"マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"),
+                              code),
+                formatProcessingLocation(), "");
+    return false;
   }
+  rebased = isRelativeLocation(code) ? rebaseLocation(interpreter, code) : code;
+  return true;
+}
+
+void storeIntToLocationFor(EventInterpreter& interpreter, int32_t code, int32_t value) {
+  if (!rebaseStoreLocation(interpreter, code, code)) return;
   if (isWatched(code)) logWatchedWrite(code, intToText(value));
   variableStore.mapOverride = interpreter.mapId;
   variableStore.writeLocationInt(code, value);

@@ -49,6 +49,10 @@ inline int32_t resolveArgument(const EventInterpreter& interpreter, int32_t argu
 // The text at a code; "<<ERROR>>" for a code without a text.
 std::string resolveStringArgument(const EventInterpreter& interpreter, int32_t code);
 
+// The code a numeric store for this interpreter writes to. A map-event
+// self variable of a script without a map event is reported and false.
+bool rebaseStoreLocation(const EventInterpreter& interpreter, int32_t code, int32_t& rebased);
+
 // Writes through the variable store, with the value-watch log. A map-event
 // self variable of a script without a map event is reported and not
 // written.

@@ -60,6 +60,11 @@ void installCommandTable() {
   registerVariableCommands();
   registerMessageCommands();
   registerKeyCommands();
+  registerSaveCommands();
+  registerScreenCommands();
+  registerEventCallCommands();
+  registerCommonFileCommands();
+  registerSoundCommands();
 }
 
 bool executeCommands(EventInterpreter& interpreter) {

@@ -3,7 +3,7 @@
 // dispatcher's table (installCommandTable calls them all).
 
 // End, comment, debug log, removed speech, transition settings, freeze,
-// title, map display, wait, forced-route wait, reservations, move during
+// title, end game, map display, wait, forced-route wait, reservations, move during
 // events, yield.
 void registerScriptCommands();
 // Conditions and branch markers, with their fast forms.
@@ -16,3 +16,13 @@ void registerVariableCommands();
 void registerMessageCommands();
 // Key input, key state and key enable.
 void registerKeyCommands();
+// Saving, loading, and values read from and written into save files.
+void registerSaveCommands();
+// The screen tone and flash, and starting a prepared transition.
+void registerScreenCommands();
+// Calls of common events and map-event pages.
+void registerEventCallCommands();
+// Common events called by name or inserted from ".common" files.
+void registerCommonFileCommands();
+// The sound command.
+void registerSoundCommands();

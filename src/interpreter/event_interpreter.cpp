@@ -208,6 +208,15 @@ void finishInterpreter(EventInterpreter& interpreter) {
   interpreter.mapEventId = -1;
 }
 
+void startScript(EventInterpreter& interpreter, std::shared_ptr<const CommandList> commands, int32_t mapId,
+                 int32_t mapEventId, int32_t commonEventIndex) {
+  resetInterpreter(interpreter);
+  interpreter.mapId = mapId;
+  interpreter.mapEventId = mapEventId;
+  interpreter.commonEventIndex = commonEventIndex;
+  startCommands(interpreter, std::move(commands));
+}
+
 void startCommands(EventInterpreter& interpreter, std::shared_ptr<const CommandList> commands) {
   interpreter.commandList = std::move(commands);
   interpreter.currentCommand = nullptr;

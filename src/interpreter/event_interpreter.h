@@ -107,6 +107,10 @@ void resetInterpreter(EventInterpreter& interpreter);
 void finishInterpreter(EventInterpreter& interpreter);
 // Starts `commands` from its first line (branch slots 0-49 cleared).
 void startCommands(EventInterpreter& interpreter, std::shared_ptr<const CommandList> commands);
+// Resets the interpreter and starts `commands` as the script of map event
+// `mapEventId` and common event `commonEventIndex` (-1 none) on `mapId`.
+void startScript(EventInterpreter& interpreter, std::shared_ptr<const CommandList> commands, int32_t mapId,
+                 int32_t mapEventId, int32_t commonEventIndex);
 
 // Holders of a pointer to a waiting interpreter above this folder (the
 // download's wait flag) register here: `to` is the interpreter that now

@@ -12,6 +12,7 @@
 #include "interpreter/command_arguments.h"
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/database_miss.h"
+#include "interpreter/event_start.h"
 #include "interpreter/interpreter_run_loop.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/interpreter_stand_ins.h"

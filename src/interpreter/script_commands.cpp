@@ -1,20 +1,20 @@
 // Commands that act on the script itself or on plain settings: the end of
 // a list, the debug log, the removed speech command, the transition
-// settings, freezing the screen, back to the title, the map display, waits,
-// reservations, moving during events and yielding to the run loop.
+// settings, freezing the screen, back to the title, ending the game, the
+// map display, waits, reservations, moving during events and yielding to
+// the run loop.
 
-#include <algorithm>
 #include <cstdint>
 
 #include "core/error_report.h"
 #include "core/globals.h"
 #include "core/processing_location.h"
 #include "core/screen_geometry.h"
-#include "data/common_events.h"
 #include "i18n/translate.h"
 #include "interpreter/command_arguments.h"
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/command_families.h"
+#include "interpreter/common_event_call.h"
 #include "interpreter/interpreter_services.h"
 #include "platform/capture.h"
 #include "state/screen_state.h"
@@ -70,6 +70,15 @@ bool backToTitle(EventInterpreter& interpreter) {
   return true;
 }
 
+// The application ends the program and does not come back; without it (in
+// tests) the scene variable still ends the scene loop.
+bool cmdEndGame(EventInterpreter& interpreter) {
+  screenState.sceneState = -1;
+  finishInterpreter(interpreter);
+  if (interpreterServices.endProgram) interpreterServices.endProgram();
+  return true;
+}
+
 bool mapDisplayOff(EventInterpreter&) {
   systemState.mapVisible = 0;
   kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, screenState.savedScreenGraph, 1);
@@ -100,9 +109,7 @@ bool reserveEvent(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
   const int32_t value = resolveArgument(interpreter, argumentAt(command, 1));
   if (value >= 600'000) {
-    const int64_t last = std::max<int64_t>(0, static_cast<int64_t>(commonEvents.size()) - 1);
-    const int64_t wanted = int64_t{interpreter.commonEventIndex} + (int64_t{value} - 600'100);
-    screenState.pendingCommonEvent = static_cast<int32_t>(std::clamp<int64_t>(wanted, 0, last));
+    screenState.pendingCommonEvent = relativeCommonEvent(interpreter, value);
   } else if (value >= 500'000) {
     screenState.pendingCommonEvent = value - 500'000;
   } else if (interpreterServices.requestMapEventStart) {
@@ -133,6 +140,7 @@ void registerScriptCommands() {
   registerCommand(160, transitionSettings, CommandOutcome::back);
   registerCommand(161, freezeScreen, CommandOutcome::result);
   registerCommand(174, backToTitle, CommandOutcome::back);
+  registerCommand(175, cmdEndGame, CommandOutcome::back);
   registerCommand(177, mapDisplayOff, CommandOutcome::back);
   registerCommand(178, mapDisplayOn, CommandOutcome::back);
   registerCommand(180, waitTicks, CommandOutcome::back);

@@ -56,6 +56,16 @@ int32_t digitsAt(const std::vector<uint8_t>& bytes, size_t at) {
   return static_cast<int32_t>(value);
 }
 
+// A loop start the kit found stored with the file (a WAV's sampler chunk)
+// counts like a tag when the tag scan found none: otherwise the file's own
+// loop would wrap back to the very beginning while keeping its own end.
+void keepFileLoopStart(int32_t handle) {
+  SoundManager& m = soundManager;
+  if (m.loopStartSamples.count(handle) != 0) return;
+  const int64_t start = kitGetSoundLoopPointSamples(handle);
+  if (start > 0) m.loopStartSamples[handle] = static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX));
+}
+
 bool bytesAt(const std::vector<uint8_t>& bytes, size_t at, const char* text) {
   const size_t n = std::strlen(text);
   return at + n <= bytes.size() && std::memcmp(bytes.data() + at, text, n) == 0;
@@ -81,6 +91,11 @@ bool isImageName(const std::string& path) {
 bool loadListedSound(int kind, int32_t item) {
   SoundManager& m = soundManager;
   if (item == -1 || !soundKindEnabled(kind)) return true;
+  // A value below -1 (read from a variable) names no entry and no file.
+  if (item < -1) {
+    reportMissingSoundItem(kind, item);
+    return false;
+  }
   if (kind == kSoundBgm && item >= 0 && static_cast<size_t>(item) < m.midiFlags.size() &&
       m.midiFlags[static_cast<size_t>(item)] == 1)
     return false;
@@ -108,7 +123,10 @@ bool loadListedSound(int kind, int32_t item) {
   const int32_t handle = loadFromBytes(bytes);
   if (handle == -1) return false;
   m.itemHandles[static_cast<size_t>(kind)][item] = handle;
-  if (kind != kSoundSe) readOggLoopTags(handle, bytes);
+  if (kind != kSoundSe) {
+    readOggLoopTags(handle, bytes);
+    keepFileLoopStart(handle);
+  }
   return true;
 }
 
@@ -170,6 +188,7 @@ void loadSoundFile(int kind, int32_t slot, const std::string& name) {
   if (handle == -1) return;
   cache[path] = handle;
   if (kind == kSoundBgm) readOggLoopTags(handle, bytes);
+  if (kind != kSoundSe) keepFileLoopStart(handle);
 }
 
 int32_t fileSoundHandle(int kind, const std::string& name) {

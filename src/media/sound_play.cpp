@@ -27,12 +27,6 @@ int32_t percentOf(int32_t value, int32_t percent) {
   return static_cast<int32_t>(static_cast<uint32_t>(int64_t{value} * percent / 100));
 }
 
-void reportMissingItem(int kind, int32_t item) {
-  reportError(true, translateUtf8(u"音声ファイル読み込みエラー"),
-              formatMessage(translateUtf8(u"ｼｽﾃﾑDBﾀｲﾌﾟ%d に %d 番のデータがありません"), kind + 1, item),
-              soundReportLocation());
-}
-
 // The loop start of an item's sound: the item's own (ms), else the file's
 // tag (samples), else the beginning.
 void applyLoopStart(int kind, int32_t item, int32_t handle) {
@@ -312,7 +306,7 @@ void playSound(int kind, int32_t item, int32_t fade, int32_t startMs, int32_t gr
   }
   if (!soundManager.listsPrepared) prepareSoundList();
   if (item >= soundTypeEntryCount(kind) || (kind == kSoundBgm && item < -1)) {
-    reportMissingItem(kind, item);
+    reportMissingSoundItem(kind, item);
     if (kind == kSoundSe) return;
     item = -1;
   }

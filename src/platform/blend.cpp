@@ -117,7 +117,7 @@ inline __m128i alphaLanes(__m128i s) {
 }
 
 template <int Mode, bool UseAlpha, bool Bright>
-inline __m128i half(__m128i s, __m128i d, __m128i param, bool scaled, __m128i bright,
+__attribute__((always_inline)) inline __m128i half(__m128i s, __m128i d, __m128i param, bool scaled, __m128i bright,
                     const __m128i* maskWeight) {
   const __m128i zero = _mm_setzero_si128();
   __m128i a;
@@ -145,7 +145,7 @@ inline __m128i half(__m128i s, __m128i d, __m128i param, bool scaled, __m128i br
 
 // Returns how many pixels it handled; the caller finishes the rest.
 template <int Mode, bool UseAlpha, bool Bright, bool Mask>
-int span(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const KitSpanOp& op) {
+__attribute__((always_inline)) inline int span(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const KitSpanOp& op) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i param = _mm_set1_epi16(static_cast<short>(op.param));
@@ -158,6 +158,13 @@ int span(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const K
     if constexpr (UseAlpha) {
       // Four fully transparent pixels change nothing in any mode.
       if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), zero)) == 0xFFFF) continue;
+    }
+    if constexpr ((Mode == 0 || Mode == 1) && UseAlpha && !Bright && !Mask) {
+      // Four opaque pixels at full weight are copied as they are.
+      if (!scaled && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+        continue;
+      }
     }
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     __m128i wLo, wHi;
@@ -180,10 +187,27 @@ int span(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const K
 }
 
 }  // namespace sse
+
+#include "platform/blend_avx2.h"
 #endif
 
-template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector>
-void spanOpaque(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const KitSpanOp& op) {
+// AVX2 when the processor has it, chosen once at start-up; tests switch
+// it off to hold the SSE2 forms to the reference too.
+bool detectAvx2() {
+#if defined(KIT_HAVE_AVX2_KERNELS)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+#else
+  return false;
+#endif
+}
+const bool avx2Supported = detectAvx2();
+bool avx2On = avx2Supported;
+
+// Wide: may start with the AVX2 kernel (the rectangle form runs it over
+// all rows first and finishes the columns past the last eight with this).
+template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector, bool Wide = true>
+__attribute__((always_inline)) inline void spanOpaque(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const KitSpanOp& op) {
   const uint32_t param = op.param;
   if constexpr ((Mode == 0 || Mode == 1) && !UseAlpha && !Bright && !Mask) {
     if (param == 256) {
@@ -193,7 +217,17 @@ void spanOpaque(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, 
   }
   int start = 0;
 #if defined(__SSE2__)
-  if constexpr (Vector) start = sse::span<Mode, UseAlpha, Bright, Mask>(dst, src, n, mask, op);
+  if constexpr (Vector) {
+#if defined(KIT_HAVE_AVX2_KERNELS)
+    if constexpr (!Mask && Wide) {
+      if (avx2On && n >= 8) {
+        start = n & ~7;
+        avx2::rect<Mode, UseAlpha, Bright>(dst, 0, src, 0, start, 1, op);
+      }
+    }
+#endif
+    start += sse::span<Mode, UseAlpha, Bright, Mask>(dst + start, src + start, n - start, mask, op);
+  }
 #endif
   for (int i = start; i < n; ++i) {
     uint32_t s = src[i];
@@ -237,7 +271,7 @@ inline uint32_t over(uint32_t s, uint32_t d, uint32_t sa) {
 }
 
 template <int Mode, bool UseAlpha, bool Mask>
-void spanAlphaTarget(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const KitSpanOp& op) {
+__attribute__((always_inline)) inline void spanAlphaTarget(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const KitSpanOp& op) {
   for (int i = 0; i < n; ++i) {
     uint32_t s = src[i];
     uint32_t a = weightOf<Mode, UseAlpha, Mask>(s, op.param, mask, i);
@@ -255,43 +289,91 @@ void spanAlphaTarget(uint32_t* dst, const uint32_t* src, int n, const uint8_t* m
 
 void spanNothing(uint32_t*, const uint32_t*, int, const uint8_t*, const KitSpanOp&) {}
 
-template <int Mode, bool Vector>
-KitSpanFn pickOpaque(bool useAlpha, bool bright, bool mask) {
+// A rectangle through one span kernel, the kernel inlined: one indirect
+// call per draw rather than one per row.
+template <KitSpanFn Span>
+void rectOf(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows, const KitSpanOp& op) {
+  for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) Span(dst, src, n, nullptr, op);
+}
+
+// An opaque-target rectangle: the AVX2 kernel over every row's columns in
+// eights, then the narrower kernels over what is left of each row.
+template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector>
+void rectOpaque(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows,
+                const KitSpanOp& op) {
+  int done = 0;
+#if defined(KIT_HAVE_AVX2_KERNELS)
+  if constexpr (Vector && !Mask) {
+    if (avx2On && n >= 8) {
+      done = n & ~7;
+      avx2::rect<Mode, UseAlpha, Bright>(dst, dstPitch, src, srcPitch, done, rows, op);
+      if (done == n) return;
+    }
+  }
+#endif
+  for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch)
+    spanOpaque<Mode, UseAlpha, Bright, Mask, Vector, false>(dst + done, src + done, n - done, nullptr, op);
+}
+
+// What a pick returns for a kernel: the span kernel itself or its
+// rectangle form.
+struct AsSpan {
+  using Fn = KitSpanFn;
+  template <KitSpanFn Span>
+  static Fn get() { return Span; }
+  template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector>
+  static Fn opaque() { return spanOpaque<Mode, UseAlpha, Bright, Mask, Vector>; }
+};
+struct AsRect {
+  using Fn = KitRectFn;
+  template <KitSpanFn Span>
+  static Fn get() { return rectOf<Span>; }
+  template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector>
+  static Fn opaque() { return rectOpaque<Mode, UseAlpha, Bright, Mask, Vector>; }
+};
+
+template <class As, int Mode, bool Vector>
+typename As::Fn pickOpaque(bool useAlpha, bool bright, bool mask) {
   int k = (useAlpha ? 4 : 0) | (bright ? 2 : 0) | (mask ? 1 : 0);
   switch (k) {
-    case 0: return spanOpaque<Mode, false, false, false, Vector>;
-    case 1: return spanOpaque<Mode, false, false, true, Vector>;
-    case 2: return spanOpaque<Mode, false, true, false, Vector>;
-    case 3: return spanOpaque<Mode, false, true, true, Vector>;
-    case 4: return spanOpaque<Mode, true, false, false, Vector>;
-    case 5: return spanOpaque<Mode, true, false, true, Vector>;
-    case 6: return spanOpaque<Mode, true, true, false, Vector>;
-    default: return spanOpaque<Mode, true, true, true, Vector>;
+    case 0: return As::template opaque<Mode, false, false, false, Vector>();
+    case 1: return As::template opaque<Mode, false, false, true, Vector>();
+    case 2: return As::template opaque<Mode, false, true, false, Vector>();
+    case 3: return As::template opaque<Mode, false, true, true, Vector>();
+    case 4: return As::template opaque<Mode, true, false, false, Vector>();
+    case 5: return As::template opaque<Mode, true, false, true, Vector>();
+    case 6: return As::template opaque<Mode, true, true, false, Vector>();
+    default: return As::template opaque<Mode, true, true, true, Vector>();
   }
 }
 
-template <int Mode>
-KitSpanFn pickAlphaTarget(bool useAlpha, bool mask) {
-  if (useAlpha) return mask ? spanAlphaTarget<Mode, true, true> : spanAlphaTarget<Mode, true, false>;
-  return mask ? spanAlphaTarget<Mode, false, true> : spanAlphaTarget<Mode, false, false>;
+template <class As, int Mode>
+typename As::Fn pickAlphaTarget(bool useAlpha, bool mask) {
+  if (useAlpha)
+    return mask ? As::template get<spanAlphaTarget<Mode, true, true>>()
+                : As::template get<spanAlphaTarget<Mode, true, false>>();
+  return mask ? As::template get<spanAlphaTarget<Mode, false, true>>()
+              : As::template get<spanAlphaTarget<Mode, false, false>>();
 }
 
-template <int Mode>
-KitSpanFn pickMode(bool alphaTarget, bool useAlpha, bool bright, bool mask, bool vector) {
-  if (alphaTarget) return pickAlphaTarget<Mode>(useAlpha, mask);
-  return vector ? pickOpaque<Mode, true>(useAlpha, bright, mask) : pickOpaque<Mode, false>(useAlpha, bright, mask);
+template <class As, int Mode>
+typename As::Fn pickMode(bool alphaTarget, bool useAlpha, bool bright, bool mask, bool vector) {
+  if (alphaTarget) return pickAlphaTarget<As, Mode>(useAlpha, mask);
+  return vector ? pickOpaque<As, Mode, true>(useAlpha, bright, mask)
+                : pickOpaque<As, Mode, false>(useAlpha, bright, mask);
 }
 
-KitSpanFn pick(int mode, bool alphaTarget, bool useAlpha, bool bright, bool mask, bool vector) {
+template <class As>
+typename As::Fn pick(int mode, bool alphaTarget, bool useAlpha, bool bright, bool mask, bool vector) {
   switch (mode) {
-    case 0: return pickMode<0>(alphaTarget, useAlpha, bright, mask, vector);
-    case 1: return pickMode<1>(alphaTarget, useAlpha, bright, mask, vector);
-    case 2: return pickMode<2>(alphaTarget, useAlpha, bright, mask, vector);
-    case 3: return pickMode<3>(alphaTarget, useAlpha, bright, mask, vector);
-    case 4: return pickMode<4>(alphaTarget, useAlpha, bright, mask, vector);
-    case 10: return pickMode<10>(alphaTarget, useAlpha, bright, mask, vector);
-    case 11: return pickMode<11>(alphaTarget, useAlpha, bright, mask, vector);
-    default: return spanNothing;
+    case 0: return pickMode<As, 0>(alphaTarget, useAlpha, bright, mask, vector);
+    case 1: return pickMode<As, 1>(alphaTarget, useAlpha, bright, mask, vector);
+    case 2: return pickMode<As, 2>(alphaTarget, useAlpha, bright, mask, vector);
+    case 3: return pickMode<As, 3>(alphaTarget, useAlpha, bright, mask, vector);
+    case 4: return pickMode<As, 4>(alphaTarget, useAlpha, bright, mask, vector);
+    case 10: return pickMode<As, 10>(alphaTarget, useAlpha, bright, mask, vector);
+    case 11: return pickMode<As, 11>(alphaTarget, useAlpha, bright, mask, vector);
+    default: return As::template get<spanNothing>();
   }
 }
 
@@ -302,8 +384,9 @@ bool& referenceDrawing() {
 
 }  // namespace
 
-KitSpanOp kitPrepareSpan(bool useAlpha, const KitView& target) {
-  const KitDrawState& st = kitDrawState();
+namespace {
+
+KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool maskOn, bool vector) {
   KitSpanOp op;
   op.mode = st.blendMode;
   // Mode 0 draws the source as it is; its parameter has no meaning.
@@ -312,13 +395,46 @@ KitSpanOp kitPrepareSpan(bool useAlpha, const KitView& target) {
   op.green = to256(uint32_t(st.green));
   op.blue = to256(uint32_t(st.blue));
   op.useAlpha = useAlpha;
-  op.maskOn = kitMaskScreenActive();
+  op.maskOn = maskOn;
   op.nothing = op.param == 0;
   bool bright = op.red != 256 || op.green != 256 || op.blue != 256;
-  const bool vector = !referenceDrawing();
-  op.plain = pick(op.mode, target.alpha, useAlpha, bright, false, vector);
-  op.masked = pick(op.mode, target.alpha, useAlpha, bright, true, vector);
+  op.plain = pick<AsSpan>(op.mode, alphaTarget, useAlpha, bright, false, vector);
+  op.masked = pick<AsSpan>(op.mode, alphaTarget, useAlpha, bright, true, vector);
+  op.rect = pick<AsRect>(op.mode, alphaTarget, useAlpha, bright, false, vector);
   return op;
+}
+
+// What the kernels of a draw depend on; draws in a row mostly share it.
+struct SpanKey {
+  int mode = -1, param = 0, red = 0, green = 0, blue = 0;
+  bool useAlpha = false, alphaTarget = false, maskOn = false, vector = false;
+  bool operator==(const SpanKey&) const = default;
+};
+
+}  // namespace
+
+KitSpanOp kitPrepareSpan(bool useAlpha, const KitView& target) {
+  const KitDrawState& st = kitDrawState();
+  const SpanKey key{st.blendMode, st.blendParam, st.red, st.green, st.blue,
+                    useAlpha, target.alpha, kitMaskScreenActive(), !referenceDrawing()};
+  // The kernels are picked again only when the draw state changed.
+  thread_local SpanKey lastKey;
+  thread_local KitSpanOp last;
+  if (!(key == lastKey)) {
+    last = prepare(st, useAlpha, target.alpha, key.maskOn, key.vector);
+    lastKey = key;
+  }
+  return last;
+}
+
+void kitBlendRect(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch, int n,
+                  int rows) {
+  if (n <= 0 || rows <= 0 || op.nothing) return;
+  if (op.maskOn) {
+    for (int r = 0; r < rows; ++r) kitBlendRow(op, target, x, y + r, src + static_cast<int64_t>(r) * srcPitch, n);
+    return;
+  }
+  op.rect(target.row(y) + x, target.pitch, src, srcPitch, n, rows, op);
 }
 
 void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int n) {
@@ -338,13 +454,21 @@ void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const
 }
 
 uint32_t* kitScratchRow(int slot, int n) {
-  thread_local std::vector<uint32_t> rows[4];
-  std::vector<uint32_t>& r = rows[slot & 3];
+  constexpr int kScratchSlots = 8;
+  thread_local std::vector<uint32_t> rows[kScratchSlots];
+  std::vector<uint32_t>& r = rows[slot & (kScratchSlots - 1)];
   if (r.size() < static_cast<size_t>(n)) r.resize(static_cast<size_t>(n) + 64);
   return r.data();
 }
 
 void kitSetReferenceDrawing(bool on) { referenceDrawing() = on; }
+
+bool kitSetAvx2Drawing(bool on) {
+  avx2On = on && avx2Supported;
+  return avx2On;
+}
+
+bool kitAvx2Drawing() { return avx2On; }
 bool kitReferenceDrawing() { return referenceDrawing(); }
 
 // ---- splitting draws by rows

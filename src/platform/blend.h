@@ -11,10 +11,15 @@
 struct KitSpanOp;
 using KitSpanFn = void (*)(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask,
                            const KitSpanOp& op);
+// rows spans of n pixels, pitches in pixels (a negative source pitch walks
+// up), outside the mask screen.
+using KitRectFn = void (*)(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows,
+                           const KitSpanOp& op);
 
 struct KitSpanOp {
   KitSpanFn plain = nullptr;   // kernel for pixels outside the mask screen
   KitSpanFn masked = nullptr;  // kernel honouring a mask row
+  KitRectFn rect = nullptr;    // the plain kernel over whole rectangles
   int mode = 0;
   uint32_t param = 256;        // blend parameter scaled to 0..256
   uint32_t red = 256, green = 256, blue = 256;  // brightness scaled to 0..256
@@ -30,6 +35,11 @@ KitSpanOp kitPrepareSpan(bool useAlpha, const KitView& target);
 // Blends n source pixels onto target row y from column x. The span must
 // lie inside the target.
 void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int n);
+
+// Blends rows source rows (srcPitch pixels apart) onto the target from
+// (x, y) down; the rectangle must lie inside the target.
+void kitBlendRect(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch, int n,
+                  int rows);
 
 // Scratch rows for the draws, one set per thread, so workers splitting a
 // draw by rows never share one.
@@ -56,3 +66,8 @@ int kitDrawThreads();
 // the reference that tests hold the fast paths to.
 void kitSetReferenceDrawing(bool on);
 bool kitReferenceDrawing();
+
+// The AVX2 kernels are used when the processor has them; off keeps the
+// SSE2 ones. Returns whether AVX2 is now in use.
+bool kitSetAvx2Drawing(bool on);
+bool kitAvx2Drawing();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "platform/wait_pump.h"
@@ -51,6 +52,10 @@ KitClockSource& source() {
 void kitSetClockSource(KitClockSource* s) { installed.store(s, std::memory_order_release); }
 
 int64_t kitGetUs() { return source().nowUs(); }
+
+int64_t KitClockSource::wallSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+int64_t kitGetWallSeconds() { return source().wallSeconds(); }
 
 int32_t kitGetMs() { return static_cast<int32_t>(static_cast<uint64_t>(source().nowUs() / 1000) & kMsMask); }
 

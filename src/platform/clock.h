@@ -18,6 +18,9 @@ int32_t kitMsBetween(int32_t later, int32_t earlier);
 uint32_t kitGetTickCount();
 // Microseconds since an arbitrary start, 64-bit.
 int64_t kitGetUs();
+// Seconds of the calendar clock (since 1970, UTC). An installed clock
+// source answers instead, so what depends on the date can be repeated.
+int64_t kitGetWallSeconds();
 // Waits about `ms` milliseconds (0 or less returns at once). On the thread
 // that started the kit the window's events are pumped while waiting, so the
 // window stays responsive; the wait ends early once the window has closed.
@@ -33,6 +36,8 @@ class KitClockSource {
   virtual int64_t nowUs() = 0;
   virtual void sleepUs(int64_t us) = 0;
   virtual void spinPause() = 0;
+  // The calendar clock; the real one unless a source has its own.
+  virtual int64_t wallSeconds();
 };
 
 // Installs a clock source; nullptr restores the real clock. The caller keeps
@@ -49,10 +54,13 @@ class KitManualClock : public KitClockSource {
   }
   // A spin step moves the clock a little, so spins in tests end.
   void spinPause() override { now_ += 10; }
+  // A fixed day, moving with the manual time.
+  int64_t wallSeconds() override { return kManualWallStart + now_ / 1'000'000; }
   void advanceUs(int64_t us) { now_ += us; }
   void advanceMs(int64_t ms) { now_ += ms * 1000; }
 
  private:
+  static constexpr int64_t kManualWallStart = 1'700'000'000;
   int64_t now_;
 };
 

@@ -22,17 +22,17 @@ int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha,
   KitSpanOp op = kitPrepareSpan(useAlpha, target);
   if (op.nothing) return 0;
   int n = x1 - x0;
+  auto sourceRow = [&](int ty) { return src.row(flipY ? src.height - 1 - (ty - y) : ty - y); };
   kitForRows(y0, y1, int64_t{n} * (y1 - y0), [&](int from, int to) {
+    if (!flipX) {
+      kitBlendRect(op, target, x0, from, sourceRow(from) + (x0 - x), flipY ? -src.pitch : src.pitch, n, to - from);
+      return;
+    }
     for (int ty = from; ty < to; ++ty) {
-      int sy = flipY ? src.height - 1 - (ty - y) : ty - y;
-      const uint32_t* s = src.row(sy);
-      if (flipX) {
-        uint32_t* row = kitScratchRow(2, n);
-        for (int i = 0; i < n; ++i) row[i] = s[src.width - 1 - (x0 + i - x)];
-        kitBlendRow(op, target, x0, ty, row, n);
-      } else {
-        kitBlendRow(op, target, x0, ty, s + (x0 - x), n);
-      }
+      const uint32_t* s = sourceRow(ty);
+      uint32_t* row = kitScratchRow(2, n);
+      for (int i = 0; i < n; ++i) row[i] = s[src.width - 1 - (x0 + i - x)];
+      kitBlendRow(op, target, x0, ty, row, n);
     }
   });
   return 0;

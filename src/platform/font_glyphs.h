@@ -24,6 +24,10 @@ struct KitGlyph {
   int height = 0;
   std::vector<uint8_t> cover;  // width x height
   std::vector<uint8_t> edge;   // width x height, empty without an edge
+  // An edged glyph composed (text over edge) in the colours of its last
+  // draw, kept for the next draw in the same colours (see text_draw.cpp).
+  mutable std::vector<uint32_t> composed;
+  mutable uint64_t composedColours = ~uint64_t{0};  // text << 32 | edge; none yet
 };
 
 // Kit font types: bit 0 edge, bit 1 anti-aliasing, 32 finer anti-aliasing.

@@ -112,6 +112,8 @@ int kitSetDefaultFontType(int type, int edgeSize) {
 
 int kitGetDefaultFontSize() { return defaults().size; }
 
+int kitGetDefaultFontType() { return defaults().type; }
+
 KitFont* kitDefaultFont() {
   DefaultFont& d = defaults();
   if (!d.font && !d.failed) {

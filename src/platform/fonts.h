@@ -43,6 +43,7 @@ int kitSetDefaultFontSize(int size);
 int kitSetDefaultFontThickness(int thickness);
 int kitSetDefaultFontType(int type, int edgeSize = -1);
 int kitGetDefaultFontSize();
+int kitGetDefaultFontType();
 
 // The font behind a handle, or null.
 KitFont* kitFontOf(int32_t font);

@@ -1,5 +1,7 @@
 #include "platform/handles.h"
 
+#include "platform/handle_slots.h"
+
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +16,7 @@ struct Entry {
 struct HandleTable {
   std::mutex lock;
   std::unordered_map<int32_t, Entry> entries;
+  KitHandleSlots slots;
   int32_t nextHandle = 1;
   int nextCustomType = static_cast<int>(KitHandleType::Count) + 1;
 };
@@ -41,6 +44,7 @@ int32_t kitNewHandle(KitHandleType type, std::unique_ptr<KitObject> object) {
   // than wrapping around into handles that might still be held somewhere.
   if (t.nextHandle == INT32_MAX) return -1;
   int32_t handle = t.nextHandle++;
+  t.slots.fill(handle, static_cast<int>(type), object.get());
   t.entries.emplace(handle, Entry{type, std::move(object)});
   return handle;
 }
@@ -52,6 +56,7 @@ int kitReleaseHandle(int32_t handle) {
     std::lock_guard guard(t.lock);
     auto it = t.entries.find(handle);
     if (it == t.entries.end()) return -1;
+    t.slots.empty(handle, t.nextHandle);
     doomed = std::move(it->second.object);
     t.entries.erase(it);
   }
@@ -60,12 +65,9 @@ int kitReleaseHandle(int32_t handle) {
   return 0;
 }
 
+// Without the lock (see handle_slots.h).
 KitObject* kitHandleObject(int32_t handle, KitHandleType type) {
-  HandleTable& t = table();
-  std::lock_guard guard(t.lock);
-  auto it = t.entries.find(handle);
-  if (it == t.entries.end() || it->second.type != type) return nullptr;
-  return it->second.object.get();
+  return table().slots.find(handle, static_cast<int>(type));
 }
 
 KitHandleType kitHandleTypeOf(int32_t handle) {
@@ -90,6 +92,7 @@ int kitReleaseAllHandles(KitHandleType type) {
     std::lock_guard guard(t.lock);
     for (auto it = t.entries.begin(); it != t.entries.end();) {
       if (it->second.type == type) {
+        t.slots.empty(it->first, t.nextHandle);
         doomed.push_back(std::move(it->second.object));
         it = t.entries.erase(it);
       } else {

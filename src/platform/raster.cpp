@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 bool kitAffineFromTriangles(const KitPoint d[3], const KitPoint s[3], KitAffine& out) {
@@ -220,17 +220,170 @@ inline __m128i quad(const uint32_t* p, int pitch) {  // p00 p01 p10 p11
   return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + pitch)));
 }
+
+// bilinearWithAlpha in float without its three divisions: the weighted
+// sums are whole numbers below 2^24, so float holds them exactly, and one
+// vector division per pixel replaces three. A correctly rounded quotient
+// just below a whole number can truncate one above the integer formula's
+// (a fast form, held to the scalar one within the bilinear rule of
+// README.md).
+inline uint32_t bilinearWithAlphaFloat(const uint32_t* p, int pitch, uint32_t fu, uint32_t fv) {
+  const uint32_t px[4] = {p[0], p[1], p[pitch], p[pitch + 1]};
+  const uint32_t w[4] = {((256 - fu) * (256 - fv)) >> 8, (fu * (256 - fv)) >> 8, ((256 - fu) * fv) >> 8,
+                         (fu * fv) >> 8};
+  const __m128i zero = _mm_setzero_si128();
+  __m128 sum = _mm_setzero_ps();
+  uint32_t sumA = 0;
+  for (int i = 0; i < 4; ++i) {
+    uint32_t wa = w[i] * (px[i] >> 24);
+    sumA += wa;
+    __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(px[i])), zero), zero);
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_cvtepi32_ps(c), _mm_set1_ps(float(wa))));
+  }
+  if (sumA == 0) return 0;
+  const float total = float(sumA);
+  __m128 q = _mm_div_ps(_mm_add_ps(sum, _mm_set1_ps(float(sumA / 2))), _mm_set1_ps(total));
+  __m128i c = _mm_cvttps_epi32(q);
+  c = _mm_packus_epi16(_mm_packs_epi32(c, zero), zero);
+  uint32_t a = (sumA + 128) >> 8;
+  if (a > 255) a = 255;
+  return (static_cast<uint32_t>(_mm_cvtsi128_si32(c)) & 0xFFFFFFu) | (a << 24);
+}
 #endif
 
 // Bilinear samples whose four neighbours all lie inside the graph: x, y
 // are the already half-pixel-shifted 16.16 coordinates of the first.
+// Scratch rows of the upright path (slot 0 holds the samples).
+constexpr int kDownSlot = 4;
+constexpr int kBothOpaqueSlot = 5;
+
+// An upright row reads the same two source rows for every sample, so the
+// two are interpolated down once per target row and each sample only
+// interpolates across. Down first, then across, rounds otherwise than the
+// scalar (across, then down): within the bilinear rule of README.md.
+// Samples whose four neighbours are not all opaque (in a draw honouring
+// alpha) take the alpha-weighted form from the source itself.
+template <bool Opaque>
+void bilinearUpright(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, int n, uint32_t* out) {
+  const int pitch = s.pitch;
+  const uint32_t* r0 = s.base + static_cast<int64_t>(y >> 16) * pitch;
+  const uint32_t* r1 = r0 + pitch;
+  const uint32_t fv = (y >> 8) & 255;
+  // The columns the run reads; positions stay inside the graph, so the
+  // wrapping 32-bit steps (a mirrored run steps down) land on them exactly.
+  const int first = static_cast<int>(x >> 16), last = static_cast<int>((x + uint32_t(n - 1) * dx) >> 16);
+  const int c0 = std::min(first, last), cols = std::max(first, last) - c0 + 2;
+  uint32_t* down = kitScratchRow(kDownSlot, cols);
+  uint32_t* bothOpaque = Opaque ? nullptr : kitScratchRow(kBothOpaqueSlot, cols);
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), f = _mm_set1_epi16(short(fv));
+  for (; i + 4 <= cols; i += 4) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c0 + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c0 + i));
+    __m128i lo = lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f);
+    __m128i hi = lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(down + i), _mm_packus_epi16(lo, hi));
+    if (!Opaque) _mm_storeu_si128(reinterpret_cast<__m128i*>(bothOpaque + i), _mm_and_si128(a, b));
+  }
+#endif
+  for (; i < cols; ++i) {
+    down[i] = lerp(r0[c0 + i], r1[c0 + i], fv);
+    if (!Opaque) bothOpaque[i] = r0[c0 + i] & r1[c0 + i];
+  }
+  for (int k = 0; k < n; ++k, x += dx) {
+    const int col = static_cast<int>(x >> 16) - c0;
+    const uint32_t fu = (x >> 8) & 255;
+    if (Opaque || (bothOpaque[col] & bothOpaque[col + 1]) >> 24 == 255u) {
+      out[k] = lerp(down[col], down[col + 1], fu);
+    } else {
+#if defined(__SSE2__)
+      out[k] = bilinearWithAlphaFloat(r0 + c0 + col, pitch, fu, fv);
+#else
+      const uint32_t* q = r0 + c0 + col;
+      out[k] = bilinearWithAlpha(q[0], q[1], q[pitch], q[pitch + 1], fu, fv);
+#endif
+    }
+  }
+}
+
+#if defined(__x86_64__)
+// The weights of samples a, b (lane 0) and c, d (lane 1) of eight 32-bit
+// weights, each spread over its pixel's four 16-bit channel lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i channelWeights(__m256i w, __m256i pick) {
+  w = _mm256_permutevar8x32_epi32(w, pick);
+  w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+  return _mm256_unpacklo_epi32(w, w);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i lerp16x2(__m256i a, __m256i b, __m256i f) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), f)),
+                           8);
+}
+
+// Four samples from the gathered left-right pairs of their top and bottom
+// rows (samples a, b in lane 0, c, d in lane 1): across, then down, as
+// bilinearPair does.
+__attribute__((target("avx2"), always_inline)) inline __m256i bilinearFour(__m256i top, __m256i bottom, __m256i fu,
+                                                                            __m256i fv) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i tl = _mm256_unpacklo_epi8(top, zero), th = _mm256_unpackhi_epi8(top, zero);
+  __m256i bl = _mm256_unpacklo_epi8(bottom, zero), bh = _mm256_unpackhi_epi8(bottom, zero);
+  __m256i across0 = lerp16x2(_mm256_unpacklo_epi64(tl, th), _mm256_unpackhi_epi64(tl, th), fu);
+  __m256i across1 = lerp16x2(_mm256_unpacklo_epi64(bl, bh), _mm256_unpackhi_epi64(bl, bh), fu);
+  return lerp16x2(across0, across1, fv);
+}
+
+// bilinearInside eight samples at a time: the neighbour pairs gathered as
+// 64-bit words, the same maths as the SSE2 form, so the same pixels. Stops
+// before the first eight that are not all opaque (unless the draw ignores
+// alpha) and returns how many samples it made; x and y move along.
+__attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_t& x, uint32_t& y, uint32_t dx,
+                                                        uint32_t dy, int n, bool ignoreAlpha, uint32_t* out) {
+  const int pitch = s.pitch;
+  const long long* top = reinterpret_cast<const long long*>(s.base);
+  const long long* bottom = reinterpret_cast<const long long*>(s.base + pitch);
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i xSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(dx)));
+  const __m256i ySteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(dy)));
+  const __m256i byte = _mm256_set1_epi32(255), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i pickFirst = _mm256_setr_epi32(0, 1, 0, 0, 2, 3, 0, 0);
+  const __m256i pickSecond = _mm256_setr_epi32(4, 5, 0, 0, 6, 7, 0, 0);
+  const __m256i stride = _mm256_set1_epi32(pitch);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(x)), xSteps);
+    __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(y)), ySteps);
+    __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ys, 16), stride), _mm256_srli_epi32(xs, 16));
+    __m128i first = _mm256_castsi256_si128(index), second = _mm256_extracti128_si256(index, 1);
+    __m256i top0 = _mm256_i32gather_epi64(top, first, 4), top1 = _mm256_i32gather_epi64(top, second, 4);
+    __m256i bottom0 = _mm256_i32gather_epi64(bottom, first, 4), bottom1 = _mm256_i32gather_epi64(bottom, second, 4);
+    if (!ignoreAlpha) {
+      __m256i all = _mm256_and_si256(_mm256_and_si256(top0, top1), _mm256_and_si256(bottom0, bottom1));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1) break;
+    }
+    __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte), fv = _mm256_and_si256(_mm256_srli_epi32(ys, 8), byte);
+    __m256i a = bilinearFour(top0, bottom0, channelWeights(fu, pickFirst), channelWeights(fv, pickFirst));
+    __m256i b = bilinearFour(top1, bottom1, channelWeights(fu, pickSecond), channelWeights(fv, pickSecond));
+    // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
+    __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+    x += 8 * dx;
+    y += 8 * dy;
+  }
+  return i;
+}
+#endif
+
 template <bool Opaque>
 void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint32_t dy, int n, uint32_t* out) {
+  if (dy == 0 && n >= 8) return bilinearUpright<Opaque>(s, x, y, dx, n, out);
   const int pitch = s.pitch;
   int i = 0;
 #if defined(__SSE2__)
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  for (; i + 4 <= n; i += 4) {
+  // Four samples; those with a neighbour not opaque one by one.
+  auto four = [&] {
     const uint32_t* p[4];
     int fu[4], fv[4];
     for (int k = 0; k < 4; ++k, x += dx, y += dy) {
@@ -245,10 +398,30 @@ void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint3
       __m128i cd = bilinearPair(q2, q3, fu[2], fv[2], fu[3], fv[3]);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(ab, cd));
     } else {
-      for (int k = 0; k < 4; ++k)
-        out[i + k] = bilinear<Opaque>(p[k][0], p[k][1], p[k][pitch], p[k][pitch + 1], uint32_t(fu[k]), uint32_t(fv[k]));
+      for (int k = 0; k < 4; ++k) {
+        const uint32_t* q = p[k];
+        if ((q[0] & q[1] & q[pitch] & q[pitch + 1]) >> 24 == 255u)
+          out[i + k] = bilinear<true>(q[0], q[1], q[pitch], q[pitch + 1], uint32_t(fu[k]), uint32_t(fv[k]));
+        else
+          out[i + k] = bilinearWithAlphaFloat(q, pitch, uint32_t(fu[k]), uint32_t(fv[k]));
+      }
+    }
+    i += 4;
+  };
+#if defined(__x86_64__)
+  // Runs of opaque eights in AVX2; an eight that is not all opaque goes
+  // by fours.
+  if (kitAvx2Drawing()) {
+    while (n - i >= 8) {
+      i += bilinearInsideAvx2(s, x, y, dx, dy, n - i, Opaque, out + i);
+      if (n - i >= 8) {
+        four();
+        four();
+      }
     }
   }
+#endif
+  while (i + 4 <= n) four();
 #endif
   for (; i < n; ++i, x += dx, y += dy) {
     const uint32_t* p = s.base + static_cast<int64_t>(y >> 16) * pitch + (x >> 16);

@@ -6,6 +6,7 @@
 #include "platform/graph.h"
 #include "platform/handles.h"
 #include "platform/sound_mixer.h"
+#include "platform/sound_voice.h"
 #include "platform/window.h"
 
 namespace {
@@ -229,7 +230,7 @@ int kitSetSoundFrequency(int hz, int32_t sound) {
   KitSound* s = soundOf(sound);
   record("frequency", sound, hz);
   if (!s) return -1;
-  s->frequency = hz <= 0 ? s->data->format.sampleRate : std::min(hz, mixerRate() * 16);
+  s->frequency = hz <= 0 ? s->data->format.sampleRate : std::min(hz, mixerRate() * kMaxFrequencyRatio);
   mixerSubmit({VoiceCommandType::Frequency, s->voice, s->frequency});
   return 0;
 }

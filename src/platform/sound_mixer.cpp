@@ -7,15 +7,37 @@
 
 namespace {
 
+constexpr size_t kFirstVoiceRoom = 256;
+
+// A removed voice or an outgrown voice list, freed by the main thread once
+// the mixer has applied the command with its ticket.
+struct Retired {
+  uint64_t ticket = 0;
+  Voice* voice = nullptr;
+  std::vector<Voice*>* list = nullptr;
+};
+
 struct Mixer {
+  Mixer() { voices.reserve(kFirstVoiceRoom); }
+
   // Held only to queue or to swap the queue: never while mixing.
   std::mutex queueLock;
   std::vector<VoiceCommand> queued;
   std::vector<VoiceCommand> applying;
   bool threaded = false;
 
-  std::vector<Voice*> voices;  // owned
+  std::vector<Voice*> voices;  // owned; touched by whoever mixes
   int rate = 48000;
+
+  // Main thread, under the queue lock: the voices there will be once every
+  // command is applied, the room the mixer's list will have, and what waits
+  // to be freed.
+  size_t plannedVoices = 0;
+  size_t plannedRoom = kFirstVoiceRoom;
+  uint64_t lastTicket = 0;
+  std::vector<Retired> retired;
+  // The ticket of the last Remove or Grow the mixer applied.
+  std::atomic<uint64_t> releasedTicket{0};
 };
 
 // Never destroyed: sound handles may be released by static destructors
@@ -25,25 +47,33 @@ Mixer& mixer() {
   return *instance;
 }
 
-void removeVoice(Mixer& m, Voice* voice) {
+void unlinkVoice(Mixer& m, Voice* voice) {
   const size_t slot = voice->slot;
   if (slot < m.voices.size() && m.voices[slot] == voice) {
     m.voices[slot] = m.voices.back();
     m.voices[slot]->slot = slot;
     m.voices.pop_back();
   }
-  delete voice;
 }
 
 void apply(Mixer& m, const VoiceCommand& c) {
   Voice* v = c.voice;
   switch (c.type) {
     case VoiceCommandType::Add:
+      // Within the room the main thread made: no allocation.
       v->slot = m.voices.size();
       m.voices.push_back(v);
       v->applyFrequency(m.rate);
       break;
-    case VoiceCommandType::Remove: removeVoice(m, v); return;
+    case VoiceCommandType::Remove:
+      unlinkVoice(m, v);
+      m.releasedTicket.store(static_cast<uint64_t>(c.value), std::memory_order_release);
+      return;
+    case VoiceCommandType::Grow:
+      c.list->assign(m.voices.begin(), m.voices.end());
+      m.voices.swap(*c.list);
+      m.releasedTicket.store(static_cast<uint64_t>(c.value), std::memory_order_release);
+      return;
     case VoiceCommandType::Play:
       if (c.flag) v->moveTo(0);
       else if (v->sourceDone || v->position >= v->data->frames()) v->moveTo(v->data->format.frames < 0 ? v->position : 0);
@@ -82,16 +112,53 @@ void applyQueued(Mixer& m) {
   m.applying.clear();
 }
 
+void submitLocked(Mixer& m, const VoiceCommand& command) {
+  if (m.threaded) m.queued.push_back(command);
+  else apply(m, command);
+}
+
+// A ticket for what the mixer will let go of with this command.
+VoiceCommand retiring(Mixer& m, VoiceCommand command, Voice* voice, std::vector<Voice*>* list) {
+  command.value = static_cast<int64_t>(++m.lastTicket);
+  m.retired.push_back({m.lastTicket, voice, list});
+  return command;
+}
+
+void freeReleased(Mixer& m) {
+  const uint64_t released = m.releasedTicket.load(std::memory_order_acquire);
+  size_t kept = 0;
+  for (Retired& r : m.retired) {
+    if (r.ticket <= released) {
+      delete r.voice;
+      delete r.list;
+    } else {
+      m.retired[kept++] = r;
+    }
+  }
+  m.retired.resize(kept);
+}
+
 }  // namespace
 
 void mixerSubmit(const VoiceCommand& command) {
   Mixer& m = mixer();
   std::lock_guard guard(m.queueLock);
-  if (m.threaded) {
-    m.queued.push_back(command);
-  } else {
-    apply(m, command);
+  if (command.type == VoiceCommandType::Add && ++m.plannedVoices > m.plannedRoom) {
+    m.plannedRoom *= 2;
+    // The mixer moves its voices into this list and leaves its old one in
+    // the same object, which is freed like a removed voice.
+    VoiceCommand grow{VoiceCommandType::Grow, nullptr};
+    grow.list = new std::vector<Voice*>();
+    grow.list->reserve(m.plannedRoom);
+    submitLocked(m, retiring(m, grow, nullptr, grow.list));
   }
+  if (command.type == VoiceCommandType::Remove) {
+    --m.plannedVoices;
+    submitLocked(m, retiring(m, command, command.voice, nullptr));
+  } else {
+    submitLocked(m, command);
+  }
+  freeReleased(m);
 }
 
 void mixerRender(float* out, int frames) {
@@ -130,6 +197,7 @@ void mixerSetThreaded(bool threaded) {
     std::lock_guard guard(m.queueLock);
     for (const VoiceCommand& c : m.queued) apply(m, c);
     m.queued.clear();
+    freeReleased(m);
   }
   std::lock_guard guard(m.queueLock);
   m.threaded = threaded;
@@ -139,4 +207,12 @@ bool mixerThreaded() {
   Mixer& m = mixer();
   std::lock_guard guard(m.queueLock);
   return m.threaded;
+}
+
+size_t mixerVoiceCount() { return mixer().voices.size(); }
+
+size_t mixerRetiredCount() {
+  Mixer& m = mixer();
+  std::lock_guard guard(m.queueLock);
+  return m.retired.size();
 }

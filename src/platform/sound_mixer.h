@@ -8,6 +8,10 @@
 //
 // What the main thread needs to know back (position, a play that ended) is
 // published through the voice's status record, which both sides hold.
+//
+// Mixing never allocates or frees: the main thread gives the mixer room for
+// every voice it adds before it adds it, and frees a removed voice (or an
+// outgrown list) itself once the mixer has let go of it.
 
 #include <atomic>
 #include <cstdint>
@@ -34,7 +38,9 @@ struct VoiceStatus {
 
 struct Voice;
 
-enum class VoiceCommandType { Add, Remove, Play, Stop, Seek, Gain, Frequency, LoopStart, LoopEnd };
+// Grow hands the mixer a larger, empty list for its voices; the old one
+// comes back like a removed voice.
+enum class VoiceCommandType { Add, Remove, Grow, Play, Stop, Seek, Gain, Frequency, LoopStart, LoopEnd };
 
 struct VoiceCommand {
   VoiceCommandType type;
@@ -44,12 +50,14 @@ struct VoiceCommand {
   uint32_t serial = 0;  // Play: the play's serial; Seek/Play from top: the position serial
   bool flag = false;    // Play: loop; Play: from the top
   uint32_t positionSerial = 0;
+  std::vector<Voice*>* list = nullptr;  // Grow
 };
 
 // A voice for a sound, made on the main thread (decoder and resampler are
 // allocated here, never while mixing). Hand it to the mixer with Add.
 Voice* createVoice(std::shared_ptr<const SoundData> data, std::shared_ptr<VoiceStatus> status);
 
+// Main thread only.
 void mixerSubmit(const VoiceCommand& command);
 
 // Mixes `frames` stereo frames (interleaved, float, -1..1) at the mix rate,
@@ -65,3 +73,8 @@ void mixerSetRate(int hz);
 // Whether a mixing thread owns the voices; while it does, commands queue.
 void mixerSetThreaded(bool threaded);
 bool mixerThreaded();
+
+// For tests, main thread, while nothing mixes: the voices the mixer holds,
+// and the removed voices and lists waiting for it to let go.
+size_t mixerVoiceCount();
+size_t mixerRetiredCount();

@@ -43,6 +43,18 @@ Voice* createVoice(std::shared_ptr<const SoundData> data, std::shared_ptr<VoiceS
   const int rate = mixerRate();
   voice->resampler.reset(speex_resampler_init(2, static_cast<spx_uint32_t>(voice->frequency),
                                               static_cast<spx_uint32_t>(rate), kResamplerQuality, &error));
+  // The resampler grows its tables for the ratios it meets. Meeting the
+  // largest ones here, where allocating is fine, lets every later change of
+  // frequency be made while mixing without allocating.
+  if (voice->resampler) {
+    for (int ratio = 2; ratio <= kMaxFrequencyRatio; ratio *= 2)
+      speex_resampler_set_rate(voice->resampler.get(), static_cast<spx_uint32_t>(rate * ratio),
+                               static_cast<spx_uint32_t>(rate));
+    speex_resampler_set_rate(voice->resampler.get(), static_cast<spx_uint32_t>(voice->frequency),
+                             static_cast<spx_uint32_t>(rate));
+    // Shortening the filter keeps old input as pending samples: none here.
+    speex_resampler_reset_mem(voice->resampler.get());
+  }
   voice->tunedIn = voice->frequency;
   voice->tunedOut = rate;
   voice->data = std::move(data);

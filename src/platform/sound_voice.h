@@ -12,6 +12,8 @@
 
 // The most frames one render call produces.
 inline constexpr int kVoiceBlockFrames = 256;
+// The highest playback frequency, in mix rates.
+inline constexpr int kMaxFrequencyRatio = 16;
 
 struct ResamplerDeleter {
   void operator()(SpeexResamplerState* s) const { speex_resampler_destroy(s); }

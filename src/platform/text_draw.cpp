@@ -66,10 +66,20 @@ void composeRow(const KitGlyph& g, int row, int from, int n, uint32_t text, uint
   for (int i = 0; i < n; ++i) out[i] = composePixel(cover[i], edgeRow[i], text, edge);
 }
 
-std::vector<uint32_t>& scratch(size_t n) {
-  thread_local std::vector<uint32_t> buffer;
-  if (buffer.size() < n) buffer.resize(n);
-  return buffer;
+// The edged glyph composed in the text and edge colours. Composing divides
+// per pixel, so the result stays with the glyph: text drawn again in the
+// same colours (the usual case) blends it as it stands, as fast as plain
+// text.
+const uint32_t* composedGlyph(const KitGlyph& g, uint32_t text, uint32_t edge) {
+  const uint64_t colours = (uint64_t{text} << 32) | edge;
+  const size_t size = static_cast<size_t>(g.width) * g.height;
+  if (g.composedColours != colours || g.composed.size() != size) {
+    g.composed.resize(size);
+    for (int r = 0; r < g.height; ++r)
+      composeRow(g, r, 0, g.width, text, edge, g.composed.data() + static_cast<size_t>(r) * g.width);
+    g.composedColours = colours;
+  }
+  return g.composed.data();
 }
 
 int drawPlain(KitFont* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
@@ -92,12 +102,10 @@ int drawPlain(KitFont* font, int x, int y, std::string_view text, uint32_t colou
     }
     // Edged glyphs are composed (text over edge) before one blend, so a
     // translucent blend never shows the edge through the text.
-    const int n = static_cast<int>(x1 - x0);
-    uint32_t* row = scratch(static_cast<size_t>(n)).data();
-    for (int64_t ty = y0; ty < y1; ++ty) {
-      composeRow(g, static_cast<int>(ty - gy), static_cast<int>(x0 - gx), n, rgb, edgeRgb, row);
-      kitBlendRow(op, view, static_cast<int>(x0), static_cast<int>(ty), row, n);
-    }
+    const uint32_t* composed = composedGlyph(g, rgb, edgeRgb);
+    kitBlendRect(op, view, static_cast<int>(x0), static_cast<int>(y0),
+                 composed + (y0 - gy) * g.width + (x0 - gx), g.width, static_cast<int>(x1 - x0),
+                 static_cast<int>(y1 - y0));
   });
   return 0;
 }
@@ -123,10 +131,17 @@ int drawTransformed(KitFont* font, double x, double y, double rateX, double rate
   std::vector<uint32_t> pixels;
   walkText(*font, text, [&](const KitGlyph& g, int64_t penX, int64_t penY) {
     if (g.width == 0) return;
-    pixels.resize(static_cast<size_t>(g.width) * g.height);
-    for (int r = 0; r < g.height; ++r)
-      composeRow(g, r, 0, g.width, rgb, edgeRgb, pixels.data() + static_cast<size_t>(r) * g.width);
-    const KitView source{pixels.data(), g.width, g.width, g.height, 0, 0, true};
+    const uint32_t* box = nullptr;
+    if (g.edge.empty()) {
+      pixels.resize(static_cast<size_t>(g.width) * g.height);
+      for (int r = 0; r < g.height; ++r)
+        composeRow(g, r, 0, g.width, rgb, edgeRgb, pixels.data() + static_cast<size_t>(r) * g.width);
+      box = pixels.data();
+    } else {
+      box = composedGlyph(g, rgb, edgeRgb);
+    }
+    // A source view is only read from.
+    const KitView source{const_cast<uint32_t*>(box), g.width, g.width, g.height, 0, 0, true};
     const double u0 = double(penX + g.left), v0 = double(penY + g.top);
     const KitPoint quad[4] = {place(u0, v0), place(u0 + g.width, v0), place(u0 + g.width, v0 + g.height),
                               place(u0, v0 + g.height)};

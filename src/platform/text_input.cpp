@@ -263,6 +263,11 @@ int kitSetTextInputColors(int64_t text, int64_t cursor, int64_t imeBackground, i
   return 0;
 }
 
+std::array<uint32_t, 17> kitGetTextInputColors() {
+  static_assert(kColourCount == 17);
+  return shared().colours;
+}
+
 int kitDrawTextInput(int x, int y, int32_t input, int) {
   const KitTextInput* box = inputOf(input);
   if (!box) return -1;

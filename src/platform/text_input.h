@@ -4,6 +4,7 @@
 // cancel. Only the active box receives typing; it comes from the window's
 // text-input and editing events (see text_input_sink.h).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ int kitSetTextInputColors(int64_t text, int64_t cursor, int64_t imeBackground, i
                           int64_t selectedEdge, int64_t modeTextEdge, int64_t candidateEdge, int64_t candidateFill,
                           int64_t selectionBackground, int64_t selectionText, int64_t selectionEdge,
                           int64_t compositionText, int64_t compositionEdge);
+// The colours set now, in the order kitSetTextInputColors takes them.
+std::array<uint32_t, 17> kitGetTextInputColors();
 // Draws a box's text with the default font at (x, y): the text, the
 // composition (underlined on its background) at the cursor, and the cursor
 // while the box is active and typing. `drawCandidates` is accepted for the

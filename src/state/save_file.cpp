@@ -25,6 +25,7 @@
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "core/embedded_blocks.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/system.h"
@@ -230,6 +231,13 @@ void reportUnsupportedSave(const std::string& path) {
               path);
 }
 
+// A load asked for by the game that found no file, or one it could not read.
+void reportUnloadableSave(const std::string& path) {
+  reportError(true, tr(u"【セーブエラー】"),
+              formatMessage(tr(u"セーブデータ「%s」をロードできませんでした（ファイルがないか、読み込めません）"), path),
+              formatProcessingLocation());
+}
+
 void reportDamagedSave(const std::string& path, ReadOutcome outcome) {
   renameUnusableSaveFile(path, ".broken");
   if (outcome == ReadOutcome::checksumMismatch) {
@@ -333,7 +341,7 @@ std::vector<uint8_t> buildSaveFileBytes(SaveSnapshot& snapshot, uint32_t seedTim
 
 bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& path) {
   SaveSnapshot& snapshot = manager.snapshots[path];
-  const std::vector<uint8_t> bytes = buildSaveFileBytes(snapshot, static_cast<uint32_t>(std::time(nullptr)));
+  const std::vector<uint8_t> bytes = buildSaveFileBytes(snapshot, static_cast<uint32_t>(kitGetWallSeconds()));
   if (bytes.empty()) return false;
 
   std::string relative = replaceAll(path, exeFolder, "");
@@ -377,13 +385,20 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
     std::unique_ptr<FileStream> stream = openFileStream(path);
     if (!stream) {
       manager.missingPaths[path] = 1;
+      if (apply || replay) reportUnloadableSave(path);
       return false;
     }
     manager.missingPaths[path] = 0;
     const int64_t size = stream->size();
-    if (size < 0 || size > kMaxSaveBytes) return false;
-    bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && stream->read(bytes.data(), size) != size) return false;
+    bool whole = size >= 0 && size <= kMaxSaveBytes;
+    if (whole) {
+      bytes.resize(static_cast<size_t>(size));
+      whole = size == 0 || stream->read(bytes.data(), size) == size;
+    }
+    if (!whole) {
+      if (apply || replay) reportUnloadableSave(path);
+      return false;
+    }
   }
 
   SaveSnapshot staged;
@@ -402,6 +417,8 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
     } else if (read.outcome == ReadOutcome::unsupported) {
       manager.unsupportedPaths[path] = 1;
       reportUnsupportedSave(path);
+    } else if (read.outcome == ReadOutcome::unreadable && (apply || replay)) {
+      reportUnloadableSave(path);
     }
     return false;
   }
@@ -412,12 +429,9 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
   if (apply) {
     if (staged.database.types.empty()) {
       // A save made by a write-to-save command holds no Changeable
-      // Database; the running game cannot continue from it.
-      screenState.stateReplaced = 0;
-      screenState.sceneState = 1;
-      reportError(true, tr(u"マップならびに可変DB情報が保存されていないセーブデータをロードしました、ゲームを終了します"),
-                  formatProcessingLocation(), "");
-      screenState.sceneState = -1;
+      // Database: no game can go on from it, so the running one does.
+      reportError(true, tr(u"マップならびに可変DB情報が保存されていないセーブデータはロードできません"), path,
+                  formatProcessingLocation());
       return false;
     }
     clearLiveSavedPart(savedMapPart);
@@ -481,6 +495,8 @@ bool applyGameState(SaveSnapshot& s, bool apply) {
   if (testPlay != 0) {
     // The author may have edited the common events since the save.
     commonEventIndexByName.clear();
+    // Files inserted since are gone with the reloaded list.
+    importedCommonFiles.clear();
     if (commonEvents.empty()) commonEvents.resize(1);
     loadCommonEvents("BasicData/CommonEvent.dat");
     for (size_t i = 0; i < commonEvents.size(); ++i) {

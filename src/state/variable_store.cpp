@@ -27,6 +27,15 @@ void initVariableStore(VariableStore& store) {
   resetVariableStore(store);
 }
 
+void growCommonSelfRows(VariableStore& store, size_t count) {
+  if (store.commonSelfInts.size() < count) store.commonSelfInts.resize(count);
+  if (store.commonSelfStrings.size() < count) store.commonSelfStrings.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (store.commonSelfInts[i].size() < kCommonSelfSlots) store.commonSelfInts[i].resize(kCommonSelfSlots, 0);
+    if (store.commonSelfStrings[i].size() < kCommonSelfTexts) store.commonSelfStrings[i].resize(kCommonSelfTexts);
+  }
+}
+
 void resetVariableStore(VariableStore& store) {
   store.mapOverride = -1;
   store.mapSelfVariables.clear();

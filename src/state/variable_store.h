@@ -7,6 +7,7 @@
 // below: a signed 32-bit code names the value (storage_location.h has the
 // code ranges). No other code decodes a storage location.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ void initVariableStore(VariableStore& store);
 // Back to a new game: sets sized from System Database types 14-23, one
 // self list per common event.
 void resetVariableStore(VariableStore& store);
+// Common events added while the game runs get their self variables: every
+// common event below `count` has its 100 integers and 5 texts. Values stay,
+// and full rows keep their storage, which the speed-up pass binds to.
+void growCommonSelfRows(VariableStore& store, size_t count);
 
 // Save section of the variables, on the global saveBuffer.
 void writeVariableStore(const VariableStore& store);

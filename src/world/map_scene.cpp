@@ -38,6 +38,7 @@ void transferMap(MapScene&) {
   mapState.mapData = std::move(map);
   mapState.mapId = mapId;
   mapState.events.assign(mapState.mapData.events.size(), Game_Event{});
+  addParallelCommonEntries(parallelCommonEntries);
   player.preciseX = screenState.transferX;
   player.preciseY = screenState.transferY;
   mapDisplayOriginX = mapDisplayOriginY = 0;
@@ -52,7 +53,15 @@ void resetMapState() {
 }
 
 // The frame's interpreters start with a fresh step budget.
-void updateMap() { screenState.frameCommandSteps = 0; }
+void updateMap() {
+  screenState.frameCommandSteps = 0;
+  if (mapState.pageRefreshPending) refreshAllEvents();
+}
+
+void refreshAllEvents() {
+  for (ParallelCommonEntry& entry : parallelCommonEntries) refreshParallelCommon(entry);
+  mapState.pageRefreshPending = 0;
+}
 void updatePlayer(int, int) {}
 void scrollPanorama(MapScene&) {}
 void scrollFog(MapScene&) {}

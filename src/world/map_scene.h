@@ -16,6 +16,7 @@
 #include "core/frame_timing.h"
 #include "data/tile_sets.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/parallel_common_events.h"
 #include "media/choice_window.h"
 #include "media/message_window.h"
 
@@ -38,11 +39,6 @@ struct MapScene {
   ~MapScene();
 };
 
-// One parallel common event of the running map with its interpreter.
-struct ParallelCommonEntry {
-  int32_t commonEvent = 0;
-  std::vector<EventInterpreter> interpreters;  // empty or one
-};
 // Kept with the map state once the map world holds it.
 extern std::vector<ParallelCommonEntry> parallelCommonEntries;
 extern std::vector<TileSet> mapTileSets;
@@ -57,6 +53,9 @@ void resetSceneSprites(MapScene& scene);
 void transferMap(MapScene& scene);
 void resetMapState();
 void updateMap();
+// Every event page is chosen again (stand-in: the map's events have none
+// yet) and the parallel common events are kept or dropped.
+void refreshAllEvents();
 void updatePlayer(int withInput, int withMotion);
 void scrollPanorama(MapScene& scene);
 void scrollFog(MapScene& scene);

@@ -78,6 +78,8 @@ const SavedPartOps kPlayerPart{
 
 void installWorldLinks() {
   interpreterServices.pageRefreshPending = &mapState.pageRefreshPending;
+  interpreterServices.refreshAllEvents = refreshAllEvents;
+  interpreterServices.findCharacter = findCharacter;
   gameStateLinks.currentMapId = currentMapId;
   gameStateLinks.readCharacterField = readField;
   gameStateLinks.writeCharacterField = writeField;

@@ -168,4 +168,25 @@ TEST(TextHelpersBlocks, ArbitraryBytesAreWalkedSafely) {
   }
 }
 
+TEST(PathFromScriptText, BackslashBlocksAndDoubledBackslashesBecomeOne) {
+  const std::string block("\x01\x02\x01", 3);
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"Save/SaveData", "Save/SaveData"},
+      {"Save" + block + "File.sav", "Save\\File.sav"},
+      {"Save\\\\File.sav", "Save\\File.sav"},
+      // Repeated until none is left: four become one, and a block next to a
+      // backslash makes a pair that is folded too.
+      {"a\\\\\\\\b", "a\\b"},
+      {"a" + block + "\\b", "a\\b"},
+      {block + block, "\\"},
+      // Other blocks are left alone.
+      {std::string("x\x01\x03\x05\x07y"), std::string("x\x01\x03\x05\x07y")},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pathFromScriptText(c.text), c.expected) << c.text;
+}
+
 }  // namespace

@@ -47,6 +47,13 @@ inline constexpr int32_t kBranchEnd = 499;
 constexpr int32_t var(int32_t n) { return 2'000'000 + n; }
 constexpr int32_t text(int32_t n) { return 3'000'000 + n; }
 
+// Self variable k of the running common event.
+constexpr int32_t self(int32_t k) { return 1'600'000 + k; }
+
+// A common event's start byte: its start kind and the operator of its
+// condition.
+constexpr uint8_t startByte(int kind, int op) { return static_cast<uint8_t>((op << 4) | kind); }
+
 // Option word of a variable operation.
 constexpr int32_t ops(int32_t assignment, int32_t calculation, int32_t flags = 0) {
   return flags | (assignment << 8) | (calculation << 12);

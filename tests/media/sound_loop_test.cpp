@@ -1,6 +1,7 @@
 // Loop points: the tags a sound file carries, the order in which they apply
 // to a BGM, and the loop-point text file.
 
+#include "builder/sound_writer.h"
 #include "data/file_layer.h"
 #include "media/sound_by_name.h"
 #include "media/sound_loading.h"
@@ -31,6 +32,36 @@ TEST_F(SoundManagerTest, OggTagsGiveLoopPointsAndTheItemsOwnStartComesFirst) {
     EXPECT_EQ(kitGetSoundLoopEndSamples(h), c.loopEnd) << c.item;
   }
   EXPECT_EQ(soundManager.loopStartSamples.count(soundManager.bgmHandle), 0u) << "a start of 0 is no tag";
+}
+
+TEST_F(SoundManagerTest, AWavsSamplerLoopPlaysWhereTagsWouldAndTheItemsStartStillComesFirst) {
+  const std::vector<float> music(48000, 0.25f);
+  writeFile("bgm/looped.wav", buildWav(music, 1, 48000, buildSamplerChunk(12000, 35999)));
+  writeFile("bgs/looped.wav", buildWav(music, 1, 48000, buildSamplerChunk(6000, 29999)));
+  setSounds(kSoundBgm, {{"bgm/looped.wav"}, {"bgm/looped.wav", 0, 0, 100}});
+  setSounds(kSoundBgs, {{"bgs/looped.wav"}});
+  sizeSoundTables();
+
+  struct Case {
+    int kind;
+    int32_t item;
+    int64_t loopStart, loopEnd;
+  };
+  for (const Case& c : {Case{kSoundBgm, 0, 12000, 36000}, Case{kSoundBgm, 1, 4800, 36000}, Case{kSoundBgs, 0, 6000, 30000}}) {
+    playSound(c.kind, c.item, 0, 0, -1);
+    const int32_t h = c.kind == kSoundBgm ? soundManager.bgmHandle : soundManager.bgsHandle;
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(kitGetSoundLoopPointSamples(h), c.loopStart) << c.kind << " " << c.item;
+    EXPECT_EQ(kitGetSoundLoopEndSamples(h), c.loopEnd) << c.kind << " " << c.item;
+  }
+
+  // By file name too; an SE never loops.
+  playSound(kSoundBgm, runSoundCommand(kSoundBgm, 0, 0, 100, 100, 0, "bgm/looped.wav"), 0, 0, -1);
+  EXPECT_EQ(kitGetSoundLoopPointSamples(soundManager.bgmHandle), 12000);
+  const int32_t se = itemSoundHandle(kSoundSe, runSoundCommand(kSoundSe, 0, 0, 100, 100, 0, "bgm/looped.wav"));
+  ASSERT_NE(se, 0);
+  EXPECT_EQ(kitGetSoundLoopEndSamples(se), 0);
+  EXPECT_EQ(soundManager.loopStartSamples.count(se), 0u);
 }
 
 TEST_F(SoundManagerTest, TheTagScanIsBoundedAndSaturates) {

@@ -63,6 +63,9 @@ class SoundManagerTest : public GameStateFixture {
 
   void TearDown() override {
     kitRecordSoundCalls(nullptr);
+    // Loads leave the kit's settings of their kind behind.
+    kitSetSoundStorageType(0);
+    kitIgnoreSoundLoopInfo(0);
     soundManager = SoundManager();
     kitDeleteAllSounds();
     exeFolder = saved_[0];

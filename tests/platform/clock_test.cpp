@@ -19,6 +19,20 @@ TEST(Clock, ManualClockDrivesEveryReading) {
   EXPECT_EQ(kitGetMs(), 5'016);
 }
 
+TEST(Clock, TheCalendarClockFollowsTheInstalledSource) {
+  const int64_t real = kitGetWallSeconds();
+  EXPECT_GT(real, 1'600'000'000);
+  {
+    KitManualClock clock(0);
+    KitScopedClock scoped(clock);
+    const int64_t start = kitGetWallSeconds();
+    EXPECT_EQ(kitGetWallSeconds(), start) << "a manual day stands still";
+    clock.advanceMs(2'500);
+    EXPECT_EQ(kitGetWallSeconds(), start + 2);
+  }
+  EXPECT_GE(kitGetWallSeconds(), real);
+}
+
 TEST(Clock, MillisecondClockWrapsAt31Bits) {
   struct Case {
     const char* what;

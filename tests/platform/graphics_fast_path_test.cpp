@@ -1,7 +1,8 @@
 // The vector kernels, the in-graph sampling runs and the row split across
-// threads must give the very pixels of the plain scalar drawing. Each case
-// draws random images onto a random target twice from the same start, once
-// in reference mode, and wants both results equal to the bit.
+// threads must give the very pixels of the plain scalar drawing (scaled and
+// turned bilinear draws: within the README's rule). Each case draws random
+// images onto a random target from the same start, once in reference mode
+// and then fast, with AVX2 and without, and compares the results.
 
 #include <cmath>
 #include <functional>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kBigW = 300;  // large enough for the split across threads
 constexpr int kBigH = 230;
+constexpr int kBilinearTolerance = 3;  // levels per channel, README.md
 
 // Alpha values weighted to the cases kernels treat specially.
 uint32_t randomPixel(std::mt19937& rng, bool withAlpha) {
@@ -59,6 +61,7 @@ class FastPathTest : public GraphicsTest {
  protected:
   void TearDown() override {
     kitSetReferenceDrawing(false);
+    kitSetAvx2Drawing(true);
     kitSetDrawThreads(0);
     GraphicsTest::TearDown();
   }
@@ -89,24 +92,38 @@ class FastPathTest : public GraphicsTest {
     }
   }
 
-  void expectSameAsReference(int32_t target, const std::function<void()>& draw) {
+  // The fast forms, with the processor's widest kernels and again with
+  // AVX2 switched off, against the scalar reference: equal to the bit, or
+  // within tolerance levels per channel where the README allows it; and
+  // the two fast runs equal to the bit.
+  void expectSameAsReference(int32_t target, const std::function<void()>& draw, int tolerance = 0) {
     const std::vector<uint32_t> start = pixelsOf(target);
-    auto run = [&](bool reference) {
+    auto run = [&](bool reference, bool avx2) {
       setPixels(target, start);
       kitSetReferenceDrawing(reference);
+      kitSetAvx2Drawing(avx2);
       draw();
       kitSetReferenceDrawing(false);
+      kitSetAvx2Drawing(true);
       return pixelsOf(target);
     };
-    const std::vector<uint32_t> want = run(true), got = run(false);
-    ASSERT_EQ(want.size(), got.size());
+    const std::vector<uint32_t> want = run(true, true);
     EXPECT_NE(want, start) << "the draw changed nothing, so proves nothing";
-    for (size_t i = 0; i < want.size(); ++i)
-      if (want[i] != got[i]) {
-        ADD_FAILURE() << "first difference at (" << i % kBigW << ", " << i / kBigW << "): got " << std::hex
-                      << got[i] << ", want " << want[i];
-        return;
-      }
+    std::vector<uint32_t> wide;
+    for (bool avx2 : {true, false}) {
+      const std::vector<uint32_t> got = run(false, avx2);
+      // The AVX2 and SSE2 forms do the same maths: equal to the bit.
+      if (avx2) wide = got;
+      else EXPECT_TRUE(got == wide) << "AVX2 and SSE2 forms differ";
+      ASSERT_EQ(want.size(), got.size());
+      for (size_t i = 0; i < want.size(); ++i)
+        if (tolerance == 0 ? want[i] != got[i]
+                           : !nearColour(got[i], want[i], tolerance) || (got[i] >> 24) != (want[i] >> 24)) {
+          ADD_FAILURE() << "first difference at (" << i % kBigW << ", " << i / kBigW << ") with AVX2 "
+                        << (avx2 ? "on" : "off") << ": got " << std::hex << got[i] << ", want " << want[i];
+          return;
+        }
+    }
   }
 
   std::mt19937 rng_{20240611};
@@ -177,7 +194,8 @@ TEST_F(FastPathTest, TexturedDrawsMatchTheScalarSampling) {
         SCOPED_TRACE(::testing::Message() << d.name << ", filter " << filter << ", source " << source);
         kitSetDrawFilter(filter);
         kitSetBlendMode(1, 190);
-        expectSameAsReference(target, [&] { d.draw(source); });
+        // Nearest sampling is exact; bilinear within the README's rule.
+        expectSameAsReference(target, [&] { d.draw(source); }, filter == 0 ? 0 : kBilinearTolerance);
       }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,33 @@ TEST(Handles, ObjectsMayReleaseHandlesTheyOwn) {
   EXPECT_EQ(kitReleaseHandle(outer), 0);
   EXPECT_EQ(alive, 0);
   EXPECT_EQ(kitReleaseHandle(inner), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Lookups run without the lock over pages of slots that are recycled once
+// all their handles are gone: stale handles in a recycled page must still
+// find nothing, and the handles now living there their own objects.
+TEST(Handles, StaleHandlesFindNothingAfterTheirSlotsAreRecycled) {
+  int alive = 0;
+  std::vector<int32_t> old;
+  for (int i = 0; i < 3 * 4096; ++i) old.push_back(kitNewHandle(KitHandleType::Graph, std::make_unique<Counted>(&alive)));
+  for (int32_t h : old) ASSERT_EQ(kitReleaseHandle(h), 0);
+  std::vector<std::pair<int32_t, KitObject*>> fresh;
+  for (int i = 0; i < 3 * 4096; ++i) {
+    auto object = std::make_unique<Counted>(&alive);
+    KitObject* raw = object.get();
+    fresh.push_back({kitNewHandle(KitHandleType::Graph, std::move(object)), raw});
+  }
+  for (int32_t h : old) ASSERT_EQ(kitHandleObject(h, KitHandleType::Graph), nullptr) << h;
+  for (auto [h, object] : fresh) {
+    ASSERT_EQ(kitHandleObject(h, KitHandleType::Graph), object) << h;
+    ASSERT_EQ(kitHandleObject(h, KitHandleType::Font), nullptr) << h;
+  }
+  for (auto [h, object] : fresh) ASSERT_EQ(kitReleaseHandle(h), 0);
+  EXPECT_EQ(alive, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "builder/sound_writer.h"
 #include "platform/graph.h"
 #include "sound_test_support.h"
 
@@ -95,6 +96,59 @@ TEST_F(OfflineMixTest, LoopTagsInTheFileSetLoopPointsUnlessIgnored) {
     EXPECT_EQ(kitGetSoundLoopPointSamples(ignored), 0);
     EXPECT_EQ(kitGetSoundLoopEndSamples(ignored), 0);
   }
+}
+
+TEST_F(OfflineMixTest, WavSamplerLoopsSetLoopPointsUnlessIgnored) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    int64_t start, end;
+  };
+  const std::vector<float> samples = soundfix::countingSamples(4000);
+  const std::vector<uint8_t> loop = buildSamplerChunk(1000, 2999);
+  std::vector<uint8_t> after = makeWav(samples, 1, 48000);
+  after.insert(after.end(), loop.begin(), loop.end());
+  std::vector<uint8_t> cut = buildSamplerChunk(1000, 2999);
+  cut.resize(8 + 40);
+  cut[4] = 40;
+  std::vector<uint8_t> noLoops = buildSamplerChunk(1000, 2999);
+  noLoops[8 + 28] = 0;
+  const std::vector<Case> cases = {
+      {"before the samples", makeWav(samples, 1, 48000, 16, 1, loop), 1000, 3000},
+      {"after the samples", after, 1000, 3000},
+      {"end past the samples", makeWav(samples, 1, 48000, 16, 1, buildSamplerChunk(500, 90000)), 500, 4000},
+      {"only an end", makeWav(samples, 1, 48000, 16, 1, buildSamplerChunk(0, 1999)), 0, 2000},
+      {"start past the samples", makeWav(samples, 1, 48000, 16, 1, buildSamplerChunk(5000, 6000)), 0, 0},
+      {"end before start", makeWav(samples, 1, 48000, 16, 1, buildSamplerChunk(3000, 1000)), 0, 0},
+      {"chunk too short for a loop", makeWav(samples, 1, 48000, 16, 1, cut), 0, 0},
+      {"no loops", makeWav(samples, 1, 48000, 16, 1, noLoops), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int storage : {0, 2}) {
+      kitSetSoundStorageType(storage);
+      kitIgnoreSoundLoopInfo(0);
+      const int32_t heeded = load(c.file);
+      ASSERT_GT(heeded, 0);
+      EXPECT_EQ(kitGetSoundLengthSamples(heeded), 4000);
+      EXPECT_EQ(kitGetSoundLoopPointSamples(heeded), c.start);
+      EXPECT_EQ(kitGetSoundLoopEndSamples(heeded), c.end);
+      kitIgnoreSoundLoopInfo(1);
+      const int32_t ignored = load(c.file);
+      EXPECT_EQ(kitGetSoundLoopPointSamples(ignored), 0);
+      EXPECT_EQ(kitGetSoundLoopEndSamples(ignored), 0);
+    }
+  }
+
+  // The last frame of the loop plays, then the loop start.
+  kitSetSoundStorageType(2);
+  kitIgnoreSoundLoopInfo(0);
+  const int32_t h = load(after);
+  kitPlaySound(h, 3, 1);
+  const std::vector<int> n = frameNumbers(pull(5001));
+  EXPECT_EQ(n[2999], 2999);
+  EXPECT_EQ(n[3000], 1000);
+  EXPECT_EQ(n[5000], 1000);
 }
 
 TEST_F(OfflineMixTest, DamagedOrForeignBytesAreRefused) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/sound_mixer.h"
 #include "sound_test_support.h"
 
 namespace {
@@ -202,6 +203,36 @@ TEST_F(OfflineMixTest, HandlesAreNeverZeroNorReusedAndDeleteAllReleasesEverySoun
   EXPECT_EQ(kitIsSoundPlaying(second), -1);
   EXPECT_EQ(kitPlaySound(second, 1, 1), -1);
   EXPECT_EQ(left(pull(4)), std::vector<float>(4, 0.0f));
+}
+
+// The mixing thread is played by the test: commands wait for its next
+// block, it is given room for added voices before they come, and the voices
+// it lets go of are freed on the main thread.
+TEST_F(OfflineMixTest, WhileAThreadMixesVoicesComeAndGoWithoutItAllocatingOrFreeing) {
+  const std::vector<uint8_t> wav = makeWav(countingSamples(100), 1, 48000);
+  ASSERT_EQ(mixerVoiceCount(), 0u);
+  mixerSetThreaded(true);
+  std::vector<float> block(2 * 256);
+  // More sounds than the mixer's first room holds.
+  std::vector<int32_t> handles;
+  for (int i = 0; i < 600; ++i) handles.push_back(load(wav));
+  EXPECT_EQ(mixerVoiceCount(), 0u) << "nothing applies before the mixer's next block";
+  mixerRender(block.data(), 256);
+  EXPECT_EQ(mixerVoiceCount(), 600u);
+
+  kitPlaySound(handles[0], 3, 1);
+  for (int32_t h : handles) kitReleaseHandle(h);
+  EXPECT_EQ(mixerRetiredCount(), 600u) << "the mixer still holds them";
+  mixerRender(block.data(), 256);
+  EXPECT_EQ(mixerVoiceCount(), 0u);
+  EXPECT_EQ(mixerRetiredCount(), 600u) << "freed by the main thread, not while mixing";
+  const int32_t next = load(wav);
+  EXPECT_EQ(mixerRetiredCount(), 0u);
+
+  mixerSetThreaded(false);
+  EXPECT_EQ(mixerVoiceCount(), 1u) << "what was queued applies when the thread ends";
+  kitPlaySound(next, 1, 1);
+  EXPECT_EQ(frameNumbers(pull(3)), (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(OfflineMixTest, ManyVoicesAddUpAndTheSumIsClipped) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "platform/draw_state.h"
 #include "platform/font_glyphs.h"
@@ -246,4 +247,30 @@ TEST_F(TextDrawTest, FontHandlesAndRefusedSizes) {
   EXPECT_EQ(kitIsFontValid(font), 0);
   EXPECT_EQ(kitIsFontTextureCached(font), 0);
   EXPECT_EQ(kitDrawTextWithFont(0, 0, "x", 0xFFFFFFFFu, font), -1);
+}
+
+// Edged glyphs keep their composition for the next draw in the same
+// colours: a draw in other colours must compose afresh, and a draw in the
+// colours of an earlier one must match a font that never drew.
+TEST_F(TextDrawTest, EdgedTextFollowsEachDrawsColours) {
+  auto screen = [] {
+    std::vector<uint32_t> all;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 100; ++x) all.push_back(px(x, y));
+    return all;
+  };
+  auto drawWith = [&](int32_t font, uint32_t text, uint32_t edge) {
+    kitClearDrawTarget();
+    kitDrawTextWithFont(10, 10, "■H", text, font, edge);
+    return screen();
+  };
+  kitSetBlendMode(1, 200);
+  int32_t used = kitCreateFont("ＭＳ ゴシック", 24, 5, 3, -1, 2);
+  ASSERT_GT(used, 0);
+  const std::vector<uint32_t> redOnBlue = drawWith(used, kRed, kBlue);
+  const std::vector<uint32_t> blueOnRed = drawWith(used, kBlue, kRed);
+  EXPECT_NE(redOnBlue, blueOnRed);
+  EXPECT_EQ(drawWith(used, kRed, kBlue), redOnBlue);
+  int32_t fresh = kitCreateFont("ＭＳ ゴシック", 24, 5, 3, -1, 2);
+  EXPECT_EQ(drawWith(fresh, kBlue, kRed), blueOnRed);
 }

@@ -17,6 +17,7 @@
 #include "interpreter/event_interpreter.h"
 #include "platform/file_paths.h"
 #include "save_bytes.h"
+#include "save_game_folder.h"
 #include "state/replay_recorder.h"
 #include "state/save_buffer.h"
 #include "state/save_file.h"
@@ -55,38 +56,13 @@ class SaveFileTest : public GameStateFixture {
  protected:
   void SetUp() override {
     GameStateFixture::SetUp();
-    savedExe_ = exeFolder;
-    folder_ = fs::temp_directory_path() / ("kova_save_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    exeFolder = folder_.string() + "/";
-    savedFormat_ = changeableFileFormat;
-    changeableFileFormat = DatabaseFileFormat{true, 0xC2, DatabaseFileOptions{}.utf8};
-    // The Changeable template of whatever game an earlier test loaded.
-    changeableFieldClasses.clear();
-    changeableFieldDefaults.clear();
-    changeableEntryCounts.clear();
-    savedData_ = dataPath;
-    dataPath = exeFolder + "Data/";
-    ASSERT_TRUE(writeDatabaseFiles(dataPath, kChangeableDatabaseStem, changeableDatabase, {}, nullptr));
-    kitForgetPathCache();
-    gameBasicData.stringSettings.assign(40, std::string());
-    gameBasicData.stringSettings[gameSetting::gameTitle] = "Quest";
-    setSaveLoadDatabaseReload([] {});
-    saveManager = SaveManager();
+    ASSERT_NO_FATAL_FAILURE(game_.prepare("kova_save"));
+    folder_ = game_.folder;
     replayPlayback = 0;
     screenState.sceneState = 1;
   }
   void TearDown() override {
-    setSaveLoadDatabaseReload(nullptr);
-    saveManager = SaveManager();
-    gameBasicData = GameBasicData();
-    exeFolder = savedExe_;
-    dataPath = savedData_;
-    changeableFileFormat = savedFormat_;
-    fs::remove_all(folder_);
-    kitForgetPathCache();
+    game_.restore();
     GameStateFixture::TearDown();
   }
 
@@ -109,10 +85,8 @@ class SaveFileTest : public GameStateFixture {
     return p;
   }
 
+  SaveGameFolder game_;
   fs::path folder_;
-  std::string savedExe_;
-  std::string savedData_;
-  DatabaseFileFormat savedFormat_;
 };
 
 TEST_F(SaveFileTest, NamesFollowThePrefixAndSlot) {

@@ -1,9 +1,11 @@
 // A map change to a map whose file claims a size it does not hold ends the
 // game cleanly: the damaged-map message, no map taken over, the scene -1.
+// The first map set up gives the parallel common events their entries.
 
 #include <gtest/gtest.h>
 
 #include "builder/database_writer.h"
+#include "data/common_events.h"
 #include "builder/map_writer.h"
 #include "data/data_test_support.h"
 #include "data/database_model.h"
@@ -68,6 +70,34 @@ TEST_F(MapTransferTest, AMapClaimingMoreThanItHoldsEndsTheGameCleanly) {
   EXPECT_EQ(mapState.mapId, 0);
   EXPECT_EQ(mapState.mapData.header.width, 20);
   EXPECT_LT(peakMemoryGrowth([&] { transferMap(scene); }), kRefusalMemoryLimit);
+}
+
+TEST_F(MapTransferTest, TheFirstMapSetUpGivesTheParallelCommonEventsTheirEntries) {
+  putDataFile("MapData/Good.mps", buildMapFile(MapData()));
+  const std::vector<CommonEvent> savedCommonEvents = commonEvents;
+  commonEvents.assign(4, CommonEvent{});
+  resizeCommonEvents(4);
+  commonEvents[1].startCondition = 0x22;  // while the condition holds
+  commonEvents[1].conditionCode = 9'999'999;  // reads 0
+  commonEvents[1].conditionValue = 1;
+  commonEvents[3].startCondition = 0x03;  // always
+  parallelCommonEntries.clear();
+  MapScene scene;
+  screenState.transferMapId = 0;
+  transferMap(scene);
+  ASSERT_EQ(parallelCommonEntries.size(), 2u);
+  EXPECT_EQ(parallelCommonEntries[0].commonEvent, 1);
+  EXPECT_TRUE(parallelCommonEntries[0].interpreters.empty());
+  EXPECT_EQ(parallelCommonEntries[1].interpreters.size(), 1u);
+
+  // A refresh at the map update keeps or drops them again.
+  commonEvents[3].startCondition = 0x01;
+  mapState.pageRefreshPending = 1;
+  updateMap();
+  EXPECT_TRUE(parallelCommonEntries[1].interpreters.empty());
+  EXPECT_EQ(mapState.pageRefreshPending, 0);
+  parallelCommonEntries.clear();
+  commonEvents = savedCommonEvents;
 }
 
 }  // namespace

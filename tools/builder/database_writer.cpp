@@ -1,6 +1,7 @@
 #include "builder/database_writer.h"
 
 #include "builder/demo_game.h"
+#include "builder/demo_sounds.h"
 #include "data/database_files.h"
 
 namespace {
@@ -145,9 +146,9 @@ Database makeDemoSystemDatabase() {
   addDatabaseType(db, "Map settings",
                   {"Map file", "BGM", "BGS", "Loop mode", "Panorama", "BGM file", "BGS file", "Panorama file"},
                   {T0, N0, N1, N2, N3, T1, T2, 2003}, {{"Demo field", {-1, -1, 0, -1}, {kDemoMapFile}}});
-  addDatabaseType(db, "BGM", soundFields, soundKinds, {{"Silence", {100, 100, 0}, {""}}});
+  addDatabaseType(db, "BGM", soundFields, soundKinds, {{"Theme", {80, 100, 0}, {kDemoThemeFile}}});
   addDatabaseType(db, "BGS", soundFields, soundKinds, {{"Silence", {100, 100, 0}, {""}}});
-  addDatabaseType(db, "SE", soundFields, soundKinds, {{"Silence", {100, 100, 0}, {""}}});
+  addDatabaseType(db, "SE", soundFields, soundKinds, {{"Decide", {100, 100, 0}, {kDemoDecideFile}}});
   addDatabaseType(db, "String variable names", {"Name"}, {T0}, namedEntries("String ", 10));
   addDatabaseType(db, "System string names", {"Name"}, {T0}, namedEntries("System string ", 10));
   addDatabaseType(db, "System variable names", {"Name"}, {T0}, namedEntries("System value ", 10));

@@ -43,10 +43,11 @@ void addDatabaseType(Database& database, const std::string& name, const std::vec
 
 // The demo game's databases. The System Database holds the 24 types that
 // start-up and the title pass read: 0 map settings (map 0 is the demo
-// map), 1 to 3 sound lists, 4 to 6 variable names, 7 positions (entry 0
-// the start: map 0, x 3, y 3), 9 shadows, 10 window images, 11 transition
-// rules, 12 the text palette, 13 panoramas, 14 the normal variables (100),
-// 15 to 23 the spare variable sets.
+// map), 1 to 3 sound lists (BGM 0 the theme, SE 0 the decide chime), 4 to
+// 6 variable names, 7 positions (entry 0 the start: map 0, x 3, y 3), 9
+// shadows, 10 window images, 11 transition rules, 12 the text palette, 13
+// panoramas, 14 the normal variables (100), 15 to 23 the spare variable
+// sets.
 Database makeDemoSystemDatabase();
 Database makeDemoUserDatabase();
 Database makeDemoChangeableDatabase();

@@ -2,6 +2,7 @@
 
 #include "builder/common_event_writer.h"
 #include "builder/demo_greeting.h"
+#include "builder/demo_sounds.h"
 #include "builder/event_writer.h"
 #include "builder/game_dat_writer.h"
 #include "builder/map_writer.h"
@@ -39,7 +40,7 @@ DemoGame makeDemoGame() {
   counter.commands = endedList({makeCommand(kDebugText, {}, 0, {"demo common event 1 ran"})});
   counter.parameterNames[0] = "count";
   counter.returnSelfVariable = -1;
-  game.commonEvents = {hello, counter};
+  game.commonEvents = {hello, counter, makeDemoMusicEvent()};
   game.commonEvents.push_back(makeDemoGreeting());
   resizeCommonEvents(static_cast<int>(game.commonEvents.size()), game.commonEvents);
 
@@ -102,5 +103,5 @@ bool writeDemoGame(const std::string& gameFolder, bool scrambled, std::string* e
     if (error) *error = "cannot write the window skins";
     return false;
   }
-  return true;
+  return writeDemoSounds(gameFolder, error);
 }

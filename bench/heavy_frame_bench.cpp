@@ -1,0 +1,191 @@
+// A heavy game frame at 1280 x 720 drawn through the kit's own calls, as the
+// player draws one: three tile layers (16 and 32 pixel chips), 100 sprites
+// of 32 x 32 and 200 pictures of 64 to 256 pixels, 90 of them scaled or
+// turned with bilinear sampling, some added, some with brightness offsets.
+// The frame is made from a fixed seed, so every run draws the same pixels.
+// Each row reports the frame time beside a memcpy of the frame's bytes in
+// the same run ("x_memcpy": memcpy's time over the frame's). The small-draw
+// row gives the cost of one 8 x 8 draw call.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "memcpy_reference.h"
+#include "platform/blend.h"
+#include "platform/draw_graph.h"
+#include "platform/draw_state.h"
+#include "platform/graph.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int kW = 1280;
+constexpr int kH = 720;
+
+// Sprite-like pixels: a transparent margin, a soft rim of partial alpha,
+// an opaque body; opaque pixels everywhere when withAlpha is false.
+std::vector<uint32_t> spritePixels(int w, int h, std::mt19937& rng, bool withAlpha, int margin) {
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int edge = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+      uint32_t a = !withAlpha || edge >= margin + 2 ? 255u : edge < margin ? 0u : 96u + 64u * (edge - margin);
+      px[static_cast<size_t>(y) * w + x] = (a << 24) | (rng() & 0xFFFFFFu);
+    }
+  return px;
+}
+
+int32_t makeGraph(int w, int h, std::mt19937& rng, bool withAlpha, int margin) {
+  std::vector<uint32_t> px = spritePixels(w, h, rng, withAlpha, margin);
+  return kitCreateGraphFromPixels(px.data(), w, h, withAlpha);
+}
+
+// A sheet of chips: some fully transparent, some opaque, some with a
+// transparent margin, as map chip sets hold.
+int32_t makeChipSheet(int chip, int perSide, std::mt19937& rng) {
+  const int side = chip * perSide;
+  std::vector<uint32_t> px(static_cast<size_t>(side) * side);
+  for (int cy = 0; cy < perSide; ++cy)
+    for (int cx = 0; cx < perSide; ++cx) {
+      int kind = static_cast<int>(rng() % 4);  // 0 empty, 1 opaque, 2-3 shaped
+      std::vector<uint32_t> c = spritePixels(chip, chip, rng, kind != 1, kind == 0 ? chip : chip / 8);
+      for (int y = 0; y < chip; ++y)
+        for (int x = 0; x < chip; ++x)
+          px[static_cast<size_t>(cy * chip + y) * side + cx * chip + x] = c[static_cast<size_t>(y) * chip + x];
+    }
+  return kitCreateGraphFromPixels(px.data(), side, side, true);
+}
+
+struct Picture {
+  int32_t graph;
+  int x, y;
+  int mode, param;
+  int red, green, blue;
+  bool turned;  // drawn through the rotated form with bilinear sampling
+  double rate, angle;
+};
+
+struct Frame {
+  int32_t ground, chips16, chips32, sprites;
+  std::vector<int> layer0, layer1, layer2;  // chip index per cell
+  std::vector<std::pair<int, int>> spriteAt;
+  std::vector<int> spriteCell;
+  std::vector<Picture> pictures;
+};
+
+Frame makeFrame() {
+  std::mt19937 rng(27);
+  Frame f;
+  f.ground = kitCreateGraphFromPixels(spritePixels(256, 256, rng, false, 0).data(), 256, 256, false);
+  f.chips16 = makeChipSheet(16, 16, rng);
+  f.chips32 = makeChipSheet(32, 8, rng);
+  f.sprites = makeGraph(32 * 12, 32 * 8, rng, true, 3);
+  for (int i = 0; i < (kW / 16) * (kH / 16); ++i) f.layer0.push_back(static_cast<int>(rng() % 256));
+  for (int i = 0; i < (kW / 16) * (kH / 16); ++i) f.layer1.push_back(static_cast<int>(rng() % 256));
+  for (int i = 0; i < (kW / 32) * ((kH + 31) / 32); ++i) f.layer2.push_back(static_cast<int>(rng() % 64));
+  for (int i = 0; i < 100; ++i) {
+    f.spriteAt.push_back({static_cast<int>(rng() % (kW - 32)), static_cast<int>(rng() % (kH - 32))});
+    f.spriteCell.push_back(static_cast<int>(rng() % 96));
+  }
+  std::vector<int32_t> art;
+  for (int side : {64, 96, 128, 160, 192, 224, 256, 80}) art.push_back(makeGraph(side, side * 3 / 4, rng, true, 2));
+  for (int i = 0; i < 200; ++i) {
+    Picture p{};
+    p.graph = art[rng() % art.size()];
+    p.x = static_cast<int>(rng() % kW) - 64;
+    p.y = static_cast<int>(rng() % kH) - 64;
+    int kind = static_cast<int>(rng() % 10);
+    p.mode = kind < 6 ? 1 : kind < 8 ? 2 : 0;
+    p.param = 128 + static_cast<int>(rng() % 128);
+    bool tinted = rng() % 4 == 0;
+    p.red = tinted ? 128 + static_cast<int>(rng() % 128) : 255;
+    p.green = tinted ? 128 + static_cast<int>(rng() % 128) : 255;
+    p.blue = tinted ? 128 + static_cast<int>(rng() % 128) : 255;
+    p.turned = i % 20 < 9;  // 90 of 200
+    p.rate = 0.5 + (rng() % 1000) / 1000.0;
+    p.angle = i % 2 ? 0.0 : (rng() % 6283) / 1000.0;  // half of them only scaled
+    f.pictures.push_back(p);
+  }
+  return f;
+}
+
+void drawFrame(const Frame& f) {
+  kitSetDrawFilter(0);
+  kitSetBlendMode(0, 255);
+  kitSetDrawBrightness(255, 255, 255);
+  for (int y = 0, k = 0; y < kH; y += 16)
+    for (int x = 0; x < kW; x += 16, ++k) {
+      int c = f.layer0[k];
+      kitDrawGraphRect(x, y, (c % 16) * 16, (c / 16) * 16, 16, 16, f.ground, 0);
+    }
+  for (int y = 0, k = 0; y < kH; y += 16)
+    for (int x = 0; x < kW; x += 16, ++k) {
+      int c = f.layer1[k];
+      kitDrawGraphRect(x, y, (c % 16) * 16, (c / 16) * 16, 16, 16, f.chips16, 1);
+    }
+  for (int y = 0, k = 0; y < kH; y += 32)
+    for (int x = 0; x < kW; x += 32, ++k) {
+      int c = f.layer2[k];
+      kitDrawGraphRect(x, y, (c % 8) * 32, (c / 8) * 32, 32, 32, f.chips32, 1);
+    }
+  kitSetBlendMode(1, 255);
+  for (size_t i = 0; i < f.spriteAt.size(); ++i) {
+    int c = f.spriteCell[i];
+    kitDrawGraphRect(f.spriteAt[i].first, f.spriteAt[i].second, (c % 12) * 32, (c / 12) * 32, 32, 32, f.sprites, 1);
+  }
+  for (const Picture& p : f.pictures) {
+    kitSetBlendMode(p.mode, p.param);
+    kitSetDrawBrightness(p.red, p.green, p.blue);
+    if (p.turned) {
+      kitSetDrawFilter(1);
+      kitDrawGraphRotated(p.x + 64.0, p.y + 64.0, p.rate, p.angle, p.graph, 1);
+      kitSetDrawFilter(0);
+    } else {
+      kitDrawGraph(p.x, p.y, p.graph, 1);
+    }
+  }
+  kitSetDrawBrightness(255, 255, 255);
+  kitSetBlendMode(0, 255);
+}
+
+void heavyFrame(benchmark::State& state, int threads) {
+  kitSetScreenMode(kW, kH, 32, 60);
+  kitSetDrawTarget(-2);
+  kitSetDrawThreads(threads);
+  Frame f = makeFrame();
+  LoopClock clock;
+  for (auto _ : state) drawFrame(f);
+  reportBesideMemcpy(state, clock, size_t{kW} * kH * 4);
+  kitSetDrawThreads(0);
+  kitDeleteAllGraphs();
+}
+
+void BM_HeavyFrameOneThread(benchmark::State& state) { heavyFrame(state, 1); }
+void BM_HeavyFramePool(benchmark::State& state) { heavyFrame(state, 0); }
+
+// 10000 draws of an 8 x 8 chip with alpha: the fixed cost of a draw call.
+void BM_SmallDrawCall(benchmark::State& state) {
+  kitSetScreenMode(kW, kH, 32, 60);
+  kitSetDrawTarget(-2);
+  kitSetDrawThreads(1);
+  kitSetBlendMode(1, 255);
+  std::mt19937 rng(8);
+  int32_t chip = makeGraph(8, 8, rng, true, 1);
+  constexpr int kCalls = 10000;
+  LoopClock clock;
+  for (auto _ : state)
+    for (int i = 0; i < kCalls; ++i) kitDrawGraph((i * 8) % kW, ((i * 8) / kW * 8) % kH, chip, 1);
+  state.counters["ns_per_call"] = clock.secondsPerIteration(state) * 1e9 / kCalls;
+  kitSetBlendMode(0, 255);
+  kitSetDrawThreads(0);
+  kitDeleteAllGraphs();
+}
+
+BENCHMARK(BM_HeavyFrameOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeavyFramePool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallDrawCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

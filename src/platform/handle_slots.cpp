@@ -1,0 +1,38 @@
+#include "platform/handle_slots.h"
+
+KitHandleSlots::KitHandleSlots()
+    : directory_(static_cast<std::atomic<Page*>*>(std::calloc(kPages, sizeof(std::atomic<Page*>)))) {}
+
+void KitHandleSlots::fill(int32_t handle, int type, KitObject* object) {
+  std::atomic<Page*>& entry = directory_[handle >> kPageBits];
+  Page* page = entry.load(std::memory_order_relaxed);
+  if (!page) {
+    if (free_.empty()) {
+      page = new Page;
+    } else {
+      page = free_.back();
+      free_.pop_back();
+    }
+    entry.store(page, std::memory_order_release);
+  }
+  Slot& s = page->slots[handle & kSlotMask];
+  s.handle.store(0, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  s.type.store(type, std::memory_order_relaxed);
+  s.object.store(object, std::memory_order_relaxed);
+  s.handle.store(handle, std::memory_order_release);
+  ++page->live;
+}
+
+void KitHandleSlots::empty(int32_t handle, int32_t nextHandle) {
+  std::atomic<Page*>& entry = directory_[handle >> kPageBits];
+  Page* page = entry.load(std::memory_order_relaxed);
+  if (!page) return;
+  Slot& s = page->slots[handle & kSlotMask];
+  s.handle.store(0, std::memory_order_release);
+  s.object.store(nullptr, std::memory_order_relaxed);
+  if (--page->live == 0 && (handle >> kPageBits) != (nextHandle >> kPageBits)) {
+    entry.store(nullptr, std::memory_order_release);
+    free_.push_back(page);
+  }
+}
