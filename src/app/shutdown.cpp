@@ -8,7 +8,6 @@
 #include "app/game_ini_file.h"
 #include "app/startup.h"
 #include "core/globals.h"
-#include "media/media_stand_ins.h"
 #include "media/midi_stand_in.h"
 #include "platform/sound.h"
 #include "net/download_stand_ins.h"

@@ -28,7 +28,8 @@
 #include "i18n/format_message.h"
 #include "i18n/language.h"
 #include "i18n/translate.h"
-#include "media/media_stand_ins.h"
+#include "media/choice_window.h"
+#include "media/message_window.h"
 #include "media/midi_stand_in.h"
 #include "net/download_stand_ins.h"
 #include "platform/clock.h"
@@ -414,8 +415,6 @@ int startUp(const std::vector<std::string>& arguments, const PlayerOptions& opti
   firstPass = 1;
 
   // The map scene's windows, published for the interpreter and the restore.
-  scene.choiceWindow.rowCount = 0;
-  scene.choiceWindow.cursor = 0;
   loadMessageSkin(scene.messageWindow);
   loadChoiceSkins(scene.choiceWindow);
   activeChoiceWindow = &scene.choiceWindow;

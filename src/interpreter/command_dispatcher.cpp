@@ -20,6 +20,8 @@ void installCommandTable() {
   registerBranchCommands();
   registerLoopCommands();
   registerVariableCommands();
+  registerMessageCommands();
+  registerKeyCommands();
   registerSaveCommands();
   registerScreenCommands();
   registerEventCallCommands();

@@ -12,6 +12,10 @@ void registerBranchCommands();
 void registerLoopCommands();
 // The variable operation.
 void registerVariableCommands();
+// Messages, choices and closing their windows.
+void registerMessageCommands();
+// Key input, key state and key enable.
+void registerKeyCommands();
 // Saving, loading, and values read from and written into save files.
 void registerSaveCommands();
 // The screen tone and flash, and starting a prepared transition.

@@ -7,7 +7,7 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/common_event_precompile.h"
-#include "interpreter/interpreter_stand_ins.h"
+#include "media/window_waiters.h"
 #include "state/game_state_links.h"
 #include "state/screen_state.h"
 
@@ -20,5 +20,13 @@ void installInterpreterLinks() {
   setDatabaseLocationSource(formatProcessingLocation);
   gameStateLinks.mainInterpreterRunning = [] { return mainInterpreter.commandList != nullptr; };
   gameStateLinks.prepareCommonEvents = precompileCommonEvents;
+  windowWaiterLinks.releaseWaiter = [](EventInterpreter& waiter) { waiter.waitMessage = 0; };
+  windowWaiterLinks.deliverChoiceResult = [](EventInterpreter& waiter, int32_t slot, int32_t value) {
+    // A slot outside the branch state names no branch: the script is
+    // released all the same, so it never hangs on the choice.
+    if (slot >= 0 && static_cast<size_t>(slot) < waiter.branchState.size())
+      waiter.branchState[static_cast<size_t>(slot)] = value;
+    waiter.waitMessage = 0;
+  };
   gameStateLinks.runningCallChain = [] { return formatEventCallChain(screenState.runningInterpreter, false); };
 }

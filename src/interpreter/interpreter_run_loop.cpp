@@ -15,7 +15,7 @@
 #include "interpreter/event_start.h"
 #include "interpreter/interpreter_run_loop.h"
 #include "interpreter/interpreter_services.h"
-#include "interpreter/interpreter_stand_ins.h"
+#include "interpreter/key_input_wait.h"
 #include "platform/clock.h"
 #include "platform/text_input.h"
 #include "state/game_state_links.h"

@@ -76,7 +76,7 @@ bool cmdScreenColor(EventInterpreter& interpreter) {
 
 bool cmdPrepareTransition() {
   ScreenState& s = screenState;
-  if (s.drawSuppressed == 0 && s.windowFlag1 == 0) {
+  if (s.drawSuppressed == 0 && s.windowOpen == 0) {
     if (s.transitionActive) return false;
     s.drawSuppressed = 1;
     kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, s.transitionGraph, 1);

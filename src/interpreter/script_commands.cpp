@@ -57,7 +57,7 @@ bool transitionSettings(EventInterpreter& interpreter) {
 }
 
 bool freezeScreen(EventInterpreter&) {
-  if (screenState.windowFlag1 || screenState.transitionActive) return false;
+  if (screenState.windowOpen || screenState.transitionActive) return false;
   screenState.drawSuppressed = 1;
   kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, screenState.transitionGraph, 1);
   return true;

@@ -3,7 +3,6 @@
 #include "media/font_cache.h"
 #include "media/graphic_registry.h"
 #include "media/icon_table.h"
-#include "media/media_stand_ins.h"
 #include "media/sound_loop_file.h"
 #include "media/sound_manager.h"
 #include "media/sound_play.h"

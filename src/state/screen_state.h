@@ -28,16 +28,23 @@ struct OsVersionInfo {
 
 struct ScreenState {
   int32_t sceneState = 0;  // 1 running, 0 back to the title/reset pass, -1 quit
+  // The message request: not empty while a message is asked for or shown.
   std::string messageText;
   std::string messageNextText;
   std::string ruleFileName;
   std::string choiceText;
   int32_t messageWaitMode = -1;
   int32_t messageWaitValue = 99;
-  std::array<int32_t, 3> choiceWindowValues{};
+  // The choice request: row count, the cancel key's result (-1 not
+  // allowed), bit 0 left ends with 98, bit 1 right with 99, bit 2 a forced
+  // end with 100.
+  int32_t choiceRowCount = 0;
+  int32_t choiceCancelIndex = 0;
+  int32_t choiceFlags = 0;
+  // Branch slot of `choiceInterpreter` that receives the result, -1 none.
   int32_t choiceResultLocation = -1;
   int32_t pendingCommonEvent = -1;
-  uint8_t windowFlag1 = 0;
+  uint8_t windowOpen = 0;  // a message or choice window is open
   uint8_t transferRequested = 0;
   uint8_t transitionActive = 0;
   int32_t transferMapId = 0;
@@ -46,8 +53,10 @@ struct ScreenState {
   int32_t transferDirection = 0;
   EventInterpreter* messageInterpreter = nullptr;
   EventInterpreter* choiceInterpreter = nullptr;
-  uint8_t windowFlag2 = 0;
-  uint8_t windowFlag3 = 0;
+  // A choice is shown under the message, which stays until the choice has
+  // closed (choiceClosedUnderMessage).
+  uint8_t messageWithChoice = 0;
+  uint8_t choiceClosedUnderMessage = 0;
   uint8_t drawSuppressed = 0;  // a transition captured the screen: nothing is drawn
   uint8_t transitionFlag = 0;
   uint8_t noTransitionRule = 1;
@@ -59,11 +68,11 @@ struct ScreenState {
   uint8_t stateReplaced = 0;
   int32_t savedScreenGraph = 0;
   int32_t systemValue12 = 0;
-  uint8_t windowFlag4 = 0;
-  uint8_t windowFlag5 = 0;
+  uint8_t messageTextComplete = 0;  // the whole message shows (this update)
+  uint8_t messageCloseRequest = 0;
   int32_t titleBarMode = 0;
   int32_t systemValue20 = -1;
-  uint8_t windowFlag6 = 0;
+  uint8_t choiceEndRequest = 0;
   int32_t titleBarValue = 0;
   uint8_t graphicsRestored = 0;
   std::array<int64_t, 5> updateTimes{};  // microseconds

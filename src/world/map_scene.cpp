@@ -5,7 +5,6 @@
 #include "data/database_access.h"
 #include "data/database_model.h"
 #include "data/map_data.h"
-#include "platform/handles.h"
 #include "state/screen_state.h"
 #include "world/world_stand_in.h"
 
@@ -16,7 +15,6 @@ int32_t mapDisplayOriginY = 0;
 
 MapScene::~MapScene() {
   releaseChoiceSkins(choiceWindow);
-  if (messageWindow.skinHandle != -1) kitReleaseHandle(messageWindow.skinHandle);
   if (activeChoiceWindow == &choiceWindow) activeChoiceWindow = nullptr;
   if (activeMessageWindow == &messageWindow) activeMessageWindow = nullptr;
 }

@@ -15,8 +15,10 @@
 
 #include "core/frame_timing.h"
 #include "data/tile_sets.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_events.h"
-#include "media/media_stand_ins.h"
+#include "media/choice_window.h"
+#include "media/message_window.h"
 
 struct MapScene;
 using SceneFunction = void (*)(MapScene&);

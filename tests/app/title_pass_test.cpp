@@ -10,7 +10,6 @@
 #include "data/database_model.h"
 #include "data/game_basic_data.h"
 #include "i18n/language.h"
-#include "interpreter/interpreter_stand_ins.h"
 #include "player_run_fixture.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"

@@ -26,7 +26,7 @@ TEST_F(DemoGameTest, EveryFileOfTheDemoLoadsWithoutAReport) {
 
     std::vector<CommonEvent> events;
     EXPECT_EQ(loadCommonEvents("BasicData/CommonEvent.dat", events), 1);
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].name, "Hello");
     EXPECT_EQ(events[2].name, "Music");
     EXPECT_EQ(events[0].commands.back().commandCode(), kEndOfListCode);

@@ -273,7 +273,7 @@ TEST_F(SaveCommandTest, TheLoadedGameTurnsOverFromThePictureOnTheScreen) {
     screenState.transitionActive = 0;
     screenState.drawSuppressed = 0;
     screenState.stateReplaced = 0;  // the frame body's rebuild after the last load
-    screenState.windowFlag1 = c.windowBusy ? 1 : 0;
+    screenState.windowOpen = c.windowBusy ? 1 : 0;
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 8; ++x) kitSetGraphPixel(kKitBackBuffer, x, y, 0xFF00C080u);
     ScriptBuilder script;
@@ -286,7 +286,7 @@ TEST_F(SaveCommandTest, TheLoadedGameTurnsOverFromThePictureOnTheScreen) {
     EXPECT_EQ(kitGetGraphPixel(screenState.transitionGraph, 4, 3) & 0xFFFFFFu, 0x00C080u);
     saveJustLoaded = 0;
   }
-  screenState.windowFlag1 = 0;
+  screenState.windowOpen = 0;
   kitDeleteAllGraphs();
   screenWidth = width;
   screenHeight = height;

@@ -158,7 +158,7 @@ TEST_F(TransitionCommandTest, RightAfterAFreezeTheFreezesCaptureIsUsed) {
 
 TEST_F(TransitionCommandTest, WhileAWindowHasWorkNothingIsCaptured) {
   fillScreen(0xFF445566u);
-  screenState.windowFlag1 = 1;
+  screenState.windowOpen = 1;
   EXPECT_TRUE(cmdPrepareTransition());
   EXPECT_EQ(captured(), 0u);
   EXPECT_EQ(screenState.transitionActive, 1);

@@ -45,10 +45,10 @@ TEST_F(InterpreterTest, BackToTitleEndsTheScriptAndTheFrame) {
 }
 
 TEST_F(InterpreterTest, FreezeWaitsWhileAWindowIsOpen) {
-  screenState.windowFlag1 = 1;
+  screenState.windowOpen = 1;
   EventInterpreter& run = runScript(ScriptBuilder().add(161).set(var(1), 1), -1, 2);
   EXPECT_EQ(variable(1), 0);
-  screenState.windowFlag1 = 0;
+  screenState.windowOpen = 0;
   runFrame(run);
   EXPECT_EQ(variable(1), 1);
   EXPECT_EQ(screenState.drawSuppressed, 1);

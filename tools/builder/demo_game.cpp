@@ -1,6 +1,7 @@
 #include "builder/demo_game.h"
 
 #include "builder/common_event_writer.h"
+#include "builder/demo_greeting.h"
 #include "builder/demo_sounds.h"
 #include "builder/event_writer.h"
 #include "builder/game_dat_writer.h"
@@ -40,6 +41,7 @@ DemoGame makeDemoGame() {
   counter.parameterNames[0] = "count";
   counter.returnSelfVariable = -1;
   game.commonEvents = {hello, counter, makeDemoMusicEvent()};
+  game.commonEvents.push_back(makeDemoGreeting());
   resizeCommonEvents(static_cast<int>(game.commonEvents.size()), game.commonEvents);
 
   MapData& map = game.map;
@@ -96,6 +98,10 @@ bool writeDemoGame(const std::string& gameFolder, bool scrambled, std::string* e
       if (error) *error = "cannot write " + path;
       return false;
     }
+  }
+  if (!writeDemoWindowSkins(data)) {
+    if (error) *error = "cannot write the window skins";
+    return false;
   }
   return writeDemoSounds(gameFolder, error);
 }

@@ -1,3 +1,0 @@
-#include "interpreter/interpreter_stand_ins.h"
-
-void waitKeyInput(EventInterpreter&) {}
