@@ -30,7 +30,7 @@
 #include "i18n/translate.h"
 #include "media/media_stand_ins.h"
 #include "media/midi_stand_in.h"
-#include "net/download_stand_ins.h"
+#include "net/net_download_apply.h"
 #include "platform/clock.h"
 #include "platform/file_paths.h"
 #include "platform/file_search.h"
