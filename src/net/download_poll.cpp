@@ -9,8 +9,6 @@
 
 namespace {
 
-int32_t lastPublishedHttpStatus = 0;
-
 void takeFigures(NetDownloadState& s, const DownloadJob& job) {
   s.bytesRead = job.bytesRead;
   s.totalBytes = job.totalBytes;
@@ -27,13 +25,6 @@ void publishFigures(const NetDownloadState& s) {
   downloadProgress.elapsedSeconds = s.elapsedSeconds;
   downloadProgress.remainingSeconds = s.remainingSeconds;
   downloadProgress.status = s.status;
-  // Only a change is copied, so a value the game wrote stays until the
-  // next answer.
-  const int32_t httpStatus = lastHttpStatus;
-  if (httpStatus != lastPublishedHttpStatus) {
-    screenState.systemValue51 = httpStatus;
-    lastPublishedHttpStatus = httpStatus;
-  }
 }
 
 void reportFailure(const DownloadJob& job, const std::string& url) {
@@ -74,7 +65,12 @@ int32_t downloadValue(int32_t index) {
 void pollDownload() {
   NetDownloadState& s = netDownloadState;
   const std::shared_ptr<DownloadJob> job = s.job;
-  if (job) takeFigures(s, *job);
+  if (job) {
+    takeFigures(s, *job);
+    // Only while a transfer is followed, so a value the game wrote stays
+    // until the next request.
+    screenState.systemValue51 = lastHttpStatus;
+  }
   publishFigures(s);
   if (!s.running || !job || !job->finished) return;
 
