@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +13,21 @@ namespace {
 
 constexpr int kPollMs = 20;
 constexpr size_t kLargestRequest = 1 << 20;
+
+// The TLS session of the connection the server thread is serving, if any.
+thread_local SSL* tlsSession = nullptr;
+
+ssize_t receive(int fd, char* buffer, size_t size) {
+  if (!tlsSession) return ::recv(fd, buffer, size, 0);
+  const int n = SSL_read(tlsSession, buffer, static_cast<int>(size));
+  return n > 0 ? n : -1;
+}
+
+bool readable(int fd) {
+  if (tlsSession && SSL_pending(tlsSession) > 0) return true;
+  pollfd waiting{fd, POLLIN, 0};
+  return ::poll(&waiting, 1, kPollMs) > 0;
+}
 
 int bindLoopback(int& port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -38,9 +54,8 @@ bool readRequest(int fd, const std::atomic<bool>& stopping, ServedRequest& reque
   char buffer[4096];
   while (!stopping && data.size() < kLargestRequest) {
     if (headEnd != std::string::npos && data.size() >= headEnd + 4 + wanted) break;
-    pollfd waiting{fd, POLLIN, 0};
-    if (::poll(&waiting, 1, kPollMs) <= 0) continue;
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (!readable(fd)) continue;
+    const ssize_t n = receive(fd, buffer, sizeof buffer);
     if (n <= 0) return false;
     data.append(buffer, static_cast<size_t>(n));
     if (headEnd == std::string::npos && (headEnd = data.find("\r\n\r\n")) != std::string::npos) {
@@ -59,7 +74,7 @@ bool readRequest(int fd, const std::atomic<bool>& stopping, ServedRequest& reque
 
 }  // namespace
 
-LocalHttpServer::LocalHttpServer(Responder responder) : responder_(std::move(responder)) {
+LocalHttpServer::LocalHttpServer(Responder responder, SSL_CTX* tls) : responder_(std::move(responder)), tls_(tls) {
   listener_ = bindLoopback(port_);
   ::listen(listener_, 8);
   thread_ = std::thread([this] { serve(); });
@@ -71,8 +86,8 @@ LocalHttpServer::~LocalHttpServer() {
   ::close(listener_);
 }
 
-std::string LocalHttpServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+std::string LocalHttpServer::url(const std::string& path, const std::string& host) const {
+  return (tls_ ? "https://" : "http://") + host + ":" + std::to_string(port_) + path;
 }
 
 std::vector<ServedRequest> LocalHttpServer::requests() {
@@ -83,7 +98,8 @@ std::vector<ServedRequest> LocalHttpServer::requests() {
 bool LocalHttpServer::sendAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+    const ssize_t n = tlsSession ? SSL_write(tlsSession, text.data() + done, static_cast<int>(text.size() - done))
+                                 : ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
@@ -101,6 +117,20 @@ void LocalHttpServer::serve() {
     if (::poll(&waiting, 1, kPollMs) <= 0) continue;
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    // A client that stalls cannot hold the server past this.
+    timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (tls_) {
+      tlsSession = SSL_new(tls_);
+      SSL_set_fd(tlsSession, fd);
+      if (SSL_accept(tlsSession) <= 0) {
+        SSL_free(tlsSession);
+        tlsSession = nullptr;
+        ::close(fd);
+        continue;
+      }
+    }
     ServedRequest request;
     if (readRequest(fd, stopping_, request)) {
       {
@@ -108,6 +138,11 @@ void LocalHttpServer::serve() {
         requests_.push_back(request);
       }
       responder_(fd, request, stopping_);
+    }
+    if (tlsSession) {
+      SSL_shutdown(tlsSession);
+      SSL_free(tlsSession);
+      tlsSession = nullptr;
     }
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
