@@ -24,6 +24,7 @@
 #include "media/control_code_expansion.h"
 #include "net/download_poll.h"
 #include "net/download_start.h"
+#include "net/download_state.h"
 #include "state/game_state_links.h"
 
 namespace {
@@ -81,10 +82,15 @@ bool cmdDownload(EventInterpreter& interpreter) {
   return true;
 }
 
+void moveDownloadWait(const EventInterpreter* from, EventInterpreter* to) {
+  handOverDownloadWait(&from->waitDownload, to ? &to->waitDownload : nullptr);
+}
+
 }  // namespace
 
 void installNetLinks() {
   registerCommand(260, cmdDownload, CommandOutcome::next);
+  addInterpreterWaitHolder(moveDownloadWait);
   gameStateLinks.downloadValue = downloadValue;
   gameStateLinks.abortDownload = abortDownload;
 }

@@ -72,8 +72,8 @@ void releaseDownloadWait() {
   s.waitFlag = nullptr;
 }
 
-void forgetDownloadWait(const int32_t* flag) {
-  if (flag && netDownloadState.waitFlag == flag) netDownloadState.waitFlag = nullptr;
+void handOverDownloadWait(const int32_t* from, int32_t* to) {
+  if (from && netDownloadState.waitFlag == from) netDownloadState.waitFlag = to;
 }
 
 void failDownload(const std::string& line1, const std::string& line2, const std::string& line3) {

@@ -112,8 +112,9 @@ struct NetDownloadState {
   std::string url;
   std::string urlFileName;
   std::string destinationPath;
-  // The interpreter's wait flag. The interpreter drops it through
-  // forgetDownloadWait when it goes away before the transfer ends.
+  // The waiting interpreter's flag. When the interpreter moves, is reset
+  // or goes away, handOverDownloadWait moves or drops it, so it is never
+  // written once its interpreter is gone.
   int32_t* waitFlag = nullptr;
   std::array<int32_t, 7> recentStarts{-100, -100, -100, -100, -100, -100, -100};
   std::shared_ptr<DownloadJob> job;
@@ -134,6 +135,5 @@ void failDownload(const std::string& line1 = {}, const std::string& line2 = {}, 
 
 // Sets the waiting interpreter's flag and forgets it.
 void releaseDownloadWait();
-// An interpreter that goes away while a transfer runs calls this with its
-// flag, so the transfer never writes into it afterwards.
-void forgetDownloadWait(const int32_t* flag);
+// The wait flag `from` now lives at `to` (null: its interpreter went away).
+void handOverDownloadWait(const int32_t* from, int32_t* to);

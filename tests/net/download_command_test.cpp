@@ -39,6 +39,28 @@ TEST_F(DownloadCommandTest, WaitingStringModeHoldsTheEventUntilTheTextIsStored) 
   EXPECT_TRUE(folder.files().empty());
 }
 
+// The flag follows its interpreter when moved and is dropped when the
+// interpreter is replaced, so the transfer's end never writes into a script
+// that is gone.
+TEST_F(DownloadCommandTest, TheWaitFollowsItsInterpreterOrIsDropped) {
+  DownloadFolder folder;
+  const ScriptBuilder script = ScriptBuilder()
+                                   .add(kDownload, {kWait, 0}, {server_.url("/w.txt"), "w.txt"})
+                                   .add(script::kEnd);
+  EventInterpreter moved = std::move(runScript(script));
+  EXPECT_EQ(moved.waitDownload, 1);
+  EXPECT_EQ(netDownloadState.waitFlag, &moved.waitDownload);
+  finishTransfer();
+  EXPECT_EQ(moved.waitDownload, 0);
+
+  EventInterpreter& replaced = runScript(script);
+  EXPECT_EQ(netDownloadState.waitFlag, &replaced.waitDownload);
+  replaced = EventInterpreter();
+  EXPECT_EQ(netDownloadState.waitFlag, nullptr);
+  finishTransfer();
+  EXPECT_FALSE(netDownloadState.running);
+}
+
 TEST_F(DownloadCommandTest, TheQueryIsEncodedOnlyAfterTheQuestionMark) {
   DownloadFolder folder;
   runScript(ScriptBuilder()

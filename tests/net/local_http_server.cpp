@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -75,6 +76,9 @@ bool readRequest(int fd, const std::atomic<bool>& stopping, ServedRequest& reque
 }  // namespace
 
 LocalHttpServer::LocalHttpServer(Responder responder, SSL_CTX* tls) : responder_(std::move(responder)), tls_(tls) {
+  // TLS writes to a peer that hung up (a refused certificate) would raise
+  // SIGPIPE; the test process takes them as failed writes instead.
+  if (tls_) ::signal(SIGPIPE, SIG_IGN);
   listener_ = bindLoopback(port_);
   ::listen(listener_, 8);
   thread_ = std::thread([this] { serve(); });
