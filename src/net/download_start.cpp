@@ -13,6 +13,7 @@
 #include "net/download_settings.h"
 #include "net/download_state.h"
 #include "net/download_worker.h"
+#include "net/url_host.h"
 #include "platform/clock.h"
 #include "state/system_state.h"
 
@@ -50,13 +51,15 @@ void refuseDestination() {
 }  // namespace
 
 bool isLocalhostUrl(const std::string& url) {
+  bool prefixed = false;
   for (const char* scheme : {"http://", "https://"}) {
     const std::string prefix = std::string(scheme) + "localhost";
     if (url.rfind(prefix, 0) != 0 || url.size() == prefix.size()) continue;
     const char next = url[prefix.size()];
-    if (next == ':' || next == '/') return true;
+    prefixed = prefixed || next == ':' || next == '/';
   }
-  return false;
+  // The prefix alone would let "http://localhost:1@elsewhere/" pass.
+  return prefixed && urlHostName(url) == "localhost";
 }
 
 std::string urlFileNameOf(const std::string& cutUrl) {

@@ -37,7 +37,7 @@ TEST(DownloadRules, LocalhostIsJudgedByTheHost) {
   const std::pair<const char*, bool> cases[] = {
       {"http://localhost:8080/a", true}, {"https://localhost/a", true},   {"http://localhost.example.org/a", false},
       {"http://localhostx/a", false},    {"http://localhost", false},     {"ftp://localhost/a", false},
-      {"HTTP://localhost/a", false},
+      {"HTTP://localhost/a", false},     {"http://localhost:1@elsewhere.test/a", false},
   };
   for (const auto& [url, local] : cases) EXPECT_EQ(isLocalhostUrl(url), local) << url;
 }
