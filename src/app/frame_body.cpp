@@ -21,7 +21,7 @@
 #include "media/sound_loading.h"
 #include "media/sound_manager.h"
 #include "media/sound_play.h"
-#include "net/download_stand_ins.h"
+#include "net/download_poll.h"
 #include "pictures/pictures.h"
 #include "platform/clock.h"
 #include "platform/draw_graph.h"

@@ -10,7 +10,7 @@
 #include "core/globals.h"
 #include "media/midi_stand_in.h"
 #include "platform/sound.h"
-#include "net/download_stand_ins.h"
+#include "net/download_poll.h"
 #include "platform/capture.h"
 #include "platform/clock.h"
 #include "platform/font_faces.h"

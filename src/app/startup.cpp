@@ -31,7 +31,7 @@
 #include "media/choice_window.h"
 #include "media/message_window.h"
 #include "media/midi_stand_in.h"
-#include "net/download_stand_ins.h"
+#include "net/net_download_apply.h"
 #include "platform/clock.h"
 #include "platform/file_paths.h"
 #include "platform/file_search.h"

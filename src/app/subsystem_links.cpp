@@ -7,6 +7,7 @@
 #include "interpreter/interpreter_links.h"
 #include "interpreter/interpreter_services.h"
 #include "media/media_links.h"
+#include "net/download_command.h"
 #include "pictures/picture_links.h"
 #include "state/game_state_links.h"
 #include "world/world_links.h"
@@ -17,6 +18,7 @@ void installSubsystemLinks() {
   installInterpreterLinks();
   installWorldLinks();
   installPictureLinks();
+  installNetLinks();
   gameStateLinks.reloadAllGraphics = reloadAllGraphics;
   interpreterServices.debugWindowOpen = isDebugWindowOpen;
   interpreterServices.debugLogChanged = [] { debugLogChanged = 1; };

@@ -73,6 +73,12 @@ struct GameStateLinks {
   // every event page to be chosen again at the next map update.
   void (*clearParallelCommonEvents)() = nullptr;
   void (*requestMapRefresh)() = nullptr;
+
+  // --- Network download
+  // System value 43 + index (0 to 5) of the running or last transfer.
+  int32_t (*downloadValue)(int32_t index) = nullptr;
+  // Ends the running transfer (a write of -1 to system value 48).
+  void (*abortDownload)() = nullptr;
 };
 
 extern GameStateLinks gameStateLinks;

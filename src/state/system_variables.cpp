@@ -228,7 +228,10 @@ int32_t readSystemVariable(VariableStore& store, int32_t n) {
     case 40: return s.systemValue40;
     case 41: return s.systemValue41;
     case 42: return s.systemValue42;
-    case 43: case 44: case 45: case 46: case 47: case 48: return n == 48 ? -1 : 0;  // no transfer runs yet
+    case 43: case 44: case 45: case 46: case 47: case 48:
+      // Before the download is joined in, no transfer has run.
+      if (gameStateLinks.downloadValue) return gameStateLinks.downloadValue(n - 43);
+      return n == 48 ? -1 : 0;
     case 49: return s.systemValue49;
     case 50: return s.systemValue50;
     case 51: return screenState.systemValue51;
@@ -339,6 +342,7 @@ void writeSystemVariable(VariableStore& store, int32_t n, int32_t value) {
     case 40: s.systemValue40 = low16(value); break;
     case 41: s.systemValue41 = low16(value); break;
     case 42: s.systemValue42 = std::clamp(value, 0, 3); break;
+    case 48: if (value == -1) runLink(gameStateLinks.abortDownload); break;
     case 52: writeKeyboardSlot(s, 0, value); break;
     case 53: writeKeyboardSlot(s, 1, value); break;
     case 54: writeKeyboardSlot(s, 2, value); break;
