@@ -5,7 +5,7 @@
 #include "core/frame_timing.h"
 #include "core/screen_geometry.h"
 #include "media/media_stand_ins.h"
-#include "media/midi_stand_in.h"
+#include "media/midi_player.h"
 #include "media/sound_manager.h"
 #include "media/sound_play.h"
 #include "platform/clock.h"

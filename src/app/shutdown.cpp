@@ -9,7 +9,7 @@
 #include "app/startup.h"
 #include "core/globals.h"
 #include "media/media_stand_ins.h"
-#include "media/midi_stand_in.h"
+#include "media/midi_player.h"
 #include "platform/sound.h"
 #include "net/download_stand_ins.h"
 #include "platform/capture.h"

@@ -29,7 +29,8 @@
 #include "i18n/language.h"
 #include "i18n/translate.h"
 #include "media/media_stand_ins.h"
-#include "media/midi_stand_in.h"
+#include "media/midi_player.h"
+#include "media/midi_startup.h"
 #include "net/download_stand_ins.h"
 #include "platform/clock.h"
 #include "platform/file_paths.h"
@@ -403,9 +404,8 @@ int startUp(const std::vector<std::string>& arguments, const PlayerOptions& opti
 
   if (commandOptions.useDebugWindow && gameIniSettings.windowModeFlag != 0) openDebugWindow();
 
-  // MIDI is played by the sound layer; the player has no outside library
-  // to load.
-  if (gameBasicData.byteAt(3) == 1) getMidiPlayer();
+  // A game without a synthesizer to play its MIDI runs on without it.
+  if (gameBasicData.byteAt(3) == 1 && !startMidiPlayer()) midiEnabled = 0;
 
   writeGameIni(0, 0);
 

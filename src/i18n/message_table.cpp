@@ -1536,6 +1536,12 @@ constexpr MessageRow kRows[] = {
      u"Could not load the save data [%s] (the file is missing or cannot be read)"},
     {u"【セーブ/ロード】0より小さい番号のセーブデータは扱えません: %d",
      u"[Save/Load] Save data numbers below 0 cannot be used: %d"},
+
+    // MIDI playback through the software synthesizer.
+    {u"MIDI音源（サウンドフォント）を開けませんでした。\r\nMIDI再生なしで起動します。",
+     u"The MIDI synthesizer (its sound font) could not be opened.\r\nStarting without MIDI playback."},
+    {u"MIDIファイル（リスト番号 %d）を読めません: %s",
+     u"Cannot read the MIDI file (list number %d): %s"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);
