@@ -60,6 +60,9 @@ std::unique_ptr<KitSynth> KitSynth::open(const std::string& soundFontPath, int r
   // Only the mixing thread calls it, so its own locking is dead weight.
   fluid_settings_setint(parts->settings, "synth.threadsafe-api", 0);
   fluid_settings_setint(parts->settings, "synth.cpu-cores", 1);
+  // Chorus costs a third of the synthesizer's time for little a game's music
+  // needs; reverb stays, it carries the sound font's room.
+  fluid_settings_setint(parts->settings, "synth.chorus.active", 0);
   parts->synth = new_fluid_synth(parts->settings);
   if (!parts->synth) {
     error = "the synthesizer could not be made";
