@@ -11,6 +11,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev
   libogg-dev libvorbis-dev libtheora-dev libopusfile-dev libspeexdsp-dev libopusenc-dev
+  libfluidsynth-dev timgm6mb-soundfont
   libcurl4-openssl-dev libssl-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   lua5.4 liblua5.4-dev

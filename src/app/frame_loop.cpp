@@ -6,7 +6,7 @@
 #include "core/screen_geometry.h"
 #include "media/choice_window.h"
 #include "media/message_window.h"
-#include "media/midi_stand_in.h"
+#include "media/midi_player.h"
 #include "media/sound_manager.h"
 #include "media/sound_play.h"
 #include "platform/clock.h"

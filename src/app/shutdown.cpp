@@ -8,7 +8,7 @@
 #include "app/game_ini_file.h"
 #include "app/startup.h"
 #include "core/globals.h"
-#include "media/midi_stand_in.h"
+#include "media/midi_player.h"
 #include "platform/sound.h"
 #include "net/download_poll.h"
 #include "platform/capture.h"

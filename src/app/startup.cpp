@@ -30,7 +30,8 @@
 #include "i18n/translate.h"
 #include "media/choice_window.h"
 #include "media/message_window.h"
-#include "media/midi_stand_in.h"
+#include "media/midi_player.h"
+#include "media/midi_startup.h"
 #include "net/net_download_apply.h"
 #include "platform/clock.h"
 #include "platform/file_paths.h"
@@ -404,9 +405,8 @@ int startUp(const std::vector<std::string>& arguments, const PlayerOptions& opti
 
   if (commandOptions.useDebugWindow && gameIniSettings.windowModeFlag != 0) openDebugWindow();
 
-  // MIDI is played by the sound layer; the player has no outside library
-  // to load.
-  if (gameBasicData.byteAt(3) == 1) getMidiPlayer();
+  // A game without a synthesizer to play its MIDI runs on without it.
+  if (gameBasicData.byteAt(3) == 1 && !startMidiPlayer()) midiEnabled = 0;
 
   writeGameIni(0, 0);
 

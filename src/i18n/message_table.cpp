@@ -1542,6 +1542,12 @@ constexpr MessageRow kRows[] = {
      u"DB operation: Type %d data %d detail %d cannot name a database cell (types 0-99, data 0-9999, details 0-99)"},
     {u"DB操作：タイプ%d のデータ%d にデータ%d をコピーできません（存在しないタイプかデータ、またはデータ番号が0～9999の外です）",
      u"DB operation: Cannot copy into type %d data %d from data %d (the type or data does not exist, or the data number is outside 0-9999)"},
+
+    // MIDI playback through the software synthesizer.
+    {u"MIDI音源（サウンドフォント）を開けませんでした。\r\nMIDI再生なしで起動します。",
+     u"The MIDI synthesizer (its sound font) could not be opened.\r\nStarting without MIDI playback."},
+    {u"MIDIファイル（リスト番号 %d）を読めません: %s",
+     u"Cannot read the MIDI file (list number %d): %s"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

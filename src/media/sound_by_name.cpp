@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "data/database_access.h"
 #include "data/database_model.h"
-#include "media/midi_stand_in.h"
+#include "media/midi_player.h"
 #include "media/sound_loading.h"
 #include "media/sound_manager.h"
 #include "media/sound_play.h"

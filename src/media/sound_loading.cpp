@@ -11,7 +11,7 @@
 #include "data/file_layer.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
-#include "media/midi_stand_in.h"
+#include "media/midi_player.h"
 #include "media/sound_manager.h"
 #include "media/sound_report_location.h"
 #include "platform/sound.h"

@@ -8,7 +8,7 @@
 #include "data/database_model.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
-#include "media/midi_stand_in.h"
+#include "media/midi_player.h"
 #include "media/sound_loading.h"
 #include "media/sound_manager.h"
 #include "media/sound_report_location.h"

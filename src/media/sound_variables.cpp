@@ -1,6 +1,6 @@
 #include "media/sound_variables.h"
 
-#include "media/midi_stand_in.h"
+#include "media/midi_player.h"
 #include "media/sound_manager.h"
 #include "media/sound_play.h"
 #include "platform/sound.h"

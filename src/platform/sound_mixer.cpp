@@ -15,10 +15,14 @@ struct Retired {
   uint64_t ticket = 0;
   Voice* voice = nullptr;
   std::vector<Voice*>* list = nullptr;
+  MixerSource* source = nullptr;
 };
 
 struct Mixer {
-  Mixer() { voices.reserve(kFirstVoiceRoom); }
+  Mixer() {
+    voices.reserve(kFirstVoiceRoom);
+    sources.reserve(kMaxMixerSources);
+  }
 
   // Held only to queue or to swap the queue: never while mixing.
   std::mutex queueLock;
@@ -27,12 +31,14 @@ struct Mixer {
   bool threaded = false;
 
   std::vector<Voice*> voices;  // owned; touched by whoever mixes
+  std::vector<MixerSource*> sources;  // owned, within their reserved room
   int rate = 48000;
 
   // Main thread, under the queue lock: the voices there will be once every
   // command is applied, the room the mixer's list will have, and what waits
   // to be freed.
   size_t plannedVoices = 0;
+  size_t plannedSources = 0;
   size_t plannedRoom = kFirstVoiceRoom;
   uint64_t lastTicket = 0;
   std::vector<Retired> retired;
@@ -96,6 +102,11 @@ void apply(Mixer& m, const VoiceCommand& c) {
       break;
     case VoiceCommandType::LoopStart: v->loopStart = c.value; break;
     case VoiceCommandType::LoopEnd: v->loopEnd = c.value; break;
+    case VoiceCommandType::AddSource: m.sources.push_back(c.source); return;
+    case VoiceCommandType::RemoveSource:
+      std::erase(m.sources, c.source);
+      m.releasedTicket.store(static_cast<uint64_t>(c.value), std::memory_order_release);
+      return;
   }
   if (c.positionSerial != 0) {
     v->publish();
@@ -118,9 +129,10 @@ void submitLocked(Mixer& m, const VoiceCommand& command) {
 }
 
 // A ticket for what the mixer will let go of with this command.
-VoiceCommand retiring(Mixer& m, VoiceCommand command, Voice* voice, std::vector<Voice*>* list) {
+VoiceCommand retiring(Mixer& m, VoiceCommand command, Voice* voice, std::vector<Voice*>* list,
+                      MixerSource* source = nullptr) {
   command.value = static_cast<int64_t>(++m.lastTicket);
-  m.retired.push_back({m.lastTicket, voice, list});
+  m.retired.push_back({m.lastTicket, voice, list, source});
   return command;
 }
 
@@ -131,6 +143,7 @@ void freeReleased(Mixer& m) {
     if (r.ticket <= released) {
       delete r.voice;
       delete r.list;
+      delete r.source;
     } else {
       m.retired[kept++] = r;
     }
@@ -161,6 +174,28 @@ void mixerSubmit(const VoiceCommand& command) {
   freeReleased(m);
 }
 
+bool mixerAddSource(std::unique_ptr<MixerSource> source) {
+  Mixer& m = mixer();
+  std::lock_guard guard(m.queueLock);
+  if (!source || m.plannedSources >= kMaxMixerSources) return false;
+  ++m.plannedSources;
+  VoiceCommand add{VoiceCommandType::AddSource, nullptr};
+  add.source = source.release();
+  submitLocked(m, add);
+  return true;
+}
+
+void mixerRemoveSource(MixerSource* source) {
+  Mixer& m = mixer();
+  std::lock_guard guard(m.queueLock);
+  if (!source) return;
+  --m.plannedSources;
+  VoiceCommand remove{VoiceCommandType::RemoveSource, nullptr};
+  remove.source = source;
+  submitLocked(m, retiring(m, remove, nullptr, nullptr, source));
+  freeReleased(m);
+}
+
 void mixerRender(float* out, int frames) {
   Mixer& m = mixer();
   if (m.threaded) applyQueued(m);
@@ -174,6 +209,7 @@ void mixerRender(float* out, int frames) {
       v->render(out, n, m.rate);
       v->publish();
     }
+    for (MixerSource* s : m.sources) s->render(out, n, m.rate);
     for (int i = 0; i < 2 * n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
     out += 2 * n;
     frames -= n;

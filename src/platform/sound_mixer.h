@@ -38,9 +38,23 @@ struct VoiceStatus {
 
 struct Voice;
 
+// Music made while mixing rather than read from a file (a synthesizer).
+// Once added, only whoever mixes calls render; the mixer owns it and the
+// main thread frees it after a Remove, like a voice.
+class MixerSource {
+ public:
+  virtual ~MixerSource() = default;
+  // Adds `frames` (at most kVoiceBlockFrames) stereo frames at `rate` into
+  // `bus`.
+  virtual void render(float* bus, int frames, int rate) = 0;
+};
+
+// The most sources the mixer holds at once.
+inline constexpr size_t kMaxMixerSources = 4;
+
 // Grow hands the mixer a larger, empty list for its voices; the old one
 // comes back like a removed voice.
-enum class VoiceCommandType { Add, Remove, Grow, Play, Stop, Seek, Gain, Frequency, LoopStart, LoopEnd };
+enum class VoiceCommandType { Add, Remove, Grow, Play, Stop, Seek, Gain, Frequency, LoopStart, LoopEnd, AddSource, RemoveSource };
 
 struct VoiceCommand {
   VoiceCommandType type;
@@ -51,6 +65,7 @@ struct VoiceCommand {
   bool flag = false;    // Play: loop; Play: from the top
   uint32_t positionSerial = 0;
   std::vector<Voice*>* list = nullptr;  // Grow
+  MixerSource* source = nullptr;        // AddSource, RemoveSource
 };
 
 // A voice for a sound, made on the main thread (decoder and resampler are
@@ -59,6 +74,12 @@ Voice* createVoice(std::shared_ptr<const SoundData> data, std::shared_ptr<VoiceS
 
 // Main thread only.
 void mixerSubmit(const VoiceCommand& command);
+
+// Main thread: hands a source to the mixer, or false (and frees it) when
+// the mixer holds kMaxMixerSources already. Removing gives the mixer's
+// ownership back to be freed once it has let go.
+bool mixerAddSource(std::unique_ptr<MixerSource> source);
+void mixerRemoveSource(MixerSource* source);
 
 // Mixes `frames` stereo frames (interleaved, float, -1..1) at the mix rate,
 // overwriting `out`. Called by the mixing thread, or by the caller while no

@@ -1,0 +1,177 @@
+#include "media/midi_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/error_report.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
+#include "media/midi_file.h"
+#include "media/midi_sequencer.h"
+#include "platform/sound_mixer.h"
+
+namespace {
+
+using Song = std::shared_ptr<const MidiSong>;
+
+struct PlayerState {
+  MidiSequencer* sequencer = nullptr;  // owned by the mixer
+  std::map<int32_t, Song> list;
+  // Songs dropped by the main thread that the mixer may still hold: they
+  // are freed here once nobody else holds them, so the mixer never frees.
+  std::vector<Song> retired;
+  MidiRequest request;
+};
+
+PlayerState& state() {
+  static PlayerState s;
+  return s;
+}
+
+void retire(Song song) {
+  if (song) state().retired.push_back(std::move(song));
+}
+
+void post() {
+  PlayerState& s = state();
+  if (s.sequencer) s.sequencer->post(s.request);
+  std::erase_if(s.retired, [](const Song& song) { return song.use_count() == 1; });
+}
+
+void play(int32_t, int32_t listNumber, int32_t startMs, int32_t, int32_t key) {
+  PlayerState& s = state();
+  const auto it = s.list.find(listNumber);
+  retire(s.request.song);
+  s.request.song = it == s.list.end() ? nullptr : it->second;
+  ++s.request.playSerial;
+  s.request.startUs = int64_t{std::max(0, startMs)} * 1000;
+  s.request.key = std::clamp(key, -24, 24);
+  s.request.playing = s.request.song != nullptr;
+  s.request.paused = false;
+  post();
+}
+
+void stop(int32_t) {
+  state().request.playing = false;
+  state().request.paused = false;
+  post();
+}
+
+void pause() {
+  state().request.paused = true;
+  post();
+}
+
+void restart() {
+  state().request.paused = false;
+  post();
+}
+
+void setMasterTempo(float rate) {
+  // A tempo that cannot be played keeps the file's own.
+  state().request.tempo = std::isfinite(rate) && rate > 0 ? std::clamp(rate, 0.01f, 100.0f) : 1.0f;
+  post();
+}
+
+void setMasterVolume(int32_t level) {
+  // Squared, so that the steps of a fade are even to the ear near silence.
+  const float linear = static_cast<float>(std::clamp(level, -127, 0) + 127) / 127.0f;
+  state().request.gain = linear * linear;
+  post();
+}
+
+void addListFromMemory(const void* bytes, int32_t size, int32_t, int32_t listNumber) {
+  auto song = std::make_shared<MidiSong>();
+  std::string error;
+  if (!bytes || size <= 0 || !parseMidiFile(static_cast<const uint8_t*>(bytes), static_cast<size_t>(size), *song, error)) {
+    if (error.empty()) error = "the file is empty";
+    reportError(true, translateUtf8(u"MIDI読み込みエラー"),
+                formatMessage(translateUtf8(u"MIDIファイル（リスト番号 %d）を読めません: %s"), listNumber, error), "");
+    return;
+  }
+  Song& slot = state().list[listNumber];
+  retire(std::move(slot));
+  slot = std::move(song);
+}
+
+void deleteListItem(int32_t listNumber) {
+  PlayerState& s = state();
+  const auto it = s.list.find(listNumber);
+  if (it == s.list.end()) return;
+  retire(std::move(it->second));
+  s.list.erase(it);
+}
+
+void clearList() {
+  PlayerState& s = state();
+  for (auto& entry : s.list) retire(std::move(entry.second));
+  s.list.clear();
+}
+
+void putInt32(void* record, int32_t size, int32_t offset, int64_t value) {
+  if (!record || size <= 0) return;
+  std::memset(record, 0, static_cast<size_t>(size));
+  if (size < offset + 4) return;
+  const auto v = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+  std::memcpy(static_cast<uint8_t*>(record) + offset, &v, 4);
+}
+
+void getPlayerStatus(void* record, int32_t size) {
+  const PlayerState& s = state();
+  int64_t us = 0;
+  // Until the mixer takes a new play, the song stands where it will start.
+  if (s.sequencer)
+    us = s.sequencer->takenSerial() == s.request.playSerial ? s.sequencer->positionUs() : s.request.startUs;
+  putInt32(record, size, 8, us / 1000);
+}
+
+void getSmfInformation(void* record, int32_t size, int32_t listNumber) {
+  const PlayerState& s = state();
+  const auto it = s.list.find(listNumber);
+  putInt32(record, size, 4, it == s.list.end() ? 0 : it->second->lengthUs / 1000);
+}
+
+}  // namespace
+
+MidiPlayer& getMidiPlayer() {
+  static MidiPlayer player;
+  return player;
+}
+
+void clearMidiList() { callMidi(getMidiPlayer().clearList); }
+
+bool midiPlayerReady() { return state().sequencer != nullptr; }
+
+bool openMidiPlayer(const std::string& soundFontPath, std::string& error) {
+  PlayerState& s = state();
+  if (s.sequencer) return true;
+  std::unique_ptr<KitSynth> synth = KitSynth::open(soundFontPath, mixerRate(), error);
+  if (!synth) return false;
+  auto sequencer = std::make_unique<MidiSequencer>(std::move(synth));
+  MidiSequencer* raw = sequencer.get();
+  if (!mixerAddSource(std::move(sequencer))) {
+    error = "the mixer has no room for the synthesizer";
+    return false;
+  }
+  s.sequencer = raw;
+  s.request = MidiRequest();
+  getMidiPlayer() = MidiPlayer{play, stop, pause, restart, setMasterTempo, setMasterVolume, addListFromMemory,
+                               deleteListItem, clearList, getPlayerStatus, getSmfInformation};
+  return true;
+}
+
+void closeMidiPlayer() {
+  PlayerState& s = state();
+  if (!s.sequencer) return;
+  clearList();
+  retire(std::move(s.request.song));
+  s.request = MidiRequest();
+  mixerRemoveSource(s.sequencer);
+  s.sequencer = nullptr;
+  getMidiPlayer() = MidiPlayer();
+  post();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The MIDI player: a list of MIDI files registered by number, one of them
+// playing at a time through the software synthesizer in the mixer, with a
+// master volume, tempo and key. The sound manager calls it only through
+// the entry points below; a call whose pointer is absent is skipped, and
+// the pointers stay absent until the synthesizer opens.
+
+#include <cstdint>
+#include <string>
+
+struct MidiPlayer {
+  // option and unused are kept for the callers' argument lists; key shifts
+  // every note but the drums by semitones (-24..24).
+  void (*play)(int32_t option, int32_t listNumber, int32_t startMs, int32_t unused, int32_t key) = nullptr;
+  void (*stop)(int32_t option) = nullptr;
+  void (*pause)() = nullptr;
+  void (*restart)() = nullptr;
+  // 1.0 is the file's own tempo.
+  void (*setMasterTempo)(float rate) = nullptr;
+  // 0 is full volume, more negative is quieter, -127 silent.
+  void (*setMasterVolume)(int32_t level) = nullptr;
+  // The player keeps its own copy of the bytes; a damaged file is reported
+  // and not registered.
+  void (*addListFromMemory)(const void* bytes, int32_t size, int32_t option, int32_t listNumber) = nullptr;
+  void (*deleteListItem)(int32_t listNumber) = nullptr;
+  void (*clearList)() = nullptr;
+  // Fills a record of `size` bytes: the playing position in ms as a signed
+  // 32-bit value at byte 8.
+  void (*getPlayerStatus)(void* record, int32_t size) = nullptr;
+  // Fills a record of `size` bytes: the length in ms of the file under the
+  // list number as a signed 32-bit value at byte 4.
+  void (*getSmfInformation)(void* record, int32_t size, int32_t listNumber) = nullptr;
+};
+
+// Made on first use.
+MidiPlayer& getMidiPlayer();
+void clearMidiList();
+// The synthesizer is open and the entry points are set.
+bool midiPlayerReady();
+
+// Opens the synthesizer with the sound font and fills the entry points;
+// false with the reason in `error` (the player then stays without them).
+// Opening again while open keeps the open synthesizer.
+bool openMidiPlayer(const std::string& soundFontPath, std::string& error);
+// Drops every registration, closes the synthesizer and clears the entry
+// points.
+void closeMidiPlayer();
+
+template <typename... Params, typename... Args>
+void callMidi(void (*entry)(Params...), Args... args) {
+  if (entry) entry(static_cast<Params>(args)...);
+}

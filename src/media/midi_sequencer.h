@@ -1,0 +1,62 @@
+#pragma once
+// Plays one song at a time through the synthesizer, inside the mixer. The
+// main thread only posts requests (under a lock held for a copy) and reads
+// the published position; everything else belongs to the mixing side.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "media/midi_file.h"
+#include "platform/sound_mixer.h"
+#include "platform/sound_synth.h"
+
+// What the main thread wants. A new playSerial starts `song` afresh.
+struct MidiRequest {
+  std::shared_ptr<const MidiSong> song;
+  uint32_t playSerial = 0;
+  int64_t startUs = 0;
+  int key = 0;
+  bool playing = false;  // false after a stop
+  bool paused = false;
+  float tempo = 1.0f;
+  float gain = 1.0f;
+};
+
+class MidiSequencer : public MixerSource {
+ public:
+  explicit MidiSequencer(std::unique_ptr<KitSynth> synth);
+
+  // Main thread.
+  void post(const MidiRequest& request);
+  // Where the song stands, in microseconds of the file at its own tempo.
+  int64_t positionUs() const { return position_.load(std::memory_order_acquire); }
+  // The play serial of the last request the mixer took.
+  uint32_t takenSerial() const { return taken_.load(std::memory_order_acquire); }
+
+  void render(float* bus, int frames, int rate) override;
+
+ private:
+  void takeRequest();
+  void startAt(int64_t us);
+  void dispatch(const MidiEvent& e);
+  void renderSynth(float* bus, int frames, float fromGain, float toGain, int total, int done);
+
+  std::mutex lock_;
+  MidiRequest posted_;
+  bool newPost_ = false;
+
+  // The mixing side's own.
+  std::unique_ptr<KitSynth> synth_;
+  MidiRequest now_;
+  uint32_t startedSerial_ = 0;
+  size_t next_ = 0;      // the next event to send
+  double atUs_ = 0;      // song time
+  float gain_ = 0.0f;    // the level heard, gliding to now_.gain
+  bool sounding_ = false;  // false once stopped: the synthesizer is silent
+  std::vector<float> scratch_;
+  std::atomic<int64_t> position_{0};
+  std::atomic<uint32_t> taken_{0};
+};

@@ -1,0 +1,105 @@
+#include "platform/sound_synth.h"
+
+#include <fluidsynth.h>
+
+#include <sys/stat.h>
+
+#include "platform/log.h"
+
+struct KitSynthParts {
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  ~KitSynthParts() {
+    // The synthesizer frees its sound fonts with it.
+    if (synth) delete_fluid_synth(synth);
+    if (settings) delete_fluid_settings(settings);
+  }
+};
+
+namespace {
+
+void logSynthError(int, const char* message, void*) { kitLogAdd(std::string("synth: ") + message + "\n"); }
+
+// The library talks on standard error by default; only its errors matter,
+// and they go to the kit's log.
+void quietLibrary() {
+  static const bool once = [] {
+    fluid_set_log_function(FLUID_PANIC, logSynthError, nullptr);
+    fluid_set_log_function(FLUID_ERR, logSynthError, nullptr);
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    return true;
+  }();
+  (void)once;
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat s {};
+  return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
+}  // namespace
+
+KitSynth::KitSynth(std::unique_ptr<KitSynthParts> parts) : parts_(std::move(parts)) {}
+KitSynth::~KitSynth() = default;
+
+std::unique_ptr<KitSynth> KitSynth::open(const std::string& soundFontPath, int rate, std::string& error) {
+  quietLibrary();
+  if (!isRegularFile(soundFontPath)) {
+    error = "no sound font at \"" + soundFontPath + "\"";
+    return nullptr;
+  }
+  auto parts = std::make_unique<KitSynthParts>();
+  parts->settings = new_fluid_settings();
+  if (!parts->settings) {
+    error = "the synthesizer's settings could not be made";
+    return nullptr;
+  }
+  fluid_settings_setnum(parts->settings, "synth.sample-rate", rate);
+  // Only the mixing thread calls it, so its own locking is dead weight.
+  fluid_settings_setint(parts->settings, "synth.threadsafe-api", 0);
+  fluid_settings_setint(parts->settings, "synth.cpu-cores", 1);
+  // Chorus costs a third of the synthesizer's time for little a game's music
+  // needs; reverb stays, it carries the sound font's room.
+  fluid_settings_setint(parts->settings, "synth.chorus.active", 0);
+  parts->synth = new_fluid_synth(parts->settings);
+  if (!parts->synth) {
+    error = "the synthesizer could not be made";
+    return nullptr;
+  }
+  if (fluid_synth_sfload(parts->synth, soundFontPath.c_str(), 1) == FLUID_FAILED) {
+    error = "the sound font \"" + soundFontPath + "\" could not be read";
+    return nullptr;
+  }
+  return std::unique_ptr<KitSynth>(new KitSynth(std::move(parts)));
+}
+
+void KitSynth::send(int status, int data1, int data2) {
+  fluid_synth_t* s = parts_->synth;
+  const int channel = status & 0x0F;
+  switch (status & 0xF0) {
+    case 0x80: fluid_synth_noteoff(s, channel, data1); break;
+    case 0x90:
+      if (data2 == 0) fluid_synth_noteoff(s, channel, data1);
+      else fluid_synth_noteon(s, channel, data1, data2);
+      break;
+    case 0xA0: fluid_synth_key_pressure(s, channel, data1, data2); break;
+    case 0xB0: fluid_synth_cc(s, channel, data1, data2); break;
+    case 0xC0: fluid_synth_program_change(s, channel, data1); break;
+    case 0xD0: fluid_synth_channel_pressure(s, channel, data1); break;
+    case 0xE0: fluid_synth_pitch_bend(s, channel, data1 | (data2 << 7)); break;
+    default: break;
+  }
+}
+
+void KitSynth::releaseAll() { fluid_synth_all_notes_off(parts_->synth, -1); }
+void KitSynth::silenceAll() { fluid_synth_all_sounds_off(parts_->synth, -1); }
+void KitSynth::resetChannels() {
+  silenceAll();
+  fluid_synth_system_reset(parts_->synth);
+}
+
+void KitSynth::render(float* out, int frames) {
+  fluid_synth_write_float(parts_->synth, frames, out, 0, 2, out, 1, 2);
+}

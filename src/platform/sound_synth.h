@@ -1,0 +1,34 @@
+#pragma once
+// The software synthesizer that plays MIDI music: one General MIDI sound
+// font loaded into one synthesizer. Made and destroyed on the main thread;
+// every other call belongs to whoever mixes (the synthesizer keeps no lock
+// of its own).
+
+#include <memory>
+#include <string>
+
+struct KitSynthParts;
+
+class KitSynth {
+ public:
+  // The synthesizer at `rate` Hz with the sound font at `soundFontPath`, or
+  // null with the reason in `error`.
+  static std::unique_ptr<KitSynth> open(const std::string& soundFontPath, int rate, std::string& error);
+  ~KitSynth();
+  KitSynth(const KitSynth&) = delete;
+  KitSynth& operator=(const KitSynth&) = delete;
+
+  // One channel message: status byte 0x80 to 0xEF and its data bytes.
+  void send(int status, int data1, int data2);
+  // Releases every held note (tails ring out), or cuts every sound at once.
+  void releaseAll();
+  void silenceAll();
+  // Programs, controllers and pitch bends back to their power-on values.
+  void resetChannels();
+  // Writes `frames` stereo frames, interleaved, over `out`.
+  void render(float* out, int frames);
+
+ private:
+  explicit KitSynth(std::unique_ptr<KitSynthParts> parts);
+  std::unique_ptr<KitSynthParts> parts_;
+};

@@ -1,0 +1,227 @@
+// MIDI files written here, played through the synthesizer and pulled out of
+// the mixer: sound, key, volume, tempo, position, stop and pause, and the
+// files and sound fonts the player refuses.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "builder/midi_writer.h"
+#include "media/midi_player.h"
+#include "media/midi_sound_font.h"
+#include "media/midi_startup.h"
+#include "sound_test_support.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+
+// Four beats at 120 a minute (2000 ms), 480 ticks a beat: a flute holding
+// one note on channel 0 (an ocarina: nearly one pure tone) and a piano
+// note on channel 1 in the second half.
+std::vector<uint8_t> twoChannelSong(int flutePitch = 60) {
+  MidiTrack tempo = {midiTempo(0, 500000)};
+  MidiTrack flute = {midiProgram(0, 0, 79)};
+  addMidiNote(flute, 0, 1900, 0, flutePitch);
+  MidiTrack piano = {midiProgram(0, 1, 0)};
+  addMidiNote(piano, 960, 900, 1, 64);
+  return buildMidiFile(1, 480, {tempo, flute, piano}, 1920);
+}
+
+class MidiPlayerTest : public SoundManagerTest {
+ protected:
+  // The sound font loads once for the whole binary.
+  static void SetUpTestSuite() {
+    kitSetSoundMixRate(kRate);
+    std::string error;
+    ASSERT_TRUE(openMidiPlayer(findMidiSoundFont(), error)) << error;
+  }
+  // Other suites expect a program without MIDI.
+  static void TearDownTestSuite() { closeMidiPlayer(); }
+
+  void SetUp() override {
+    SoundManagerTest::SetUp();
+    ASSERT_TRUE(midiPlayerReady());
+    add(1, twoChannelSong());
+    callMidi(midi().setMasterVolume, 0);
+    callMidi(midi().setMasterTempo, 1.0f);
+  }
+  void TearDown() override {
+    callMidi(midi().stop, 0);
+    clearMidiList();
+    SoundManagerTest::TearDown();
+  }
+
+  static const MidiPlayer& midi() { return getMidiPlayer(); }
+  static void add(int listNumber, const std::vector<uint8_t>& bytes) {
+    callMidi(midi().addListFromMemory, bytes.data(), static_cast<int32_t>(bytes.size()), 1, listNumber);
+  }
+
+  // `ms` of the mix, interleaved stereo.
+  static std::vector<float> render(int ms) {
+    std::vector<float> out(static_cast<size_t>(kRate / 1000 * ms) * 2);
+    kitMixSound(out.data(), static_cast<int>(out.size() / 2));
+    return out;
+  }
+  static float peak(const std::vector<float>& samples) {
+    float p = 0;
+    for (float s : samples) p = std::max(p, std::abs(s));
+    return p;
+  }
+  // The pitch of the left channel in Hz: the shortest lag whose
+  // autocorrelation comes close to the best, so overtones do not count.
+  static double pitch(const std::vector<float>& samples) {
+    const size_t frames = std::min<size_t>(samples.size() / 2, 4096) - 1200;
+    std::vector<double> score(1200, 0.0);
+    for (size_t lag = 20; lag < score.size(); ++lag)
+      for (size_t i = 0; i < frames; ++i) score[lag] += samples[2 * i] * samples[2 * (i + lag)];
+    const double best = *std::max_element(score.begin(), score.end());
+    for (size_t lag = 21; lag + 1 < score.size(); ++lag)
+      if (score[lag] >= 0.9 * best && score[lag] >= score[lag - 1] && score[lag] >= score[lag + 1])
+        return static_cast<double>(kRate) / static_cast<double>(lag);
+    return 0;
+  }
+  static int32_t positionMs() {
+    uint8_t record[20];
+    std::memset(record, 0xEE, sizeof record);
+    callMidi(midi().getPlayerStatus, record, 20);
+    int32_t v;
+    std::memcpy(&v, record + 8, 4);
+    return v;
+  }
+  static int32_t lengthMs(int listNumber) {
+    uint8_t record[36];
+    callMidi(midi().getSmfInformation, record, 36, listNumber);
+    int32_t v;
+    std::memcpy(&v, record + 4, 4);
+    return v;
+  }
+};
+
+// One tick at 120 a minute and 480 ticks a beat is about 1 ms.
+constexpr int kTickMs = 2;
+
+TEST_F(MidiPlayerTest, ASongSoundsOnlyWhilePlaying) {
+  EXPECT_EQ(peak(render(100)), 0.0f) << "nothing plays before play";
+  callMidi(midi().play, 1, 1, 0, 0, 0);
+  const std::vector<float> first = render(500);
+  EXPECT_GT(peak(first), 0.02f);
+  // Both channels are heard in the second half of the song.
+  const float flute = peak(render(400));
+  EXPECT_GT(peak(render(500)), flute * 0.9f);
+}
+
+TEST_F(MidiPlayerTest, KeyShiftRaisesThePitchBySemitonesButNotPastTheRange) {
+  struct Case {
+    int key;
+    double ratio;  // of crossings against key 0
+  } cases[] = {{12, 2.0}, {-12, 0.5}, {7, 1.498}};
+  callMidi(midi().play, 1, 1, 0, 0, 0);
+  render(200);
+  const double base = pitch(render(100));
+  EXPECT_NEAR(base, 261.6, 261.6 * 0.03) << "middle C";
+  for (const Case& c : cases) {
+    callMidi(midi().play, 1, 1, 0, 0, c.key);
+    render(200);
+    EXPECT_NEAR(pitch(render(100)) / base, c.ratio, c.ratio * 0.04) << c.key;
+  }
+  // Keys beyond two octaves count as two octaves.
+  callMidi(midi().play, 1, 1, 0, 0, 40);
+  render(200);
+  EXPECT_NEAR(pitch(render(100)) / base, 4.0, 0.16);
+}
+
+TEST_F(MidiPlayerTest, MasterVolumeMinus127IsSilentAndLevelsAreOrdered) {
+  callMidi(midi().setMasterVolume, -127);
+  callMidi(midi().play, 1, 1, 0, 0, 0);
+  EXPECT_EQ(peak(render(500)), 0.0f);
+  float last = 0;
+  for (int level : {-100, -50, 0}) {
+    callMidi(midi().play, 1, 1, 0, 0, 0);
+    callMidi(midi().setMasterVolume, level);
+    const float p = peak(render(400));
+    EXPECT_GT(p, last) << level;
+    last = p;
+  }
+}
+
+TEST_F(MidiPlayerTest, PositionAndLengthAreInMillisecondsAndTempoScalesTheRun) {
+  EXPECT_EQ(lengthMs(1), 2000);
+  EXPECT_EQ(lengthMs(7), 0) << "nothing registered";
+  struct Case {
+    float tempo;
+    int startMs, renderMs, positionMs;
+  } cases[] = {{1.0f, 0, 750, 750}, {2.0f, 0, 500, 1000}, {0.5f, 0, 1000, 500}, {1.0f, 1500, 750, 250},
+               {2.0f, 0, 1250, 500}};
+  for (const Case& c : cases) {
+    callMidi(midi().setMasterTempo, c.tempo);
+    callMidi(midi().play, 1, 1, c.startMs, 0, 0);
+    EXPECT_NEAR(positionMs(), c.startMs, kTickMs);
+    render(c.renderMs);
+    EXPECT_NEAR(positionMs(), c.positionMs, kTickMs) << c.tempo << " from " << c.startMs;
+  }
+}
+
+TEST_F(MidiPlayerTest, StopSilencesAndPauseHoldsThePositionForRestart) {
+  callMidi(midi().play, 1, 1, 0, 0, 0);
+  render(300);
+  callMidi(midi().pause);
+  const int32_t held = positionMs();
+  EXPECT_EQ(peak(render(200)), 0.0f);
+  EXPECT_EQ(positionMs(), held);
+  callMidi(midi().restart);
+  EXPECT_GT(peak(render(200)), 0.02f);
+  EXPECT_NEAR(positionMs(), held + 200, kTickMs);
+  callMidi(midi().stop, 0);
+  EXPECT_EQ(peak(render(200)), 0.0f);
+  // Play starts again from the position it is given.
+  callMidi(midi().play, 1, 1, 100, 0, 0);
+  EXPECT_GT(peak(render(200)), 0.02f);
+  EXPECT_NEAR(positionMs(), 300, kTickMs);
+}
+
+TEST_F(MidiPlayerTest, TheSoundManagerPlaysAndFadesAMidiBgm) {
+  writeFile("bgm/song.mid", twoChannelSong());
+  setSounds(kSoundBgm, {{"bgm/a.wav"}, {"bgm/song.mid", 100, 200}});
+  sizeSoundTables();
+  playSound(kSoundBgm, 1, 0, 0, -1);
+  ASSERT_TRUE(soundManager.bgmIsMidi);
+  EXPECT_EQ(soundManager.midiListNumber, 2);
+  EXPECT_EQ(lengthMs(2), 2000);
+  for (int f = 0; f < 3; ++f) updateSound();
+  EXPECT_GT(peak(render(300)), 0.02f);
+  EXPECT_NEAR(positionMs(), 600, kTickMs) << "at the item's tempo of 200";
+  // A fade out of four frames ends in silence and a stop.
+  playSound(kSoundBgm, -1, 4, 0, -1);
+  for (int f = 0; f < 6; ++f) updateSound();
+  EXPECT_EQ(peak(render(100)), 0.0f);
+}
+
+TEST_F(MidiPlayerTest, ADamagedFileIsReportedAndNotRegistered) {
+  std::vector<uint8_t> cut = twoChannelSong();
+  cut.resize(cut.size() - 5);
+  const int before = reportCount();
+  add(2, cut);
+  EXPECT_EQ(reportCount(), before + 1);
+  EXPECT_EQ(lengthMs(2), 0);
+  callMidi(midi().play, 1, 2, 0, 0, 0);
+  EXPECT_EQ(peak(render(200)), 0.0f);
+  // A deleted number plays nothing either.
+  callMidi(midi().deleteListItem, 1);
+  callMidi(midi().play, 1, 1, 0, 0, 0);
+  EXPECT_EQ(peak(render(200)), 0.0f);
+}
+
+TEST_F(MidiPlayerTest, AMissingSoundFontLeavesThePlayerWithoutEntryPoints) {
+  closeMidiPlayer();
+  EXPECT_FALSE(midiPlayerReady());
+  EXPECT_EQ(getMidiPlayer().play, nullptr);
+  setMidiSoundFont(folder_.path() + "missing.sf2");
+  EXPECT_FALSE(startMidiPlayer());
+  EXPECT_FALSE(midiPlayerReady());
+  setMidiSoundFont("");
+  std::string error;
+  ASSERT_TRUE(openMidiPlayer(findMidiSoundFont(), error)) << error;
+}
+
+}  // namespace
