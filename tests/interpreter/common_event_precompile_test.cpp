@@ -316,6 +316,41 @@ TEST_F(PrecompileTest, TheFourDeliberateDifferences) {
   }
 }
 
+TEST_F(PrecompileTest, DatabaseScriptsGiveTheSameValuesWithAndWithoutThePass) {
+  // Reads from all three databases and writes into the Changeable one,
+  // with every operator the bound write takes; the bound forms must agree
+  // with the general command on values and on the database they leave.
+  makeType(changeableDatabase, 1, 3);
+  makeType(systemDatabase, 2, 3);
+  makeType(userDatabase, 0, 2);
+  systemDatabase.types[2].entries[1].numbers[1] = 30;
+  userDatabase.types[0].entries[1].numbers[0] = -12;
+  ScriptBuilder script;
+  script.set(var(9), 2)
+      .add(250, {2, 1, 2, dbOptions(0, kSelectSystem, 1), var(1)})
+      .add(250, {0, 1, 0, dbOptions(1, kSelectUser, 1), var(1)})
+      .add(250, {1, var(9), 2, dbOptions(0, kSelectChangeable, 1), var(2)})
+      .add(250, {2, 2, 0, dbOptions(0, kSelectSystem, 1), var(3)});
+  for (int32_t op = 0; op <= 5; ++op) script.add(250, {1, op % 3, 0, dbOptions(op, kSelectChangeable, 0), var(1)});
+  script.add(250, {1, var(9), 2, dbOptions(1, kSelectChangeable, 0), 5})
+      .add(250, {1, 0, 0, dbOptions(0, kSelectChangeable, 1), var(4)})
+      .add(250, {1, 1, 2, dbOptions(0, kSelectChangeable, 1), var(5)});
+  const CommandList general = script.build();
+  const std::vector<Database> before = {changeableDatabase, systemDatabase, userDatabase};
+  const Values expected = runAsCommonEvent(general);
+  const std::vector<DatabaseType> expectedTypes = changeableDatabase.types;
+  ASSERT_TRUE(reports().empty());
+
+  changeableDatabase = before[0];
+  systemDatabase = before[1];
+  userDatabase = before[2];
+  const CommandList fast = compiled(general);
+  EXPECT_GT(fastCommands(fast), 8u);
+  EXPECT_EQ(runAsCommonEvent(fast), expected);
+  EXPECT_EQ(changeableDatabase.types, expectedTypes);
+  EXPECT_TRUE(reports().empty());
+}
+
 TEST_F(PrecompileTest, BoundDatabaseAccessesFollowTheDatabase) {
   makeType(changeableDatabase, 1, 2);
   makeType(systemDatabase, 2, 3);
