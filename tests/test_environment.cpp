@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/subsystem_links.h"
+#include "data/database_access.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -41,5 +42,18 @@ class TestProgramSetUp : public ::testing::Environment {
 
 [[maybe_unused]] const ::testing::Environment* const programSetUp =
     ::testing::AddGlobalTestEnvironment(new TestProgramSetUp);
+
+// Many tests share one process (the sanitizer shards run that way). A
+// database miss that one test provoked on purpose stays pending in the
+// database layer until an interpreter reports it; each test starts
+// without one, as a fresh player does.
+class FreshDatabaseMiss : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { databaseAccessFailed = 0; }
+};
+
+[[maybe_unused]] const bool freshDatabaseMiss = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshDatabaseMiss);
+  return true;
+}();
 
 }  // namespace
