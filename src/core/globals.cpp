@@ -20,8 +20,6 @@ std::map<std::string, int32_t> importedCommonFiles;
 std::string debugLog;
 
 uintptr_t appInstance = 0;
-void* midiLibrary = nullptr;
-void* midiEntries = nullptr;
 
 const std::string& gameLocaleName() {
   static const std::string none;

@@ -53,7 +53,3 @@ extern std::string debugLog;
 
 // The process's instance handle, kept for the kit's window calls.
 extern uintptr_t appInstance;
-// The MIDI player's library and its entry points; nothing is loaded until a
-// game plays MIDI.
-extern void* midiLibrary;
-extern void* midiEntries;
