@@ -1,14 +1,16 @@
 #pragma once
 // What the rest of the program uses of the pictures: the picture list, the
-// image cache with the text code's lookup, the per-frame calls and the
-// watched picture numbers.
+// image cache with the text code's lookup, the range shows, the delay
+// queues, the per-frame calls and the watched picture numbers.
 
 #include <cstdint>
 #include <set>
 
 #include "pictures/picture_frame_stand_in.h"
 #include "pictures/picture_image_cache.h"
+#include "pictures/picture_delay_queue.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_ranges.h"
 #include "pictures/picture_text.h"
 
 // The picture numbers whose commands the debug log shows, filled by the
