@@ -149,6 +149,7 @@ void freezeLook(Picture& picture, int32_t remaining) {
   picture.startZoomX = valueInEffect(picture.targetZoomX, picture.startZoomX, remaining, total);
   picture.startZoomY = valueInEffect(picture.targetZoomY, picture.startZoomY, remaining, total);
   picture.startAngle = valueInEffect(picture.targetAngle, picture.startAngle, remaining, total);
+  picture.startOpacity = valueInEffect(picture.targetOpacity, picture.startOpacity, remaining, total);
   picture.startColor.red = valueInEffect(picture.targetColor.red, picture.startColor.red, remaining, total);
   picture.startColor.green = valueInEffect(picture.targetColor.green, picture.startColor.green, remaining, total);
   picture.startColor.blue = valueInEffect(picture.targetColor.blue, picture.startColor.blue, remaining, total);

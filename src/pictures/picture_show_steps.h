@@ -45,7 +45,9 @@ void takeSourceName(Picture& picture, const std::string& source);
 // Counts the running move on to this frame (never below -1) and returns
 // the ticks that are left.
 int32_t freezeRemainingFrames(Picture& picture);
-// Zooms, angle and colour continue from where the move has brought them.
+// Zooms, angle, opacity and colour continue from where the move has
+// brought them, as a move given now would; a fade half done does not jump
+// back to its beginning.
 void freezeLook(Picture& picture, int32_t remaining);
 // Every look value starts at its target: no move runs any more.
 void settleLook(Picture& picture);
