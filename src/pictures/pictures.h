@@ -1,7 +1,7 @@
 #pragma once
 // What the rest of the program uses of the pictures: the picture list, the
-// image cache with the text code's lookup, the range shows, the delay
-// queues, the per-frame calls and the watched picture numbers.
+// image cache with the text code's lookup, the per-frame calls and the
+// watched picture numbers.
 
 #include <cstdint>
 #include <set>
