@@ -1548,6 +1548,10 @@ constexpr MessageRow kRows[] = {
      u"The MIDI synthesizer (its sound font) could not be opened.\r\nStarting without MIDI playback."},
     {u"MIDIファイル（リスト番号 %d）を読めません: %s",
      u"Cannot read the MIDI file (list number %d): %s"},
+
+    // Picture range shows that would pass the most records a save can hold.
+    {u"[ピクチャ表示] ピクチャ数が上限の%d枚に達したため、これ以上ピクチャを作成できません",
+     u"[Show Picture] The pictures reached their limit of %d; no more pictures can be created"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);
