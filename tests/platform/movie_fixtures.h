@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "builder/movie_writer.h"
@@ -13,6 +14,7 @@
 #include "platform/handles.h"
 #include "platform/movie.h"
 #include "platform/sound.h"
+#include "sound_fixtures.h"
 
 // 16 x 16, four frames at 10 a second, each a solid colour, with a 0.4 s
 // tone of 440 Hz at half level.
@@ -27,6 +29,9 @@ inline std::vector<uint8_t> fourFrameClip(bool withSound = true, int pixelFormat
   clip.keyFrameInterval = 2;
   return buildMovie(clip);
 }
+
+// An Ogg file holding only Vorbis sound.
+inline std::vector<uint8_t> encodeOggSoundOnly() { return soundfix::encodeVorbis(soundfix::sine(4410, 1, 440.0, 22050), 1, 22050); }
 
 class MovieTest : public ::testing::Test {
  protected:
@@ -68,7 +73,7 @@ inline ::testing::AssertionResult colourNear(uint32_t actual, uint32_t expected,
   for (int shift : {0, 8, 16, 24}) {
     const int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
     if (std::abs(a - e) > tolerance)
-      return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
+      return ::testing::AssertionFailure() << std::hex << actual << " is not near " << expected;
   }
   return ::testing::AssertionSuccess();
 }

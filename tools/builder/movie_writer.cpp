@@ -46,8 +46,8 @@ struct VideoEncoder {
     info.frame_height = static_cast<ogg_uint32_t>((clip.height + 15) & ~15);
     info.pic_width = static_cast<ogg_uint32_t>(clip.width);
     info.pic_height = static_cast<ogg_uint32_t>(clip.height);
-    info.pic_x = 0;
-    info.pic_y = 0;
+    info.pic_x = clip.offsetPicture ? (info.frame_width - info.pic_width) & ~1u : 0;
+    info.pic_y = clip.offsetPicture ? (info.frame_height - info.pic_height) & ~1u : 0;
     info.fps_numerator = static_cast<ogg_uint32_t>(clip.framesPerSecondNumerator);
     info.fps_denominator = static_cast<ogg_uint32_t>(clip.framesPerSecondDenominator);
     info.aspect_numerator = 1;
@@ -78,7 +78,8 @@ struct VideoEncoder {
     for (int row = 0; row < fh; ++row)
       for (int col = 0; col < fw; ++col) {
         // Padding repeats the edge, so the coder sees no false edge.
-        const int sx = std::min(col, width - 1), sy = std::min(row, height - 1);
+        const int sx = std::clamp(col - static_cast<int>(info.pic_x), 0, width - 1);
+        const int sy = std::clamp(row - static_cast<int>(info.pic_y), 0, height - 1);
         uint8_t yy, bb, rr;
         toYCbCr(argb[static_cast<size_t>(sy) * width + sx], yy, bb, rr);
         y[static_cast<size_t>(row) * fw + col] = yy;

@@ -20,6 +20,9 @@ struct MovieClip {
   // 0: 4:2:0, 2: 4:2:2, 3: 4:4:4 (Theora's pixel formats).
   int pixelFormat = 0;
   int quality = 63;  // 0..63
+  // Places the picture in the bottom-right corner of the coded frame
+  // (all the padding before it), as some encoders do.
+  bool offsetPicture = false;
 };
 
 std::vector<uint8_t> buildMovie(const MovieClip& clip);
