@@ -1552,6 +1552,10 @@ constexpr MessageRow kRows[] = {
     // Picture range shows that would pass the most records a save can hold.
     {u"[ピクチャ表示] ピクチャ数が上限の%d枚に達したため、これ以上ピクチャを作成できません",
      u"[Show Picture] The pictures reached their limit of %d; no more pictures can be created"},
+
+    // Movie pictures: only Ogg Theora plays.
+    {u"%s の動画形式は再生できません。再生できる動画は Ogg Theora（.ogv）だけです。",
+     u"Cannot play the movie format of %s. Only Ogg Theora (.ogv) movies can be played."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);
