@@ -21,6 +21,12 @@ constexpr int64_t kHeaderSearchBytes = 1 << 20;
 // Decoded sound waiting to be taken is capped, so a stream whose sound
 // nobody asks for cannot grow without bound.
 constexpr size_t kMaxPendingSoundFrames = 48000 * 10;
+// A key frame at most this far past the decoded frame is decoded up to
+// rather than jumped to.
+constexpr int64_t kDecodeOnFrames = 8;
+// How far ahead of the read position a jump of the pictures may land and
+// still have the sound read up to it rather than started again there.
+constexpr int64_t kSoundCatchUpBytes = 4 << 20;
 
 struct TheoraPage {
   int64_t offset = 0;
@@ -64,6 +70,9 @@ struct MovieStreamParts {
   int64_t soundLength = 0;
   std::deque<float> pending;  // stereo frames, interleaved
   int64_t pendingStart = -1;  // sample of the first pending frame; -1 unknown
+  // Sound pages before this offset have been decoded already; reading them
+  // again after a jump of the pictures must not decode them twice.
+  int64_t soundReadEnd = 0;
 
   ~MovieStreamParts() {
     if (decoder) th_decode_free(decoder);
@@ -195,14 +204,16 @@ struct MovieStreamParts {
     }
   }
 
-  void restartStreams() {
+  void restartStreams(bool sound) {
     ogg_stream_reset(&theoraStream);
+    awaitingKey = true;
+    heldFrame = -1;
+    if (!sound) return;
     if (vorbisSerial >= 0) ogg_stream_reset(&vorbisStream);
     if (soundReady) vorbis_synthesis_restart(&dsp);
     pending.clear();
     pendingStart = -1;
-    awaitingKey = true;
-    heldFrame = -1;
+    soundReadEnd = 0;
   }
 
   void hold(const ogg_packet& packet, int64_t frame) {
@@ -245,11 +256,14 @@ struct MovieStreamParts {
   // decoded at once. False at the end of the data.
   bool pumpPage() {
     ogg_page page;
-    if (!readPage(page)) return false;
+    int64_t offset = 0;
+    if (!readPage(page, &offset)) return false;
     const int serial = ogg_page_serialno(&page);
+    const bool soundUnread = offset >= soundReadEnd;
+    if (soundUnread) soundReadEnd = syncAt;
     if (serial == theoraSerial) {
       ogg_stream_pagein(&theoraStream, &page);
-    } else if (serial == vorbisSerial && soundReady) {
+    } else if (serial == vorbisSerial && soundReady && soundUnread) {
       ogg_stream_pagein(&vorbisStream, &page);
       ogg_packet packet;
       int got;
@@ -294,14 +308,23 @@ struct MovieStreamParts {
     }
   }
 
-  // Starts reading where the packet of `keyFrame` can be found.
+  // Starts reading where the packet of `keyFrame` can be found. The sound
+  // decoded so far goes on when the jump is forward and lands among pages
+  // already read; otherwise it starts again from where reading does.
   void seekBefore(int64_t keyFrame) {
-    restartStreams();
-    current = -1;
     // The last page ending before the key frame: the key frame's packet
     // starts on it or after it.
     auto it = std::partition_point(pages.begin(), pages.end(),
                                    [keyFrame](const TheoraPage& p) { return p.endFrame < keyFrame; });
+    const int64_t offset = it == pages.begin() ? 0 : (it - 1)->offset;
+    const bool forward = keyFrame > current;
+    // A short jump ahead first reads the sound it passes over, so the
+    // sound goes on without a gap.
+    if (forward && soundReady && offset > soundReadEnd && offset - syncAt <= kSoundCatchUpBytes)
+      while (syncAt <= offset && pumpPage()) {
+      }
+    restartStreams(!forward || offset > soundReadEnd);
+    current = -1;
     if (it == pages.begin()) {
       moveTo(0);
       nextPacketFrame = 0;
@@ -311,6 +334,7 @@ struct MovieStreamParts {
     moveTo(start.offset);
     ogg_page page;
     if (!readPage(page) || ogg_page_serialno(&page) != theoraSerial) {
+      restartStreams(true);
       moveTo(0);
       nextPacketFrame = 0;
       return;
@@ -345,7 +369,7 @@ std::unique_ptr<MovieStream> MovieStream::open(std::vector<uint8_t> bytes) {
   parts->indexPages();
   if (parts->frameCount <= 0 || parts->pages.empty()) return nullptr;
   parts->moveTo(0);
-  parts->restartStreams();
+  parts->restartStreams(true);
   parts->nextPacketFrame = 0;
   return std::unique_ptr<MovieStream>(new MovieStream(std::move(parts)));
 }
@@ -365,8 +389,11 @@ bool MovieStream::advanceTo(int64_t frame) {
   MovieStreamParts& p = *parts_;
   frame = std::clamp<int64_t>(frame, 0, p.frameCount - 1);
   if (frame == p.current) return true;
+  // Forward, decoding on through a key frame is cheaper than a jump, and
+  // keeps the sound read so far; only a frame far ahead, or one behind,
+  // starts again at its key frame.
   const int64_t key = p.keyFrameFor(frame);
-  if (frame < p.current || p.current < key) p.seekBefore(key);
+  if (frame < p.current || key > p.current + kDecodeOnFrames) p.seekBefore(key);
   ogg_packet packet;
   int64_t f = 0;
   while (p.nextPacket(packet, f)) {

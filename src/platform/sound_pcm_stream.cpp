@@ -20,33 +20,20 @@ struct PcmStreamShared {
   std::atomic<double> speed{1.0};
   std::atomic<bool> playing{false};
   std::atomic<uint32_t> restarts{0};
+  // Frames taken but still waiting in the mixer's resampler, not yet heard.
+  std::atomic<int> waiting{0};
 };
 
 namespace {
 
-constexpr int kInputFrames = 1024;
-constexpr int kResamplerQuality = 2;
-
 class PcmStreamSource : public MixerSource {
  public:
   PcmStreamSource(std::shared_ptr<PcmStreamShared> shared, int rate) : shared_(std::move(shared)), rate_(rate) {
-    input_.resize(kInputFrames * 2);
+    input_.resize(kResamplerInputFrames * 2);
     output_.resize(kVoiceBlockFrames * 2);
-    const int mix = mixerRate();
-    int error = 0;
-    resampler_.reset(speex_resampler_init(2, static_cast<spx_uint32_t>(rate), static_cast<spx_uint32_t>(mix),
-                                          kResamplerQuality, &error));
-    // Meeting the largest ratios now, where allocating is allowed, keeps
-    // later speed changes from allocating while mixing.
-    if (resampler_) {
-      for (int ratio = 2; ratio <= kMaxFrequencyRatio; ratio *= 2)
-        speex_resampler_set_rate(resampler_.get(), static_cast<spx_uint32_t>(mix * ratio),
-                                 static_cast<spx_uint32_t>(mix));
-      speex_resampler_set_rate(resampler_.get(), static_cast<spx_uint32_t>(rate), static_cast<spx_uint32_t>(mix));
-      speex_resampler_reset_mem(resampler_.get());
-    }
+    tunedOut_ = mixerRate();
+    resampler_ = makeMixResampler(rate, tunedOut_);
     tunedIn_ = rate;
-    tunedOut_ = mix;
   }
 
   void render(float* bus, int frames, int mixRate) override {
@@ -56,6 +43,7 @@ class PcmStreamSource : public MixerSource {
     if (restarts != seenRestarts_) {
       seenRestarts_ = restarts;
       inputFrames_ = 0;
+      s.waiting.store(0, std::memory_order_relaxed);
       speex_resampler_reset_mem(resampler_.get());
     }
     const double wanted = static_cast<double>(rate_) * s.speed.load(std::memory_order_relaxed);
@@ -66,19 +54,9 @@ class PcmStreamSource : public MixerSource {
       tunedOut_ = mixRate;
     }
     float* out = output_.data();
-    int produced = 0;
-    while (produced < frames) {
-      if (inputFrames_ < kInputFrames) inputFrames_ += take(input_.data() + inputFrames_ * 2, kInputFrames - inputFrames_);
-      if (inputFrames_ == 0) break;
-      spx_uint32_t inLength = static_cast<spx_uint32_t>(inputFrames_);
-      spx_uint32_t outLength = static_cast<spx_uint32_t>(frames - produced);
-      speex_resampler_process_interleaved_float(resampler_.get(), input_.data(), &inLength, out + produced * 2,
-                                                &outLength);
-      inputFrames_ -= static_cast<int>(inLength);
-      std::memmove(input_.data(), input_.data() + inLength * 2, sizeof(float) * 2 * static_cast<size_t>(inputFrames_));
-      produced += static_cast<int>(outLength);
-      if (inLength == 0 && outLength == 0) break;
-    }
+    const int produced = resampleFrames(
+        resampler_.get(), input_, inputFrames_, [this](float* to, int most) { return take(to, most); }, out, frames);
+    s.waiting.store(inputFrames_, std::memory_order_relaxed);
     const float g = s.gain.load(std::memory_order_relaxed);
     if (g == 0.0f) return;
     for (int i = 0; i < 2 * produced; ++i) bus[i] += out[i] * g;
@@ -100,7 +78,7 @@ class PcmStreamSource : public MixerSource {
 
   std::shared_ptr<PcmStreamShared> shared_;
   int rate_;
-  std::unique_ptr<SpeexResamplerState, ResamplerDeleter> resampler_;
+  MixResampler resampler_;
   std::vector<float> input_, output_;
   int inputFrames_ = 0;
   int tunedIn_ = 0, tunedOut_ = 0;
@@ -146,13 +124,14 @@ void KitPcmStream::restart(int64_t position) {
     s.origin = position;
     s.taken = 0;
     s.queued = 0;
+    s.waiting.store(0, std::memory_order_relaxed);
   }
   s.restarts.fetch_add(1, std::memory_order_release);
 }
 
 int64_t KitPcmStream::position() const {
   std::lock_guard guard(shared_->lock);
-  return shared_->origin + shared_->taken;
+  return shared_->origin + std::max<int64_t>(0, shared_->taken - shared_->waiting.load(std::memory_order_relaxed));
 }
 
 int64_t KitPcmStream::queuedEnd() const {

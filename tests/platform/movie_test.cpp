@@ -154,6 +154,26 @@ TEST_F(MovieTest, VolumeIsALinearGainOnTheTone) {
   }
 }
 
+TEST_F(MovieTest, SoundKeepsPaceWithThePictureFrameByFrame) {
+  // As in a running game: each frame the clock moves 20 ms and the device
+  // takes 20 ms of sound. The tone sounds without gaps while the picture
+  // plays and falls silent once it has ended.
+  const int32_t movie = load(fourFrameClip());
+  ASSERT_EQ(kitPlayMovie(movie, 1, 0), 0);
+  kitUpdateMovies();
+  for (int frame = 0; frame < 30; ++frame) {
+    const float level = peak(pull(960));
+    const int64_t ms = frame * 20;
+    if (ms >= 20 && ms < 360) {
+      EXPECT_NEAR(level, kClipToneLevel, 0.06f) << ms;
+    } else if (ms >= 460) {
+      EXPECT_EQ(level, 0.0f) << ms;
+    }
+    step(20);
+  }
+  EXPECT_EQ(kitGetMovieState(movie), 0);
+}
+
 TEST_F(MovieTest, PausedAndSilentMoviesAddNothingToTheMix) {
   const int32_t silent = load(fourFrameClip(false));
   ASSERT_EQ(kitPlayMovie(silent, 1, 0), 0);
