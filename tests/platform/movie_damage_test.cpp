@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ogg/ogg.h>
+
 #include <fstream>
 #include <string>
 
@@ -95,34 +97,74 @@ TEST_F(MovieTest, LoadGraphKnowsMoviesByContentNotByName) {
   EXPECT_EQ(kitLoadMovieGraph(soundOnly), -1);
 }
 
-// Plays a loaded movie through, seeks about and plays again: whatever the
-// damage, every call returns and the pixels stay inside the graph.
-void exercise(int32_t movie, const std::function<void(int64_t)>& step) {
-  kitPlayMovie(movie, 1, 0);
-  for (int i = 0; i < 12; ++i) step(45);
-  for (int ms : {0, 2000, 250, 900, 30}) kitSeekMovie(movie, ms);
-  kitSetMovieSpeed(movie, 3.0);
-  kitPlayMovie(movie, 1, 0);
-  for (int i = 0; i < 12; ++i) step(45);
-  EXPECT_EQ(kitGetMovieState(movie), 0);
-  EXPECT_GE(kitTellMovie(movie), 0);
+// A header that claims a coded frame of `blocksAcross` x `blocksDown`
+// macroblocks with the whole frame as its picture; the page's checksum is
+// set again, so only the sizes are wrong.
+std::vector<uint8_t> withFrameSize(std::vector<uint8_t> bytes, unsigned blocksAcross, unsigned blocksDown) {
+  ogg_page page;
+  page.header = bytes.data();
+  page.header_len = 27 + bytes[26];
+  page.body = bytes.data() + page.header_len;
+  page.body_len = 0;
+  for (int i = 0; i < bytes[26]; ++i) page.body_len += bytes[27 + static_cast<size_t>(i)];
+  unsigned char* id = page.body;  // "\x80theora", version, then the sizes
+  const unsigned w = blocksAcross * 16, h = blocksDown * 16;
+  id[10] = static_cast<unsigned char>(blocksAcross >> 8);
+  id[11] = static_cast<unsigned char>(blocksAcross);
+  id[12] = static_cast<unsigned char>(blocksDown >> 8);
+  id[13] = static_cast<unsigned char>(blocksDown);
+  const unsigned char picture[6] = {static_cast<unsigned char>(w >> 16), static_cast<unsigned char>(w >> 8),
+                                    static_cast<unsigned char>(w),       static_cast<unsigned char>(h >> 16),
+                                    static_cast<unsigned char>(h >> 8),  static_cast<unsigned char>(h)};
+  std::copy(picture, picture + 6, id + 14);
+  id[20] = id[21] = 0;
+  ogg_page_checksum_set(&page);
+  return bytes;
 }
 
-TEST_F(MovieTest, CutFilesFailOrStopCleanly) {
-  const std::vector<uint8_t> whole = longClip(30, 5);
-  for (size_t cut = 0; cut < whole.size(); cut += std::max<size_t>(1, whole.size() / 97)) {
-    SCOPED_TRACE(cut);
-    const int32_t movie = load(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut)));
-    if (movie <= 0) continue;
+TEST_F(MovieTest, HeaderSizesPassTheImageCapsBeforeAnythingIsAllocated) {
+  const std::vector<uint8_t> clip = fourFrameClip(false);
+  // Sides past 16384 and areas past 8192 x 8192 are refused; the clip's
+  // own 16 x 16 claim, rewritten the same way, still loads.
+  for (auto [across, down] : {std::pair{1025u, 1u}, {1u, 1025u}, {0xFFFFu, 0xFFFFu}, {600u, 600u}}) {
+    SCOPED_TRACE(across);
+    EXPECT_EQ(kitLoadMovieGraph(withFrameSize(clip, across, down)), -1) << down;
+  }
+  EXPECT_GT(load(withFrameSize(clip, 1, 1)), 0);
+}
+
+// Loads damaged bytes; a movie that still loads is played through, sought
+// about and played again: whatever the damage, every call returns, the
+// movie ends stopped and its sound mixes.
+class DamagedMovieTest : public MovieTest {
+ protected:
+  void tryDamaged(std::vector<uint8_t> bytes) {
+    const int32_t movie = load(std::move(bytes));
+    if (movie <= 0) return;
     EXPECT_LE(kitGetMovieFrameCount(movie), 30);
-    exercise(movie, [this](int64_t ms) { step(ms); });
+    kitPlayMovie(movie, 1, 0);
+    for (int i = 0; i < 12; ++i) step(45);
+    for (int ms : {0, 2000, 250, 900, 30}) kitSeekMovie(movie, ms);
+    kitSetMovieSpeed(movie, 3.0);
+    kitPlayMovie(movie, 1, 0);
+    for (int i = 0; i < 12; ++i) step(45);
+    EXPECT_EQ(kitGetMovieState(movie), 0);
+    EXPECT_GE(kitTellMovie(movie), 0);
     pull(2048);
     kitReleaseHandle(movie);
     graphs_.pop_back();
   }
+};
+
+TEST_F(DamagedMovieTest, CutFilesFailOrStopCleanly) {
+  const std::vector<uint8_t> whole = longClip(30, 5);
+  for (size_t cut = 0; cut < whole.size(); cut += std::max<size_t>(1, whole.size() / 97)) {
+    SCOPED_TRACE(cut);
+    tryDamaged(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut)));
+  }
 }
 
-TEST_F(MovieTest, FlippedBytesFailOrStopCleanly) {
+TEST_F(DamagedMovieTest, FlippedBytesFailOrStopCleanly) {
   const std::vector<uint8_t> whole = longClip(30, 5);
   uint32_t seed = 12345;
   for (int trial = 0; trial < 60; ++trial) {
@@ -132,12 +174,7 @@ TEST_F(MovieTest, FlippedBytesFailOrStopCleanly) {
       bytes[(seed >> 8) % bytes.size()] ^= static_cast<uint8_t>(1u << (seed % 8));
     }
     SCOPED_TRACE(trial);
-    const int32_t movie = load(std::move(bytes));
-    if (movie <= 0) continue;
-    exercise(movie, [this](int64_t ms) { step(ms); });
-    pull(2048);
-    kitReleaseHandle(movie);
-    graphs_.pop_back();
+    tryDamaged(std::move(bytes));
   }
 }
 
