@@ -154,6 +154,25 @@ TEST_F(MovieTest, VolumeIsALinearGainOnTheTone) {
   }
 }
 
+TEST_F(MovieTest, TheSoundFollowsTheSpeedThroughItsRate) {
+  // The 440 Hz tone crosses zero 88 times in 0.1 s; twice as fast, twice
+  // as often, and half as fast, half as often.
+  for (auto [speed, crossings] : {std::pair{1.0, 88}, {2.0, 176}, {0.5, 44}}) {
+    SCOPED_TRACE(speed);
+    const int32_t movie = load(fourFrameClip());
+    ASSERT_EQ(kitSetMovieSpeed(movie, speed), 0);
+    ASSERT_EQ(kitPlayMovie(movie, 1, 0), 0);
+    step(1);
+    pull(480);
+    const std::vector<float> mix = pull(4800);
+    int count = 0;
+    for (size_t i = 2; i < mix.size(); i += 2) count += (mix[i - 2] < 0) != (mix[i] < 0);
+    EXPECT_NEAR(count, crossings, 4);
+    kitReleaseHandle(movie);
+    graphs_.pop_back();
+  }
+}
+
 TEST_F(MovieTest, SoundKeepsPaceWithThePictureFrameByFrame) {
   // As in a running game: each frame the clock moves 20 ms and the device
   // takes 20 ms of sound. The tone sounds without gaps while the picture
