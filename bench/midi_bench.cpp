@@ -122,17 +122,13 @@ double smallest(const std::vector<double>& values) { return *std::min_element(va
 void BM_MidiMinuteOf16Channels(benchmark::State& state) { playOneMinute(state, busySong()); }
 void BM_MidiMinuteOfATypicalSong(benchmark::State& state) { playOneMinute(state, typicalSong()); }
 
-BENCHMARK(BM_MidiMinuteOf16Channels)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", smallest)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_MidiMinuteOfATypicalSong)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", smallest)
-    ->ReportAggregatesOnly(true);
+// One run is a minute of music; the smallest of three is the figure.
+void oneMinuteThreeTimes(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", smallest);
+  b->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_MidiMinuteOf16Channels)->Apply(oneMinuteThreeTimes);
+BENCHMARK(BM_MidiMinuteOfATypicalSong)->Apply(oneMinuteThreeTimes);
 
 }  // namespace
