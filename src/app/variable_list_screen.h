@@ -1,0 +1,13 @@
+#pragma once
+// The variable list of test play (F9): every named variable, string, system
+// variable and system string with its value, page by page over the frozen
+// game. Outside test play it returns at once.
+
+#include <cstdint>
+
+// resetOffset starts at the left edge again; the horizontal offset is kept
+// between openings otherwise.
+void showVariableListScreen(bool resetOffset);
+
+// The horizontal scroll offset in pixels, kept for the run.
+extern int32_t variableListOffset;
