@@ -116,10 +116,11 @@ void onClick(int x, int y) {
 std::string debugLogTail(const std::string& log, size_t maxBytes, bool doubleByte) {
   size_t start = log.size() > maxBytes ? log.size() - maxBytes : 0;
   if (start > 0 && doubleByte) {
-    // No lead or trail byte of a two-byte code page is below 0x40, so the
-    // byte after such a byte always starts a character.
+    // No lead or trail byte of a two-byte code page is below 0x40, so such
+    // a byte and the byte after it always start a character.
+    auto high = [&](size_t i) { return static_cast<unsigned char>(log[i]) >= 0x40; };
     size_t p = start;
-    while (p < log.size() && static_cast<unsigned char>(log[p - 1]) >= 0x40) ++p;
+    while (p < log.size() && high(p) && high(p - 1)) ++p;
     if (p < log.size()) start = p;
   }
   std::string tail = log.substr(start);
