@@ -109,3 +109,7 @@ int32_t picturesPerPage(int32_t screenHeight, int32_t lineHeight) {
 }
 
 int32_t lastPictureListPage(int32_t count, int32_t perPage) { return count <= 0 ? 0 : (count - 1) / perPage; }
+
+std::string pictureListFooter(int32_t page, int32_t perPage, int32_t count) {
+  return formatMessage(translateUtf8(u"■■■■  %d / %d ■■■■"), std::min((page + 1) * perPage, count), count);
+}

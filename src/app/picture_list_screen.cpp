@@ -86,8 +86,7 @@ void drawPage(const DebugScreenBackground& background, const std::vector<const P
     kitDrawLine(0, y + 4, std::min(screenWidth - 30, 770), y + 4, kitMakeColor(127, 127, 255));
     y += g.lineHeight;
   }
-  kitDrawFormattedText(0, y, kitMakeColor(255, 255, 111), translateUtf8(u"■■■■  %d / %d ■■■■"),
-                       std::min((page + 1) * g.perPage, count), count);
+  kitDrawFormattedText(0, y, kitMakeColor(255, 255, 111), "%s", pictureListFooter(page, g.perPage, count));
   drawScrollBar(end, end - first, count);
   kitFlipScreen();
 }
