@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/english_messages.h"
+
 #include "app/picture_list_lines.h"
 #include "core/globals.h"
-#include "i18n/language.h"
 #include "pictures/picture.h"
 #include "platform/window.h"
 #include "state/input_state.h"
@@ -15,17 +16,7 @@
 
 namespace {
 
-class PictureListScreenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = currentLanguage;
-    currentLanguage = 1;
-  }
-  void TearDown() override { currentLanguage = saved_; }
-
- private:
-  int saved_ = 1;
-};
+using PictureListScreenTest = EnglishMessagesTest;
 
 TEST_F(PictureListScreenTest, PagesHoldFourLinesPerPicture) {
   EXPECT_EQ(pictureListLineHeight(32, 1), 10);

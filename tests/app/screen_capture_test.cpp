@@ -86,21 +86,24 @@ class ScreenCaptureTest : public ::testing::Test {
 };
 
 TEST(ScreenshotNameTest, TheNameComesFromTheLocalTime) {
-  std::tm t{};
-  t.tm_year = 2026 - 1900;
-  t.tm_mon = 2;
-  t.tm_mday = 5;
-  t.tm_hour = 14;
-  t.tm_min = 7;
-  t.tm_sec = 9;
-  EXPECT_EQ(screenshotFileName(t), "ScreenShot_2026_0305_14_07_09.png");
-  t.tm_year = 1999 - 1900;
-  t.tm_mon = 11;
-  t.tm_mday = 31;
-  t.tm_hour = 23;
-  t.tm_min = 59;
-  t.tm_sec = 58;
-  EXPECT_EQ(screenshotFileName(t), "ScreenShot_1999_1231_23_59_58.png");
+  struct Case {
+    int year, month, day, hour, minute, second;
+    const char* name;
+  } const cases[] = {
+      {2026, 3, 5, 14, 7, 9, "ScreenShot_2026_0305_14_07_09.png"},
+      {1999, 12, 31, 23, 59, 58, "ScreenShot_1999_1231_23_59_58.png"},
+      {2030, 1, 1, 0, 0, 0, "ScreenShot_2030_0101_00_00_00.png"},
+  };
+  for (const Case& c : cases) {
+    std::tm t{};
+    t.tm_year = c.year - 1900;
+    t.tm_mon = c.month - 1;
+    t.tm_mday = c.day;
+    t.tm_hour = c.hour;
+    t.tm_min = c.minute;
+    t.tm_sec = c.second;
+    EXPECT_EQ(screenshotFileName(t), c.name);
+  }
 }
 
 TEST_F(ScreenCaptureTest, TheFileHoldsTheFrame) {

@@ -4,22 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/english_messages.h"
+
 #include "app/debug_overlay.h"
-#include "i18n/language.h"
 
 namespace {
 
-class TitleBarTextsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = currentLanguage;
-    currentLanguage = 1;
-  }
-  void TearDown() override { currentLanguage = saved_; }
-
- private:
-  int saved_ = 1;
-};
+using TitleBarTextsTest = EnglishMessagesTest;
 
 std::array<int64_t, 5> longest(int64_t us) { return {0, us, 0, 0, 0}; }
 
