@@ -48,14 +48,7 @@ void drawHeader() {
 bool showPages(const DebugScreenBackground& background, const VariableListContent& content, bool overLiveScreen) {
   const VariableListLayout layout = layoutVariableList(content, screenWidth, screenHeight, screenScale);
   for (size_t p = 0; p < layout.pages.size(); ++p) {
-    const VariableListPage& page = layout.pages[p];
-    if (p == 0 && overLiveScreen) darkenDebugScreen();
-    else background.draw();
-    if (p == 0) drawHeader();
-    const uint32_t headerColour = kitMakeColor(255, 255, 111), white = kitMakeColor(255, 255, 255);
-    for (const VariableListText& text : page.texts)
-      kitDrawFormattedText(text.x - variableListOffset, text.y, text.header ? headerColour : white, "%s", text.text);
-    drawScrollBar(page.shownBefore, page.shown, content.total);
+    drawVariableListPage(background, layout.pages[p], content.total, p == 0 && overLiveScreen, p == 0);
     if (!waitForNextPage()) return false;
   }
   if (variableListOffset <= layout.lastColumnX - screenHeight) {
@@ -66,6 +59,19 @@ bool showPages(const DebugScreenBackground& background, const VariableListConten
 }
 
 }  // namespace
+
+void drawVariableListPage(const DebugScreenBackground& background, const VariableListPage& page, int32_t total,
+                          bool overLiveScreen, bool withHeader) {
+  // Every later page starts from the kept screen again, so no text of the
+  // page before shows through.
+  if (overLiveScreen) darkenDebugScreen();
+  else background.draw();
+  if (withHeader) drawHeader();
+  const uint32_t headerColour = kitMakeColor(255, 255, 111), white = kitMakeColor(255, 255, 255);
+  for (const VariableListText& text : page.texts)
+    kitDrawFormattedText(text.x - variableListOffset, text.y, text.header ? headerColour : white, "%s", text.text);
+  drawScrollBar(page.shownBefore, page.shown, total);
+}
 
 void showVariableListScreen(bool resetOffset) {
   if (!testPlay) return;

@@ -5,9 +5,18 @@
 
 #include <cstdint>
 
+class DebugScreenBackground;
+struct VariableListPage;
+
 // resetOffset starts at the left edge again; the horizontal offset is kept
 // between openings otherwise.
 void showVariableListScreen(bool resetOffset);
 
 // The horizontal scroll offset in pixels, kept for the run.
 extern int32_t variableListOffset;
+
+// Draws one page with its scroll bar: over the kept screen, or for the very
+// first page over the live screen darkened; the first page has the header
+// naming the running event.
+void drawVariableListPage(const DebugScreenBackground& background, const VariableListPage& page, int32_t total,
+                          bool overLiveScreen, bool withHeader);

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "app/picture_list_screen.h"
+#include "app/debug_screen_style.h"
+#include "app/variable_list_layout.h"
 #include "app/variable_list_screen.h"
 #include "core/globals.h"
 #include "core/screen_geometry.h"
+#include "platform/draw_state.h"
 #include "platform/fonts.h"
+#include "platform/pixels.h"
+#include "platform/primitives.h"
 #include "platform/window.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
@@ -61,6 +66,27 @@ TEST_F(DebugScreensTest, ClosingTheWindowWhileAScreenWaitsEndsTheGame) {
     EXPECT_EQ(kitGetDefaultFontSize(), 17);
     kitIsCloseRequested(1);
   }
+}
+
+TEST_F(DebugScreensTest, EveryVariablePageStartsFromTheKeptScreen) {
+  kitSetDrawTarget(-2);
+  kitSetBlendMode(0, 255);
+  kitDrawBox(0, 0, 320, 240, kitMakeColor(250, 250, 250), 1);
+  const DebugScreenBackground background;
+  applyDebugScreenFont();
+  VariableListPage empty;
+  VariableListPage full;
+  for (int row = 0; row < 20; ++row) full.texts.push_back({0, row * 10, false, std::string(40, 'W')});
+  full.shown = 20;
+
+  drawVariableListPage(background, empty, 20, false, false);
+  const std::vector<uint32_t> emptyPage = kitBackBufferPixels().data;
+  drawVariableListPage(background, full, 20, false, false);
+  EXPECT_NE(kitBackBufferPixels().data, emptyPage);
+  // The next page shows none of the texts of the one before.
+  drawVariableListPage(background, empty, 20, false, false);
+  EXPECT_EQ(kitBackBufferPixels().data, emptyPage);
+  restoreGameFontSize();
 }
 
 }  // namespace

@@ -183,4 +183,12 @@ TEST_F(TitleBarTest, InformationTitleIsWrittenOnlyOnChange) {
   EXPECT_NE(kitGetWindowTitle().find("Low Spec"), std::string::npos);
 }
 
+TEST_F(TitleBarTest, ALongGameTitleIsShownWhole) {
+  const std::string title(1000, 'T');
+  gameBasicData.stringSettings[gameSetting::gameTitle] = title;
+  screenState.titleBarMode = -10;
+  updateTitleBar();
+  EXPECT_EQ(kitGetWindowTitle(), title + " Plus      F4:Change Display / F8:Change Info");
+}
+
 }  // namespace
