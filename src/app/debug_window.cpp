@@ -22,7 +22,6 @@ namespace {
 
 struct DebugWindowState {
   bool open = false;
-  int32_t graph = -1;  // what the window shows, drawn by the compositor
   int32_t font = -1;
   bool saving = false;
 };
@@ -44,10 +43,9 @@ bool gameCodePageIsDoubleByte() {
   return codePage == 0 || codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
 }
 
-void releaseDrawing() {
-  if (debugWindow.graph != -1) kitReleaseHandle(debugWindow.graph);
+void releaseFont() {
   if (debugWindow.font != -1) kitReleaseHandle(debugWindow.font);
-  debugWindow.graph = debugWindow.font = -1;
+  debugWindow.font = -1;
 }
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -66,34 +64,13 @@ bool ensureFont() {
   return debugWindow.font != -1;
 }
 
-// Draws into the window's graph with the drawing state of the frame kept.
+// Draws the log into a graph of its own and shows it; the graph goes
+// again at once.
 void drawWindowContents(const std::string& utf8Tail) {
-  if (!ensureFont()) return;
-  debugWindow.graph = kitMakeDrawableGraph(kDebugWindowWidth, kDebugWindowHeight, 0);
-  const KitDrawState saved = kitDrawState();
-  if (debugWindow.graph == -1 || kitSetDrawTarget(debugWindow.graph) != 0) return;
-  kitSetBlendMode(0, 255);
-  kitSetDrawBrightness(255, 255, 255);
-  kitDrawBox(0, 0, kDebugWindowWidth, kDebugWindowHeight, kitMakeColor(240, 240, 240), 1);
-  kitDrawBox(0, 0, kDebugWindowWidth, kLogHeight, kitMakeColor(255, 255, 255), 1);
-  kitDrawBox(0, 0, kDebugWindowWidth, kLogHeight, kitMakeColor(160, 160, 160), 0);
-  // The last lines show, as an edit box scrolled to its end would.
-  const std::vector<std::string> lines = splitLines(utf8Tail);
-  const size_t fit = static_cast<size_t>((kLogHeight - 4) / kLineHeight);
-  const size_t first = lines.size() > fit ? lines.size() - fit : 0;
-  const uint32_t black = kitMakeColor(0, 0, 0);
-  for (size_t i = first; i < lines.size(); ++i)
-    kitDrawTextWithFont(3, 2 + static_cast<int>(i - first) * kLineHeight, lines[i], black, debugWindow.font);
-  kitDrawTextWithFont(0, kButtonTop + 6, kKeyHint, black, debugWindow.font);
-  kitDrawBox(kButtonLeft, kButtonTop, kButtonRight, kButtonBottom, kitMakeColor(225, 225, 225), 1);
-  kitDrawBox(kButtonLeft, kButtonTop, kButtonRight, kButtonBottom, kitMakeColor(112, 112, 112), 0);
-  kitDrawTextWithFont(kButtonLeft + 4, kButtonTop + 6, kSaveButton, black, debugWindow.font);
-  kitSetDrawTarget(saved.target);
-  kitSetBlendMode(saved.blendMode, saved.blendParam);
-  kitSetDrawBrightness(saved.red, saved.green, saved.blue);
-  kitShowGraphInSideWindow(debugWindow.graph);
-  kitReleaseHandle(debugWindow.graph);
-  debugWindow.graph = -1;
+  const int32_t graph = kitMakeDrawableGraph(kDebugWindowWidth, kDebugWindowHeight, 0);
+  if (graph == -1) return;
+  if (drawDebugWindowPage(graph, utf8Tail)) kitShowGraphInSideWindow(graph);
+  kitReleaseHandle(graph);
 }
 
 void onCloseBox() { closeDebugWindow(); }
@@ -137,6 +114,32 @@ KitDisplayBounds placeDebugWindow(const KitDisplayBounds& main, const KitDisplay
   return placed;
 }
 
+bool drawDebugWindowPage(int32_t graph, const std::string& utf8Tail) {
+  if (!ensureFont()) return false;
+  const KitDrawState saved = kitDrawState();
+  if (kitSetDrawTarget(graph) != 0) return false;
+  kitSetBlendMode(0, 255);
+  kitSetDrawBrightness(255, 255, 255);
+  kitDrawBox(0, 0, kDebugWindowWidth, kDebugWindowHeight, kitMakeColor(240, 240, 240), 1);
+  kitDrawBox(0, 0, kDebugWindowWidth, kLogHeight, kitMakeColor(255, 255, 255), 1);
+  kitDrawBox(0, 0, kDebugWindowWidth, kLogHeight, kitMakeColor(160, 160, 160), 0);
+  // The last lines show, as an edit box scrolled to its end would.
+  const std::vector<std::string> lines = splitLines(utf8Tail);
+  const size_t fit = static_cast<size_t>((kLogHeight - 4) / kLineHeight);
+  const size_t first = lines.size() > fit ? lines.size() - fit : 0;
+  const uint32_t black = kitMakeColor(0, 0, 0);
+  for (size_t i = first; i < lines.size(); ++i)
+    kitDrawTextWithFont(3, 2 + static_cast<int>(i - first) * kLineHeight, lines[i], black, debugWindow.font);
+  kitDrawTextWithFont(0, kButtonTop + 6, kKeyHint, black, debugWindow.font);
+  kitDrawBox(kButtonLeft, kButtonTop, kButtonRight, kButtonBottom, kitMakeColor(225, 225, 225), 1);
+  kitDrawBox(kButtonLeft, kButtonTop, kButtonRight, kButtonBottom, kitMakeColor(112, 112, 112), 0);
+  kitDrawTextWithFont(kButtonLeft + 4, kButtonTop + 6, kSaveButton, black, debugWindow.font);
+  kitSetDrawTarget(saved.target);
+  kitSetBlendMode(saved.blendMode, saved.blendParam);
+  kitSetDrawBrightness(saved.red, saved.green, saved.blue);
+  return true;
+}
+
 bool isDebugWindowOpen() { return debugWindow.open; }
 
 void openDebugWindow() {
@@ -157,7 +160,7 @@ void openDebugWindow() {
 void closeDebugWindow() {
   debugWindow.open = false;
   kitCloseSideWindow();
-  releaseDrawing();
+  releaseFont();
 }
 
 void refreshDebugWindow() {

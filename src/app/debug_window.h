@@ -36,3 +36,9 @@ inline constexpr int kDebugWindowHeight = 480;
 // of it, but never past the right edge of the display holding the main
 // window (it then overlaps the game), and never off that display.
 KitDisplayBounds placeDebugWindow(const KitDisplayBounds& mainWindow, const KitDisplayBounds& display);
+
+// Draws what the window shows (the last lines of the log text in UTF-8
+// that fit, the key hint and the save button) into a drawable graph of the
+// window's size; the drawing state is left as it was. False when no font
+// or no such graph.
+bool drawDebugWindowPage(int32_t graph, const std::string& utf8Tail);

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "core/globals.h"
+#include "platform/draw_state.h"
+#include "platform/graph.h"
+#include "platform/handles.h"
+#include "platform/pixels.h"
 
 namespace {
 
@@ -78,6 +82,31 @@ TEST(DebugWindowTest, OpeningEmptiesTheLogAndRefreshingClearsTheChange) {
   refreshDebugWindow();
   EXPECT_EQ(debugLogChanged, 0);
   debugLog = saved;
+}
+
+TEST(DebugWindowTest, TheWindowShowsTheLastLinesThatFit) {
+  auto lines = [](int from, int to) {
+    std::string text;
+    for (int i = from; i < to; ++i) text += "line " + std::to_string(i) + "\r\n";
+    return text;
+  };
+  auto draw = [](const std::string& tail) {
+    const int32_t graph = kitMakeDrawableGraph(kDebugWindowWidth, kDebugWindowHeight, 0);
+    EXPECT_TRUE(drawDebugWindowPage(graph, tail));
+    KitView view;
+    EXPECT_TRUE(kitGraphView(graph, view));
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < view.height; ++y) pixels.insert(pixels.end(), view.row(y), view.row(y) + view.width);
+    kitReleaseHandle(graph);
+    return pixels;
+  };
+  const int32_t target = kitGetDrawTarget();
+  const std::vector<uint32_t> all = draw(lines(0, 100));
+  // The early lines never show: only the last ones fit.
+  EXPECT_EQ(draw(lines(60, 100)), all);
+  EXPECT_NE(draw(lines(0, 99)), all);
+  EXPECT_NE(draw(""), all);
+  EXPECT_EQ(kitGetDrawTarget(), target);
 }
 
 }  // namespace
