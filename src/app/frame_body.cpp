@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/frame_services_stand_in.h"
+#include "app/debug_window.h"
 #include "app/title_bar.h"
 #include "app/startup.h"
 #include "core/globals.h"

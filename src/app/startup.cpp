@@ -8,7 +8,8 @@
 
 #include "app/archive_steps.h"
 #include "app/command_line.h"
-#include "app/frame_services_stand_in.h"
+#include "app/debug_window.h"
+#include "app/frame_counters.h"
 #include "app/game_ini.h"
 #include "app/game_ini_file.h"
 #include "app/run_game.h"

@@ -1,7 +1,7 @@
 #include "app/subsystem_links.h"
 
 #include "app/error_report_screen.h"
-#include "app/frame_services_stand_in.h"
+#include "app/debug_window.h"
 #include "app/shutdown.h"
 #include "app/title_pass.h"
 #include "interpreter/interpreter_links.h"

@@ -1,7 +1,6 @@
 #include "app/title_pass.h"
 
 #include "app/frame_loop.h"
-#include "app/frame_services_stand_in.h"
 #include "app/game_ini.h"
 #include "app/shutdown.h"
 #include "app/startup.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/frame_services_stand_in.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/title_pass.h"
