@@ -1548,6 +1548,13 @@ constexpr MessageRow kRows[] = {
      u"The MIDI synthesizer (its sound font) could not be opened.\r\nStarting without MIDI playback."},
     {u"MIDIファイル（リスト番号 %d）を読めません: %s",
      u"Cannot read the MIDI file (list number %d): %s"},
+
+    // The extended command: a restart that cannot start the new program, and
+    // whole-chip images past the largest chip number.
+    {u"ゲームを再起動できませんでした。",
+     u"The game could not be restarted."},
+    {u"[マップ設定] チップ番号 %d は設定できません（1～%d まで）",
+     u"[MapSetting] Chip number %d cannot be set (1 to %d only)"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);
