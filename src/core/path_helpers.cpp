@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/globals.h"
+#include "core/text_helpers.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "platform/file_paths.h"
@@ -45,16 +46,6 @@ void showWriteError(const std::string& path) {
 }
 
 }  // namespace
-
-std::string withCrLfLineEnds(std::string_view text) {
-  std::string converted;
-  converted.reserve(text.size() + text.size() / 16 + 2);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) converted.push_back('\r');
-    converted.push_back(text[i]);
-  }
-  return converted;
-}
 
 bool isSafeGamePath(const std::string& path, int /*level*/) {
   if (path.empty()) return true;

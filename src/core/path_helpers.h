@@ -28,10 +28,6 @@ bool staysInsideGameFolder(const std::string& path);
 // Failures are not reported: the caller's later file access fails instead.
 std::string createPathFolders(const std::string& baseFolder, const std::string& relativePath);
 
-// CR LF for every line feed that does not already follow a CR, so text
-// that holds CR LF pairs is not given a second CR.
-std::string withCrLfLineEnds(std::string_view text);
-
 // Writes `text` (up to its first zero) to `path`, replacing the file, with
 // each lone line feed stored as CR LF. When the file cannot be opened or
 // written, a translated message box says so and the result is false; so it

@@ -151,3 +151,13 @@ std::string pathFromScriptText(std::string text) {
   for (size_t at; (at = text.find("\\\\")) != std::string::npos;) text.replace(at, 2, "\\");
   return text;
 }
+
+std::string withCrLfLineEnds(std::string_view text) {
+  std::string converted;
+  converted.reserve(text.size() + text.size() / 16 + 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) converted.push_back('\r');
+    converted.push_back(text[i]);
+  }
+  return converted;
+}

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Every occurrence of `search`, left to right; an inserted replacement is
 // never searched again. An empty `search` leaves the text as it is.
@@ -39,3 +40,7 @@ std::string toPlainText(const std::string& text);
 // escaped backslash block (0x01 0x02 0x01) becomes "\", then every "\\"
 // becomes "\", each until none is left.
 std::string pathFromScriptText(std::string text);
+
+// CR LF for every line feed that does not already follow a CR, so text
+// that holds CR LF pairs is not given a second CR.
+std::string withCrLfLineEnds(std::string_view text);

@@ -16,6 +16,7 @@
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/command_families.h"
 #include "interpreter/database_command_names.h"
+#include "interpreter/database_form_reports.h"
 #include "media/control_code_expansion.h"
 #include "media/control_codes.h"
 #include "state/storage_location.h"
@@ -64,8 +65,7 @@ void reportNegative(const char16_t* key, int32_t number, bool readDirection) {
 // Negative numbers, each reported; true when any was found.
 bool negativeNumbersReported(int32_t type, int32_t data, int32_t field, bool readDirection) {
   if (type < 0) reportNegative(u"DB操作：タイプ番号がマイナスです！", type, readDirection);
-  if (data < 0)
-    report(formatMessage(translateUtf8(u"DB操作：データ番号がマイナスです！ => データ %d"), data), location(), "");
+  if (data < 0) reportNegativeDataNumber(data);
   if (field < 0) reportNegative(u"DB操作：内容番号がマイナスです！", field, readDirection);
   return type < 0 || data < 0 || field < 0;
 }

@@ -16,6 +16,7 @@
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/command_families.h"
 #include "interpreter/database_command_names.h"
+#include "interpreter/database_form_reports.h"
 
 namespace {
 
@@ -72,9 +73,7 @@ bool cmdDatabaseInsert(EventInterpreter& interpreter) {
   }
   if (!lookUpDatabaseNames(command, options, type, data, nullptr)) return true;
   if (type < 0) reportError(true, translateUtf8(u"DB操作：タイプ番号がマイナスです！"), formatProcessingLocation(), "");
-  if (data < 0)
-    reportError(true, formatMessage(translateUtf8(u"DB操作：データ番号がマイナスです！ => データ %d"), data),
-                formatProcessingLocation(), "");
+  if (data < 0) reportNegativeDataNumber(data);
   const int32_t x = resolveArgument(interpreter, argumentAt(command, 5));
   const int32_t entries = getDatabaseDataCount(changeableDatabase, type);
   switch (databaseDirectionOf(options)) {

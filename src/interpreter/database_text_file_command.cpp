@@ -21,6 +21,7 @@
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/command_families.h"
 #include "interpreter/database_command_names.h"
+#include "interpreter/database_form_reports.h"
 #include "media/control_code_expansion.h"
 
 namespace {
@@ -93,9 +94,7 @@ bool cmdDatabaseCsv(EventInterpreter& interpreter) {
   }
   if (!lookUpDatabaseNames(command, options, type, data, nullptr)) return true;
   if (type < 0) report(translateUtf8(u"DB操作：タイプ番号がマイナスです！"), formatProcessingLocation(), "");
-  if (data < 0)
-    report(formatMessage(translateUtf8(u"DB操作：データ番号がマイナスです！ => データ %d"), data),
-           formatProcessingLocation(), "");
+  if (data < 0) reportNegativeDataNumber(data);
   const int32_t count = resolveArgument(interpreter, argumentAt(command, 5));
   if (count <= 0) return true;
   const std::string path = restoreEscapedCodes(expandControlCodes(

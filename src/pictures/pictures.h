@@ -8,7 +8,9 @@
 
 #include "pictures/picture_frame_stand_in.h"
 #include "pictures/picture_image_cache.h"
+#include "pictures/picture_delay_queue.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_ranges.h"
 #include "pictures/picture_text.h"
 
 // The picture numbers whose commands the debug log shows, filled by the

@@ -257,6 +257,7 @@ TEST_F(SaveCommandTest, ASuccessfulLoadStopsTheScriptAndLeavesTheMainInterpreter
 
 TEST_F(SaveCommandTest, TheLoadedGameTurnsOverFromThePictureOnTheScreen) {
   const int32_t width = screenWidth, height = screenHeight, scale = screenScale;
+  const int kitWidth = kitGetScreenWidth(), kitHeight = kitGetScreenHeight();
   screenWidth = 8;
   screenHeight = 6;
   screenScale = 1;
@@ -288,6 +289,7 @@ TEST_F(SaveCommandTest, TheLoadedGameTurnsOverFromThePictureOnTheScreen) {
   }
   screenState.windowOpen = 0;
   kitDeleteAllGraphs();
+  kitSetScreenMode(kitWidth, kitHeight, 32, 60);  // later tests in this process draw on a full screen
   screenWidth = width;
   screenHeight = height;
   screenScale = scale;

@@ -1,0 +1,39 @@
+#pragma once
+// Delayed picture commands. A command given with a delay changes nothing in
+// the picture: it waits in the picture's queue (integers in delayQueue,
+// texts in delayStrings, one entry in each per command, in the order given)
+// until the per-picture update finds it due and runs it. The watch line of
+// a queued command is made now, while the running event and line are
+// known, and travels with the entry.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pictures/picture.h"
+#include "pictures/picture_watch.h"
+
+// The operation codes of queued entries; 0, 4 and 5 are also the kind a
+// show passes back when the entry runs.
+enum PictureDelayCode : int32_t {
+  delayedShow = 0,
+  delayedShowText = 1,
+  delayedMove = 2,
+  delayedErase = 3,
+  delayedShowWindowOrShape = 4,
+  delayedShowFree = 5,
+  delayedMoveFree = 6,
+};
+
+// How many integers an entry of each code holds, delay and code included;
+// 0 for an unknown code.
+int32_t pictureDelayEntrySize(int32_t code);
+
+// Appends one entry: `integers` starts with the delay and the code, then
+// the operation's arguments without its delay; `text` is the show's source
+// name or text (empty for moves and erases). In test play with the debug
+// window open the watch line of `watchKind` follows the text.
+void queuePictureDelay(Picture& picture, PictureDelayEntry integers, std::string text, PictureWatchKind watchKind);
+
+// "Delay Reset": empties the queues of every picture numbered first..last.
+void clearPictureDelays(int32_t first, int32_t last);
