@@ -1552,6 +1552,13 @@ constexpr MessageRow kRows[] = {
     // Picture range shows that would pass the most records a save can hold.
     {u"[ピクチャ表示] ピクチャ数が上限の%d枚に達したため、これ以上ピクチャを作成できません",
      u"[Show Picture] The pictures reached their limit of %d; no more pictures can be created"},
+
+    // The extended command: a restart that cannot start the new program, and
+    // whole-chip images past the largest chip number.
+    {u"ゲームを再起動できませんでした。",
+     u"The game could not be restarted."},
+    {u"[マップ設定] チップ番号 %d は設定できません（1～%d まで）",
+     u"[MapSetting] Chip number %d cannot be set (1 to %d only)"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);
