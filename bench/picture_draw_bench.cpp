@@ -35,7 +35,11 @@ int32_t spriteImage(int w, int h, std::mt19937& rng) {
   return kitCreateGraphFromPixels(px.data(), w, h, true);
 }
 
-std::vector<Picture> pictureScene() {
+// Which pictures turn or zoom: all mixed, or the same scene kept upright
+// and unscaled, so the cost of the turned and scaled draws shows apart.
+enum SceneMix { mixed = 0, upright = 1 };
+
+std::vector<Picture> pictureScene(SceneMix mix) {
   std::mt19937 rng(20261214);
   std::vector<Picture> scene(kPictures);
   int number = 0;
@@ -52,7 +56,8 @@ std::vector<Picture> pictureScene() {
     p.targetY = p.startY = rng() % kHeight;
     p.anchor = 1;
     p.targetOpacity = p.startOpacity = 128 + static_cast<int32_t>(rng() % 128);
-    const uint32_t kind = rng() % 8;
+    uint32_t kind = rng() % 8;
+    if (mix == upright) kind = 7;
     if (kind < 2) p.targetAngle = p.startAngle = static_cast<int32_t>(rng() % 3600);
     if (kind == 2 || kind == 3) p.targetZoomX = p.startZoomX = p.targetZoomY = p.startZoomY = 50 + rng() % 150;
     p.targetBlend = rng() % 4 == 0 ? 1 : 0;
@@ -70,7 +75,14 @@ void BM_PictureFrame(benchmark::State& state) {
   kitSetDrawThreads(1);
   kitSetDrawTarget(-2);
   kitSetDrawFilter(1);
-  std::vector<Picture> scene = pictureScene();
+  std::vector<Picture> scene = pictureScene(static_cast<SceneMix>(state.range(0)));
+  // Pixels covered per frame, a pass each: the second pass of a positive
+  // colour counts again.
+  double covered = 0;
+  for (const Picture& p : scene) {
+    const double passes = p.targetColor.red > 0 ? 2 : 1;
+    covered += passes * p.cellWidth * p.cellHeight * p.targetZoomX * p.targetZoomY / 10000.0;
+  }
   LoopClock clock;
   for (auto _ : state) {
     kitClearDrawTarget();
@@ -81,11 +93,12 @@ void BM_PictureFrame(benchmark::State& state) {
   state.counters["ms_per_frame"] = perFrame * 1e3;
   state.counters["memcpy_ms"] = copy * 1e3;
   state.counters["frame_over_memcpy"] = perFrame / copy;
+  state.counters["ns_per_pixel"] = perFrame * 1e9 / covered;
   kitSetDrawThreads(0);
   kitSetDrawFilter(0);
   kitDeleteAllGraphs();
 }
 
-BENCHMARK(BM_PictureFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PictureFrame)->Arg(mixed)->Arg(upright)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

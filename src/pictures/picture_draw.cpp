@@ -86,7 +86,7 @@ std::array<int64_t, 3> brightnessBase(const Picture& p, int32_t dataVersion) {
 
 void drawTextPicture(Picture& p, const DrawPlan& plan) {
   const PictureWorkingValues& w = plan.working;
-  const double pointZoom = plan.placement.pointZoom / 100.0;
+  const double pointZoom = plan.placement.pointZoom;
   double zoomX = valueInEffect(w.targetZoomX, w.startZoomX, w.remaining, w.total);
   double zoomY = valueInEffect(w.targetZoomY, w.startZoomY, w.remaining, w.total);
   double angle = angleInEffect(w) * kRadiansPerTenth;
@@ -95,27 +95,27 @@ void drawTextPicture(Picture& p, const DrawPlan& plan) {
     zoomY = w.targetZoomY;
     angle = w.targetAngle * kPi / 1800.0;
   }
-  ::drawText(p.textRenderer, true, angle, zoomX * 0.01 * pointZoom, zoomY * 0.01 * pointZoom);
+  ::drawText(p.textRenderer, true, angle, zoomX * 0.01 * pointZoom / 100, zoomY * 0.01 * pointZoom / 100);
 }
 
 void drawRotatedImage(const Picture& p, const DrawPlan& plan, int32_t graph) {
   const PictureWorkingValues& w = plan.working;
   const PicturePlacement& r = plan.placement;
   const double s = plan.scale;
-  const double pointZoom = r.pointZoom / 100.0;
+  const double pointZoom = r.pointZoom;
   const double angle = angleInEffect(w) * kRadiansPerTenth;
   if (plan.dataVersion < kTwoRateVersion) {
     const double rateT = w.targetZoomX != 100.0 ? w.targetZoomX : w.targetZoomY;
     const double rateS = w.startZoomX != 100.0 ? w.startZoomX : w.startZoomY;
-    const double rate = ((rateS - rateT) * w.remaining / w.total + rateT) * 0.01 * s * pointZoom;
+    const double rate = ((rateS - rateT) * w.remaining / w.total + rateT) * 0.01 * s * pointZoom / 100;
     kitDrawGraphRotated(static_cast<double>(static_cast<float>(r.x1 * s)),
                         static_cast<double>(static_cast<float>(r.y1 * s)), rate, angle, graph, 1);
     return;
   }
   const double zoomX = valueInEffect(w.targetZoomX, w.startZoomX, w.remaining, w.total);
   const double zoomY = valueInEffect(w.targetZoomY, w.startZoomY, w.remaining, w.total);
-  const float rateX = static_cast<float>(zoomX * 0.01 * s * pointZoom);
-  const float rateY = static_cast<float>(zoomY * 0.01 * s * pointZoom);
+  const float rateX = static_cast<float>(zoomX * 0.01 * s * pointZoom / 100);
+  const float rateY = static_cast<float>(zoomY * 0.01 * s * pointZoom / 100);
   // The top-edge and bottom-edge anchors were placed a half width right;
   // the draw puts their centre back under the anchor point.
   int64_t ox = 0, oy = 0;
