@@ -37,10 +37,6 @@ struct DrawPlan {
   int32_t dataVersion = 0;
 };
 
-int32_t angleInEffect(const PictureWorkingValues& w) {
-  return valueInEffect(w.targetAngle, w.startAngle, w.remaining, w.total);
-}
-
 // (start - target) x R / T + target, in doubles, truncated.
 int64_t colourInEffect(int32_t target, int32_t start, const PictureWorkingValues& w) {
   return truncToInt64((static_cast<double>(start) - target) * w.remaining / w.total + target);
@@ -87,8 +83,8 @@ std::array<int64_t, 3> brightnessBase(const Picture& p, int32_t dataVersion) {
 void drawTextPicture(Picture& p, const DrawPlan& plan) {
   const PictureWorkingValues& w = plan.working;
   const double pointZoom = plan.placement.pointZoom;
-  double zoomX = valueInEffect(w.targetZoomX, w.startZoomX, w.remaining, w.total);
-  double zoomY = valueInEffect(w.targetZoomY, w.startZoomY, w.remaining, w.total);
+  double zoomX = zoomXInEffect(w);
+  double zoomY = zoomYInEffect(w);
   double angle = angleInEffect(w) * kRadiansPerTenth;
   if (p.erasing) {
     zoomX = w.targetZoomX;
@@ -112,8 +108,8 @@ void drawRotatedImage(const Picture& p, const DrawPlan& plan, int32_t graph) {
                         static_cast<double>(static_cast<float>(r.y1 * s)), rate, angle, graph, 1);
     return;
   }
-  const double zoomX = valueInEffect(w.targetZoomX, w.startZoomX, w.remaining, w.total);
-  const double zoomY = valueInEffect(w.targetZoomY, w.startZoomY, w.remaining, w.total);
+  const double zoomX = zoomXInEffect(w);
+  const double zoomY = zoomYInEffect(w);
   const float rateX = static_cast<float>(zoomX * 0.01 * s * pointZoom / 100);
   const float rateY = static_cast<float>(zoomY * 0.01 * s * pointZoom / 100);
   // The top-edge and bottom-edge anchors were placed a half width right;

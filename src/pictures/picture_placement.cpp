@@ -39,15 +39,6 @@ int64_t shakeOffset(int32_t amplitude, int32_t halfPeriod, int32_t counter) {
   return c >= p ? a - a * (c - p) / p : c * a / p;
 }
 
-int32_t angleInEffect(const PictureWorkingValues& w) {
-  return valueInEffect(w.targetAngle, w.startAngle, w.remaining, w.total);
-}
-double zoomXInEffect(const PictureWorkingValues& w) {
-  return valueInEffect(w.targetZoomX, w.startZoomX, w.remaining, w.total);
-}
-double zoomYInEffect(const PictureWorkingValues& w) {
-  return valueInEffect(w.targetZoomY, w.startZoomY, w.remaining, w.total);
-}
 // (start - target) x R / T + target, in doubles.
 double between(double target, double start, const PictureWorkingValues& w) {
   return (start - target) * w.remaining / w.total + target;
@@ -489,6 +480,16 @@ PictureWorkingValues workingValuesOf(const Picture& p) {
   w.targetZoomY = p.targetZoomY;
   w.startZoomY = p.startZoomY;
   return w;
+}
+
+int32_t angleInEffect(const PictureWorkingValues& w) {
+  return valueInEffect(w.targetAngle, w.startAngle, w.remaining, w.total);
+}
+double zoomXInEffect(const PictureWorkingValues& w) {
+  return valueInEffect(w.targetZoomX, w.startZoomX, w.remaining, w.total);
+}
+double zoomYInEffect(const PictureWorkingValues& w) {
+  return valueInEffect(w.targetZoomY, w.startZoomY, w.remaining, w.total);
 }
 
 int32_t placedAnchor(int32_t anchor) { return anchor >= 0 && anchor <= 6 ? anchor : 0; }

@@ -27,6 +27,10 @@ struct PictureWorkingValues {
 
 // The move's progress and plain copies of the record's pairs.
 PictureWorkingValues workingValuesOf(const Picture& picture);
+// The working angle (integer) and zooms (double) between start and target.
+int32_t angleInEffect(const PictureWorkingValues& working);
+double zoomXInEffect(const PictureWorkingValues& working);
+double zoomYInEffect(const PictureWorkingValues& working);
 
 enum class PlacementCase {
   text,        // a text picture not marked as window: the renderer's origin

@@ -25,6 +25,25 @@
 #include "platform/window.h"
 #include "state/system_state.h"
 
+// A shown, opaque picture numbered 1 at (0, 0), anchor 0, without a move.
+inline Picture shownPicture() {
+  Picture p;
+  p.number = 1;
+  p.hidden = 0;
+  p.targetOpacity = p.startOpacity = 255;
+  p.remainingFrames = -1;
+  return p;
+}
+// A window or shape picture of that size.
+inline Picture windowPicture(int32_t shapeKind, int width, int height) {
+  Picture p = shownPicture();
+  p.isWindow = 1;
+  p.shapeKind = shapeKind;
+  p.divisionsX = width;
+  p.divisionsY = height;
+  return p;
+}
+
 class PictureDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,13 +111,9 @@ class PictureDrawTest : public ::testing::Test {
     graphs_.push_back(g);
     return g;
   }
-  // A shown, opaque image picture of one cell at (0, 0), anchor 0.
+  // A shown image picture of one cell.
   Picture imagePicture(int w, int h, const std::vector<uint32_t>& pixels) {
-    Picture p;
-    p.number = 1;
-    p.hidden = 0;
-    p.targetOpacity = p.startOpacity = 255;
-    p.remainingFrames = -1;
+    Picture p = shownPicture();
     p.cellWidth = p.startCellWidth = w;
     p.cellHeight = p.startCellHeight = h;
     p.graphHandle = graph(w, h, pixels);

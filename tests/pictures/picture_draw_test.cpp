@@ -167,13 +167,7 @@ class SkinTest : public PictureDrawTest {
     std::vector<uint32_t> pixels(81);
     for (int y = 0; y < 9; ++y)
       for (int x = 0; x < 9; ++x) pixels[y * 9 + x] = cellColour(y / 3 * 3 + x / 3);
-    Picture p;
-    p.number = 1;
-    p.hidden = 0;
-    p.targetOpacity = p.startOpacity = 255;
-    p.isWindow = 1;
-    p.divisionsX = width;
-    p.divisionsY = height;
+    Picture p = windowPicture(-1, width, height);
     p.cellWidth = p.startCellWidth = p.cellHeight = p.startCellHeight = 3;
     p.graphHandle = graph(9, 9, pixels);
     for (int cell = 0; cell < 9; ++cell)
@@ -216,15 +210,8 @@ TEST_F(SkinTest, SkinWithoutNineCellsDrawsNothing) {
 }
 
 Picture shapePicture(int32_t kind, int32_t variant, int width, int height) {
-  Picture p;
-  p.number = 1;
-  p.hidden = 0;
-  p.targetOpacity = p.startOpacity = 255;
-  p.isWindow = 1;
-  p.shapeKind = kind;
+  Picture p = windowPicture(kind, width, height);
   p.shapeVariant = variant;
-  p.divisionsX = width;
-  p.divisionsY = height;
   return p;
 }
 
