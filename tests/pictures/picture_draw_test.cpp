@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "pictures/picture_draw_support.h"
@@ -36,6 +37,8 @@ struct BlendRow {
   std::function<void(Picture&)> setUp;
   std::function<uint32_t(uint32_t picture, uint32_t background)> expected;
 };
+// Rows print by name (their padding bytes are not worth printing).
+void PrintTo(const BlendRow& row, std::ostream* os) { *os << row.name; }
 
 int channel(uint32_t c, int shift) { return (c >> shift) & 255; }
 uint32_t perChannel(const std::function<int(int s, int d, int shift)>& f, uint32_t s, uint32_t d) {
@@ -404,6 +407,8 @@ struct HostileRow {
   std::function<void(Picture&)> damage;
   enum { likeClean, nothing, anything } outcome;
 };
+// Rows print by name (their padding bytes are not worth printing).
+void PrintTo(const HostileRow& row, std::ostream* os) { *os << row.name; }
 
 class HostileRecordTable : public PictureDrawTest, public ::testing::WithParamInterface<HostileRow> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "pictures/picture_effect_colour.h"
@@ -16,6 +17,8 @@ struct ColourRow {
   std::function<void(Picture&)> setUp;
   PictureColor want;
 };
+// Rows print by name (their padding bytes are not worth printing).
+void PrintTo(const ColourRow& row, std::ostream* os) { *os << row.name; }
 
 class EffectColourTable : public ::testing::TestWithParam<ColourRow> {};
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "pictures/picture_placement.h"
@@ -34,6 +35,8 @@ struct PlacementCaseRow {
   int32_t left, top, right;
   int32_t wrapOffsetX = 0;
 };
+// Rows print by name (their padding bytes are not worth printing).
+void PrintTo(const PlacementCaseRow& row, std::ostream* os) { *os << row.name; }
 
 class PlacementTable : public ::testing::TestWithParam<PlacementCaseRow> {};
 
