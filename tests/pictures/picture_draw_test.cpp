@@ -532,3 +532,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HostileRow>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+// A whole turn still takes the rotated draw when the start angle differs;
+// the top-edge anchor's centre comes back under its point only in games
+// from version 230 on.
+TEST_F(PictureDrawTest, TurnedTopEdgeAnchorIsCorrectedFromVersion230) {
+  struct Row {
+    int version;
+    int left, top;
+  } rows[] = {{230, 14, 10}, {229, 16, 9}};
+  for (const Row& row : rows) {
+    kitClearDrawTarget();
+    setDataVersion(row.version);
+    Picture p = filledPicture(4, 2, kRed);
+    p.anchor = 5;
+    p.targetAngle = 3600;
+    p.startAngle = 0;
+    placeAt(p, 16, 10);
+    drawPicture(p, 1);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const bool inside = x >= row.left && x < row.left + 4 && y >= row.top && y < row.top + 2;
+        ASSERT_EQ(at(x, y), inside ? 0xFF0000u : 0u) << row.version << " at " << x << "," << y;
+      }
+  }
+}
+
+}  // namespace
