@@ -312,7 +312,7 @@ void Game_Character::faceAwayFromPlayer() {
 void Game_Character::directionFromAngle(int32_t dx, int32_t dy) {
   if (!eightDirectionGraphics) return;
   static constexpr int16_t kSectors[] = {8, 9, 6, 3, 2, 1, 4, 7, 8};
-  const double a = std::atan2(static_cast<double>(dx), -static_cast<double>(dy));
+  const double a = std::atan2(static_cast<double>(dx), static_cast<double>(-int64_t{dy}));
   const auto t = static_cast<int64_t>(std::trunc(a / 3.1415926535 * 1800 + 3600)) % 3600;
   const auto sector = static_cast<size_t>((t + 225) / 450);
   direction = kSectors[sector < 9 ? sector : 8];
