@@ -62,7 +62,7 @@ class WorldTest : public InterpreterTest {
     screenScale = 1;
     resetAnimationIntervals();
     nextRandom(2, 12345);
-    resetInputState();
+    inputState = InputState();
     installWorldLinks();
     mapState = MapState();
     player = Game_Player();
