@@ -144,7 +144,7 @@ void Game_Player::inputStep() {
 void Game_Player::wrapOnLoopingMap() {
   const bool locked = systemState.scrollSetting == 1;
   auto wrapAxis = [&](int32_t& cell, int32_t& pixel, int32_t& display, int64_t halfSpan, int64_t mapQuarter) {
-    if (halfSpan <= 0 || (cell >= 0 && cell < halfSpan) || int64_t{pixel} != int64_t{2} * cell * tileSize) return;
+    if (halfSpan <= 0 || (cell >= 0 && cell < halfSpan) || pixel != wrap32(int64_t{2} * cell * tileSize)) return;
     const int64_t inside = wrapInto(cell, halfSpan);
     const int64_t laps = (int64_t{cell} - inside) / halfSpan;
     cell = static_cast<int32_t>(inside);
@@ -351,11 +351,11 @@ void Game_Player::updateFollowers() {
     follower.updateCharacterMotion();
     const int64_t halfW = mapHalfWidth();
     const int64_t halfH = mapHalfHeight();
-    if (mapState.loopX && halfW > 0 && int64_t{follower.pixelX} == int64_t{2} * follower.x * tileSize) {
+    if (mapState.loopX && halfW > 0 && follower.pixelX == wrap32(int64_t{2} * follower.x * tileSize)) {
       follower.x = static_cast<int32_t>(wrapInto(follower.x, halfW));
       follower.pixelX = wrap32(int64_t{2} * follower.x * tileSize);
     }
-    if (mapState.loopY && halfH > 0 && int64_t{follower.pixelY} == int64_t{2} * follower.y * tileSize) {
+    if (mapState.loopY && halfH > 0 && follower.pixelY == wrap32(int64_t{2} * follower.y * tileSize)) {
       follower.y = static_cast<int32_t>(wrapInto(follower.y, halfH));
       follower.pixelY = wrap32(int64_t{2} * follower.y * tileSize);
     }
