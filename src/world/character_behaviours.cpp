@@ -180,57 +180,25 @@ void Game_Character::jumpBy(int32_t dx, int32_t dy) {
   jumpCounter = wrap32(2 * int64_t{jumpHalf});
 }
 
-void Game_Character::turnRight() {
-  int16_t next = direction;
-  if (eightDirectionGraphics) {
-    switch (direction) {
-      case 1: next = 4; break;
-      case 2: next = 1; break;
-      case 3: next = 2; break;
-      case 4: next = 7; break;
-      case 6: next = 3; break;
-      case 7: next = 8; break;
-      case 8: next = 9; break;
-      case 9: next = 6; break;
-      default: break;
-    }
-  } else {
-    switch (direction) {
-      case 2: next = 4; break;
-      case 4: next = 8; break;
-      case 6: next = 2; break;
-      case 8: next = 6; break;
-      default: break;
-    }
-  }
-  face(*this, next);
+namespace {
+
+// Turning by facing 1-9: right and left with eight-direction graphics,
+// then right and left with four (0: no change).
+constexpr int16_t kTurns[10][4] = {
+    {0, 0, 0, 0}, {4, 2, 0, 0}, {1, 3, 4, 6}, {2, 6, 0, 0}, {7, 1, 8, 2},
+    {0, 0, 0, 0}, {3, 9, 2, 8}, {8, 4, 0, 0}, {9, 7, 6, 4}, {6, 8, 0, 0},
+};
+
+void turnBy(Game_Character& c, bool right) {
+  if (c.direction < 0 || c.direction > 9) return;
+  const int16_t next = kTurns[c.direction][(c.eightDirectionGraphics ? 0 : 2) + (right ? 0 : 1)];
+  face(c, next != 0 ? next : c.direction);
 }
 
-void Game_Character::turnLeft() {
-  int16_t next = direction;
-  if (eightDirectionGraphics) {
-    switch (direction) {
-      case 1: next = 2; break;
-      case 2: next = 3; break;
-      case 3: next = 6; break;
-      case 4: next = 1; break;
-      case 6: next = 9; break;
-      case 7: next = 4; break;
-      case 8: next = 7; break;
-      case 9: next = 8; break;
-      default: break;
-    }
-  } else {
-    switch (direction) {
-      case 2: next = 6; break;
-      case 4: next = 2; break;
-      case 6: next = 8; break;
-      case 8: next = 4; break;
-      default: break;
-    }
-  }
-  face(*this, next);
-}
+}  // namespace
+
+void Game_Character::turnRight() { turnBy(*this, true); }
+void Game_Character::turnLeft() { turnBy(*this, false); }
 
 namespace {
 
