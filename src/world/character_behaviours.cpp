@@ -27,6 +27,22 @@ void face(Game_Character& c, int16_t facing) {
   c.stopCounter = 0;
 }
 
+// Toward a difference (this position minus the target's) on four
+// directions: the larger axis first, the other when that step failed; a tie
+// is broken by the random bit.
+void stepFourWaysToward(Game_Character& c, int64_t dx, int64_t dy) {
+  int64_t ax = absolute(dx);
+  int64_t ay = absolute(dy);
+  if (ax == ay) (randomBit() ? ay : ax) += 1;
+  if (ax > ay) {
+    c.stepToward(dx <= 0 ? 6 : 4, true);
+    if (!c.updateMovingFlag() && dy != 0) c.stepToward(dy > 0 ? 8 : 2, true);
+  } else {
+    c.stepToward(dy <= 0 ? 2 : 8, true);
+    if (!c.updateMovingFlag() && dx != 0) c.stepToward(dx > 0 ? 4 : 6, true);
+  }
+}
+
 bool inDiagonalSector(int64_t ax, int64_t ay) { return ax >= 1 && ay >= 1 && ax <= 3 * ay && ay <= 3 * ax; }
 
 Game_Character* targetCharacter(int32_t id) {
@@ -67,16 +83,7 @@ void Game_Character::stepTowardDifference(int64_t dx, int64_t dy) {
       stepToward(dx > 0 ? 4 : 6, true);
     }
   } else if (mode == 4) {
-    int64_t ax = absolute(dx);
-    int64_t ay = absolute(dy);
-    if (ax == ay) (randomBit() ? ay : ax) += 1;
-    if (ax > ay) {
-      stepToward(dx <= 0 ? 6 : 4, true);
-      if (!updateMovingFlag() && dy != 0) stepToward(dy > 0 ? 8 : 2, true);
-    } else {
-      stepToward(dy <= 0 ? 2 : 8, true);
-      if (!updateMovingFlag() && dx != 0) stepToward(dx > 0 ? 4 : 6, true);
-    }
+    stepFourWaysToward(*this, dx, dy);
   }
 }
 
@@ -112,8 +119,8 @@ void Game_Character::moveAwayFromHero() {
   const int64_t dx = loopAwareX(rawX);
   const int64_t dy = loopAwareY(rawY);
   if (dx == 0 && dy == 0) return;
-  int64_t ax = absolute(dx);
-  int64_t ay = absolute(dy);
+  const int64_t ax = absolute(dx);
+  const int64_t ay = absolute(dy);
   if (movementDirections() == 8 && worldDataVersion() >= 220) {
     slideOnce = 1;
     if (ax != 0 && ay == 0) {
@@ -131,14 +138,8 @@ void Game_Character::moveAwayFromHero() {
     }
     return;
   }
-  if (ax == ay) (randomBit() ? ay : ax) += 1;
-  if (ax > ay) {
-    stepToward(dx <= 0 ? 4 : 6, true);
-    if (!updateMovingFlag() && dy != 0) stepToward(dy > 0 ? 2 : 8, true);
-  } else {
-    stepToward(dy <= 0 ? 8 : 2, true);
-    if (!updateMovingFlag() && dx != 0) stepToward(dx > 0 ? 6 : 4, true);
-  }
+  // Away on four directions is toward the mirrored difference.
+  stepFourWaysToward(*this, -dx, -dy);
 }
 
 void Game_Character::stepBackward() {
