@@ -58,6 +58,16 @@ TEST_F(CharacterBehavioursTest, FourDirectionsTryTheOtherAxisWhenBlocked) {
   mapState.mapData.layers[0][9][5] = '.';
   c.moveTowardHero();
   EXPECT_EQ(c.y, 9);
+
+  // Away: the larger axis first, the other when that one is blocked.
+  Game_Character a = at(18, 9);
+  a.moveAwayFromHero();
+  EXPECT_EQ(a.lastStepDirection, 4);
+  a = at(18, 9);
+  mapState.mapData.layers[0][8][4] = '#';
+  mapState.mapData.layers[0][8][5] = '#';
+  a.moveAwayFromHero();
+  EXPECT_EQ(a.lastStepDirection, 8);
 }
 
 TEST_F(CharacterBehavioursTest, StepTowardATargetAndItsPushedCell) {
