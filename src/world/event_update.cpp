@@ -38,6 +38,7 @@ void Game_Event::runParallelInterpreter() {
   // event never runs another's list.
   if (interpreter.commandList == nullptr)
     startScript(interpreter, commands.share(), mapState.mapId, definition.id, -1);
+  const ParallelRunScope running;
   runInterpreter(interpreter);
 }
 

@@ -60,7 +60,32 @@ Game_Event::Game_Event(int32_t mapId, const MapEventData& eventDefinition) : Gam
   refresh();
 }
 
-void destroyGameEvents(std::vector<Game_Event>& events) { events.clear(); }
+namespace {
+
+// Parallel event scripts running now, and event lists destroyed meanwhile
+// (a save loaded by such a script replaces every event, the one whose
+// interpreter is still running too). Moving a list keeps its events where
+// they are until the running scripts have returned.
+int32_t parallelRunDepth = 0;
+std::vector<std::vector<Game_Event>> retiredEventLists;
+
+}  // namespace
+
+void destroyGameEvents(std::vector<Game_Event>& events) {
+  if (parallelRunDepth > 0) {
+    retiredEventLists.push_back(std::move(events));
+    events.clear();
+    return;
+  }
+  events.clear();
+}
+
+void releaseRetiredEvents() {
+  if (parallelRunDepth == 0) retiredEventLists.clear();
+}
+
+ParallelRunScope::ParallelRunScope() { ++parallelRunDepth; }
+ParallelRunScope::~ParallelRunScope() { --parallelRunDepth; }
 
 int32_t Game_Event::touchExtensionX() const {
   return page.rangeExtension.size() >= 3 ? page.rangeExtension[1] : 0;

@@ -67,8 +67,17 @@ struct Game_Event : Game_Character {
 };
 
 // The live events of a range are destroyed (their interpreters first let go
-// of every wait).
+// of every wait). While a parallel event's script runs, the list is kept
+// aside until `releaseRetiredEvents` after the map update.
 void destroyGameEvents(std::vector<Game_Event>& events);
+void releaseRetiredEvents();
+// Marks a parallel event's script as running for its lifetime.
+struct ParallelRunScope {
+  ParallelRunScope();
+  ~ParallelRunScope();
+  ParallelRunScope(const ParallelRunScope&) = delete;
+  ParallelRunScope& operator=(const ParallelRunScope&) = delete;
+};
 
 // Set around the first map update after a save was applied: page changes
 // then keep the look and move settings the save restored.

@@ -119,8 +119,12 @@ void MapState::updateMap() {
   // By position: an event's script may change the list under this loop.
   for (size_t i = 0; i < events.size(); ++i) {
     events[i].updateEvent();
-    if (saveJustLoaded) return;
+    if (saveJustLoaded) {
+      releaseRetiredEvents();
+      return;
+    }
   }
+  releaseRetiredEvents();
   frameCounter = static_cast<int32_t>(wrapInto(int64_t{frameCounter} + 1, kFrameCounterSpan));
 }
 

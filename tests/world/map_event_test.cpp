@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "interpreter/command_dispatcher.h"
 #include "world_fixture.h"
 
 namespace {
@@ -91,6 +92,31 @@ TEST_F(MapEventTest, AnInterpreterGoneWithItsPageLetsGoOfItsWaits) {
   EXPECT_EQ(screenState.messageInterpreter, nullptr);
   EXPECT_EQ(screenState.choiceInterpreter, nullptr);
   EXPECT_EQ(snapshot.interpreters.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t kReplaceWorldCode = 424242;
+
+// What a load does to the map from inside a script: every event replaced.
+bool replaceTheWorld(EventInterpreter&) {
+  destroyGameEvents(mapState.events);
+  saveJustLoaded = 1;
+  return false;
+}
+
+TEST_F(MapEventTest, ASaveLoadedByAParallelScriptKeepsTheRunningEventUntilItReturns) {
+  ASSERT_TRUE(registerCommand(kReplaceWorldCode, replaceTheWorld, CommandOutcome::result));
+  const CommandList script = ScriptBuilder().add(kReplaceWorldCode).build();
+  Game_Event& e = addEvent({.id = 1, .x = 2, .y = 2, .trigger = kTriggerParallel, .commands = script});
+  screenState.messageInterpreter = &e.interpreters.front();
+  mapState.updateMap();
+  EXPECT_TRUE(mapState.events.empty());
+  EXPECT_EQ(screenState.messageInterpreter, nullptr) << "released once the script returned";
+  saveJustLoaded = 0;
+  registerCommand(kReplaceWorldCode, nullptr, CommandOutcome::result);
 }
 
 }  // namespace
