@@ -43,6 +43,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "state/system_state.h"
+#include "world/game_event.h"
 #include "world/map_scene.h"
 
 int32_t posErrorStopMarker = 0;
@@ -52,7 +53,6 @@ std::array<int32_t, 4> monitorRect{};
 uintptr_t mainWindow = 0;
 int32_t drawFilterMode = 0;
 int32_t alwaysRunSetting = 0;
-int32_t rebuildUpdateRunning = 0;
 std::vector<std::string> privateFonts;
 std::vector<std::string> preloadedArchives;
 
@@ -272,7 +272,7 @@ void resetProgramGlobals() {
   mainWindow = 0;
   drawFilterMode = 0;
   alwaysRunSetting = 0;
-  rebuildUpdateRunning = 0;
+  restoringSavedMap = 0;
   privateFonts.clear();
   preloadedArchives.clear();
   currentLanguage = 1;
