@@ -38,7 +38,7 @@ int32_t loadedSoundCount() {
 int32_t drawParallelCommons() {
   kitDrawFormattedText(0, 22, kHeader, "%s", std::string(translateUtf8(u"[実行中並列コモン]")));
   int32_t x = 120, y = 22;
-  for (const ParallelCommonEntry& entry : parallelCommonEntries) {
+  for (const ParallelCommonEntry& entry : mapState.parallelCommons) {
     if (!entry.interpreters.empty()) {
       kitDrawFormattedText(x, y, kWhite, "%d(%d),", entry.commonEvent, entry.interpreters.front().line);
       x += 60;

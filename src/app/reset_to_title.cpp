@@ -51,7 +51,7 @@ void drawReloadNotice() {
 void reloadTestPlayData() {
   loadDatabases(true);
   buildDatabaseNameMaps();
-  loadTileSets(mapTileSets);
+  loadTileSets(mapState.tileSets);
   screenState.mapReloadPending = 1;
 }
 

@@ -2,18 +2,16 @@
 
 #include "core/screen_geometry.h"
 #include "state/screen_state.h"
-#include "world/map_scene.h"
-#include "world/world_stand_in.h"
+#include "world/map_state.h"
 
 PictureMapView currentPictureMapView() {
   PictureMapView view;
-  view.displayOriginX = mapDisplayOriginX;
-  view.displayOriginY = mapDisplayOriginY;
+  view.displayOriginX = mapState.displayX;
+  view.displayOriginY = mapState.displayY;
   view.mapWidth = mapState.mapData.header.width;
   view.mapHeight = mapState.mapData.header.height;
-  // Maps do not loop until the map world keeps their loop settings.
-  view.loopsHorizontally = 0;
-  view.loopsVertically = 0;
+  view.loopsHorizontally = mapState.loopX;
+  view.loopsVertically = mapState.loopY;
   return view;
 }
 
