@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/draw_batch.h"
 #include "platform/draw_state.h"
 #include "platform/mask_screen.h"
 
@@ -461,9 +462,14 @@ uint32_t* kitScratchRow(int slot, int n) {
   return r.data();
 }
 
-void kitSetReferenceDrawing(bool on) { referenceDrawing() = on; }
+// Recorded draws run with the kernels and threads they were recorded under.
+void kitSetReferenceDrawing(bool on) {
+  kitFlushDraws();
+  referenceDrawing() = on;
+}
 
 bool kitSetAvx2Drawing(bool on) {
+  kitFlushDraws();
   avx2On = on && avx2Supported;
   return avx2On;
 }
@@ -571,6 +577,7 @@ PoolSlot& poolSlot() {
 }  // namespace
 
 void kitSetDrawThreads(int count) {
+  kitFlushDraws();
   PoolSlot& slot = poolSlot();
   std::lock_guard<std::mutex> lock(slot.use);
   slot.wanted = count <= 0 ? defaultThreads() : std::min(count, 64);

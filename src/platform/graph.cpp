@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/draw_batch.h"
 #include "platform/draw_state.h"
 #include "platform/image_codec.h"
 #include "platform/pixels.h"
@@ -73,6 +74,7 @@ std::shared_ptr<KitPixels> storeOf(KitImage& image) {
 int refill(int32_t graph, KitImage& image) {
   KitGraph* g = kitGraphOf(graph);
   if (!g || g->derived || !g->pixels) return -1;
+  kitFlushDraws();  // recorded draws read the old pixels
   KitPixels& p = *g->pixels;
   p.width = image.width;
   p.height = image.height;

@@ -34,6 +34,7 @@ struct KitGraph : KitObject {
   bool hasAlpha = true;  // false: alpha is ignored and stays 255 when drawn into
   bool drawable = false;
   bool derived = false;
+  ~KitGraph() override;  // recorded draws may still read its pixels
 };
 
 // A clipped window into a pixel store, valid until the store is refilled.
@@ -60,6 +61,10 @@ bool kitGraphView(const KitGraph& graph, KitView& out);
 KitPixels& kitBackBufferPixels();
 // The view of the current drawing target; false when it was released.
 bool kitTargetView(KitView& out);
+// These views finish the recorded draws first (see draw_batch.h); the
+// draws that are recorded take theirs without.
+bool kitDrawSourceView(int32_t graph, KitView& out);
+bool kitDrawTargetView(KitView& out);
 
 // Clears the back buffer to black and points drawing back at it.
 void kitResetDrawingForScreen();

@@ -452,11 +452,31 @@ void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int6
 
 }  // namespace
 
-void kitDrawTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
-                     const KitAffine& m, KitSampling sampling, bool useAlpha, bool tile) {
-  if (source.width <= 0 || source.height <= 0) return;
-  KitSpanOp op = kitPrepareSpan(useAlpha, target);
-  if (op.nothing) return;
+bool kitPrepareTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
+                        const KitAffine& map, KitSampling sampling, bool useAlpha, bool tile, KitTexturedDraw& d) {
+  if (source.width <= 0 || source.height <= 0 || n < 3 || n > 4) return false;
+  d.op = kitPrepareSpan(useAlpha, target);
+  if (d.op.nothing) return false;
+  double xMin, xMax;
+  if (!kitPolygonRows(pts, n, target.height, d.y0, d.y1, xMin, xMax)) return false;
+  d.target = target;
+  d.source = source;
+  std::copy(pts, pts + n, d.pts);
+  d.n = n;
+  d.map = map;
+  d.sampling = sampling;
+  d.useAlpha = useAlpha;
+  d.tile = tile;
+  // Work as pixels of the bounding box on the target, sampling weighing
+  // about as much as the blend again.
+  const double width = std::clamp(xMax, 0.0, double(target.width)) - std::clamp(xMin, 0.0, double(target.width));
+  d.work = static_cast<int64_t>(width * (d.y1 - d.y0) * 2);
+  return true;
+}
+
+void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
+  const KitAffine& m = d.map;
+  const KitView& source = d.source;
   const int64_t du = std::llround(m.ux * kOne), dv = std::llround(m.vx * kOne);
   auto row = [&](int y, int x0, int x1) {
     double xc = x0 + 0.5, yc = y + 0.5;
@@ -466,26 +486,26 @@ void kitDrawTextured(const KitView& target, const KitView& source, const KitPoin
     int64_t u = std::llround(uf * kOne), v = std::llround(vf * kOne);
     int count = x1 - x0;
     uint32_t* out = kitScratchRow(0, count);
-    if (sampling == KitSampling::Nearest) {
-      if (tile) sampleNearest<true>(source, u, v, du, dv, count, out);
+    if (d.sampling == KitSampling::Nearest) {
+      if (d.tile) sampleNearest<true>(source, u, v, du, dv, count, out);
       else sampleNearestSpan(source, u, v, du, dv, count, out);
-    } else if (useAlpha) {
-      if (tile) sampleBilinear<true, false>(source, u, v, du, dv, count, out);
+    } else if (d.useAlpha) {
+      if (d.tile) sampleBilinear<true, false>(source, u, v, du, dv, count, out);
       else sampleBilinearSpan<false>(source, u, v, du, dv, count, out);
     } else {
-      if (tile) sampleBilinear<true, true>(source, u, v, du, dv, count, out);
+      if (d.tile) sampleBilinear<true, true>(source, u, v, du, dv, count, out);
       else sampleBilinearSpan<true>(source, u, v, du, dv, count, out);
     }
-    kitBlendRow(op, target, x0, y, out, count);
+    kitBlendRow(d.op, d.target, x0, y, out, count);
   };
-  int y0, y1;
-  double xMin, xMax;
-  if (!kitPolygonRows(pts, n, target.height, y0, y1, xMin, xMax)) return;
-  // Work as pixels of the bounding box on the target, sampling weighing
-  // about as much as the blend again.
-  const double width = std::clamp(xMax, 0.0, double(target.width)) - std::clamp(xMin, 0.0, double(target.width));
-  const int64_t work = static_cast<int64_t>(width * (y1 - y0) * 2);
-  kitForRows(y0, y1, work, [&](int from, int to) { kitScanPolygon(pts, n, target.width, from, to, row); });
+  kitScanPolygon(d.pts, d.n, d.target.width, std::max(from, d.y0), std::min(to, d.y1), row);
+}
+
+void kitDrawTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
+                     const KitAffine& m, KitSampling sampling, bool useAlpha, bool tile) {
+  KitTexturedDraw d;
+  if (!kitPrepareTextured(target, source, pts, n, m, sampling, useAlpha, tile, d)) return;
+  kitForRows(d.y0, d.y1, d.work, [&](int from, int to) { kitTexturedRows(d, from, to); });
 }
 
 void kitFillPolygon(const KitView& target, const KitPoint* pts, int n, uint32_t colour) {
