@@ -466,6 +466,7 @@ uint32_t* kitScratchRow(int slot, int n) {
 void kitSetReferenceDrawing(bool on) {
   kitFlushDraws();
   referenceDrawing() = on;
+  kitDrawSplitting = !on && kitDrawThreads() > 1;
 }
 
 bool kitSetAvx2Drawing(bool on) {
@@ -554,9 +555,6 @@ class RowPool {
   std::atomic<int> next_{0};
 };
 
-// Below this much work a draw stays on the caller's thread: waking the
-// workers costs some tens of microseconds.
-constexpr int64_t kParallelWork = 1 << 16;
 
 int defaultThreads() {
   unsigned cores = std::thread::hardware_concurrency();
@@ -582,16 +580,19 @@ void kitSetDrawThreads(int count) {
   std::lock_guard<std::mutex> lock(slot.use);
   slot.wanted = count <= 0 ? defaultThreads() : std::min(count, 64);
   if (slot.pool && slot.pool->threads() != slot.wanted) slot.pool.reset();
+  kitDrawSplitting = !referenceDrawing() && slot.wanted > 1;
 }
 
 int kitDrawThreads() { return poolSlot().wanted; }
+
+bool kitDrawSplitting = defaultThreads() > 1;
 
 void kitForRows(int y0, int y1, int64_t work, void (*rows)(const void* context, int from, int to),
                 const void* context) {
   if (y0 >= y1) return;
   PoolSlot& slot = poolSlot();
   thread_local bool inside = false;  // a piece that draws again stays on its thread
-  if (work < kParallelWork || y1 - y0 < 2 || inside || referenceDrawing() || slot.wanted <= 1) {
+  if (work < kKitParallelWork || y1 - y0 < 2 || inside || referenceDrawing() || slot.wanted <= 1) {
     rows(context, y0, y1);
     return;
   }

@@ -87,10 +87,10 @@ void replayBands(const Batch& b, int fromBand, int toBand) {
 
 }  // namespace
 
-bool kitDrawRecordable(const KitView& target, const KitView& source) {
+bool kitDrawRecordableNow(const KitView& target, const KitView& source) {
   Batch& b = batch();
   if (kitDrawsPending && !sameView(b.target, target)) kitFlushDrawsNow();
-  if (kitDrawThreads() <= 1 || kitReferenceDrawing() || kitMaskScreenActive() || overlap(target, source) ||
+  if (!kitDrawSplitting || kitMaskScreenActive() || overlap(target, source) ||
       target.height <= 0) {
     kitFlushDraws();
     return false;

@@ -36,13 +36,16 @@ void kitBlitRows(const KitBlitDraw& draw, const KitView& target, int from, int t
 // must be drawn at once (one drawing thread, reference drawing, the mask
 // screen in use, or a source that overlaps the target); the draws recorded
 // so far are flushed first then, and whenever the target changes.
-bool kitDrawRecordable(const KitView& target, const KitView& source);
+bool kitDrawRecordableNow(const KitView& target, const KitView& source);
+extern bool kitDrawsPending;
+inline bool kitDrawRecordable(const KitView& target, const KitView& source) {
+  return (kitDrawsPending || kitDrawSplitting) && kitDrawRecordableNow(target, source);
+}
 // Record a draw kitDrawRecordable accepted.
 void kitRecordBlit(const KitBlitDraw& draw);
 void kitRecordTextured(const KitTexturedDraw& draw);
 
 // Draws everything recorded, now.
-extern bool kitDrawsPending;
 void kitFlushDrawsNow();
 inline void kitFlushDraws() {
   if (kitDrawsPending) kitFlushDrawsNow();
