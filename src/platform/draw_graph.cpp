@@ -21,7 +21,7 @@ int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha,
   int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + src.height, target.height));
   if (x0 >= x1 || y0 >= y1) return 0;
   KitBlitDraw d;
-  d.op = kitPrepareSpan(useAlpha, target);
+  d.op = kitPrepareSpan(useAlpha && src.alpha, target);
   if (d.op.nothing) return 0;
   d.x0 = x0;
   d.y0 = y0;
@@ -39,7 +39,9 @@ int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha,
 }
 
 // Graph draws take their views without finishing the recorded draws, and
-// record themselves when they may.
+// record themselves when they may. A graph without alpha holds alpha 255
+// throughout, so its draws take the kernels and sampling that skip the
+// alpha tests: the same pixels, sooner.
 bool views(int32_t graph, KitView& src, KitView& target) {
   return kitDrawSourceView(graph, src) && kitDrawTargetView(target);
 }
@@ -47,7 +49,7 @@ bool views(int32_t graph, KitView& src, KitView& target) {
 void textured(const KitView& target, const KitView& src, const KitPoint* pts, int n, const KitAffine& m,
               bool useAlpha, bool tile) {
   KitTexturedDraw d;
-  if (!kitPrepareTextured(target, src, pts, n, m, sampling(), useAlpha, tile, d)) return;
+  if (!kitPrepareTextured(target, src, pts, n, m, sampling(), useAlpha && src.alpha, tile, d)) return;
   if (kitDrawRecordable(target, src)) {
     kitRecordTextured(d);
     return;

@@ -53,6 +53,7 @@ bool decodeWithAlpha(const void* bytes, size_t size, const void* alphaBytes, siz
 }
 
 int32_t newGraph(std::shared_ptr<KitPixels> pixels, bool hasAlpha, bool drawable) {
+  if (hasAlpha) kitLearnOpaque(*pixels);  // learnt on load, not at the first draw
   auto g = std::make_unique<KitGraph>();
   g->width = pixels->width;
   g->height = pixels->height;
@@ -79,6 +80,7 @@ int refill(int32_t graph, KitImage& image) {
   p.width = image.width;
   p.height = image.height;
   p.data = std::move(image.pixels);
+  kitLearnOpaque(p);
   g->width = image.width;
   g->height = image.height;
   g->hasAlpha = image.hasAlpha;

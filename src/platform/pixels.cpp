@@ -74,21 +74,60 @@ bool viewOf(int32_t graph, KitView& out) {
   return g && viewOf(*g, out);
 }
 
+// A view that may be written through: the store's opacity is no longer known.
+bool writableView(int32_t graph, KitView& out) {
+  if (graph == kKitBackBuffer) return viewOf(graph, out);
+  KitGraph* g = kitGraphOf(graph);
+  if (!g || !viewOf(*g, out)) return false;
+  g->pixels->opaque = -1;
+  return true;
+}
+
 }  // namespace
+
+void kitLearnOpaque(KitPixels& p) {
+  uint32_t all = 0xFF000000u;
+  const size_t size = p.data.size();
+  // In blocks, so a translucent pixel ends the look early.
+  for (size_t i = 0; i < size && all == 0xFF000000u; i += 4096) {
+    const uint32_t* d = p.data.data() + i;
+    const size_t n = std::min<size_t>(4096, size - i);
+    for (size_t k = 0; k < n; ++k) all &= d[k];
+    all &= 0xFF000000u;
+  }
+  p.opaque = all == 0xFF000000u ? 1 : 0;
+}
+
+bool kitStoreOpaque(KitPixels& p) {
+  if (p.opaque < 0) {
+    kitFlushDraws();  // recorded draws may still change the store
+    kitLearnOpaque(p);
+  }
+  return p.opaque == 1;
+}
 
 bool kitGraphView(const KitGraph& g, KitView& out) {
   kitFlushDraws();
-  return viewOf(g, out);
+  if (!viewOf(g, out)) return false;
+  g.pixels->opaque = -1;
+  return true;
 }
 
 bool kitGraphView(int32_t graph, KitView& out) {
   kitFlushDraws();
-  return viewOf(graph, out);
+  return writableView(graph, out);
 }
 
-bool kitDrawSourceView(int32_t graph, KitView& out) { return viewOf(graph, out); }
+bool kitDrawSourceView(int32_t graph, KitView& out) {
+  if (graph == kKitBackBuffer) return viewOf(graph, out);
+  KitGraph* g = kitGraphOf(graph);
+  if (!g || !viewOf(*g, out)) return false;
+  // Alpha 255 throughout draws as a graph without alpha: the same pixels.
+  if (out.alpha && kitStoreOpaque(*g->pixels)) out.alpha = false;
+  return true;
+}
 
-bool kitDrawTargetView(KitView& out) { return viewOf(kitGetDrawTarget(), out); }
+bool kitDrawTargetView(KitView& out) { return writableView(kitGetDrawTarget(), out); }
 
 KitPixels& kitBackBufferPixels() {
   kitFlushDraws();

@@ -20,7 +20,17 @@ struct KitPixels {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> data;
+  // 1 when every pixel's alpha is 255, 0 when not, -1 when not known since
+  // the last change. Views taken for writing forget it; draws from the
+  // store learn it again, so fully opaque images with alpha draw as fast
+  // as images without.
+  int opaque = -1;
 };
+
+// Whether every pixel of the store has alpha 255, learning it when unknown.
+bool kitStoreOpaque(KitPixels& pixels);
+// Learns it now, for a store no recorded draw can have touched.
+void kitLearnOpaque(KitPixels& pixels);
 
 // A graph: a rectangle of a shared pixel store. A derived graph shares its
 // source's store, so refilling the source (reload, recreate) refills every
