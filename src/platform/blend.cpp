@@ -414,7 +414,7 @@ struct SpanKey {
 
 }  // namespace
 
-KitSpanOp kitPrepareSpan(bool useAlpha, const KitView& target) {
+const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target) {
   const KitDrawState& st = kitDrawState();
   const SpanKey key{st.blendMode, st.blendParam, st.red, st.green, st.blue,
                     useAlpha, target.alpha, kitMaskScreenActive(), !referenceDrawing()};

@@ -29,8 +29,9 @@ struct KitSpanOp {
 };
 
 // The operation for the current draw state, drawing with (useAlpha) or
-// without the source alpha onto the given target.
-KitSpanOp kitPrepareSpan(bool useAlpha, const KitView& target);
+// without the source alpha onto the given target; the reference holds
+// until the next call on the same thread (copy it to keep it).
+const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target);
 
 // Blends n source pixels onto target row y from column x. The span must
 // lie inside the target.
