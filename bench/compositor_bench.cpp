@@ -4,7 +4,8 @@
 // the draws, copied pixels for memcpy. Large draws are split across the
 // drawing threads; the "OneThread" rows keep them on the caller's thread, for
 // a like-for-like comparison with the single-threaded memcpy. "x_memcpy" is
-// memcpy's time for the drawn pixels over the draw's time.
+// memcpy's time for the drawn pixels over the draw's time. Each iteration
+// ends with the flush a frame ends with, so recorded draws are timed too.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 
 #include "memcpy_reference.h"
 #include "platform/blend.h"
+#include "platform/draw_batch.h"
 #include "platform/draw_graph.h"
 #include "platform/draw_state.h"
 #include "platform/graph.h"
@@ -73,7 +75,10 @@ void BM_AlphaBlendFullScreen(benchmark::State& state) {
   int32_t g = alphaImage(w, h, 1);
   kitSetBlendMode(1, 200);
   LoopClock clock;
-  for (auto _ : state) kitDrawGraph(0, 0, g, 1);
+  for (auto _ : state) {
+    kitDrawGraph(0, 0, g, 1);
+    kitFlushDraws();
+  }
   state.counters["pixels"] = benchmark::Counter(double(w) * h, benchmark::Counter::kIsIterationInvariantRate);
   reportBesideMemcpy(state, clock, size_t(w) * h * 4);
   kitDeleteAllGraphs();
@@ -92,6 +97,7 @@ void BM_TileScreen(benchmark::State& state) {
     int k = 0;
     for (int y = 0; y < h; y += 32)
       for (int x = 0; x < w; x += 32) kitDrawGraph(x, y, tiles[k++ & 63], 1);
+    kitFlushDraws();
     drawn += int64_t{(w + 31) / 32} * ((h + 31) / 32) * 32 * 32;
   }
   state.counters["pixels"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsRate);
@@ -109,8 +115,10 @@ void BM_Sprites(benchmark::State& state) {
   for (auto& p : at) p = {int(rng() % (w - 48)), int(rng() % (h - 64))};
   kitSetBlendMode(1, 255);
   LoopClock clock;
-  for (auto _ : state)
+  for (auto _ : state) {
     for (auto& p : at) kitDrawGraph(p.first, p.second, sprite, 1);
+    kitFlushDraws();
+  }
   state.counters["pixels"] = benchmark::Counter(500.0 * 48 * 64, benchmark::Counter::kIsIterationInvariantRate);
   reportBesideMemcpy(state, clock, size_t(w) * h * 4, 500.0 * 48 * 64 / (double(w) * h));
   kitDeleteAllGraphs();
@@ -124,8 +132,10 @@ void BM_RotatedBilinearLayers(benchmark::State& state) {
   kitSetDrawFilter(1);
   kitSetBlendMode(1, 128);
   LoopClock clock;
-  for (auto _ : state)
+  for (auto _ : state) {
     for (int i = 0; i < 50; ++i) kitDrawGraphRotated(w / 2.0, h / 2.0, 1.25, 0.05 * (i + 1), layer, 1);
+    kitFlushDraws();
+  }
   // Every layer covers the whole screen at rate 1.25 and these angles.
   state.counters["pixels"] = benchmark::Counter(50.0 * w * h, benchmark::Counter::kIsIterationInvariantRate);
   reportBesideMemcpy(state, clock, size_t(w) * h * 4, 50);

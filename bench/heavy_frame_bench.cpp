@@ -15,6 +15,7 @@
 
 #include "memcpy_reference.h"
 #include "platform/blend.h"
+#include "platform/draw_batch.h"
 #include "platform/draw_graph.h"
 #include "platform/draw_state.h"
 #include "platform/graph.h"
@@ -149,6 +150,8 @@ void drawFrame(const Frame& f) {
   }
   kitSetDrawBrightness(255, 255, 255);
   kitSetBlendMode(0, 255);
+  // As presenting the frame would: draws recorded for the threads run now.
+  kitFlushDraws();
 }
 
 void heavyFrame(benchmark::State& state, int threads) {

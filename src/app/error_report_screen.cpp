@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/frame_services_stand_in.h"
+#include "app/debug_window.h"
+#include "app/function_keys.h"
 #include "core/error_report.h"
 #include "core/globals.h"
 #include "core/path_helpers.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/frame_services_stand_in.h"
+#include "app/debug_window.h"
 #include "app/title_bar.h"
 #include "app/startup.h"
 #include "core/globals.h"
@@ -32,7 +32,8 @@
 #include "state/screen_state.h"
 #include "state/system_state.h"
 #include "world/map_scene.h"
-#include "world/world_stand_in.h"
+#include "world/game_player.h"
+#include "world/map_state.h"
 
 namespace {
 
@@ -86,9 +87,9 @@ void rebuildAfterStateReplacement(MapScene& scene) {
   precompileCommonEvents();
   if (screenState.mapReloadPending) reloadMapTiles(mapState.mapId);
   setUpInterpreter(mainInterpreter, 1);
-  rebuildUpdateRunning = 1;
+  restoringSavedMap = 1;
   updateMap();
-  rebuildUpdateRunning = 0;
+  restoringSavedMap = 0;
   if (screenState.clearAfterRebuild != 0) {
     kitClearDrawTarget();
     kitFlipScreen();
@@ -126,7 +127,7 @@ bool updateCurrentOrder(MapScene& scene) {
   scrollFog(scene);
   pollDownload();
   runInterpreter(mainInterpreter);
-  runParallelCommonEvents(parallelCommonEntries, mapState.mapId);
+  runParallelCommonEvents(mapState.parallelCommons, mapState.mapId);
   if (frameEndsEarly()) return false;
   updatePlayer(1, 0);
   if (screenState.transferRequested) transferMap(scene);
@@ -139,7 +140,7 @@ bool updateCurrentOrder(MapScene& scene) {
 bool updateOldOrder(MapScene& scene) {
   updateMap();
   runInterpreter(mainInterpreter);
-  runParallelCommonEvents(parallelCommonEntries, mapState.mapId);
+  runParallelCommonEvents(mapState.parallelCommons, mapState.mapId);
   if (frameEndsEarly()) return false;
   updatePlayer(1, 1);
   if (screenState.transferRequested) transferMap(scene);
@@ -154,7 +155,9 @@ bool updateOldOrder(MapScene& scene) {
 
 void drawTextInputBoxes() {
   drawTextInputBox(mainInterpreter);
-  for (ParallelCommonEntry& entry : parallelCommonEntries)
+  for (Game_Event& event : mapState.events)
+    if (!event.interpreters.empty()) drawTextInputBox(event.interpreters.front());
+  for (ParallelCommonEntry& entry : mapState.parallelCommons)
     if (!entry.interpreters.empty()) drawTextInputBox(entry.interpreters.front());
 }
 
@@ -246,8 +249,8 @@ void updateAndDrawFrame(MapScene& scene) {
 
   flushDirtySaves();
   screenState.updateTimes[0] = kitGetUs() - screenState.updateTimes[0];
-  scene.drawOriginX = toPixels(mapDisplayOriginX);
-  scene.drawOriginY = toPixels(mapDisplayOriginY);
+  scene.drawOriginX = toPixels(mapState.displayX);
+  scene.drawOriginY = toPixels(mapState.displayY);
   if (screenState.characterGraphicsChanged) reloadChangedCharacterSprites(scene);
 
   scene.timing.flipPending = 0;

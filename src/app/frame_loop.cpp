@@ -1,7 +1,8 @@
 #include "app/frame_loop.h"
 
 #include "app/frame_body.h"
-#include "app/frame_services_stand_in.h"
+#include "app/frame_counters.h"
+#include "app/function_keys.h"
 #include "core/frame_timing.h"
 #include "core/screen_geometry.h"
 #include "media/choice_window.h"

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/game_ini_sound_font.h"
+
 const char* const gameIniFormat =
     "Start=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ 3:SE+BGMあり\n"
     "FrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\nF12_Reset=%d\nDisplay_Number=%d\n"
@@ -83,6 +85,7 @@ GameIniSettings parseGameIni(const std::string& raw, int* start) {
   readInt(compact, "ClipBoard_Use", 1, s.clipBoardUse);
   readInt(compact, "MainText_to_ClipBoard", 1, s.mainTextToClipBoard);
   readInt(compact, "SelectedText_to_ClipBoard_F2", 1, s.selectedTextToClipBoardF2);
+  s.soundFont = readGameIniSoundFont(text);
   if (start) *start = startValue;
   return s;
 }
@@ -106,5 +109,5 @@ std::string formatGameIni(const GameIniSettings& s, int start, int frameSkip, co
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
-  return crlf;
+  return crlf + gameIniSoundFontLine(s.soundFont);
 }

@@ -4,7 +4,6 @@
 
 #include "app/frame_body.h"
 #include "app/frame_loop.h"
-#include "app/frame_services_stand_in.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/subsystem_links.h"

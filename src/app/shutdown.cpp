@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/archive_steps.h"
-#include "app/frame_services_stand_in.h"
+#include "app/debug_window.h"
 #include "app/game_ini.h"
 #include "app/game_ini_file.h"
 #include "app/startup.h"

@@ -8,7 +8,8 @@
 
 #include "app/archive_steps.h"
 #include "app/command_line.h"
-#include "app/frame_services_stand_in.h"
+#include "app/debug_window.h"
+#include "app/frame_counters.h"
 #include "app/game_ini.h"
 #include "app/game_ini_file.h"
 #include "app/run_game.h"
@@ -42,6 +43,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "state/system_state.h"
+#include "world/game_event.h"
 #include "world/map_scene.h"
 
 int32_t posErrorStopMarker = 0;
@@ -51,7 +53,6 @@ std::array<int32_t, 4> monitorRect{};
 uintptr_t mainWindow = 0;
 int32_t drawFilterMode = 0;
 int32_t alwaysRunSetting = 0;
-int32_t rebuildUpdateRunning = 0;
 std::vector<std::string> privateFonts;
 std::vector<std::string> preloadedArchives;
 
@@ -271,7 +272,7 @@ void resetProgramGlobals() {
   mainWindow = 0;
   drawFilterMode = 0;
   alwaysRunSetting = 0;
-  rebuildUpdateRunning = 0;
+  restoringSavedMap = 0;
   privateFonts.clear();
   preloadedArchives.clear();
   currentLanguage = 1;

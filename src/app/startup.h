@@ -21,8 +21,6 @@ extern uintptr_t mainWindow;
 // Copies of "Game.dat" settings the frame body and the debug window use.
 extern int32_t drawFilterMode;
 extern int32_t alwaysRunSetting;
-// 1 while the map update of a rebuild after a state replacement runs.
-extern int32_t rebuildUpdateRunning;
 // The game's font files registered for this process: names relative to
 // the game folder. Shutdown removes them.
 extern std::vector<std::string> privateFonts;

@@ -1,7 +1,8 @@
 #include "app/subsystem_links.h"
 
 #include "app/error_report_screen.h"
-#include "app/frame_services_stand_in.h"
+#include "app/debug_window.h"
+#include "app/extended_command.h"
 #include "app/shutdown.h"
 #include "app/title_pass.h"
 #include "interpreter/interpreter_links.h"
@@ -19,6 +20,7 @@ void installSubsystemLinks() {
   installWorldLinks();
   installPictureLinks();
   installNetLinks();
+  installExtendedCommand();
   gameStateLinks.reloadAllGraphics = reloadAllGraphics;
   interpreterServices.debugWindowOpen = isDebugWindowOpen;
   interpreterServices.debugLogChanged = [] { debugLogChanged = 1; };

@@ -1,7 +1,6 @@
 #include "app/title_pass.h"
 
 #include "app/frame_loop.h"
-#include "app/frame_services_stand_in.h"
 #include "app/game_ini.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
@@ -38,7 +37,8 @@
 #include "state/system_variables.h"
 #include "state/variable_store.h"
 #include "world/map_scene.h"
-#include "world/world_stand_in.h"
+#include "world/game_player.h"
+#include "world/map_state.h"
 
 namespace {
 
@@ -89,13 +89,7 @@ void sizeTemporarySoundSlots() {
 
 // The hero follows the game's character settings; other pattern counts
 // keep the hero's own patterns.
-void applyHeroSettings() {
-  player.twoRowsTall = gameBasicData.byteAt(gameSetting::twoRowSetting) == 1 ? 1 : 0;
-  player.stepUnit = gameBasicData.byteAt(gameSetting::halfStepSetting) == 1 ? 2 : 1;
-  const int patterns = gameBasicData.byteAt(gameSetting::patternCount);
-  if (patterns == 3) player.animBase = player.restPattern = 1;
-  if (patterns == 5) player.animBase = player.restPattern = 2;
-}
+void applyHeroSettings() { player.applyCharacterSettings(); }
 
 void renewGameState() {
   screenState = ScreenState();
@@ -167,7 +161,7 @@ void titleResetPass(MapScene& scene) {
   requestStartPosition();
 
   screenState.createTransitionBuffers();
-  loadTileSets(mapTileSets);
+  loadTileSets(mapState.tileSets);
   if (testPlay) {
     buildDatabaseNameMaps();
     screenState.titleBarMode = 1;

@@ -19,6 +19,8 @@ struct GameIniSettings {
   int clipBoardUse = 1;
   int mainTextToClipBoard = 0;
   int selectedTextToClipBoardF2 = 0;
+  // "SoundFont": the sound font for MIDI music, "" for the system's own.
+  std::string soundFont;
 };
 
 extern GameIniSettings gameIniSettings;

@@ -16,6 +16,7 @@ inline constexpr int patternCount = 7;     // 3 or 5 patterns per walking cycle
 inline constexpr int halfStepSetting = 8;  // 1: characters step whole tiles
 inline constexpr int twoRowSetting = 9;    // 1: characters stand two half rows tall
 inline constexpr int codePageSetting = 17;
+inline constexpr int drawFilterSetting = 18;  // the kit's sampling mode for drawing
 inline constexpr int languageSetting = 20;
 inline constexpr int customScreenSize = 21;
 // 16-bit settings; move speed i lives at moveSpeedsA + 2i and moveSpeedsB + 2i

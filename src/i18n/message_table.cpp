@@ -1553,6 +1553,13 @@ constexpr MessageRow kRows[] = {
     {u"[ピクチャ表示] ピクチャ数が上限の%d枚に達したため、これ以上ピクチャを作成できません",
      u"[Show Picture] The pictures reached their limit of %d; no more pictures can be created"},
 
+    // The extended command: a restart that cannot start the new program, and
+    // whole-chip images past the largest chip number.
+    {u"ゲームを再起動できませんでした。",
+     u"The game could not be restarted."},
+    {u"[マップ設定] チップ番号 %d は設定できません（1～%d まで）",
+     u"[MapSetting] Chip number %d cannot be set (1 to %d only)"},
+
     // Movie pictures: only Ogg Theora plays.
     {u"%s の動画形式は再生できません。再生できる動画は Ogg Theora（.ogv）だけです。",
      u"Cannot play the movie format of %s. Only Ogg Theora (.ogv) movies can be played."},

@@ -1,9 +1,8 @@
 #include "pictures/picture_frame_stand_in.h"
 
+#include "pictures/mask_screen_record.h"
 #include "pictures/picture_image_cache.h"
-#include "platform/mask_screen.h"
 
 void updatePictures() { releaseUnusedPictureImages(); }
 void drawPictureLayer(int) {}
-void reloadPictureGraphics(int) {}
-void clearMaskScreen() { kitDeleteMaskScreen(); }
+void reloadPictureGraphics(int) { rebuildMaskScreen(); }

@@ -1,5 +1,9 @@
 #include "pictures/picture_names.h"
 
+#include "core/globals.h"
+#include "core/path_helpers.h"
+#include "platform/file_paths.h"
+
 std::string upperAscii(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -15,4 +19,9 @@ bool isMovieFileName(const std::string& name) {
 
 bool isLoopingMovieName(const std::string& fullPath) {
   return fullPath.find("_loop.") != std::string::npos || fullPath.find("_LOOP.") != std::string::npos;
+}
+
+bool staysInDataFolder(const std::string& name) {
+  if (!isSafeGamePath(name)) return false;
+  return !kitIsFolder(dataPath) || kitIsInsideFolder(dataPath, name);
 }

@@ -14,3 +14,7 @@ bool isMovieFileName(const std::string& name);
 // A movie loops when its full path holds "_loop." or "_LOOP." (only these
 // two spellings).
 bool isLoopingMovieName(const std::string& fullPath);
+
+// True when a file name from a script or save file names something inside
+// the data folder, links followed; anything else is treated as missing.
+bool staysInDataFolder(const std::string& name);

@@ -11,7 +11,7 @@
 #include "pictures/picture_show.h"
 #include "pictures/picture_show_free.h"
 #include "pictures/picture_text_show_stand_in.h"
-#include "world/world_stand_in.h"
+#include "world/map_state.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void warnOfWideRange(int32_t first, int32_t last) {
 }
 
 void setShowOrigin(Picture& picture) {
-  picture.showOriginMap = currentMapId();
+  picture.showOriginMap = mapState.mapId;
   picture.showOriginEvent = currentMapEventId;
   picture.showOriginCommon = currentCommonEventId;
   picture.showOriginLine = currentLine;

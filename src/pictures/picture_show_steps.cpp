@@ -15,7 +15,7 @@
 #include "pictures/picture_values.h"
 #include "platform/graph.h"
 #include "state/system_state.h"
-#include "world/map_scene.h"
+#include "world/map_state.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ bool passesDivisionLimits(Picture& picture, int32_t& divisionsX, int32_t& divisi
 }
 
 MapShift followMap(Picture& picture, int32_t blendWord, uint8_t relative) {
-  const MapShift origin{mapDisplayOriginX / 4, mapDisplayOriginY / 4};
+  const MapShift origin{mapState.displayX / 4, mapState.displayY / 4};
   MapShift shift;
   if (blendWord & 0x100) {
     if (!(relative != 0 && picture.followsMap != 0)) shift = origin;

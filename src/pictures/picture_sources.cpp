@@ -26,12 +26,6 @@ constexpr char kMapScreenshotKeyword[] = "<MAP_SCREENSHOT>";
 // What a failed string-variable read gives; such a name is not worth a report.
 constexpr char kFailedTextRead[] = "<<ERROR>>";
 
-// The name must stay inside the data folder, links followed.
-bool insideDataFolder(const std::string& name) {
-  if (!isSafeGamePath(name)) return false;
-  return !kitIsFolder(dataPath) || kitIsInsideFolder(dataPath, name);
-}
-
 void reportMissingFile(const std::string& name, const std::string& fullPath) {
   if (name.empty() || name == kFailedTextRead) return;
   reportError(true, translateUtf8(u"【ピクチャ表示】ファイル読み込みエラー"),
@@ -62,7 +56,7 @@ int32_t graphFromMemory(const std::string& fullPath, int32_t file) {
 
 // The graph of a file of the data folder, or -1 after the report.
 int32_t graphFromFile(const std::string& name, const std::string& fullPath) {
-  const int32_t file = insideDataFolder(name) ? fileOpen(fullPath) : 0;
+  const int32_t file = staysInDataFolder(name) ? fileOpen(fullPath) : 0;
   if (file == 0) {
     reportMissingFile(name, fullPath);
     return -1;

@@ -1,11 +1,13 @@
 #pragma once
 // What the rest of the program uses of the pictures: the picture list, the
-// image cache with the text code's lookup, the per-frame calls and the
-// watched picture numbers.
+// image cache with the text code's lookup, drawing one picture, the mask
+// screen, the per-frame calls and the watched picture numbers.
 
 #include <cstdint>
 #include <set>
 
+#include "pictures/mask_screen_record.h"
+#include "pictures/picture_draw.h"
 #include "pictures/picture_frame_stand_in.h"
 #include "pictures/picture_image_cache.h"
 #include "pictures/picture_delay_queue.h"

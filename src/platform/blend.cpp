@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -12,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/draw_batch.h"
 #include "platform/draw_state.h"
 #include "platform/mask_screen.h"
 
@@ -413,7 +416,7 @@ struct SpanKey {
 
 }  // namespace
 
-KitSpanOp kitPrepareSpan(bool useAlpha, const KitView& target) {
+const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target) {
   const KitDrawState& st = kitDrawState();
   const SpanKey key{st.blendMode, st.blendParam, st.red, st.green, st.blue,
                     useAlpha, target.alpha, kitMaskScreenActive(), !referenceDrawing()};
@@ -461,9 +464,15 @@ uint32_t* kitScratchRow(int slot, int n) {
   return r.data();
 }
 
-void kitSetReferenceDrawing(bool on) { referenceDrawing() = on; }
+// Recorded draws run with the kernels and threads they were recorded under.
+void kitSetReferenceDrawing(bool on) {
+  kitFlushDraws();
+  referenceDrawing() = on;
+  kitDrawSplitting = !on && kitDrawThreads() > 1;
+}
 
 bool kitSetAvx2Drawing(bool on) {
+  kitFlushDraws();
   avx2On = on && avx2Supported;
   return avx2On;
 }
@@ -476,8 +485,11 @@ bool kitReferenceDrawing() { return referenceDrawing(); }
 namespace {
 
 // A few persistent workers that run pieces of one draw at a time while the
-// caller runs pieces too; the caller returns only when every worker has
-// finished, so the draw's locals stay valid throughout.
+// caller runs pieces too. A piece is claimed from one ticket word holding
+// the run's number, its piece count and the next piece, so a worker woken
+// late (the machine busy with other work) finds the run over and claims
+// nothing; the caller waits only for pieces that were claimed, never for a
+// worker that has not woken, and its locals stay valid until then.
 class RowPool {
  public:
   explicit RowPool(int workers) {
@@ -493,64 +505,97 @@ class RowPool {
   }
   int threads() const { return static_cast<int>(threads_.size()) + 1; }
 
-  void run(int y0, int y1, int pieces, void (*rows)(const void*, int, int), const void* context) {
+  // pieces: at most kMaxPieces. Returns false when the split cost time:
+  // the caller waited longer for the workers than they worked (they were
+  // not given the processor, the machine being busy).
+  bool run(int y0, int y1, int pieces, void (*rows)(const void*, int, int), const void* context) {
+    uint32_t run;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       y0_ = y0;
       y1_ = y1;
-      pieces_ = pieces;
       rows_ = rows;
       context_ = context;
-      next_.store(0, std::memory_order_relaxed);
-      busy_ = static_cast<int>(threads_.size());
-      ++generation_;
+      done_.store(0, std::memory_order_relaxed);
+      workerNanos_.store(0, std::memory_order_relaxed);
+      run = ++run_;
+      ticket_.store(ticketOf(run, pieces, 0), std::memory_order_release);
     }
     wake_.notify_all();
-    runPieces();
+    runPieces(run, false);
+    const auto wallFrom = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
+    finished_.wait(lock, [&] { return done_.load(std::memory_order_acquire) == pieces; });
+    const int64_t waited = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now() - wallFrom).count();
+    return waited <= workerNanos_.load(std::memory_order_relaxed);
   }
 
+  static constexpr int kMaxPieces = 0xFFFF;
+
  private:
-  void runPieces() {
-    const int64_t span = int64_t{y1_} - y0_;
-    for (int p; (p = next_.fetch_add(1, std::memory_order_relaxed)) < pieces_;) {
-      int from = y0_ + static_cast<int>(span * p / pieces_), to = y0_ + static_cast<int>(span * (p + 1) / pieces_);
+  static uint64_t ticketOf(uint32_t run, int pieces, int next) {
+    return (uint64_t{run} << 32) | (uint64_t(pieces) << 16) | uint64_t(next);
+  }
+
+  // The processor time of the calling thread, in nanoseconds.
+  static int64_t threadNanos() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+  }
+
+  // Claims and runs pieces of the given run until none are left; a worker
+  // adds the processor time its pieces took.
+  void runPieces(uint32_t run, bool worker) {
+    for (;;) {
+      uint64_t t = ticket_.load(std::memory_order_acquire);
+      int piece, pieces;
+      do {
+        piece = static_cast<int>(t & 0xFFFF);
+        pieces = static_cast<int>((t >> 16) & 0xFFFF);
+        if (static_cast<uint32_t>(t >> 32) != run || piece >= pieces) return;
+      } while (!ticket_.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire));
+      // A claimed piece keeps its run going, so the run's fields stay put.
+      const int64_t span = int64_t{y1_} - y0_;
+      const int from = y0_ + static_cast<int>(span * piece / pieces);
+      const int to = y0_ + static_cast<int>(span * (piece + 1) / pieces);
+      const int64_t start = worker ? threadNanos() : 0;
       if (from < to) rows_(context_, from, to);
+      if (worker) workerNanos_.fetch_add(threadNanos() - start, std::memory_order_relaxed);
+      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_.notify_one();
+      }
     }
   }
+
   void work() {
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     for (;;) {
+      uint32_t run;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+        wake_.wait(lock, [&] { return stop_ || run_ != seen; });
         if (stop_) return;
-        seen = generation_;
+        seen = run = run_;
       }
-      runPieces();
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--busy_ == 0) done_.notify_one();
-      }
+      runPieces(run, true);
     }
   }
 
   std::vector<std::thread> threads_;
   std::mutex mutex_;
-  std::condition_variable wake_, done_;
+  std::condition_variable wake_, finished_;
   bool stop_ = false;
-  uint64_t generation_ = 0;
-  int busy_ = 0;
-  int y0_ = 0, y1_ = 0, pieces_ = 0;
+  uint32_t run_ = 0;
+  std::atomic<uint64_t> ticket_{0};
+  std::atomic<int> done_{0};
+  std::atomic<int64_t> workerNanos_{0};
+  int y0_ = 0, y1_ = 0;
   void (*rows_)(const void*, int, int) = nullptr;
   const void* context_ = nullptr;
-  std::atomic<int> next_{0};
 };
-
-// Below this much work a draw stays on the caller's thread: waking the
-// workers costs some tens of microseconds.
-constexpr int64_t kParallelWork = 1 << 16;
 
 int defaultThreads() {
   unsigned cores = std::thread::hardware_concurrency();
@@ -561,7 +606,12 @@ struct PoolSlot {
   std::mutex use;  // one split draw at a time; a second caller draws alone
   int wanted = defaultThreads();
   std::unique_ptr<RowPool> pool;
+  int alone = 0;   // splits to skip after one that cost time
 };
+
+// After a split that cost time the next ones run on the caller alone, then
+// splitting is tried again.
+constexpr int kAloneAfterLoss = 16;
 
 PoolSlot& poolSlot() {
   static PoolSlot slot;
@@ -571,32 +621,37 @@ PoolSlot& poolSlot() {
 }  // namespace
 
 void kitSetDrawThreads(int count) {
+  kitFlushDraws();
   PoolSlot& slot = poolSlot();
   std::lock_guard<std::mutex> lock(slot.use);
   slot.wanted = count <= 0 ? defaultThreads() : std::min(count, 64);
   if (slot.pool && slot.pool->threads() != slot.wanted) slot.pool.reset();
+  kitDrawSplitting = !referenceDrawing() && slot.wanted > 1;
 }
 
 int kitDrawThreads() { return poolSlot().wanted; }
+
+bool kitDrawSplitting = defaultThreads() > 1;
 
 void kitForRows(int y0, int y1, int64_t work, void (*rows)(const void* context, int from, int to),
                 const void* context) {
   if (y0 >= y1) return;
   PoolSlot& slot = poolSlot();
   thread_local bool inside = false;  // a piece that draws again stays on its thread
-  if (work < kParallelWork || y1 - y0 < 2 || inside || referenceDrawing() || slot.wanted <= 1) {
+  if (work < kKitParallelWork || y1 - y0 < 2 || inside || referenceDrawing() || slot.wanted <= 1) {
     rows(context, y0, y1);
     return;
   }
   std::unique_lock<std::mutex> lock(slot.use, std::try_to_lock);
-  if (!lock.owns_lock()) {
+  if (!lock.owns_lock() || slot.alone > 0) {
+    if (lock.owns_lock()) --slot.alone;
     rows(context, y0, y1);
     return;
   }
   if (!slot.pool) slot.pool = std::make_unique<RowPool>(slot.wanted - 1);
   // A few pieces per thread even out rows of unequal cost.
-  const int pieces = std::min(y1 - y0, slot.pool->threads() * 4);
+  const int pieces = std::min({y1 - y0, slot.pool->threads() * 4, RowPool::kMaxPieces});
   inside = true;
-  slot.pool->run(y0, y1, pieces, rows, context);
+  if (!slot.pool->run(y0, y1, pieces, rows, context)) slot.alone = kAloneAfterLoss;
   inside = false;
 }

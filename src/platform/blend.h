@@ -29,8 +29,9 @@ struct KitSpanOp {
 };
 
 // The operation for the current draw state, drawing with (useAlpha) or
-// without the source alpha onto the given target.
-KitSpanOp kitPrepareSpan(bool useAlpha, const KitView& target);
+// without the source alpha onto the given target; the reference holds
+// until the next call on the same thread (copy it to keep it).
+const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target);
 
 // Blends n source pixels onto target row y from column x. The span must
 // lie inside the target.
@@ -49,13 +50,23 @@ uint32_t* kitScratchRow(int slot, int n);
 // drawing threads when work (about the pixels touched) is large enough to
 // pay for waking them. Rows must be independent: each piece draws the same
 // pixels it would on one thread, so the result never depends on the split.
+// Below this much work a draw stays on the caller's thread: waking the
+// workers costs some tens of microseconds.
+constexpr int64_t kKitParallelWork = 1 << 16;
 void kitForRows(int y0, int y1, int64_t work, void (*rows)(const void* context, int from, int to),
                 const void* context);
 template <class Rows>
 void kitForRows(int y0, int y1, int64_t work, const Rows& rows) {
+  if (y0 >= y1) return;
+  // Small work runs here and now, without the call through a pointer.
+  if (work < kKitParallelWork) return rows(y0, y1);
   kitForRows(y0, y1, work, [](const void* c, int from, int to) { (*static_cast<const Rows*>(c))(from, to); },
              &rows);
 }
+
+// Whether draws may be recorded for the drawing threads now: more than one
+// of them and no reference drawing (draw_batch.h).
+extern bool kitDrawSplitting;
 
 // Threads that large draws are split across, the caller's own included
 // (1: the caller only; 0: the default, the machine's cores, at most four).

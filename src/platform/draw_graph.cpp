@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/blend.h"
+#include "platform/draw_batch.h"
 #include "platform/draw_state.h"
 #include "platform/graph.h"
 #include "platform/image_codec.h"
@@ -19,27 +20,41 @@ int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha,
   int x1 = static_cast<int>(std::min<int64_t>(int64_t{x} + src.width, target.width));
   int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + src.height, target.height));
   if (x0 >= x1 || y0 >= y1) return 0;
-  KitSpanOp op = kitPrepareSpan(useAlpha, target);
-  if (op.nothing) return 0;
-  int n = x1 - x0;
-  auto sourceRow = [&](int ty) { return src.row(flipY ? src.height - 1 - (ty - y) : ty - y); };
-  kitForRows(y0, y1, int64_t{n} * (y1 - y0), [&](int from, int to) {
-    if (!flipX) {
-      kitBlendRect(op, target, x0, from, sourceRow(from) + (x0 - x), flipY ? -src.pitch : src.pitch, n, to - from);
-      return;
-    }
-    for (int ty = from; ty < to; ++ty) {
-      const uint32_t* s = sourceRow(ty);
-      uint32_t* row = kitScratchRow(2, n);
-      for (int i = 0; i < n; ++i) row[i] = s[src.width - 1 - (x0 + i - x)];
-      kitBlendRow(op, target, x0, ty, row, n);
-    }
-  });
+  KitBlitDraw d;
+  d.op = kitPrepareSpan(useAlpha && src.alpha, target);
+  if (d.op.nothing) return 0;
+  d.x0 = x0;
+  d.y0 = y0;
+  d.n = x1 - x0;
+  d.rows = y1 - y0;
+  d.flipX = flipX;
+  d.srcPitch = flipY ? -src.pitch : src.pitch;
+  d.src = src.row(flipY ? src.height - 1 - (y0 - y) : y0 - y) + (flipX ? src.width - 1 - (x0 - x) : x0 - x);
+  if (kitDrawRecordable(target, src)) {
+    kitRecordBlit(d);
+    return 0;
+  }
+  kitForRows(y0, y1, int64_t{d.n} * d.rows, [&](int from, int to) { kitBlitRows(d, target, from, to); });
   return 0;
 }
 
+// Graph draws take their views without finishing the recorded draws, and
+// record themselves when they may. A graph without alpha holds alpha 255
+// throughout, so its draws take the kernels and sampling that skip the
+// alpha tests: the same pixels, sooner.
 bool views(int32_t graph, KitView& src, KitView& target) {
-  return kitGraphView(graph, src) && kitTargetView(target);
+  return kitDrawSourceView(graph, src) && kitDrawTargetView(target);
+}
+
+void textured(const KitView& target, const KitView& src, const KitPoint* pts, int n, const KitAffine& m,
+              bool useAlpha, bool tile) {
+  KitTexturedDraw d;
+  if (!kitPrepareTextured(target, src, pts, n, m, sampling(), useAlpha && src.alpha, tile, d)) return;
+  if (kitDrawRecordable(target, src)) {
+    kitRecordTextured(d);
+    return;
+  }
+  kitForRows(d.y0, d.y1, d.work, [&](int from, int to) { kitTexturedRows(d, from, to); });
 }
 
 // The source rectangle (u0, v0)-(u1, v1) drawn onto the target rectangle
@@ -55,7 +70,7 @@ int stretch(const KitView& target, const KitView& src, double x1, double y1, dou
   m.vy = src.height / (y2 - y1);
   m.v0 = -y1 * m.vy;
   KitPoint pts[4] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
-  kitDrawTextured(target, src, pts, 4, m, sampling(), useAlpha, false);
+  textured(target, src, pts, 4, m, useAlpha, false);
   return 0;
 }
 
@@ -90,7 +105,7 @@ int rotated(int32_t graph, double atX, double atY, double centreX, double centre
     m.vy = -m.vy;
     m.v0 = h - m.v0;
   }
-  kitDrawTextured(target, src, pts, 4, m, sampling(), useAlpha, false);
+  textured(target, src, pts, 4, m, useAlpha, false);
   return 0;
 }
 
@@ -163,8 +178,8 @@ int kitDrawGraphQuad(double x1, double y1, double x2, double y2, double x3, doub
   KitPoint d1[3] = {tl, tr, br}, s1[3] = {{0, 0}, {w, 0}, {w, h}};
   KitPoint d2[3] = {tl, br, bl}, s2[3] = {{0, 0}, {w, h}, {0, h}};
   KitAffine m;
-  if (kitAffineFromTriangles(d1, s1, m)) kitDrawTextured(target, src, d1, 3, m, sampling(), transparent != 0, false);
-  if (kitAffineFromTriangles(d2, s2, m)) kitDrawTextured(target, src, d2, 3, m, sampling(), transparent != 0, false);
+  if (kitAffineFromTriangles(d1, s1, m)) textured(target, src, d1, 3, m, transparent != 0, false);
+  if (kitAffineFromTriangles(d2, s2, m)) textured(target, src, d2, 3, m, transparent != 0, false);
   return 0;
 }
 
@@ -185,7 +200,7 @@ int kitDrawGraphTiled(int x1, int y1, int x2, int y2, double originX, double ori
   m.vy = c / rate;
   m.v0 = -(-s * x1 + c * y1) / rate - originY;
   KitPoint pts[4] = {{double(x1), double(y1)}, {double(x2), double(y1)}, {double(x2), double(y2)}, {double(x1), double(y2)}};
-  kitDrawTextured(target, src, pts, 4, m, sampling(), transparent != 0, true);
+  textured(target, src, pts, 4, m, transparent != 0, true);
   return 0;
 }
 
@@ -202,6 +217,7 @@ int32_t kitLoadRuleGraph(const std::string& path) {
 
 int kitDrawGraphWithRule(int x, int y, int32_t graph, int32_t rule, int border, int borderRange, int transparent) {
   KitView src, target, ruleView;
+  kitFlushDraws();  // drawn at once, after what was recorded
   if (!views(graph, src, target) || !kitGraphView(rule, ruleView)) return -1;
   const int range = std::clamp(borderRange, 1, 255);
   const int b = std::clamp(border, 0, 255);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/draw_batch.h"
 #include "platform/draw_state.h"
 #include "platform/image_codec.h"
 #include "platform/movie.h"
@@ -53,6 +54,7 @@ bool decodeWithAlpha(const void* bytes, size_t size, const void* alphaBytes, siz
 }
 
 int32_t newGraph(std::shared_ptr<KitPixels> pixels, bool hasAlpha, bool drawable) {
+  if (hasAlpha) kitLearnOpaque(*pixels);  // learnt on load, not at the first draw
   auto g = std::make_unique<KitGraph>();
   g->width = pixels->width;
   g->height = pixels->height;
@@ -74,10 +76,12 @@ std::shared_ptr<KitPixels> storeOf(KitImage& image) {
 int refill(int32_t graph, KitImage& image) {
   KitGraph* g = kitGraphOf(graph);
   if (!g || g->derived || !g->pixels) return -1;
+  kitFlushDraws();  // recorded draws read the old pixels
   KitPixels& p = *g->pixels;
   p.width = image.width;
   p.height = image.height;
   p.data = std::move(image.pixels);
+  kitLearnOpaque(p);
   g->width = image.width;
   g->height = image.height;
   g->hasAlpha = image.hasAlpha;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/clock.h"
+#include "platform/draw_batch.h"
 #include "platform/movie_stream.h"
 #include "platform/pixels.h"
 #include "platform/sound_pcm_stream.h"
@@ -58,7 +59,11 @@ void showFrameDue(MoviePlayback& m) {
   if (due == m.stream->currentFrame()) return;
   const int64_t before = m.stream->currentFrame();
   const bool reached = m.stream->advanceTo(due);
-  if (m.stream->currentFrame() != before || reached) m.stream->picture(m.pixels->data.data());
+  if (m.stream->currentFrame() != before || reached) {
+    // Draws recorded from the old frame are drawn before it changes.
+    kitFlushDraws();
+    m.stream->picture(m.pixels->data.data());
+  }
   if (!reached) m.playing = false;
 }
 
@@ -112,6 +117,7 @@ int32_t kitLoadMovieGraph(std::vector<uint8_t> bytes) {
   pixels->width = stream->width();
   pixels->height = stream->height();
   pixels->data.assign(static_cast<size_t>(pixels->width) * pixels->height, 0xFF000000u);
+  pixels->opaque = 1;  // every frame is written with alpha 255
   graph->width = pixels->width;
   graph->height = pixels->height;
   graph->pixels = pixels;

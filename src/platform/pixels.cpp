@@ -1,5 +1,6 @@
 #include "platform/pixels.h"
 
+#include "platform/draw_batch.h"
 #include "platform/draw_state.h"
 #include "platform/mask_screen.h"
 #include "platform/window.h"
@@ -13,7 +14,11 @@ bool kitImageSizeAllowed(int64_t width, int64_t height) {
 
 KitGraph* kitGraphOf(int32_t graph) { return kitHandleAs<KitGraph>(graph, KitHandleType::Graph); }
 
-bool kitGraphView(const KitGraph& g, KitView& out) {
+KitGraph::~KitGraph() { kitFlushDraws(); }
+
+namespace {
+
+bool viewOf(const KitGraph& g, KitView& out) {
   if (!g.pixels) return false;
   KitPixels& p = *g.pixels;
   // A derived view may reach past a source that was refilled smaller.
@@ -32,29 +37,18 @@ bool kitGraphView(const KitGraph& g, KitView& out) {
   return true;
 }
 
-bool kitGraphView(int32_t graph, KitView& out) {
-  if (graph == kKitBackBuffer) {
-    KitPixels& p = kitBackBufferPixels();
-    out = KitView{p.data.data(), p.width, p.width, p.height, 0, 0, false};
-    return true;
-  }
-  KitGraph* g = kitGraphOf(graph);
-  return g && kitGraphView(*g, out);
-}
-
-namespace {
 KitPixels& backBufferStore() {
   static KitPixels store;
   return store;
 }
+
 void sizeStore(KitPixels& p, int w, int h) {
   p.width = w;
   p.height = h;
   p.data.assign(static_cast<size_t>(w) * h, 0xFF000000u);
 }
-}  // namespace
 
-KitPixels& kitBackBufferPixels() {
+KitPixels& backBuffer() {
   KitPixels& p = backBufferStore();
   // Follows the screen mode: a new size gives a new, black back buffer.
   int w = kitGetScreenWidth(), h = kitGetScreenHeight();
@@ -63,10 +57,81 @@ KitPixels& kitBackBufferPixels() {
     h = 480;
   }
   if (p.data.empty() || p.width != w || p.height != h) {
+    kitFlushDraws();
     sizeStore(p, w, h);
     kitResizeMaskScreen(w, h);
   }
   return p;
+}
+
+bool viewOf(int32_t graph, KitView& out) {
+  if (graph == kKitBackBuffer) {
+    KitPixels& p = backBuffer();
+    out = KitView{p.data.data(), p.width, p.width, p.height, 0, 0, false};
+    return true;
+  }
+  KitGraph* g = kitGraphOf(graph);
+  return g && viewOf(*g, out);
+}
+
+// A view that may be written through: the store's opacity is no longer known.
+bool writableView(int32_t graph, KitView& out) {
+  if (graph == kKitBackBuffer) return viewOf(graph, out);
+  KitGraph* g = kitGraphOf(graph);
+  if (!g || !viewOf(*g, out)) return false;
+  g->pixels->opaque = -1;
+  return true;
+}
+
+}  // namespace
+
+void kitLearnOpaque(KitPixels& p) {
+  uint32_t all = 0xFF000000u;
+  const size_t size = p.data.size();
+  // In blocks, so a translucent pixel ends the look early.
+  for (size_t i = 0; i < size && all == 0xFF000000u; i += 4096) {
+    const uint32_t* d = p.data.data() + i;
+    const size_t n = std::min<size_t>(4096, size - i);
+    for (size_t k = 0; k < n; ++k) all &= d[k];
+    all &= 0xFF000000u;
+  }
+  p.opaque = all == 0xFF000000u ? 1 : 0;
+}
+
+bool kitStoreOpaque(KitPixels& p) {
+  if (p.opaque < 0) {
+    kitFlushDraws();  // recorded draws may still change the store
+    kitLearnOpaque(p);
+  }
+  return p.opaque == 1;
+}
+
+bool kitGraphView(const KitGraph& g, KitView& out) {
+  kitFlushDraws();
+  if (!viewOf(g, out)) return false;
+  g.pixels->opaque = -1;
+  return true;
+}
+
+bool kitGraphView(int32_t graph, KitView& out) {
+  kitFlushDraws();
+  return writableView(graph, out);
+}
+
+bool kitDrawSourceView(int32_t graph, KitView& out) {
+  if (graph == kKitBackBuffer) return viewOf(graph, out);
+  KitGraph* g = kitGraphOf(graph);
+  if (!g || !viewOf(*g, out)) return false;
+  // Alpha 255 throughout draws as a graph without alpha: the same pixels.
+  if (out.alpha && kitStoreOpaque(*g->pixels)) out.alpha = false;
+  return true;
+}
+
+bool kitDrawTargetView(KitView& out) { return writableView(kitGetDrawTarget(), out); }
+
+KitPixels& kitBackBufferPixels() {
+  kitFlushDraws();
+  return backBuffer();
 }
 
 void kitResetDrawingForScreen() {

@@ -20,7 +20,17 @@ struct KitPixels {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> data;
+  // 1 when every pixel's alpha is 255, 0 when not, -1 when not known since
+  // the last change. Views taken for writing forget it; draws from the
+  // store learn it again, so fully opaque images with alpha draw as fast
+  // as images without.
+  int opaque = -1;
 };
+
+// Whether every pixel of the store has alpha 255, learning it when unknown.
+bool kitStoreOpaque(KitPixels& pixels);
+// Learns it now, for a store no recorded draw can have touched.
+void kitLearnOpaque(KitPixels& pixels);
 
 // A graph: a rectangle of a shared pixel store. A derived graph shares its
 // source's store, so refilling the source (reload, recreate) refills every
@@ -34,6 +44,7 @@ struct KitGraph : KitObject {
   bool hasAlpha = true;  // false: alpha is ignored and stays 255 when drawn into
   bool drawable = false;
   bool derived = false;
+  ~KitGraph() override;  // recorded draws may still read its pixels
 };
 
 // A clipped window into a pixel store, valid until the store is refilled.
@@ -60,6 +71,10 @@ bool kitGraphView(const KitGraph& graph, KitView& out);
 KitPixels& kitBackBufferPixels();
 // The view of the current drawing target; false when it was released.
 bool kitTargetView(KitView& out);
+// These views finish the recorded draws first (see draw_batch.h); the
+// draws that are recorded take theirs without.
+bool kitDrawSourceView(int32_t graph, KitView& out);
+bool kitDrawTargetView(KitView& out);
 
 // Clears the back buffer to black and points drawing back at it.
 void kitResetDrawingForScreen();

@@ -251,62 +251,6 @@ inline uint32_t bilinearWithAlphaFloat(const uint32_t* p, int pitch, uint32_t fu
 }
 #endif
 
-// Bilinear samples whose four neighbours all lie inside the graph: x, y
-// are the already half-pixel-shifted 16.16 coordinates of the first.
-// Scratch rows of the upright path (slot 0 holds the samples).
-constexpr int kDownSlot = 4;
-constexpr int kBothOpaqueSlot = 5;
-
-// An upright row reads the same two source rows for every sample, so the
-// two are interpolated down once per target row and each sample only
-// interpolates across. Down first, then across, rounds otherwise than the
-// scalar (across, then down): within the bilinear rule of README.md.
-// Samples whose four neighbours are not all opaque (in a draw honouring
-// alpha) take the alpha-weighted form from the source itself.
-template <bool Opaque>
-void bilinearUpright(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, int n, uint32_t* out) {
-  const int pitch = s.pitch;
-  const uint32_t* r0 = s.base + static_cast<int64_t>(y >> 16) * pitch;
-  const uint32_t* r1 = r0 + pitch;
-  const uint32_t fv = (y >> 8) & 255;
-  // The columns the run reads; positions stay inside the graph, so the
-  // wrapping 32-bit steps (a mirrored run steps down) land on them exactly.
-  const int first = static_cast<int>(x >> 16), last = static_cast<int>((x + uint32_t(n - 1) * dx) >> 16);
-  const int c0 = std::min(first, last), cols = std::max(first, last) - c0 + 2;
-  uint32_t* down = kitScratchRow(kDownSlot, cols);
-  uint32_t* bothOpaque = Opaque ? nullptr : kitScratchRow(kBothOpaqueSlot, cols);
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), f = _mm_set1_epi16(short(fv));
-  for (; i + 4 <= cols; i += 4) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c0 + i));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c0 + i));
-    __m128i lo = lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f);
-    __m128i hi = lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(down + i), _mm_packus_epi16(lo, hi));
-    if (!Opaque) _mm_storeu_si128(reinterpret_cast<__m128i*>(bothOpaque + i), _mm_and_si128(a, b));
-  }
-#endif
-  for (; i < cols; ++i) {
-    down[i] = lerp(r0[c0 + i], r1[c0 + i], fv);
-    if (!Opaque) bothOpaque[i] = r0[c0 + i] & r1[c0 + i];
-  }
-  for (int k = 0; k < n; ++k, x += dx) {
-    const int col = static_cast<int>(x >> 16) - c0;
-    const uint32_t fu = (x >> 8) & 255;
-    if (Opaque || (bothOpaque[col] & bothOpaque[col + 1]) >> 24 == 255u) {
-      out[k] = lerp(down[col], down[col + 1], fu);
-    } else {
-#if defined(__SSE2__)
-      out[k] = bilinearWithAlphaFloat(r0 + c0 + col, pitch, fu, fv);
-#else
-      const uint32_t* q = r0 + c0 + col;
-      out[k] = bilinearWithAlpha(q[0], q[1], q[pitch], q[pitch + 1], fu, fv);
-#endif
-    }
-  }
-}
-
 #if defined(__x86_64__)
 // The weights of samples a, b (lane 0) and c, d (lane 1) of eight 32-bit
 // weights, each spread over its pixel's four 16-bit channel lanes.
@@ -374,6 +318,148 @@ __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_
   return i;
 }
 #endif
+
+// Samples across a row already interpolated down (bilinearUpright): the
+// pixel pairs at each sample's column, weighted as the scalar lerp does, so
+// every form gives the same pixels. Both stop before the first group with
+// a neighbour that is not opaque (when bothOpaque is given) and return how
+// many samples they made; x moves along.
+#if defined(__x86_64__)
+// Samples a, b (lane 0) and c, d (lane 1) from their gathered pixel pairs.
+__attribute__((target("avx2"), always_inline)) inline __m256i acrossFour(__m256i pairs, __m256i fu) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i lo = _mm256_unpacklo_epi8(pairs, zero), hi = _mm256_unpackhi_epi8(pairs, zero);
+  return lerp16x2(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi), fu);
+}
+
+__attribute__((target("avx2"))) int acrossAvx2(const uint32_t* down, const uint32_t* bothOpaque, uint32_t& x,
+                                               uint32_t dx, int c0, int n, uint32_t* out) {
+  const __m256i xSteps = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                            _mm256_set1_epi32(static_cast<int>(dx)));
+  const __m256i byte = _mm256_set1_epi32(255), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i pickFirst = _mm256_setr_epi32(0, 1, 0, 0, 2, 3, 0, 0);
+  const __m256i pickSecond = _mm256_setr_epi32(4, 5, 0, 0, 6, 7, 0, 0);
+  const __m256i first = _mm256_set1_epi32(c0);
+  const long long* pairs = reinterpret_cast<const long long*>(down);
+  const long long* opaquePairs = reinterpret_cast<const long long*>(bothOpaque);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(x)), xSteps);
+    const __m256i col = _mm256_sub_epi32(_mm256_srli_epi32(xs, 16), first);
+    const __m128i col0 = _mm256_castsi256_si128(col), col1 = _mm256_extracti128_si256(col, 1);
+    if (opaquePairs) {
+      __m256i all = _mm256_and_si256(_mm256_i32gather_epi64(opaquePairs, col0, 4),
+                                     _mm256_i32gather_epi64(opaquePairs, col1, 4));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1) break;
+    }
+    const __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte);
+    __m256i a = acrossFour(_mm256_i32gather_epi64(pairs, col0, 4), channelWeights(fu, pickFirst));
+    __m256i b = acrossFour(_mm256_i32gather_epi64(pairs, col1, 4), channelWeights(fu, pickSecond));
+    // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
+    __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+    x += 8 * dx;
+  }
+  return i;
+}
+#endif
+
+#if defined(__SSE2__)
+int acrossSse2(const uint32_t* down, const uint32_t* bothOpaque, uint32_t& x, uint32_t dx, int c0, int n,
+               uint32_t* out) {
+  const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto pair = [](const uint32_t* p, int a, int b) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + b)));
+  };
+  auto across = [&](__m128i p, int fa, int fb) {
+    __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+    __m128i f = _mm_unpacklo_epi64(_mm_set1_epi16(short(fa)), _mm_set1_epi16(short(fb)));
+    return lerp16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi), f);
+  };
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    int col[4], fu[4];
+    uint32_t xk = x;
+    for (int k = 0; k < 4; ++k, xk += dx) {
+      col[k] = static_cast<int>(xk >> 16) - c0;
+      fu[k] = static_cast<int>((xk >> 8) & 255);
+    }
+    if (bothOpaque) {
+      __m128i all = _mm_and_si128(pair(bothOpaque, col[0], col[1]), pair(bothOpaque, col[2], col[3]));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, opaque), opaque)) != 0xFFFF) break;
+    }
+    __m128i ab = across(pair(down, col[0], col[1]), fu[0], fu[1]);
+    __m128i cd = across(pair(down, col[2], col[3]), fu[2], fu[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(ab, cd));
+    x = xk;
+  }
+  return i;
+}
+#endif
+
+// Bilinear samples whose four neighbours all lie inside the graph: x, y
+// are the already half-pixel-shifted 16.16 coordinates of the first.
+// Scratch rows of the upright path (slot 0 holds the samples).
+constexpr int kDownSlot = 4;
+constexpr int kBothOpaqueSlot = 5;
+
+// An upright row reads the same two source rows for every sample, so the
+// two are interpolated down once per target row and each sample only
+// interpolates across. Down first, then across, rounds otherwise than the
+// scalar (across, then down): within the bilinear rule of README.md.
+// Samples whose four neighbours are not all opaque (in a draw honouring
+// alpha) take the alpha-weighted form from the source itself.
+template <bool Opaque>
+void bilinearUpright(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, int n, uint32_t* out) {
+  const int pitch = s.pitch;
+  const uint32_t* r0 = s.base + static_cast<int64_t>(y >> 16) * pitch;
+  const uint32_t* r1 = r0 + pitch;
+  const uint32_t fv = (y >> 8) & 255;
+  // The columns the run reads; positions stay inside the graph, so the
+  // wrapping 32-bit steps (a mirrored run steps down) land on them exactly.
+  const int first = static_cast<int>(x >> 16), last = static_cast<int>((x + uint32_t(n - 1) * dx) >> 16);
+  const int c0 = std::min(first, last), cols = std::max(first, last) - c0 + 2;
+  uint32_t* down = kitScratchRow(kDownSlot, cols);
+  uint32_t* bothOpaque = Opaque ? nullptr : kitScratchRow(kBothOpaqueSlot, cols);
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), f = _mm_set1_epi16(short(fv));
+  for (; i + 4 <= cols; i += 4) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c0 + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c0 + i));
+    __m128i lo = lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f);
+    __m128i hi = lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(down + i), _mm_packus_epi16(lo, hi));
+    if (!Opaque) _mm_storeu_si128(reinterpret_cast<__m128i*>(bothOpaque + i), _mm_and_si128(a, b));
+  }
+#endif
+  for (; i < cols; ++i) {
+    down[i] = lerp(r0[c0 + i], r1[c0 + i], fv);
+    if (!Opaque) bothOpaque[i] = r0[c0 + i] & r1[c0 + i];
+  }
+  int k = 0;
+#if defined(__x86_64__)
+  if (kitAvx2Drawing()) k = acrossAvx2(down, bothOpaque, x, dx, c0, n, out);
+#endif
+#if defined(__SSE2__)
+  k += acrossSse2(down, bothOpaque, x, dx, c0, n - k, out + k);
+#endif
+  for (; k < n; ++k, x += dx) {
+    const int col = static_cast<int>(x >> 16) - c0;
+    const uint32_t fu = (x >> 8) & 255;
+    if (Opaque || (bothOpaque[col] & bothOpaque[col + 1]) >> 24 == 255u) {
+      out[k] = lerp(down[col], down[col + 1], fu);
+    } else {
+#if defined(__SSE2__)
+      out[k] = bilinearWithAlphaFloat(r0 + c0 + col, pitch, fu, fv);
+#else
+      const uint32_t* q = r0 + c0 + col;
+      out[k] = bilinearWithAlpha(q[0], q[1], q[pitch], q[pitch + 1], fu, fv);
+#endif
+    }
+  }
+}
 
 template <bool Opaque>
 void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint32_t dy, int n, uint32_t* out) {
@@ -452,11 +538,31 @@ void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int6
 
 }  // namespace
 
-void kitDrawTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
-                     const KitAffine& m, KitSampling sampling, bool useAlpha, bool tile) {
-  if (source.width <= 0 || source.height <= 0) return;
-  KitSpanOp op = kitPrepareSpan(useAlpha, target);
-  if (op.nothing) return;
+bool kitPrepareTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
+                        const KitAffine& map, KitSampling sampling, bool useAlpha, bool tile, KitTexturedDraw& d) {
+  if (source.width <= 0 || source.height <= 0 || n < 3 || n > 4) return false;
+  d.op = kitPrepareSpan(useAlpha, target);
+  if (d.op.nothing) return false;
+  double xMin, xMax;
+  if (!kitPolygonRows(pts, n, target.height, d.y0, d.y1, xMin, xMax)) return false;
+  d.target = target;
+  d.source = source;
+  std::copy(pts, pts + n, d.pts);
+  d.n = n;
+  d.map = map;
+  d.sampling = sampling;
+  d.useAlpha = useAlpha;
+  d.tile = tile;
+  // Work as pixels of the bounding box on the target, sampling weighing
+  // about as much as the blend again.
+  const double width = std::clamp(xMax, 0.0, double(target.width)) - std::clamp(xMin, 0.0, double(target.width));
+  d.work = static_cast<int64_t>(width * (d.y1 - d.y0) * 2);
+  return true;
+}
+
+void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
+  const KitAffine& m = d.map;
+  const KitView& source = d.source;
   const int64_t du = std::llround(m.ux * kOne), dv = std::llround(m.vx * kOne);
   auto row = [&](int y, int x0, int x1) {
     double xc = x0 + 0.5, yc = y + 0.5;
@@ -466,26 +572,26 @@ void kitDrawTextured(const KitView& target, const KitView& source, const KitPoin
     int64_t u = std::llround(uf * kOne), v = std::llround(vf * kOne);
     int count = x1 - x0;
     uint32_t* out = kitScratchRow(0, count);
-    if (sampling == KitSampling::Nearest) {
-      if (tile) sampleNearest<true>(source, u, v, du, dv, count, out);
+    if (d.sampling == KitSampling::Nearest) {
+      if (d.tile) sampleNearest<true>(source, u, v, du, dv, count, out);
       else sampleNearestSpan(source, u, v, du, dv, count, out);
-    } else if (useAlpha) {
-      if (tile) sampleBilinear<true, false>(source, u, v, du, dv, count, out);
+    } else if (d.useAlpha) {
+      if (d.tile) sampleBilinear<true, false>(source, u, v, du, dv, count, out);
       else sampleBilinearSpan<false>(source, u, v, du, dv, count, out);
     } else {
-      if (tile) sampleBilinear<true, true>(source, u, v, du, dv, count, out);
+      if (d.tile) sampleBilinear<true, true>(source, u, v, du, dv, count, out);
       else sampleBilinearSpan<true>(source, u, v, du, dv, count, out);
     }
-    kitBlendRow(op, target, x0, y, out, count);
+    kitBlendRow(d.op, d.target, x0, y, out, count);
   };
-  int y0, y1;
-  double xMin, xMax;
-  if (!kitPolygonRows(pts, n, target.height, y0, y1, xMin, xMax)) return;
-  // Work as pixels of the bounding box on the target, sampling weighing
-  // about as much as the blend again.
-  const double width = std::clamp(xMax, 0.0, double(target.width)) - std::clamp(xMin, 0.0, double(target.width));
-  const int64_t work = static_cast<int64_t>(width * (y1 - y0) * 2);
-  kitForRows(y0, y1, work, [&](int from, int to) { kitScanPolygon(pts, n, target.width, from, to, row); });
+  kitScanPolygon(d.pts, d.n, d.target.width, std::max(from, d.y0), std::min(to, d.y1), row);
+}
+
+void kitDrawTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
+                     const KitAffine& m, KitSampling sampling, bool useAlpha, bool tile) {
+  KitTexturedDraw d;
+  if (!kitPrepareTextured(target, source, pts, n, m, sampling, useAlpha, tile, d)) return;
+  kitForRows(d.y0, d.y1, d.work, [&](int from, int to) { kitTexturedRows(d, from, to); });
 }
 
 void kitFillPolygon(const KitView& target, const KitPoint* pts, int n, uint32_t colour) {

@@ -46,6 +46,29 @@ enum class KitSampling { Nearest, Bilinear };
 void kitDrawTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
                      const KitAffine& map, KitSampling sampling, bool useAlpha, bool tile);
 
+// A textured draw made ready: everything its rows need, so the rows can be
+// drawn now or later, all at once or band by band.
+struct KitTexturedDraw {
+  KitView target;
+  KitView source;
+  KitPoint pts[4];
+  int n = 0;
+  KitAffine map;
+  KitSampling sampling = KitSampling::Nearest;
+  bool useAlpha = false;
+  bool tile = false;
+  KitSpanOp op;
+  int y0 = 0, y1 = 0;  // the target rows the polygon covers
+  int64_t work = 0;    // about the pixels it touches, sampling counted twice
+};
+
+// Prepares a textured draw under the current draw state; false when it
+// can change no pixel.
+bool kitPrepareTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
+                        const KitAffine& map, KitSampling sampling, bool useAlpha, bool tile, KitTexturedDraw& out);
+// Draws the rows [from, to) of a prepared textured draw (clipped to its own).
+void kitTexturedRows(const KitTexturedDraw& draw, int from, int to);
+
 // Fills a convex polygon with one colour under the draw state.
 void kitFillPolygon(const KitView& target, const KitPoint* pts, int n, uint32_t colour);
 

@@ -60,9 +60,24 @@ std::unique_ptr<KitSynth> KitSynth::open(const std::string& soundFontPath, int r
   // Only the mixing thread calls it, so its own locking is dead weight.
   fluid_settings_setint(parts->settings, "synth.threadsafe-api", 0);
   fluid_settings_setint(parts->settings, "synth.cpu-cores", 1);
-  // Chorus costs a third of the synthesizer's time for little a game's music
-  // needs; reverb stays, it carries the sound font's room.
-  fluid_settings_setint(parts->settings, "synth.chorus.active", 0);
+  // Nearly all of the synthesizer's time goes to its voices, a voice being
+  // one sample layer of a note, its release tail included: interpolation,
+  // reverb and chorus each cost a few hundredths of that. Busy songs leave
+  // a hundred or more tails ringing at once; past the limit the quietest
+  // released voices are dropped first, which is not heard. The modules the
+  // games' songs were written for had 24 to 64 voices.
+  fluid_settings_setint(parts->settings, "synth.polyphony", kSynthPolyphony);
+  // The library's own choice of the voice to drop favours young voices so
+  // strongly that a stream of short notes takes the voice of a note held
+  // for seconds, and a held pad or melody falls silent mid-note. A released
+  // voice now always gives way before a held one; age only decides among
+  // voices of the same kind.
+  fluid_settings_setnum(parts->settings, "synth.overflow.released", -10000);
+  fluid_settings_setnum(parts->settings, "synth.overflow.age", 100);
+  // Songs ask for reverb and chorus by controllers 91 and 93; both are
+  // cheap next to the voices, so both stay on.
+  fluid_settings_setint(parts->settings, "synth.reverb.active", 1);
+  fluid_settings_setint(parts->settings, "synth.chorus.active", 1);
   parts->synth = new_fluid_synth(parts->settings);
   if (!parts->synth) {
     error = "the synthesizer could not be made";
@@ -99,6 +114,8 @@ void KitSynth::resetChannels() {
   silenceAll();
   fluid_synth_system_reset(parts_->synth);
 }
+
+int KitSynth::activeVoices() const { return fluid_synth_get_active_voice_count(parts_->synth); }
 
 void KitSynth::render(float* out, int frames) {
   fluid_synth_write_float(parts_->synth, frames, out, 0, 2, out, 1, 2);

@@ -9,6 +9,10 @@
 
 struct KitSynthParts;
 
+// The most voices (sample layers of notes, release tails included) that
+// sound at once; beyond it the least audible voice gives way.
+inline constexpr int kSynthPolyphony = 64;
+
 class KitSynth {
  public:
   // The synthesizer at `rate` Hz with the sound font at `soundFontPath`, or
@@ -25,6 +29,8 @@ class KitSynth {
   void silenceAll();
   // Programs, controllers and pitch bends back to their power-on values.
   void resetChannels();
+  // Voices sounding now, tails included.
+  int activeVoices() const;
   // Writes `frames` stereo frames, interleaved, over `out`.
   void render(float* out, int frames);
 

@@ -9,6 +9,8 @@
 
 #include "platform/log.h"
 #include "platform/sdl_event_sink.h"
+#include "platform/side_window.h"
+#include "platform/side_window_sink.h"
 #include "platform/sound_device.h"
 #include "platform/text_input_sink.h"
 #include "platform/wait_pump.h"
@@ -132,6 +134,9 @@ void createPresentation() {
 
 void handleWindowEvent(const SDL_WindowEvent& e) {
   WindowState& s = state();
+  // Events of other windows (the side window's are taken before) never
+  // close or refocus the game.
+  if (s.window && e.windowID != SDL_GetWindowID(s.window)) return;
   switch (e.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED: s.active = true; break;
     case SDL_WINDOWEVENT_FOCUS_LOST: s.active = false; break;
@@ -343,6 +348,7 @@ int kitEnd() {
   kitSetWaitPump(nullptr);
   kitCloseSoundDevice();
   kitInputOnEnd();
+  kitCloseSideWindow();
   destroyPresentation();
   if (s.window) SDL_DestroyWindow(s.window);
   s.window = nullptr;
@@ -360,11 +366,13 @@ int kitProcessMessages() {
   if (s.initialised) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+      if (kitSideWindowHandleEvent(event)) continue;
       kitInputHandleEvent(event);
       kitTextInputHandleEvent(event);
       if (event.type == SDL_QUIT) s.closeRequested = true;
       else if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window);
     }
+    kitSideWindowRunHandlers();
   }
   if (s.closeRequested) s.closed = true;
   return s.closed ? -1 : 0;

@@ -4,7 +4,7 @@
 
 #include "state/storage_location.h"
 #include "state/system_state.h"
-#include "world/world_stand_in.h"
+#include "world/game_character.h"
 
 namespace {
 
@@ -24,12 +24,12 @@ int16_t directionFor(int32_t value, bool eightDirections, bool party) {
 
 int32_t readCharacterInfo(const Game_Character& c, int32_t field) {
   switch (field) {
-    case kInfoTileX: return c.preciseX / 2;
-    case kInfoTileY: return c.preciseY / 2;
-    case kInfoPreciseX: return c.preciseX;
-    case kInfoPreciseY: return c.preciseY;
-    case kInfoHeight: return c.heightValue;
-    case kInfoAttachedGraphic: return c.attachedGraphics.empty() ? 0 : c.attachedGraphics.front();
+    case kInfoTileX: return c.x / 2;
+    case kInfoTileY: return c.y / 2;
+    case kInfoPreciseX: return c.x;
+    case kInfoPreciseY: return c.y;
+    case kInfoHeight: return c.altitude;
+    case kInfoAttachedGraphic: return c.shadowNumber.empty() ? 0 : c.shadowNumber.front();
     case kInfoDirection: return c.direction;
     case kInfoPixelOffsetX: return c.pixelOffsetX;
     case kInfoPixelOffsetY: return c.pixelOffsetY;
@@ -39,13 +39,13 @@ int32_t readCharacterInfo(const Game_Character& c, int32_t field) {
 
 void writeCharacterInfo(Game_Character& c, int32_t field, int32_t value, int32_t partyMember) {
   switch (field) {
-    case kInfoTileX: c.preciseX = wrapped(int64_t{value} * 2); break;
-    case kInfoTileY: c.preciseY = wrapped(int64_t{value} * 2); break;
-    case kInfoPreciseX: c.preciseX = value; break;
-    case kInfoPreciseY: c.preciseY = value; break;
-    case kInfoHeight: c.heightValue = value; break;
+    case kInfoTileX: c.x = wrapped(int64_t{value} * 2); break;
+    case kInfoTileY: c.y = wrapped(int64_t{value} * 2); break;
+    case kInfoPreciseX: c.x = value; break;
+    case kInfoPreciseY: c.y = value; break;
+    case kInfoHeight: c.altitude = value; break;
     case kInfoAttachedGraphic:
-      if (!c.attachedGraphics.empty()) c.attachedGraphics.front() = static_cast<uint8_t>(value);
+      if (!c.shadowNumber.empty()) c.shadowNumber.front() = static_cast<uint8_t>(value);
       if (partyMember == 0) {
         systemState.heroAttachedGraphic = static_cast<int16_t>(value);
       } else if (partyMember >= 1 && partyMember <= 5 &&
@@ -53,9 +53,9 @@ void writeCharacterInfo(Game_Character& c, int32_t field, int32_t value, int32_t
         systemState.followerAttachedGraphics[static_cast<size_t>(partyMember - 1)] = value;
       }
       break;
-    case kInfoDirection: c.direction = directionFor(value, c.eightDirections != 0, partyMember >= 0); break;
-    case kInfoPixelOffsetX: moveByPixels(c, wrapped(int64_t{value} - c.pixelOffsetX), 0); break;
-    case kInfoPixelOffsetY: moveByPixels(c, 0, wrapped(int64_t{value} - c.pixelOffsetY)); break;
+    case kInfoDirection: c.direction = directionFor(value, c.eightDirectionGraphics != 0, partyMember >= 0); break;
+    case kInfoPixelOffsetX: c.moveByPixels(wrapped(int64_t{value} - c.pixelOffsetX), 0); break;
+    case kInfoPixelOffsetY: c.moveByPixels(0, wrapped(int64_t{value} - c.pixelOffsetY)); break;
     default: break;
   }
 }

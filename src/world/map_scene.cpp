@@ -6,12 +6,34 @@
 #include "data/database_model.h"
 #include "data/map_data.h"
 #include "state/screen_state.h"
-#include "world/world_stand_in.h"
 
-std::vector<ParallelCommonEntry> parallelCommonEntries;
-std::vector<TileSet> mapTileSets;
-int32_t mapDisplayOriginX = 0;
-int32_t mapDisplayOriginY = 0;
+namespace {
+
+// The map's copy of its tileset: names, tags and attribute bits.
+void takeTileSet(MapState& map) {
+  const int32_t number = map.mapData.header.tileSetNumber;
+  if (number < 0 || static_cast<size_t>(number) >= map.tileSets.size()) return;
+  map.tileSet = map.tileSets[static_cast<size_t>(number)];
+  map.tileTags = map.tileSet.tileTags;
+  map.tileAttributes = map.tileSet.tileAttributes;
+  map.loadedTileAttributes = map.tileAttributes;
+  const auto& names = map.tileSet.imageNames;
+  map.baseImageName = names.empty() ? std::string() : names[0];
+  for (size_t slot = 0; slot + 1 < map.autotileImageNames.size(); ++slot)
+    map.autotileImageNames[slot] = slot + 1 < names.size() ? names[slot + 1] : std::string();
+}
+
+void makeEvents(MapState& map) {
+  destroyGameEvents(map.events);
+  map.eventIdByName.clear();
+  map.events.reserve(map.mapData.events.size());
+  for (const MapEventData& definition : map.mapData.events) {
+    map.events.emplace_back(map.mapId, definition);
+    map.eventIdByName[definition.name] = definition.id;
+  }
+}
+
+}  // namespace
 
 MapScene::~MapScene() {
   releaseChoiceSkins(choiceWindow);
@@ -37,32 +59,18 @@ void transferMap(MapScene&) {
   }
   mapState.mapData = std::move(map);
   mapState.mapId = mapId;
-  mapState.events.assign(mapState.mapData.events.size(), Game_Event{});
-  addParallelCommonEntries(parallelCommonEntries);
-  player.preciseX = screenState.transferX;
-  player.preciseY = screenState.transferY;
-  mapDisplayOriginX = mapDisplayOriginY = 0;
+  takeTileSet(mapState);
+  makeEvents(mapState);
+  addParallelCommonEntries(mapState.parallelCommons);
+  mapState.scrollLeftX = mapState.scrollLeftY = 0;
+  mapState.scrollDirX = mapState.scrollDirY = 0;
+  mapState.scrollSpeedX = mapState.scrollSpeedY = 4;
+  mapState.displayX = mapState.displayY = 0;
+  player.setCharacterPosition(screenState.transferX, screenState.transferY, 1);
+  player.gatherFollowers();
   screenState.transferRequested = 0;
 }
 
-void resetMapState() {
-  mapState.mapId = -1;
-  mapState.events.clear();
-  parallelCommonEntries.clear();
-  mapDisplayOriginX = mapDisplayOriginY = 0;
-}
-
-// The frame's interpreters start with a fresh step budget.
-void updateMap() {
-  screenState.frameCommandSteps = 0;
-  if (mapState.pageRefreshPending) refreshAllEvents();
-}
-
-void refreshAllEvents() {
-  for (ParallelCommonEntry& entry : parallelCommonEntries) refreshParallelCommon(entry);
-  mapState.pageRefreshPending = 0;
-}
-void updatePlayer(int, int) {}
 void scrollPanorama(MapScene&) {}
 void scrollFog(MapScene&) {}
 void refreshTileset(MapScene&) {}

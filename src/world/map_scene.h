@@ -3,22 +3,22 @@
 // the windows, the frame timing and the scene table for as long as the
 // scene loop runs.
 //
-// STAND-IN until the map world exists: sprites, the map renderer and the
-// panorama and fog layers are not here yet, and the map operations below
-// do the least their callers rely on (the transfer loads the map file and
-// places the hero; nothing is drawn). The map-world work replaces this file
-// and its .cpp; the callers stay as they are.
+// STAND-IN until the map drawing and the map change exist: sprites, the map
+// renderer and the panorama and fog layers are not here yet, and the map
+// operations below do the least their callers rely on (the transfer loads
+// the map file, makes its events and places the hero; nothing is drawn).
+// The map-scene work replaces this file and its .cpp; the callers stay as
+// they are.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "core/frame_timing.h"
-#include "data/tile_sets.h"
-#include "interpreter/event_interpreter.h"
-#include "interpreter/parallel_common_events.h"
 #include "media/choice_window.h"
 #include "media/message_window.h"
+#include "world/game_player.h"
+#include "world/map_state.h"
 
 struct MapScene;
 using SceneFunction = void (*)(MapScene&);
@@ -38,13 +38,6 @@ struct MapScene {
   MapScene& operator=(const MapScene&) = delete;
   ~MapScene();
 };
-
-// Kept with the map state once the map world holds it.
-extern std::vector<ParallelCommonEntry> parallelCommonEntries;
-extern std::vector<TileSet> mapTileSets;
-// The map's display origin in quarter pixels.
-extern int32_t mapDisplayOriginX;
-extern int32_t mapDisplayOriginY;
 
 void prepareSceneWindows(MapScene& scene);
 void resetSceneSprites(MapScene& scene);

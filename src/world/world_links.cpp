@@ -4,14 +4,20 @@
 #include "state/game_state_links.h"
 #include "state/saved_parts.h"
 #include "world/character_info.h"
-#include "world/map_scene.h"
+#include "world/game_player.h"
+#include "world/map_event_services.h"
+#include "world/map_state.h"
+#include "world/move_route.h"
 #include "world/world_save_stand_in.h"
-#include "world/world_stand_in.h"
 
 namespace {
 
+// Member 0 the hero, k the k-th follower; a map event by its id.
 Game_Character* findCharacter(CharacterRef who) {
-  return who.partyMember ? findPartyMember(who.id) : findMapEventCharacter(who.id);
+  if (!who.partyMember) return mapState.findEvent(who.id);
+  if (who.id == 0) return &player;
+  if (who.id < 0 || static_cast<size_t>(who.id) > player.followers.size()) return nullptr;
+  return &player.followers[static_cast<size_t>(who.id - 1)];
 }
 
 bool readField(CharacterRef who, int32_t field, int32_t& value) {
@@ -41,13 +47,11 @@ bool writeGraphic(CharacterRef who, const std::string& name) {
   return true;
 }
 
-// The stand-in hero has no display position apart from its cell: it is
-// moving exactly while it stands off its cell by pixels.
-bool heroBetweenCells() { return player.pixelOffsetX != 0 || player.pixelOffsetY != 0; }
+bool heroBetweenCells() { return player.updateMovingFlag(); }
 
 void setHeroAttachedGraphic(uint8_t value) {
-  if (player.attachedGraphics.empty()) player.attachedGraphics.resize(1);
-  player.attachedGraphics[0] = value;
+  if (player.shadowNumber.empty()) player.shadowNumber.resize(1);
+  player.shadowNumber[0] = value;
 }
 
 MapState emptyMapState() {
@@ -78,17 +82,19 @@ const SavedPartOps kPlayerPart{
 
 void installWorldLinks() {
   interpreterServices.pageRefreshPending = &mapState.pageRefreshPending;
-  interpreterServices.refreshAllEvents = refreshAllEvents;
+  interpreterServices.refreshAllEvents = [] { mapState.refreshAllEvents(); };
   interpreterServices.findCharacter = findCharacter;
-  gameStateLinks.currentMapId = currentMapId;
+  gameStateLinks.currentMapId = [] { return mapState.mapId; };
   gameStateLinks.readCharacterField = readField;
   gameStateLinks.writeCharacterField = writeField;
   gameStateLinks.readCharacterGraphic = readGraphic;
   gameStateLinks.writeCharacterGraphic = writeGraphic;
   gameStateLinks.heroMoving = heroBetweenCells;
   gameStateLinks.setHeroAttachedGraphic = setHeroAttachedGraphic;
-  gameStateLinks.clearParallelCommonEvents = [] { parallelCommonEntries.clear(); };
+  gameStateLinks.clearParallelCommonEvents = [] { mapState.parallelCommons.clear(); };
   gameStateLinks.requestMapRefresh = [] { mapState.pageRefreshPending = 1; };
   registerSavedPart(savedMapPart, kMapPart);
   registerSavedPart(savedPlayerPart, kPlayerPart);
+  installMapEventServices();
+  registerWorldCommands();
 }

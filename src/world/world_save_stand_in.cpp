@@ -68,9 +68,9 @@ bool skipIntList() {
 
 void writeCharacter(const Game_Character& c, int32_t id) {
   saveWriteInt32(id);
-  saveWriteInt32(c.preciseX);
-  saveWriteInt32(c.preciseY);
-  saveWriteInt32(c.heightValue);
+  saveWriteInt32(c.x);
+  saveWriteInt32(c.y);
+  saveWriteInt32(c.altitude);
   saveWriteByte(0);    // erased
   saveWriteInt32(-1);  // tile graphic
   saveWriteText16(c.graphicName);
@@ -122,9 +122,9 @@ bool readCharacter(Game_Character& c, int32_t* idRead = nullptr) {
       !saveSkip(6 * 2 + 3) || !skipIntList())
     return false;
   if (idRead != nullptr) *idRead = id;
-  c.preciseX = x;
-  c.preciseY = y;
-  c.heightValue = height;
+  c.x = x;
+  c.y = y;
+  c.altitude = height;
   c.direction = direction;
   setCharacterGraphic(c, name);
   if (v >= 112 && !saveSkip(2)) return false;
@@ -205,6 +205,7 @@ bool readMapState(MapState& map, bool /*live*/) {
   for (int32_t i = 0; i < events; ++i) {
     const auto at = static_cast<size_t>(i);
     if (!readCharacter(map.events[at], &map.mapData.events[at].id)) return false;
+    map.events[at].id = map.mapData.events[at].id;
   }
   if (v >= 114 && !saveSkip(44)) return false;
   return skipIntList();
@@ -237,9 +238,9 @@ bool readPlayer(Game_Player& player) {
   return true;
 }
 
-void clearLiveMapEvents() { mapState.events.clear(); }
+void clearLiveMapEvents() { destroyGameEvents(mapState.events); }
 
 void resetMapStateForSave(MapState& map) {
   map.mapId = -1;
-  map.events.clear();
+  destroyGameEvents(map.events);
 }

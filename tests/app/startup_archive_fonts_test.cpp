@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/frame_services_stand_in.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "builder/archive_writer.h"

@@ -16,7 +16,8 @@
 #include "data/game_data_location.h"
 #include "platform/graph.h"
 #include "player_run_fixture.h"
-#include "world/world_stand_in.h"
+#include "world/game_player.h"
+#include "world/map_state.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include "player_run_fixture.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
-#include "world/world_stand_in.h"
+#include "world/game_player.h"
+#include "world/map_state.h"
 
 namespace {
 

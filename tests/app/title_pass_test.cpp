@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/frame_services_stand_in.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/title_pass.h"
@@ -15,7 +14,8 @@
 #include "state/system_state.h"
 #include "state/variable_store.h"
 #include "world/map_scene.h"
-#include "world/world_stand_in.h"
+#include "world/game_player.h"
+#include "world/map_state.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ PassResult capture() {
           changeableDatabase.types,
           variableStore.variableSets,
           variableStore.stringVariables,
-          mapTileSets.size(),
+          mapState.tileSets.size(),
           mainInterpreter.line};
 }
 

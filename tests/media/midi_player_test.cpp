@@ -10,6 +10,7 @@
 #include "media/midi_player.h"
 #include "media/midi_sound_font.h"
 #include "media/midi_startup.h"
+#include "media/sound_information.h"
 #include "sound_test_support.h"
 
 namespace {
@@ -195,6 +196,27 @@ TEST_F(MidiPlayerTest, TheSoundManagerPlaysAndFadesAMidiBgm) {
   playSound(kSoundBgm, -1, 4, 0, -1);
   for (int f = 0; f < 6; ++f) updateSound();
   EXPECT_EQ(peak(render(100)), 0.0f);
+}
+
+TEST_F(MidiPlayerTest, SoundInformationReadsAMidiBgmFromThePlayer) {
+  writeFile("bgm/song.mid", twoChannelSong());
+  setSounds(kSoundBgm, {{"bgm/a.wav"}, {"bgm/song.mid"}});
+  sizeSoundTables();
+  playSound(kSoundBgm, 1, 0, 0, -1);
+  ASSERT_TRUE(soundManager.bgmIsMidi);
+  render(300);
+  EXPECT_EQ(readSoundInformation(kBgmItemInfo), 1);
+  EXPECT_NEAR(readSoundInformation(kBgmPositionInfo), 300, kTickMs);
+  EXPECT_EQ(readSoundInformation(kBgmLengthInfo), 2000);
+  // Past the end the song has looped.
+  render(1900);
+  EXPECT_NEAR(readSoundInformation(kBgmPositionInfo), 200, kTickMs);
+  // Without the player's entry points the values read 0.
+  const MidiPlayer saved = midi();
+  getMidiPlayer() = MidiPlayer();
+  EXPECT_EQ(readSoundInformation(kBgmPositionInfo), 0);
+  EXPECT_EQ(readSoundInformation(kBgmLengthInfo), 0);
+  getMidiPlayer() = saved;
 }
 
 TEST_F(MidiPlayerTest, ADamagedFileIsReportedAndNotRegistered) {

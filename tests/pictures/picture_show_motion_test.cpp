@@ -293,8 +293,8 @@ TEST_P(ShowMotionTest, AFourCornerPictureGivenAnotherSourceBecomesPlainAtItsCent
 }
 
 TEST_P(ShowMotionTest, APictureThatFollowsTheMapTakesTheDisplayOriginOnce) {
-  mapDisplayOriginX = 4 * 320 + 3;
-  mapDisplayOriginY = -4 * 96 - 3;
+  mapState.displayX = 4 * 320 + 3;
+  mapState.displayY = -4 * 96 - 3;
   Picture& p = addPicture(1);
   ShowArguments show;
   show.source = "a.png";

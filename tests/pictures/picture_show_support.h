@@ -12,7 +12,7 @@
 #include "pictures/picture_show_free.h"
 #include "pictures/picture_test_support.h"
 #include "world/map_scene.h"
-#include "world/world_stand_in.h"
+#include "world/map_state.h"
 
 inline constexpr int32_t kNeutralColor = 100 * 65536 + 100 * 256 + 100;
 
@@ -55,12 +55,12 @@ class PictureShowTest : public PictureTest {
     PictureTest::SetUp();
     savedFrameUnit_ = frameUnit;
     frameUnit = 1;
-    mapDisplayOriginX = mapDisplayOriginY = 0;
+    mapState.displayX = mapState.displayY = 0;
     currentMapEventId = currentCommonEventId = currentLine = -1;
   }
   void TearDown() override {
     frameUnit = savedFrameUnit_;
-    mapDisplayOriginX = mapDisplayOriginY = 0;
+    mapState.displayX = mapState.displayY = 0;
     mapState.mapId = -1;
     currentMapEventId = currentCommonEventId = currentLine = -1;
     PictureTest::TearDown();

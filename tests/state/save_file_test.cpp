@@ -77,7 +77,7 @@ class SaveFileTest : public GameStateFixture {
     systemState.bgmFile = "bgm/field.ogg";
     changeableDatabase.types[0].entries[0].numbers[0] = 99;
     player.graphicName = "hero$.png";
-    player.preciseX = 6;
+    player.x = 6;
   }
 
   std::string path(int slot) {
@@ -127,7 +127,7 @@ TEST_F(SaveFileTest, WriteThenProbeGivesTheSameStateAndBytes) {
   EXPECT_EQ(read.systemState.bgmFile, "bgm/field.ogg");
   EXPECT_EQ(read.database.types[0].entries[0].numbers[0], 99);
   EXPECT_EQ(heroOf(read).graphicName, "hero$.png");
-  EXPECT_EQ(heroOf(read).preciseX, 6);
+  EXPECT_EQ(heroOf(read).x, 6);
   EXPECT_EQ(read.systemState.heldSaveData, 1);
 
   // The same snapshot written again with the same seed is the same file.
@@ -467,10 +467,10 @@ TEST_F(SaveFileTest, ALoadRunsTheStepsOfTheSubsystemsAboveIt) {
   ASSERT_TRUE(saveToSlot(1, kDefaultSavePrefix));
 
   // As the map world does them today.
-  parallelCommonEntries.assign(2, ParallelCommonEntry{});
+  mapState.parallelCommons.assign(2, ParallelCommonEntry{});
   mapState.pageRefreshPending = 0;
   ASSERT_TRUE(loadSaveFile(saveManager, 1, true, false, kDefaultSavePrefix));
-  EXPECT_TRUE(parallelCommonEntries.empty());
+  EXPECT_TRUE(mapState.parallelCommons.empty());
   EXPECT_EQ(mapState.pageRefreshPending, 1);
 
   // In order, with what each is given; probes and replays ask none of them.

@@ -16,7 +16,8 @@
 #include "state/screen_state.h"
 #include "state/system_state.h"
 #include "state/variable_store.h"
-#include "world/world_stand_in.h"
+#include "world/game_player.h"
+#include "world/map_state.h"
 
 struct Report {
   std::string line1, line2, line3;
@@ -74,7 +75,7 @@ class GameStateFixture : public ::testing::Test {
       MapEventData data;
       data.id = id;
       mapState.mapData.events.push_back(data);
-      mapState.events.emplace_back();
+      mapState.events.emplace_back().id = id;
     }
     player = Game_Player();
     variableStore = VariableStore();

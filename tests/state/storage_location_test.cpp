@@ -1,5 +1,6 @@
 #include <climits>
 
+#include "core/screen_geometry.h"
 #include "data/database_access.h"
 #include "state/storage_location.h"
 #include "state_test_support.h"
@@ -17,10 +18,10 @@ class StorageLocationTest : public GameStateFixture {
     s.commonSelfInts[3][12] = 312;
     s.commonSelfInts[3][7] = 99;  // slots 5-9 are never read as integers
     s.commonSelfStrings[2][4] = "ce2-slot9";
-    mapState.events[0].preciseX = 7;
+    mapState.events[0].x = 7;
     mapState.events[0].graphicName = "event1.png";
-    player.preciseX = -9;
-    player.followers[4].heightValue = 45;
+    player.x = -9;
+    player.followers[4].altitude = 45;
   }
 };
 
@@ -240,8 +241,8 @@ TEST_F(StorageLocationTest, DirectionRuleDiffersForEventsAndParty) {
   const Case cases[] = {{7, 0, 2, 8}, {9, 0, 2, 8}, {3, 0, 2, 2}, {1, 0, 2, 2}, {5, 1, 2, 2}, {7, 1, 7, 7},
                         {4, 0, 4, 4}, {0, 1, 1, 1}, {12, 1, 9, 9}, {-3, 0, 2, 2}, {12, 0, 2, 8}};
   for (const Case& c : cases) {
-    mapState.events[1].eightDirections = c.eight;
-    player.eightDirections = c.eight;
+    mapState.events[1].eightDirectionGraphics = c.eight;
+    player.eightDirectionGraphics = c.eight;
     variableStore.writeLocationInt(9100046, c.value);
     variableStore.writeLocationInt(9180006, c.value);
     EXPECT_EQ(variableStore.readLocationInt(9100046), c.event) << c.value;
@@ -251,19 +252,25 @@ TEST_F(StorageLocationTest, DirectionRuleDiffersForEventsAndParty) {
 
 TEST_F(StorageLocationTest, CharacterFields) {
   variableStore.writeLocationInt(9100040, -3);  // tile x of event 4
-  EXPECT_EQ(mapState.events[1].preciseX, -6);
-  mapState.events[1].preciseX = -7;
+  EXPECT_EQ(mapState.events[1].x, -6);
+  mapState.events[1].x = -7;
   EXPECT_EQ(variableStore.readLocationInt(9100040), -3);  // truncated toward zero
 
   variableStore.writeLocationInt(9180005, 0x12345);  // hero attached graphic
-  EXPECT_EQ(player.attachedGraphics[0], 0x45);
+  EXPECT_EQ(player.shadowNumber[0], 0x45);
   EXPECT_EQ(systemState.heroAttachedGraphic, 0x2345);
   variableStore.writeLocationInt(9180035, -2);  // follower 3
   EXPECT_EQ(systemState.followerAttachedGraphics[2], -2);
   EXPECT_EQ(variableStore.readLocationInt(9180035), 254);
 
+  // A pixel offset moves the event by pixels inside its cell (half a
+  // 32-pixel tile holds 16 of them), here where nothing blocks it.
+  mapState.events[1].x = 4;
+  const int32_t savedTileSize = tileSize;
+  tileSize = 32;
   variableStore.writeLocationInt(9100047, 12);  // pixel offset x
   EXPECT_EQ(variableStore.readLocationInt(9100047), 12);
+  tileSize = savedTileSize;
   variableStore.writeLocationInt(9100040, INT_MAX);  // wraps, no fault
 }
 
@@ -280,7 +287,7 @@ TEST_F(StorageLocationTest, CharacterCodesWithoutAWorld) {
   EXPECT_EQ(variableStore.readLocationInt(9000035), 0);  // the hero is at rest
   gameStateLinks = joined;
   EXPECT_NE(player.graphicName, "x.png");
-  EXPECT_EQ(player.attachedGraphics[0], 0);
+  EXPECT_EQ(player.shadowNumber[0], 0);
 }
 
 TEST_F(StorageLocationTest, RandomNumbersStayInTheirBound) {

@@ -12,7 +12,8 @@
 #include "memory_growth.h"
 #include "state/screen_state.h"
 #include "world/map_scene.h"
-#include "world/world_stand_in.h"
+#include "world/game_player.h"
+#include "world/map_state.h"
 
 namespace {
 
@@ -81,22 +82,22 @@ TEST_F(MapTransferTest, TheFirstMapSetUpGivesTheParallelCommonEventsTheirEntries
   commonEvents[1].conditionCode = 9'999'999;  // reads 0
   commonEvents[1].conditionValue = 1;
   commonEvents[3].startCondition = 0x03;  // always
-  parallelCommonEntries.clear();
+  mapState.parallelCommons.clear();
   MapScene scene;
   screenState.transferMapId = 0;
   transferMap(scene);
-  ASSERT_EQ(parallelCommonEntries.size(), 2u);
-  EXPECT_EQ(parallelCommonEntries[0].commonEvent, 1);
-  EXPECT_TRUE(parallelCommonEntries[0].interpreters.empty());
-  EXPECT_EQ(parallelCommonEntries[1].interpreters.size(), 1u);
+  ASSERT_EQ(mapState.parallelCommons.size(), 2u);
+  EXPECT_EQ(mapState.parallelCommons[0].commonEvent, 1);
+  EXPECT_TRUE(mapState.parallelCommons[0].interpreters.empty());
+  EXPECT_EQ(mapState.parallelCommons[1].interpreters.size(), 1u);
 
   // A refresh at the map update keeps or drops them again.
   commonEvents[3].startCondition = 0x01;
   mapState.pageRefreshPending = 1;
   updateMap();
-  EXPECT_TRUE(parallelCommonEntries[1].interpreters.empty());
+  EXPECT_TRUE(mapState.parallelCommons[1].interpreters.empty());
   EXPECT_EQ(mapState.pageRefreshPending, 0);
-  parallelCommonEntries.clear();
+  mapState.parallelCommons.clear();
   commonEvents = savedCommonEvents;
 }
 

@@ -31,6 +31,12 @@ MidiTrackEvent midiProgram(uint32_t tick, int channel, int program) {
   return {tick, {static_cast<uint8_t>(0xC0 | (channel & 0x0F)), static_cast<uint8_t>(program & 0x7F)}};
 }
 
+MidiTrackEvent midiController(uint32_t tick, int channel, int controller, int value) {
+  return {tick,
+          {static_cast<uint8_t>(0xB0 | (channel & 0x0F)), static_cast<uint8_t>(controller & 0x7F),
+           static_cast<uint8_t>(value & 0x7F)}};
+}
+
 void addMidiNote(MidiTrack& track, uint32_t tick, uint32_t length, int channel, int key, int velocity) {
   const auto ch = static_cast<uint8_t>(channel & 0x0F);
   track.push_back({tick, {static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(key), static_cast<uint8_t>(velocity)}});

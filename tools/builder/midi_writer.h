@@ -14,6 +14,7 @@ using MidiTrack = std::vector<MidiTrackEvent>;
 
 MidiTrackEvent midiTempo(uint32_t tick, uint32_t usPerBeat);
 MidiTrackEvent midiProgram(uint32_t tick, int channel, int program);
+MidiTrackEvent midiController(uint32_t tick, int channel, int controller, int value);
 // A note on at `tick` and its note off `length` ticks later.
 void addMidiNote(MidiTrack& track, uint32_t tick, uint32_t length, int channel, int key, int velocity = 100);
 

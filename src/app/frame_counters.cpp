@@ -1,10 +1,8 @@
-#include "app/frame_services_stand_in.h"
+#include "app/frame_counters.h"
 
 #include "platform/clock.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
-
-uint8_t debugLogChanged = 0;
 
 namespace {
 
@@ -21,9 +19,9 @@ FrameCounterState counters;
 
 int32_t since(int32_t now, int32_t start) { return kitMsBetween(now, start); }
 
-}  // namespace
+int32_t wrappingAdd(int32_t a, uint32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + b); }
 
-void handleFunctionKeys() {}
+}  // namespace
 
 int32_t updateFrameCounters(bool countFrame) {
   const int32_t now = kitGetMs();
@@ -42,11 +40,10 @@ int32_t updateFrameCounters(bool countFrame) {
   }
   const int32_t elapsed = since(now, counters.secondStart);
   if (elapsed >= 1000) {
-    const int32_t seconds = elapsed / 1000;
-    systemState.playTimeSeconds =
-        static_cast<int32_t>(static_cast<uint32_t>(systemState.playTimeSeconds) + static_cast<uint32_t>(seconds));
-    counters.secondStart = static_cast<int32_t>(static_cast<uint32_t>(counters.secondStart) +
-                                                static_cast<uint32_t>(seconds) * 1000u);
+    // Whole seconds go to the play time; the rest carries into the next one.
+    const uint32_t seconds = static_cast<uint32_t>(elapsed / 1000);
+    systemState.playTimeSeconds = wrappingAdd(systemState.playTimeSeconds, seconds);
+    counters.secondStart = wrappingAdd(counters.secondStart, seconds * 1000u);
   }
   screenState.playSecondStart = counters.secondStart;
   systemState.playTimeMilliseconds = since(now, counters.secondStart);
@@ -55,11 +52,3 @@ int32_t updateFrameCounters(bool countFrame) {
 }
 
 void resetFrameCounters() { counters = FrameCounterState{}; }
-
-namespace {
-bool debugWindowOpen = false;
-}
-bool isDebugWindowOpen() { return debugWindowOpen; }
-void openDebugWindow() { debugWindowOpen = true; }
-void closeDebugWindow() { debugWindowOpen = false; }
-void refreshDebugWindow() { debugLogChanged = 0; }

@@ -1,0 +1,172 @@
+#include "app/debug_window.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/embedded_blocks.h"
+#include "core/globals.h"
+#include "core/text_encoding.h"
+#include "app/error_report_screen.h"
+#include "platform/draw_state.h"
+#include "platform/fonts.h"
+#include "platform/graph.h"
+#include "platform/handles.h"
+#include "platform/primitives.h"
+#include "platform/side_window.h"
+#include "platform/text_draw.h"
+#include "platform/window.h"
+
+uint8_t debugLogChanged = 0;
+
+namespace {
+
+struct DebugWindowState {
+  bool open = false;
+  int32_t font = -1;
+  bool saving = false;
+};
+DebugWindowState debugWindow;
+
+// The dialog's layout in pixels: the log above, the key hint and the save
+// button below it.
+constexpr int kLogHeight = 440;
+constexpr int kLineHeight = 14;
+constexpr int kButtonLeft = 140, kButtonTop = 448, kButtonRight = 196, kButtonBottom = 474;
+// Its texts are the program's own and stay untranslated.
+constexpr char kCaption[] = "デバッグウィンドウ";
+constexpr char kKeyHint[] = " F3:デバッグウィンドウ切換";
+constexpr char kSaveButton[] = "ログ保存";
+
+// Code pages whose characters take one or two bytes.
+bool gameCodePageIsDoubleByte() {
+  const int codePage = codePageOfLocale(gameLocaleName());
+  return codePage == 0 || codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+void releaseFont() {
+  if (debugWindow.font != -1) kitReleaseHandle(debugWindow.font);
+  debugWindow.font = -1;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (char c : text) {
+    if (c == '\n') lines.emplace_back();
+    else if (c != '\r') lines.back() += c;
+  }
+  return lines;
+}
+
+// A title/reset pass deletes every graph of the kit, so the window's graph
+// lives only for one drawing; the font is made again when it is gone.
+bool ensureFont() {
+  if (debugWindow.font == -1 || kitIsFontValid(debugWindow.font) == 0) debugWindow.font = kitCreateFont("", 12, 3, 2);
+  return debugWindow.font != -1;
+}
+
+// Draws the log into a graph of its own and shows it; the graph goes
+// again at once.
+void drawWindowContents(const std::string& utf8Tail) {
+  const int32_t graph = kitMakeDrawableGraph(kDebugWindowWidth, kDebugWindowHeight, 0);
+  if (graph == -1) return;
+  if (drawDebugWindowPage(graph, utf8Tail)) kitShowGraphInSideWindow(graph);
+  kitReleaseHandle(graph);
+}
+
+void onCloseBox() { closeDebugWindow(); }
+
+void onClick(int x, int y) {
+  if (x < kButtonLeft || x >= kButtonRight || y < kButtonTop || y >= kButtonBottom) return;
+  // The report the save shows pumps messages; a second click meanwhile
+  // must not save again inside the first.
+  if (debugWindow.saving) return;
+  debugWindow.saving = true;
+  const int alwaysRun = kitGetAlwaysRun();
+  kitSetAlwaysRun(1);
+  saveDebugLog();
+  kitSetAlwaysRun(alwaysRun);
+  debugWindow.saving = false;
+}
+
+}  // namespace
+
+std::string debugLogTail(const std::string& log, size_t maxBytes, bool doubleByte) {
+  size_t start = log.size() > maxBytes ? log.size() - maxBytes : 0;
+  if (start > 0 && doubleByte) {
+    // No lead or trail byte of a two-byte code page is below 0x40, so such
+    // a byte and the byte after it always start a character.
+    auto high = [&](size_t i) { return static_cast<unsigned char>(log[i]) >= 0x40; };
+    size_t p = start;
+    while (p < log.size() && high(p) && high(p - 1)) ++p;
+    if (p < log.size()) start = p;
+  }
+  std::string tail = log.substr(start);
+  tail.resize(std::min(tail.size(), tail.find('\0')));
+  return escapeBackslashes(tail);
+}
+
+KitDisplayBounds placeDebugWindow(const KitDisplayBounds& main, const KitDisplayBounds& display) {
+  KitDisplayBounds placed{main.x + main.width + 2, main.y, kDebugWindowWidth, kDebugWindowHeight};
+  const int right = display.x + display.width;
+  const int bottom = display.y + display.height;
+  placed.x = std::max(display.x, std::min(placed.x, right - kDebugWindowWidth));
+  placed.y = std::max(display.y, std::min(placed.y, bottom - kDebugWindowHeight));
+  return placed;
+}
+
+bool drawDebugWindowPage(int32_t graph, const std::string& utf8Tail) {
+  if (!ensureFont()) return false;
+  const KitDrawState saved = kitDrawState();
+  if (kitSetDrawTarget(graph) != 0) return false;
+  kitSetBlendMode(0, 255);
+  kitSetDrawBrightness(255, 255, 255);
+  kitDrawBox(0, 0, kDebugWindowWidth, kDebugWindowHeight, kitMakeColor(240, 240, 240), 1);
+  kitDrawBox(0, 0, kDebugWindowWidth, kLogHeight, kitMakeColor(255, 255, 255), 1);
+  kitDrawBox(0, 0, kDebugWindowWidth, kLogHeight, kitMakeColor(160, 160, 160), 0);
+  // The last lines show, as an edit box scrolled to its end would.
+  const std::vector<std::string> lines = splitLines(utf8Tail);
+  const size_t fit = static_cast<size_t>((kLogHeight - 4) / kLineHeight);
+  const size_t first = lines.size() > fit ? lines.size() - fit : 0;
+  const uint32_t black = kitMakeColor(0, 0, 0);
+  for (size_t i = first; i < lines.size(); ++i)
+    kitDrawTextWithFont(3, 2 + static_cast<int>(i - first) * kLineHeight, lines[i], black, debugWindow.font);
+  kitDrawTextWithFont(0, kButtonTop + 6, kKeyHint, black, debugWindow.font);
+  kitDrawBox(kButtonLeft, kButtonTop, kButtonRight, kButtonBottom, kitMakeColor(225, 225, 225), 1);
+  kitDrawBox(kButtonLeft, kButtonTop, kButtonRight, kButtonBottom, kitMakeColor(112, 112, 112), 0);
+  kitDrawTextWithFont(kButtonLeft + 4, kButtonTop + 6, kSaveButton, black, debugWindow.font);
+  kitSetDrawTarget(saved.target);
+  kitSetBlendMode(saved.blendMode, saved.blendParam);
+  kitSetDrawBrightness(saved.red, saved.green, saved.blue);
+  return true;
+}
+
+bool isDebugWindowOpen() { return debugWindow.open; }
+
+void openDebugWindow() {
+  closeDebugWindow();
+  KitDisplayBounds main{}, display{};
+  if (kitGetMainWindowRect(&main) == 0 && kitGetMainWindowDisplayBounds(&display) == 0) {
+    const KitDisplayBounds at = placeDebugWindow(main, display);
+    KitSideWindowHandlers handlers;
+    handlers.closeRequested = onCloseBox;
+    handlers.clicked = onClick;
+    kitOpenSideWindow(kCaption, at.x, at.y, at.width, at.height, handlers);
+  }
+  debugLog.clear();
+  debugLogChanged = 1;
+  debugWindow.open = true;
+}
+
+void closeDebugWindow() {
+  debugWindow.open = false;
+  kitCloseSideWindow();
+  releaseFont();
+}
+
+void refreshDebugWindow() {
+  if (debugWindow.open && kitIsSideWindowOpen()) {
+    const std::string tail = debugLogTail(debugLog, kDebugLogTailBytes, gameCodePageIsDoubleByte());
+    drawWindowContents(codePageToUtf8(tail, nullptr, gameLocaleName()));
+  }
+  debugLogChanged = 0;
+}

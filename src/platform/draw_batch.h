@@ -1,0 +1,56 @@
+#pragma once
+// Frames of many small draws spread over the drawing threads. While more
+// than one thread draws, graph draws onto one target are recorded rather
+// than drawn; the next flush splits the target into bands of rows and each
+// thread replays every recorded draw that reaches its band, clipped to it.
+// A pixel sees the same draws in the same order whatever the split, and
+// the kernels treat rows independently, so the pixels never depend on the
+// number of bands or threads.
+//
+// Anything that reads or writes pixels other than a recorded draw first
+// flushes: kitGraphView, kitTargetView and kitBackBufferPixels do so, as do
+// refilling and releasing a graph, changing the screen size, the thread
+// count or the kernels. Drawing, like the draw state itself, belongs to one
+// thread at a time.
+
+#include <cstdint>
+
+#include "platform/blend.h"
+#include "platform/pixels.h"
+#include "platform/raster.h"
+
+// An unscaled copy of source rows onto a target rectangle.
+struct KitBlitDraw {
+  KitSpanOp op;
+  const uint32_t* src = nullptr;  // the source pixel for target (x0, y0)
+  int srcPitch = 0;               // pixels from one source row to the next (negative walks up)
+  bool flipX = false;             // read the source right to left from src
+  int x0 = 0, y0 = 0;             // the target rectangle's corner
+  int n = 0, rows = 0;            // its width and height
+};
+
+// Draws the target rows [from, to) of a blit (clipped to its own rows).
+void kitBlitRows(const KitBlitDraw& draw, const KitView& target, int from, int to);
+
+// Whether a draw from source onto target is recorded now. False when it
+// must be drawn at once (one drawing thread, reference drawing, the mask
+// screen in use, or a source that overlaps the target); the draws recorded
+// so far are flushed first then, and whenever the target changes.
+bool kitDrawRecordableNow(const KitView& target, const KitView& source);
+extern bool kitDrawsPending;
+inline bool kitDrawRecordable(const KitView& target, const KitView& source) {
+  return (kitDrawsPending || kitDrawSplitting) && kitDrawRecordableNow(target, source);
+}
+// Record a draw kitDrawRecordable accepted.
+void kitRecordBlit(const KitBlitDraw& draw);
+void kitRecordTextured(const KitTexturedDraw& draw);
+
+// Draws everything recorded, now.
+void kitFlushDrawsNow();
+inline void kitFlushDraws() {
+  if (kitDrawsPending) kitFlushDrawsNow();
+}
+
+// Bands a flush splits the target into (0: the default, four per drawing
+// thread). Tests vary it; the pixels must not change.
+void kitSetDrawBands(int bands);

@@ -1,0 +1,8 @@
+#pragma once
+// The free-cell test of the position queries.
+
+#include <cstdint>
+
+// False when a map event with a graphic that does not pass through covers
+// the half-tile cell (x, y).
+bool isFreeOfEvents(int32_t cellX, int32_t cellY);

@@ -1,0 +1,183 @@
+// Graph draws recorded for the drawing threads and replayed band by band
+// must give the very pixels of drawing each at once on one thread, whatever
+// the number of bands and threads, and everything that reads or changes
+// pixels between draws must see the draws made before it.
+
+#include <cmath>
+#include <random>
+
+#include "graphics_fixture.h"
+#include "platform/blend.h"
+#include "platform/draw_batch.h"
+#include "platform/handles.h"
+#include "platform/image_codec.h"
+
+namespace {
+
+constexpr int kFrameW = 320;
+constexpr int kFrameH = 200;
+
+int32_t noiseGraph(std::mt19937& rng, int w, int h, bool withAlpha) {
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  for (uint32_t& p : px) {
+    uint32_t a = rng() % 4 == 0 ? 0u : rng() % 3 == 0 ? rng() & 255u : 255u;
+    p = (a << 24) | (rng() & 0xFFFFFFu);
+  }
+  return kitCreateGraphFromPixels(px.data(), w, h, withAlpha);
+}
+
+std::vector<uint32_t> screenPixels() {
+  KitView v;
+  EXPECT_TRUE(kitGraphView(-2, v));
+  std::vector<uint32_t> out;
+  for (int y = 0; y < v.height; ++y) out.insert(out.end(), v.row(y), v.row(y) + v.width);
+  return out;
+}
+
+class DrawBatchTest : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    kitSetScreenMode(kFrameW, kFrameH, 32, 60);
+  }
+  void TearDown() override {
+    kitSetDrawBands(0);
+    kitSetDrawThreads(0);
+    GraphicsTest::TearDown();
+  }
+
+  // A frame of many draws of every recorded kind, with reads, writes and
+  // other drawing in between that must see what came before.
+  void drawFrame() {
+    std::mt19937 rng(99);
+    kitSetDrawTarget(-2);
+    kitClearDrawTarget();
+    const int32_t sheet = noiseGraph(rng, 64, 64, true);
+    const int32_t opaque = noiseGraph(rng, 48, 40, false);
+    const int32_t chip = kitDeriveGraph(16, 8, 16, 16, sheet);
+    kitSetBlendMode(0, 255);
+    for (int y = -8; y < kFrameH; y += 16)
+      for (int x = -8; x < kFrameW; x += 16)
+        kitDrawGraphRect(x, y, (x & 48), (y & 48), 16, 16, sheet, (x + y) & 16 ? 1 : 0, (x >> 4) & 1, (y >> 4) & 1);
+    const int modes[] = {1, 2, 3, 4, 10, 11, 0};
+    for (int i = 0; i < 120; ++i) {
+      kitSetBlendMode(modes[i % 7], 60 + (i * 37) % 196);
+      kitSetDrawBrightness(i % 3 ? 255 : 180, 255, i % 5 ? 255 : 90);
+      kitSetDrawFilter(i % 2);
+      const int x = static_cast<int>(rng() % (kFrameW + 40)) - 20, y = static_cast<int>(rng() % (kFrameH + 40)) - 20;
+      switch (i % 6) {
+        case 0: kitDrawGraph(x, y, chip, 1); break;
+        case 1: kitDrawGraphStretched(x, y, x + 70, y - 25, opaque, 1); break;
+        case 2: kitDrawGraphRotated(x + 0.5, y + 0.25, 0.6 + (i % 9) * 0.2, i * 0.3, sheet, i % 4 == 2); break;
+        case 3: kitDrawGraphQuad(x, y, x + 50, y + 10, x + 45, y + 60, x - 10, y + 40, opaque, 1); break;
+        case 4: kitDrawGraphTiled(x, y, x + 90, y + 50, 3.5, 1.0, 0.8, i * 0.1, chip, 1); break;
+        default: kitDrawGraphRect(x, y, 5, 7, 40, 30, sheet, 1, 1, 0); break;
+      }
+      if (i == 40) kitDrawBox(10, 10, 120, 60, kitMakeColor(40, 200, 90), 1);  // drawn at once, in order
+      if (i == 50) kitSetGraphPixel(-2, 60, 30, 0xFF123456u);
+      if (i == 60) kitDrawGraph(100, 50, -2, 0);  // the screen onto itself
+      if (i == 70) kitClearDrawTarget(200, 100, 260, 160);
+    }
+    // A graph drawn into, then drawn onto the screen: the target changes.
+    const int32_t canvas = kitMakeDrawableGraph(100, 80, 1);
+    kitSetDrawTarget(canvas);
+    kitSetBlendMode(1, 200);
+    kitDrawGraphRotated(50.0, 40.0, 1.2, 0.5, sheet, 1);
+    kitDrawGraph(10, 10, opaque, 1);
+    kitSetDrawTarget(-2);
+    kitDrawGraphRotated(160.0, 100.0, 1.5, -0.7, canvas, 1);
+    // Released while its draw may still be recorded.
+    const int32_t brief = noiseGraph(rng, 30, 30, true);
+    kitDrawGraph(250, 20, brief, 1);
+    kitReleaseHandle(brief);
+    kitSetBlendMode(0, 255);
+    kitSetDrawBrightness(255, 255, 255);
+    kitSetDrawFilter(0);
+  }
+
+  std::vector<uint32_t> frameWith(int threads, int bands) {
+    kitSetDrawThreads(threads);
+    kitSetDrawBands(bands);
+    drawFrame();
+    std::vector<uint32_t> px = screenPixels();
+    kitDeleteAllGraphs();
+    return px;
+  }
+};
+
+TEST_F(DrawBatchTest, BandsAndThreadsNeverChangeTheFrame) {
+  const std::vector<uint32_t> serial = frameWith(1, 0);
+  for (bool avx2 : {true, false}) {
+    kitSetAvx2Drawing(avx2);
+    std::vector<uint32_t> wide;
+    for (int threads : {2, 4})
+      for (int bands : {0, 1, 2, 3, 7, 16, 45, kFrameH, 5000}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads, " << bands << " bands, AVX2 " << avx2);
+        const std::vector<uint32_t> got = frameWith(threads, bands);
+        ASSERT_EQ(got.size(), serial.size());
+        // The serial frame ran with AVX2; the SSE2 forms give the same pixels.
+        for (size_t i = 0; i < got.size(); ++i)
+          if (got[i] != serial[i]) {
+            ADD_FAILURE() << "first difference at (" << i % kFrameW << ", " << i / kFrameW << "): got " << std::hex
+                          << got[i] << ", want " << serial[i];
+            break;
+          }
+      }
+  }
+  kitSetAvx2Drawing(true);
+}
+
+TEST_F(DrawBatchTest, DrawsAreRecordedOnlyWhileSeveralThreadsDraw) {
+  std::mt19937 rng(5);
+  const int32_t g = noiseGraph(rng, 20, 20, false);
+  kitSetDrawThreads(3);
+  kitDrawGraph(3, 4, g, 0);
+  EXPECT_TRUE(kitDrawsPending);
+  // Reading a pixel finishes the draw first.
+  EXPECT_EQ(kitGetGraphPixel(-2, 3, 4), kitGetGraphPixel(g, 0, 0));
+  EXPECT_FALSE(kitDrawsPending);
+  kitSetDrawThreads(1);
+  kitDrawGraph(30, 4, g, 0);
+  EXPECT_FALSE(kitDrawsPending);
+  kitSetDrawThreads(3);
+  kitSetReferenceDrawing(true);
+  kitDrawGraph(60, 4, g, 0);
+  EXPECT_FALSE(kitDrawsPending);
+  kitSetReferenceDrawing(false);
+  ASSERT_EQ(kitCreateMaskScreen(), 0);
+  kitDrawGraph(90, 4, g, 0);
+  EXPECT_FALSE(kitDrawsPending) << "draws under the mask screen are drawn at once";
+}
+
+// A graph refilled or resized after a draw was recorded: the draw shows
+// the pixels the graph had when it was made, as drawing at once would.
+TEST_F(DrawBatchTest, ARefilledGraphLeavesEarlierDrawsAsTheyWere) {
+  std::mt19937 rng(6);
+  const int32_t g = noiseGraph(rng, 24, 24, false);
+  const uint32_t before = kitGetGraphPixel(g, 2, 2);
+  kitSetDrawThreads(4);
+  kitDrawGraph(10, 10, g, 0);
+  std::vector<uint32_t> red(8 * 8, 0xFFFF0000u);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(kitEncodePng(red.data(), 8, 8, 8, false, 6, png));
+  ASSERT_EQ(kitRecreateGraphFromMemory(png.data(), png.size(), g), 0);
+  EXPECT_EQ(kitGetGraphPixel(-2, 12, 12), before);
+  kitDrawGraph(40, 10, g, 0);
+  EXPECT_EQ(kitGetGraphPixel(-2, 41, 11), 0xFFFF0000u);
+}
+
+// A new screen size gives a new, black back buffer even while draws onto
+// the old one are recorded.
+TEST_F(DrawBatchTest, AScreenSizeChangeComesAfterTheRecordedDraws) {
+  std::mt19937 rng(7);
+  const int32_t g = noiseGraph(rng, 300, 150, false);
+  kitSetDrawThreads(4);
+  kitDrawGraph(0, 0, g, 0);
+  kitSetScreenMode(64, 48, 32, 60);
+  int w = 0, h = 0;
+  ASSERT_EQ(kitGetGraphSize(-2, &w, &h), 0);
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(kitGetGraphPixel(-2, 5, 5), 0xFF000000u);
+}
+
+}  // namespace

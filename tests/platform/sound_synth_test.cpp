@@ -1,0 +1,63 @@
+// The synthesizer's voice limit: a flood of notes with long tails never
+// runs more voices than the limit allows, and what gives way are the
+// released tails, not a note that is still held.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "media/midi_sound_font.h"
+#include "platform/sound_synth.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kBlock = 480;  // 10 ms
+
+float peakOf(const std::vector<float>& samples) {
+  float p = 0;
+  for (float s : samples) p = std::max(p, std::abs(s));
+  return p;
+}
+
+TEST(SoundSynthTest, AFloodOfNotesStaysWithinTheVoiceLimitAndKeepsAHeldNote) {
+  std::string error;
+  std::unique_ptr<KitSynth> synth = KitSynth::open(findMidiSoundFont(), kRate, error);
+  ASSERT_TRUE(synth) << error;
+  std::vector<float> out(kBlock * 2);
+
+  // An ocarina held on channel 0 from the start to the end.
+  synth->send(0xC0, 79, 0);
+  synth->send(0x90, 72, 100);
+  synth->render(out.data(), kBlock);
+  // Strings, pads and bells on eight channels, a short note every 10 ms:
+  // their release tails alone would need far more voices than the limit.
+  for (int channel = 1; channel <= 8; ++channel) synth->send(0xC0 | channel, 40 + channel * 8, 0);
+  int most = 0;
+  for (int i = 0; i < 300; ++i) {
+    const int channel = 1 + i % 8;
+    const int key = 48 + (i * 7) % 24;
+    synth->send(0x90 | channel, key, 110);
+    synth->render(out.data(), kBlock);
+    synth->send(0x80 | channel, key, 0);
+    most = std::max(most, synth->activeVoices());
+  }
+  EXPECT_LE(most, kSynthPolyphony);
+  EXPECT_GE(most, kSynthPolyphony / 2) << "the flood should have filled the synthesizer";
+
+  // Every other channel cut at once (controller 120): the ocarina alone
+  // is left, still sounding.
+  for (int channel = 1; channel <= 8; ++channel) synth->send(0xB0 | channel, 120, 0);
+  synth->render(out.data(), kBlock);
+  synth->render(out.data(), kBlock);
+  EXPECT_GT(synth->activeVoices(), 0);
+  EXPECT_GT(peakOf(out), 0.01f);
+  synth->send(0x80, 72, 0);
+  synth->silenceAll();
+  synth->render(out.data(), kBlock);
+  EXPECT_EQ(synth->activeVoices(), 0);
+}
+
+}  // namespace
