@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/draw_state.h"
 #include "platform/input_devices.h"
+#include "platform/movie.h"
 #include "platform/window.h"
 #include "state/input_state.h"
 #include "state/replay_recorder.h"
@@ -71,6 +72,8 @@ void runFrames(MapScene& scene) {
               windowStillOpen);
     if (timing.flipPending == 1) kitFlipScreen();
     pollInput();
+    // Movies take the frame's clock once, before anything reads or draws them.
+    kitUpdateMovies();
 
     if (replayPlayback && replayFinished) {
       replayPlayback = 0;

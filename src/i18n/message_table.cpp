@@ -1559,6 +1559,10 @@ constexpr MessageRow kRows[] = {
      u"The game could not be restarted."},
     {u"[マップ設定] チップ番号 %d は設定できません（1～%d まで）",
      u"[MapSetting] Chip number %d cannot be set (1 to %d only)"},
+
+    // Movie pictures: only Ogg Theora plays.
+    {u"%s の動画形式は再生できません。再生できる動画は Ogg Theora（.ogv）だけです。",
+     u"Cannot play the movie format of %s. Only Ogg Theora (.ogv) movies can be played."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

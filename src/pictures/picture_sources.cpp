@@ -32,11 +32,16 @@ void reportMissingFile(const std::string& name, const std::string& fullPath) {
               formatMessage(translateUtf8(u"%s が見つかりません"), fullPath), formatProcessingLocation());
 }
 
+// A file with a movie name that made no graph is a movie the kit cannot
+// play (only Ogg Theora plays), which says more than a memory doubt.
 void reportUnusableFile(const std::string& fullPath) {
-  reportError(true, translateUtf8(u"【ピクチャ表示】ファイル読み込みエラー"),
-              formatMessage(translateUtf8(u"%s を読み込みましたが画像データにできませんでした。メモリ不足の疑いがあります。"),
-                            fullPath),
-              formatProcessingLocation());
+  const std::string line =
+      isMovieFileName(fullPath)
+          ? formatMessage(translateUtf8(u"%s の動画形式は再生できません。再生できる動画は Ogg Theora（.ogv）だけです。"),
+                          fullPath)
+          : formatMessage(translateUtf8(u"%s を読み込みましたが画像データにできませんでした。メモリ不足の疑いがあります。"),
+                          fullPath);
+  reportError(true, translateUtf8(u"【ピクチャ表示】ファイル読み込みエラー"), line, formatProcessingLocation());
 }
 
 // Test play reads still images whole and hands the bytes to the kit; an

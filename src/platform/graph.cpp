@@ -7,6 +7,7 @@
 #include "platform/draw_batch.h"
 #include "platform/draw_state.h"
 #include "platform/image_codec.h"
+#include "platform/movie.h"
 #include "platform/pixels.h"
 
 namespace {
@@ -99,6 +100,10 @@ bool kitReadGraphicsFile(const std::string& path, std::vector<uint8_t>& out) {
 
 int32_t kitCreateGraphFromMemory(const void* bytes, size_t size, const void* alphaBytes, size_t alphaSize, int,
                                  int reverse) {
+  if (bytes && kitIsOggData(bytes, size)) {
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    return kitLoadMovieGraph(std::vector<uint8_t>(b, b + size));
+  }
   KitImage image;
   if (!decodeWithAlpha(bytes, size, alphaBytes, alphaSize, reverse, image)) return -1;
   bool alpha = image.hasAlpha;
@@ -108,6 +113,8 @@ int32_t kitCreateGraphFromMemory(const void* bytes, size_t size, const void* alp
 int32_t kitLoadGraph(const std::string& path, int) {
   std::vector<uint8_t> file;
   if (!kitReadGraphicsFile(path, file)) return -1;
+  // Movies are known by their content and keep the file's bytes to decode.
+  if (kitIsOggData(file.data(), file.size())) return kitLoadMovieGraph(std::move(file));
   return kitCreateGraphFromMemory(file.data(), file.size());
 }
 

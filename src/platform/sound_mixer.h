@@ -50,7 +50,7 @@ class MixerSource {
 };
 
 // The most sources the mixer holds at once.
-inline constexpr size_t kMaxMixerSources = 4;
+inline constexpr size_t kMaxMixerSources = 16;
 
 // Grow hands the mixer a larger, empty list for its voices; the old one
 // comes back like a removed voice.

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr int kDecodeChunkFrames = 1024;
-constexpr int kInputFrames = 1024;
 constexpr int kResamplerQuality = 2;
 // Level changes glide over this many milliseconds: a fade moves its level
 // once a game frame, and a step that size would click.
@@ -29,6 +28,19 @@ void toStereo(const float* in, int channels, int frames, float* out) {
 
 }  // namespace
 
+MixResampler makeMixResampler(int inRate, int mixRate) {
+  int error = 0;
+  MixResampler r(speex_resampler_init(2, static_cast<spx_uint32_t>(inRate), static_cast<spx_uint32_t>(mixRate),
+                                      kResamplerQuality, &error));
+  if (!r) return r;
+  for (int ratio = 2; ratio <= kMaxFrequencyRatio; ratio *= 2)
+    speex_resampler_set_rate(r.get(), static_cast<spx_uint32_t>(mixRate * ratio), static_cast<spx_uint32_t>(mixRate));
+  speex_resampler_set_rate(r.get(), static_cast<spx_uint32_t>(inRate), static_cast<spx_uint32_t>(mixRate));
+  // Shortening the filter keeps old input as pending samples: none here.
+  speex_resampler_reset_mem(r.get());
+  return r;
+}
+
 Voice* createVoice(std::shared_ptr<const SoundData> data, std::shared_ptr<VoiceStatus> status) {
   auto voice = std::make_unique<Voice>();
   const int channels = std::max(1, data->format.channels);
@@ -36,25 +48,11 @@ Voice* createVoice(std::shared_ptr<const SoundData> data, std::shared_ptr<VoiceS
     voice->decoder = openSoundDecoder(data->bytes);
     voice->decoded.resize(static_cast<size_t>(kDecodeChunkFrames) * static_cast<size_t>(channels));
   }
-  voice->input.resize(static_cast<size_t>(kInputFrames) * 2);
+  voice->input.resize(static_cast<size_t>(kResamplerInputFrames) * 2);
   voice->output.resize(static_cast<size_t>(kVoiceBlockFrames) * 2);
   voice->frequency = data->format.sampleRate;
-  int error = 0;
   const int rate = mixerRate();
-  voice->resampler.reset(speex_resampler_init(2, static_cast<spx_uint32_t>(voice->frequency),
-                                              static_cast<spx_uint32_t>(rate), kResamplerQuality, &error));
-  // The resampler grows its tables for the ratios it meets. Meeting the
-  // largest ones here, where allocating is fine, lets every later change of
-  // frequency be made while mixing without allocating.
-  if (voice->resampler) {
-    for (int ratio = 2; ratio <= kMaxFrequencyRatio; ratio *= 2)
-      speex_resampler_set_rate(voice->resampler.get(), static_cast<spx_uint32_t>(rate * ratio),
-                               static_cast<spx_uint32_t>(rate));
-    speex_resampler_set_rate(voice->resampler.get(), static_cast<spx_uint32_t>(voice->frequency),
-                             static_cast<spx_uint32_t>(rate));
-    // Shortening the filter keeps old input as pending samples: none here.
-    speex_resampler_reset_mem(voice->resampler.get());
-  }
+  voice->resampler = makeMixResampler(voice->frequency, rate);
   voice->tunedIn = voice->frequency;
   voice->tunedOut = rate;
   voice->data = std::move(data);
@@ -158,19 +156,9 @@ void Voice::render(float* bus, int frames, int rate) {
   if (frequency == rate || !resampler) {
     produced = pull(out, frames);
   } else {
-    while (produced < frames) {
-      if (inputFrames < kInputFrames && !sourceDone)
-        inputFrames += pull(input.data() + inputFrames * 2, kInputFrames - inputFrames);
-      if (inputFrames == 0) break;
-      spx_uint32_t inLength = static_cast<spx_uint32_t>(inputFrames);
-      spx_uint32_t outLength = static_cast<spx_uint32_t>(frames - produced);
-      speex_resampler_process_interleaved_float(resampler.get(), input.data(), &inLength, out + produced * 2,
-                                                &outLength);
-      inputFrames -= static_cast<int>(inLength);
-      std::memmove(input.data(), input.data() + inLength * 2, sizeof(float) * 2 * static_cast<size_t>(inputFrames));
-      produced += static_cast<int>(outLength);
-      if (inLength == 0 && outLength == 0) break;
-    }
+    produced = resampleFrames(
+        resampler.get(), input, inputFrames,
+        [this](float* to, int most) { return sourceDone ? 0 : pull(to, most); }, out, frames);
   }
 
   int i = 0;

@@ -5,6 +5,7 @@
 
 #include <speex/speex_resampler.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,39 @@ inline constexpr int kMaxFrequencyRatio = 16;
 struct ResamplerDeleter {
   void operator()(SpeexResamplerState* s) const { speex_resampler_destroy(s); }
 };
+using MixResampler = std::unique_ptr<SpeexResamplerState, ResamplerDeleter>;
+
+// Stereo frames a resampling source keeps waiting for its resampler.
+inline constexpr int kResamplerInputFrames = 1024;
+
+// A stereo resampler from `inRate` to `mixRate` (null when it cannot be
+// made). It grows its tables for the ratios it meets; meeting the largest
+// ones here, where allocating is fine, lets every later change of rate up
+// to kMaxFrequencyRatio be made while mixing without allocating.
+MixResampler makeMixResampler(int inRate, int mixRate);
+
+// Resamples into `out` until `frames` stereo frames are made or `fill`
+// (float* to, int most) -> frames adds no more input. `input` holds
+// kResamplerInputFrames frames, `inputFrames` of them waiting. Returns the
+// frames made.
+template <class Fill>
+int resampleFrames(SpeexResamplerState* resampler, std::vector<float>& input, int& inputFrames, Fill&& fill,
+                   float* out, int frames) {
+  int produced = 0;
+  while (produced < frames) {
+    if (inputFrames < kResamplerInputFrames)
+      inputFrames += fill(input.data() + inputFrames * 2, kResamplerInputFrames - inputFrames);
+    if (inputFrames == 0) break;
+    spx_uint32_t inLength = static_cast<spx_uint32_t>(inputFrames);
+    spx_uint32_t outLength = static_cast<spx_uint32_t>(frames - produced);
+    speex_resampler_process_interleaved_float(resampler, input.data(), &inLength, out + produced * 2, &outLength);
+    inputFrames -= static_cast<int>(inLength);
+    std::memmove(input.data(), input.data() + inLength * 2, sizeof(float) * 2 * static_cast<size_t>(inputFrames));
+    produced += static_cast<int>(outLength);
+    if (inLength == 0 && outLength == 0) break;
+  }
+  return produced;
+}
 
 struct Voice {
   std::shared_ptr<const SoundData> data;
@@ -26,7 +60,7 @@ struct Voice {
   int64_t decoderAt = 0;
   std::vector<float> decoded;  // one chunk of the decoder's frames
 
-  std::unique_ptr<SpeexResamplerState, ResamplerDeleter> resampler;
+  MixResampler resampler;
   std::vector<float> input;  // stereo frames waiting for the resampler
   int inputFrames = 0;
   std::vector<float> output;  // one block of stereo frames

@@ -105,6 +105,16 @@ TEST_F(ShowLimitsTest, AWindowTakesItsSizeUnchangedAndCutsItsSkinThreeByThree) {
   EXPECT_EQ(p.erased, 1);
 }
 
+TEST_F(PictureShowTest, AMovieThatCannotPlayIsReportedOnceAndErased) {
+  folder_.file("a.mp4", "not a movie this player plays");
+  Picture& p = addPicture(1);
+  ShowArguments show;
+  show.source = "a.mp4";
+  show.on(p);
+  EXPECT_EQ(reports().size(), 1u);
+  EXPECT_EQ(p.erased, 1);
+}
+
 using ShapeKeywordShowTest = PictureShowTest;
 
 TEST_F(ShapeKeywordShowTest, ShapeKeywordsSetTheShapeOrAreRefused) {

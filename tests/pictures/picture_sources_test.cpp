@@ -7,6 +7,8 @@
 #include "pictures/picture_test_support.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
+#include "builder/movie_writer.h"
+#include "platform/movie.h"
 #include "platform/pixels.h"
 
 namespace {
@@ -143,11 +145,51 @@ TEST_F(PictureSourcesTest, TestPlayReadsStillsIntoMemory) {
   ASSERT_TRUE(loadPictureSource(p, 2, 1, "still.png"));
   EXPECT_TRUE(reads().empty());  // not through the kit's path loader
   EXPECT_EQ(p.cellWidth, 3);
-  // A movie name goes to the kit by path (here: no movie support, so no image).
+  // A movie name goes to the kit by path (here no Ogg Theora, so no graph).
   folder_.file("clip.Mp4", "x");
   EXPECT_FALSE(loadPictureSource(p, 1, 1, "clip.Mp4"));
   ASSERT_EQ(reads().size(), 1u);
   EXPECT_EQ(reads()[0], dataPath + "clip.Mp4");
+}
+
+TEST_F(PictureSourcesTest, AnOggTheoraMovieLoadsOncePlaysAndIsSharedByItsPictures) {
+  MovieClip clip;
+  clip.frames = solidMovieFrames(16, 16, {0xFF808080, 0xFF202020});
+  const std::vector<uint8_t> bytes = buildMovie(clip);
+  folder_.file("op_loop.ogv", std::string(bytes.begin(), bytes.end()));
+  const auto bgmVolume = systemState.bgmVolume;
+  systemState.bgmVolume = 50;
+  Picture& one = addPicture(1);
+  ASSERT_TRUE(loadPictureSource(one, 1, 1, "op_loop.ogv"));
+  EXPECT_TRUE(reports().empty());
+  EXPECT_EQ(one.isVideo, 1);
+  EXPECT_EQ(one.videoLoop, 1);
+  EXPECT_EQ(one.videoPlaying, 1);
+  EXPECT_EQ(one.imageWidth, 16);
+  EXPECT_EQ(kitGetMovieState(one.graphHandle), 1);
+  EXPECT_EQ(kitGetMovieFrameCount(one.graphHandle), 2);
+  Picture& two = addPicture(2);
+  ASSERT_TRUE(loadPictureSource(two, 1, 1, "op_loop.ogv"));
+  EXPECT_EQ(two.graphHandle, pictureNumbered(1).graphHandle);
+  EXPECT_EQ(reads().size(), 1u);
+  systemState.bgmVolume = bgmVolume;
+}
+
+TEST_F(PictureSourcesTest, AMovieNameThatIsNoOggTheoraSaysWhichMoviesPlay) {
+  folder_.file("a.mp4", "RIFF....AVI LIST not a movie this player plays");
+  for (uint8_t play : {0, 1}) {
+    testPlay = play;
+    reports().clear();
+    Picture& p = addPicture(1);
+    EXPECT_FALSE(loadPictureSource(p, 1, 1, "a.mp4"));
+    ASSERT_EQ(reports().size(), 1u) << int(play);
+    EXPECT_EQ(reports()[0].line1, translateUtf8(u"【ピクチャ表示】ファイル読み込みエラー"));
+    EXPECT_EQ(reports()[0].line2,
+              formatMessage(
+                  translateUtf8(u"%s の動画形式は再生できません。再生できる動画は Ogg Theora（.ogv）だけです。"),
+                  dataPath + "a.mp4"));
+  }
+  EXPECT_EQ(pictureImageCache.rowCount(), 0u);
 }
 
 TEST_F(PictureSourcesTest, MovieNamesAndVolumes) {
