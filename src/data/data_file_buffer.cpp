@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/text_encoding.h"
 #include "data/file_layer.h"
+#include "data/scrambler.h"
 #include "platform/handles.h"
 
 DataFileBuffer dataFileBuffer;
@@ -101,15 +102,17 @@ std::string DataFileBuffer::readString() {
 }
 
 void DataFileBuffer::release() {
+  forgetUnscrambledRange();
   std::vector<uint8_t>().swap(bytes);
   position = 0;
   overrun = false;
 }
 
 bool loadDataFile(const std::string& path, DataFileBuffer& buffer) {
+  forgetUnscrambledRange();
   int32_t handle = fileOpen(path);
   if (handle == 0) return false;
-  int64_t size = fileSize(path);
+  int64_t size = fileSizeOf(handle);
   // Files are addressed with 32-bit offsets; anything larger is no data file.
   if (size < 0 || size > std::numeric_limits<int32_t>::max()) {
     kitReleaseHandle(handle);
