@@ -17,7 +17,7 @@ bool DataFileBuffer::canHold(int64_t count, int64_t itemBytes) const {
   return count <= static_cast<int64_t>(remaining()) / itemBytes;
 }
 
-bool DataFileBuffer::expect(int64_t count, int64_t itemBytes) {
+bool DataFileBuffer::expectSlowly(int64_t count, int64_t itemBytes) {
   if (canHold(count, itemBytes)) return true;
   overrun = true;
   return false;

@@ -46,7 +46,7 @@ void renameBrokenFile(const std::string& fileName) {
 // steps at once are another such map. Lanes that each run n steps ahead of
 // the one before can then advance side by side while together giving the
 // stream's exact sequence; the maps come from the generator itself.
-constexpr size_t kLanes = 32;
+constexpr size_t kLanes = 64;
 
 struct StateMap {
   uint32_t multiplier;
@@ -115,30 +115,39 @@ class KeyStream {
 
  private:
 #ifdef KOVA_SCRAMBLE_AVX2
-  // Four vectors of eight lanes; the two packs interleave them by 128-bit
-  // halves, so lane l of vector v holds the key of byte 4v + l (l < 4) or
-  // 16 + 4v + (l - 4), and the packed bytes come out in stream order.
-  static constexpr size_t laneByte(size_t v, size_t l) { return l < 4 ? 4 * v + l : 16 + 4 * v + (l - 4); }
+  // Vectors of eight lanes, four to each 32 keys; the two packs interleave
+  // a group of four by 128-bit halves, so lane l of vector v of the group
+  // holds the key of byte 4v + l (l < 4) or 16 + 4v + (l - 4), and the
+  // packed bytes come out in stream order. Two groups keep the multiplier
+  // busy while each waits for its last product.
+  static constexpr size_t laneByte(size_t v, size_t l) {
+    return 32 * (v / 4) + (l < 4 ? 4 * (v % 4) + l : 16 + 4 * (v % 4) + (l - 4));
+  }
+  static constexpr size_t kVectors = kLanes / 8;
 
   __attribute__((target("avx2"))) void fillAvx2(uint8_t* key, size_t count) {
-    alignas(32) uint32_t packed[4][8];
-    for (size_t v = 0; v < 4; ++v)
+    alignas(32) uint32_t packed[kVectors][8];
+    for (size_t v = 0; v < kVectors; ++v)
       for (size_t l = 0; l < 8; ++l) packed[v][l] = lanes_[laneByte(v, l)];
-    __m256i state[4];
-    for (size_t v = 0; v < 4; ++v) state[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(packed[v]));
+    __m256i state[kVectors];
+    for (size_t v = 0; v < kVectors; ++v) state[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(packed[v]));
     const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(kJump.multiplier));
     const __m256i increment = _mm256_set1_epi32(static_cast<int>(kJump.increment));
     const __m256i low = _mm256_set1_epi16(0xFF);
     constexpr int kShift = 16 + format::kScrambleShift;
     for (size_t done = 0; done < count; done += kLanes) {
-      const __m256i a = _mm256_packus_epi32(_mm256_srli_epi32(state[0], kShift), _mm256_srli_epi32(state[1], kShift));
-      const __m256i b = _mm256_packus_epi32(_mm256_srli_epi32(state[2], kShift), _mm256_srli_epi32(state[3], kShift));
-      const __m256i bytes = _mm256_packus_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(key + done), bytes);
+      for (size_t g = 0; g < kVectors; g += 4) {
+        const __m256i a =
+            _mm256_packus_epi32(_mm256_srli_epi32(state[g], kShift), _mm256_srli_epi32(state[g + 1], kShift));
+        const __m256i b =
+            _mm256_packus_epi32(_mm256_srli_epi32(state[g + 2], kShift), _mm256_srli_epi32(state[g + 3], kShift));
+        const __m256i bytes = _mm256_packus_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(key + done + 8 * g), bytes);
+      }
       for (__m256i& s : state) s = _mm256_add_epi32(_mm256_mullo_epi32(s, multiplier), increment);
     }
-    for (size_t v = 0; v < 4; ++v) _mm256_store_si256(reinterpret_cast<__m256i*>(packed[v]), state[v]);
-    for (size_t v = 0; v < 4; ++v)
+    for (size_t v = 0; v < kVectors; ++v) _mm256_store_si256(reinterpret_cast<__m256i*>(packed[v]), state[v]);
+    for (size_t v = 0; v < kVectors; ++v)
       for (size_t l = 0; l < 8; ++l) lanes_[laneByte(v, l)] = packed[v][l];
   }
 #endif
@@ -149,21 +158,30 @@ class KeyStream {
 // The range is worked through in blocks that hold a whole number of steps
 // of every stride and of kLanes keys of every stream, each block taking
 // all streams and the checksum while it sits in the first-level cache.
-constexpr size_t kBlockBytes = 160 * 32;
+constexpr size_t kBlockBytes = 320 * 32;
 static_assert(kBlockBytes % (kLanes * 5 * 2) == 0);
 
+#ifdef KOVA_SCRAMBLE_AVX2
+// Sums modulo 256 may be taken in any order: sixteen bytes at a time into
+// two wide sums.
 uint8_t sumOf(const uint8_t* p, size_t count) {
-  // Sums modulo 256 may be taken in any order: byte lanes that wrap on
-  // their own let the compiler add many bytes per instruction.
-  constexpr size_t kSumLanes = 32;
-  uint8_t lanes[kSumLanes] = {};
-  for (; count >= kSumLanes; count -= kSumLanes, p += kSumLanes)
-    for (size_t l = 0; l < kSumLanes; ++l) lanes[l] = static_cast<uint8_t>(lanes[l] + p[l]);
+  __m128i total = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16)
+    total = _mm_add_epi64(total, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero));
+  uint64_t sum = static_cast<uint64_t>(_mm_cvtsi128_si64(total)) +
+                 static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+  for (; i < count; ++i) sum += p[i];
+  return static_cast<uint8_t>(sum);
+}
+#else
+uint8_t sumOf(const uint8_t* p, size_t count) {
   uint32_t sum = 0;
-  for (uint8_t lane : lanes) sum += lane;
   for (size_t i = 0; i < count; ++i) sum += p[i];
   return static_cast<uint8_t>(sum);
 }
+#endif
 
 #ifdef KOVA_SCRAMBLE_AVX2
 // Sixteen bytes at a time (SSE2 is part of every x86-64 processor).
@@ -204,7 +222,8 @@ struct RangeSums {
   uint8_t before = 0;
   uint8_t after = 0;
 };
-RangeSums applyStreams(uint8_t* bytes, size_t start, size_t end, int seedCount, const uint8_t* seeds) {
+RangeSums applyStreams(uint8_t* bytes, size_t start, size_t end, int seedCount, const uint8_t* seeds,
+                       bool wantBefore) {
   std::optional<KeyStream> streams[3];
   for (int k = 0; k < seedCount; ++k) streams[k].emplace(seeds[k]);
   alignas(32) uint8_t key[kBlockBytes];
@@ -212,7 +231,7 @@ RangeSums applyStreams(uint8_t* bytes, size_t start, size_t end, int seedCount, 
   for (size_t offset = start; offset < end; offset += kBlockBytes) {
     uint8_t* block = bytes + offset;
     const size_t length = std::min(kBlockBytes, end - offset);
-    sums.before = static_cast<uint8_t>(sums.before + sumOf(block, length));
+    if (wantBefore) sums.before = static_cast<uint8_t>(sums.before + sumOf(block, length));
     for (int k = 0; k < seedCount; ++k) {
       const size_t stride = static_cast<size_t>(format::kScrambleStrides[k]);
       const size_t steps = (length + stride - 1) / stride;
@@ -288,7 +307,7 @@ bool scrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int s
                      : dataChecksum(buffer, start, end);
     if (checkMode < 0) checks[0] = sumAfter;
   } else {
-    const RangeSums sums = applyStreams(buffer.data(), start, end, seedCount, seeds);
+    const RangeSums sums = applyStreams(buffer.data(), start, end, seedCount, seeds, checkMode < 0);
     if (checkMode < 0) checks[0] = sums.before;
     sumAfter = sums.after;
     if (checkMode == 0) lastUnscrambled = UnscrambledRange{buffer.data(), buffer.size(), start, end, sums.after};
