@@ -103,7 +103,7 @@ std::string DataFileBuffer::readString() {
 
 void DataFileBuffer::release() {
   forgetUnscrambledRange();
-  std::vector<uint8_t>().swap(bytes);
+  decltype(bytes)().swap(bytes);
   position = 0;
   overrun = false;
 }
@@ -118,7 +118,7 @@ bool loadDataFile(const std::string& path, DataFileBuffer& buffer) {
     kitReleaseHandle(handle);
     return false;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size), 0);
+  std::vector<uint8_t, UninitialisedAllocator<uint8_t>> bytes(static_cast<size_t>(size));
   int64_t got = bytes.empty() ? 0 : fileRead(bytes.data(), size, handle);
   kitReleaseHandle(handle);
   if (got < 0) return false;

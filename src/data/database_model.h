@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/database_text_store.h"
+#include "data/uninitialised_allocator.h"
 
 // Which database a `Database` is; selects its name in reports and the
 // Changeable-only checks.
@@ -101,7 +102,7 @@ class DatabaseType {
   int numberCells_ = 0;
   int textCells_ = 1;
   size_t entryCount_ = 1;
-  std::vector<int32_t> numbers_;
+  std::vector<int32_t, UninitialisedAllocator<int32_t>> numbers_;
   DatabaseTextStore texts_;
 };
 

@@ -10,6 +10,7 @@
 // Every count is checked against the bytes left before anything is sized
 // by it, so a damaged count cannot make a reader allocate without bound.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,9 +41,10 @@ inline void appendDatabaseText(DataFileBuffer& in, DatabaseTextStore& store) {
 // Why a record was refused.
 enum class DatabaseRecordError { none, truncated, badFieldCount, badFieldKinds, badEntryCount };
 
-// Reads the cells of every entry of a type that startEntries has sized.
+// Reads the cells of every entry of a type that startEntries has sized,
+// one text after another.
 template <class Source>
-DatabaseRecordError readDatabaseEntriesFrom(Source& in, DatabaseType& type) {
+DatabaseRecordError readDatabaseEntriesOneByOne(Source& in, DatabaseType& type) {
   const size_t numberCount = static_cast<size_t>(type.numberCells());
   const size_t textCount = static_cast<size_t>(type.textCells());
   DatabaseTextStore& texts = type.textStore();
@@ -64,7 +66,8 @@ DatabaseRecordError readDatabaseEntriesFrom(Source& in, DatabaseType& type) {
     if (in.overrun) break;
   }
   if (!in.overrun) return DatabaseRecordError::none;
-  // A refused type still holds a text slot for every cell.
+  // A refused type still holds a value for every cell.
+  std::fill_n(type.numbers(0), type.entryCount() * numberCount, 0);
   texts.resize(type.entryCount() * textCount);
   return DatabaseRecordError::truncated;
 }
@@ -76,6 +79,39 @@ inline bool fieldKindsAreConsistent(const DatabaseType& type, int numberCount, i
     if (isTextKind(kind) && kind - kFirstTextKind >= textCount) return false;
   }
   return true;
+}
+
+template <class Source>
+DatabaseRecordError readDatabaseEntriesFrom(Source& in, DatabaseType& type) {
+  return readDatabaseEntriesOneByOne(in, type);
+}
+
+// A database file of UTF-8 texts: the texts stay where they lie, in one
+// copy of the bytes of the type's entries.
+inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseType& type) {
+  if (!in.utf8) return readDatabaseEntriesOneByOne(in, type);
+  const size_t numberCount = static_cast<size_t>(type.numberCells());
+  const size_t textCount = static_cast<size_t>(type.textCells());
+  DatabaseTextStore& texts = type.textStore();
+  const size_t first = in.position;
+  for (size_t e = 0; e < type.entryCount() && !in.overrun; ++e) {
+    if (!in.expect(static_cast<int64_t>(numberCount), 4)) break;
+    in.readInt32s(type.numbers(e), numberCount);
+    for (size_t i = 0; i < textCount; ++i) {
+      const int32_t length = in.readInt32();
+      if (!in.expect(length, 1)) break;
+      texts.appendSlot(in.position - first, static_cast<size_t>(length));
+      in.position += static_cast<size_t>(length);
+    }
+  }
+  if (in.overrun) {
+    std::fill_n(type.numbers(0), type.entryCount() * numberCount, 0);
+    texts.resize(type.entryCount() * textCount);
+    return DatabaseRecordError::truncated;
+  }
+  if (textCount > 0)
+    texts.adoptStored(reinterpret_cast<const char*>(in.bytes.data() + first), in.position - first);
+  return DatabaseRecordError::none;
 }
 
 template <class Source>

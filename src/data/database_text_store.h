@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,19 @@ class DatabaseTextStore {
     if (bytes_.size() + length > kMaxStoreBytes) compactFor(length);
     slots_.push_back(Slot{static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(length)});
     bytes_.append(stored, length);
+  }
+
+  // For the reader of database files, which keeps each text where it lies
+  // in one copy of the type's records (the numbers and lengths between the
+  // texts come along, which costs less than copying every text apart): a
+  // new slot at the end over bytes [offset, offset + length) of the block
+  // that adoptStored then brings in.
+  void appendSlot(size_t offset, size_t length) {
+    slots_.push_back(Slot{static_cast<uint32_t>(offset), static_cast<uint32_t>(length)});
+  }
+  void adoptStored(const char* stored, size_t size) {
+    if (size > kMaxStoreBytes) throw std::length_error("database texts exceed the text store");
+    bytes_.assign(stored, size);
   }
 
   // Equal when every text is equal, wherever the bytes lie.

@@ -207,7 +207,42 @@ void xorEverySecondByte(uint8_t* block, const uint8_t* key, size_t length) {
   }
   for (; j < length; j += 2) block[j] ^= key[j / 2];
 }
+// Key j goes to byte 5j: sixteen keys cover 80 bytes, spread over five
+// vectors by byte shuffles (every processor with AVX2 has them).
+struct FifthByteMasks {
+  alignas(16) uint8_t masks[5][16];
+  FifthByteMasks() {
+    for (size_t m = 0; m < 5; ++m)
+      for (size_t i = 0; i < 16; ++i) {
+        const size_t p = 16 * m + i;
+        masks[m][i] = p % 5 == 0 ? static_cast<uint8_t>(p / 5) : 0x80;
+      }
+  }
+};
+const FifthByteMasks kFifthByteMasks;
+
+__attribute__((target("avx2"))) void xorEveryFifthByteShuffled(uint8_t* block, const uint8_t* key, size_t length,
+                                                                 size_t& j) {
+  for (; j + 80 <= length; j += 80) {
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + j / 5));
+    for (size_t m = 0; m < 5; ++m) {
+      const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kFifthByteMasks.masks[m]));
+      uint8_t* at = block + j + 16 * m;
+      const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_xor_si128(data, _mm_shuffle_epi8(k, mask)));
+    }
+  }
+}
+
+void xorEveryFifthByte(uint8_t* block, const uint8_t* key, size_t length) {
+  size_t j = 0;
+  if (avx2Present && avx2Wanted) xorEveryFifthByteShuffled(block, key, length, j);
+  for (; j < length; j += 5) block[j] ^= key[j / 5];
+}
 #else
+void xorEveryFifthByte(uint8_t* block, const uint8_t* key, size_t length) {
+  for (size_t j = 0; j < length; j += 5) block[j] ^= key[j / 5];
+}
 void xorEveryByte(uint8_t* block, const uint8_t* key, size_t length) {
   for (size_t j = 0; j < length; ++j) block[j] ^= key[j];
 }
@@ -241,7 +276,7 @@ RangeSums applyStreams(uint8_t* bytes, size_t start, size_t end, int seedCount, 
       else if (stride == 2)
         xorEverySecondByte(block, key, length);
       else
-        for (size_t j = 0; j < steps; ++j) block[j * stride] ^= key[j];
+        xorEveryFifthByte(block, key, length);
     }
     sums.after = static_cast<uint8_t>(sums.after + sumOf(block, length));
   }

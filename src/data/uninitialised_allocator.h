@@ -1,0 +1,35 @@
+#pragma once
+// An allocator whose vectors grow without filling the new elements, for
+// buffers that are written whole straight after they are sized (a file
+// read into memory, the numbers of a database type read from its file).
+// Elements added with a value, as in resize(n, 0), still get that value.
+
+#include <memory>
+#include <new>
+#include <utility>
+
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+
+  template <class U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+
+template <class T, class U>
+bool operator==(const UninitialisedAllocator<T>&, const UninitialisedAllocator<U>&) {
+  return true;
+}
