@@ -118,7 +118,7 @@ bool loadDataFile(const std::string& path, DataFileBuffer& buffer) {
     kitReleaseHandle(handle);
     return false;
   }
-  std::vector<uint8_t, UninitialisedAllocator<uint8_t>> bytes(static_cast<size_t>(size));
+  std::vector<uint8_t, LargeBufferAllocator<uint8_t>> bytes(static_cast<size_t>(size));
   int64_t got = bytes.empty() ? 0 : fileRead(bytes.data(), size, handle);
   kitReleaseHandle(handle);
   if (got < 0) return false;

@@ -15,7 +15,7 @@
 #include "data/uninitialised_allocator.h"
 
 struct DataFileBuffer {
-  std::vector<uint8_t, UninitialisedAllocator<uint8_t>> bytes;
+  std::vector<uint8_t, LargeBufferAllocator<uint8_t>> bytes;
   size_t position = 0;
   // Set from the file's header: strings are UTF-8; off means the game's
   // code page, converted while reading.
