@@ -8,7 +8,8 @@
 // BM_LoadDatabaseFirstInProcess starts this program again for each
 // iteration and times the one load the new process makes, so allocations
 // and page faults of a first load count too (the files are in the page
-// cache: the disk is not measured).
+// cache: the disk is not measured). With KOVA_KEEP set the fixture's
+// files stay in the temporary folder, for timing a load by hand.
 
 #include <benchmark/benchmark.h>
 

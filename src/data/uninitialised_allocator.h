@@ -3,7 +3,8 @@
 // buffers that are written whole straight after they are sized (a file
 // read into memory, the numbers of a database type read from its file).
 // Elements added with a value, as in resize(n, 0), still get that value.
-// Count overflow is left to the vector, which checks max_size first.
+// With `Large`, blocks of several megabytes come in huge pages
+// (kitAllocLargeMemory): the form for whole files.
 
 #include <cstddef>
 #include <memory>
@@ -12,16 +13,29 @@
 
 #include "platform/large_memory.h"
 
-template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
+template <class T, bool Large = false>
+struct UninitialisedAllocator {
   using value_type = T;
   template <class U>
   struct rebind {
-    using other = UninitialisedAllocator<U>;
+    using other = UninitialisedAllocator<U, Large>;
   };
   UninitialisedAllocator() = default;
   template <class U>
-  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  UninitialisedAllocator(const UninitialisedAllocator<U, Large>&) noexcept {}
+
+  T* allocate(size_t count) {
+    if constexpr (!Large) return std::allocator<T>().allocate(count);
+    void* block = kitAllocLargeMemory(count * sizeof(T));
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, size_t count) noexcept {
+    if constexpr (!Large)
+      std::allocator<T>().deallocate(block, count);
+    else
+      kitFreeLargeMemory(block, count * sizeof(T));
+  }
 
   template <class U>
   void construct(U* place) noexcept {
@@ -33,32 +47,10 @@ struct UninitialisedAllocator : std::allocator<T> {
   }
 };
 
-template <class T, class U>
-bool operator==(const UninitialisedAllocator<T>&, const UninitialisedAllocator<U>&) {
+template <class T, class U, bool Large>
+bool operator==(const UninitialisedAllocator<T, Large>&, const UninitialisedAllocator<U, Large>&) {
   return true;
 }
 
-// The same for whole files: large blocks in huge pages (kitAllocLargeMemory).
 template <class T>
-struct LargeBufferAllocator : UninitialisedAllocator<T> {
-  using value_type = T;
-  template <class U>
-  struct rebind {
-    using other = LargeBufferAllocator<U>;
-  };
-  LargeBufferAllocator() = default;
-  template <class U>
-  LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
-
-  T* allocate(size_t count) {
-    void* block = kitAllocLargeMemory(count * sizeof(T));
-    if (block == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(block);
-  }
-  void deallocate(T* block, size_t count) noexcept { kitFreeLargeMemory(block, count * sizeof(T)); }
-};
-
-template <class T, class U>
-bool operator==(const LargeBufferAllocator<T>&, const LargeBufferAllocator<U>&) {
-  return true;
-}
+using LargeBufferAllocator = UninitialisedAllocator<T, true>;
