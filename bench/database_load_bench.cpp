@@ -1,12 +1,23 @@
 // Loads a database of 100 types x 1,000 entries x 20 fields (15 numbers, 5
 // texts) from its two files, next to copying the same bytes in memory (the
-// limit any reader can reach). Rates are in bytes of the two files. The
-// .dat is scrambled unless KOVA_BENCH_PLAIN is set in the environment.
+// limit any reader can reach), measured in the same run. Rates are in bytes
+// of the two files; "x_copy" is the load's time in plain copies of those
+// bytes. The .dat is scrambled unless KOVA_BENCH_PLAIN is set in the
+// environment.
+//
+// BM_LoadDatabaseFirstInProcess starts this program again for each
+// iteration and times the one load the new process makes, so allocations
+// and page faults of a first load count too (the files are in the page
+// cache: the disk is not measured). With KOVA_KEEP set the fixture's
+// files stay in the temporary folder, for timing a load by hand.
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,8 +28,35 @@
 #include "core/globals.h"
 #include "data/database_files.h"
 #include "data/database_model.h"
+#include "memcpy_reference.h"
 
 namespace {
+
+constexpr const char* kFirstLoadVariable = "KOVA_BENCH_DATABASE_FIRST_LOAD";
+
+constexpr const char* kFirstLoadMarker = "first load seconds:";
+
+// Run alone in the process BM_LoadDatabaseFirstInProcess starts: one load,
+// its time on standard output, and out. Elsewhere it does nothing.
+void BM_FirstLoadInThisProcess(benchmark::State& state) {
+  const char* folder = std::getenv(kFirstLoadVariable);
+  if (folder == nullptr) {
+    state.SkipWithError("only for BM_LoadDatabaseFirstInProcess");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  dataPath = folder;
+  auto t0 = std::chrono::steady_clock::now();
+  Database db;
+  db.kind = kUserDatabase;
+  const int result = loadDatabase(db, kUserDatabaseStem);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("\n%s %.9f\n", kFirstLoadMarker, result == 1 ? seconds : -1.0);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+BENCHMARK(BM_FirstLoadInThisProcess)->Iterations(1);
 
 struct DatabaseFixture {
   std::string folder;
@@ -55,8 +93,9 @@ struct DatabaseFixture {
   }
   ~DatabaseFixture() {
     std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    if (!std::getenv("KOVA_KEEP")) std::filesystem::remove_all(folder, ignored);
   }
+  size_t bytes() const { return dat.size() + project.size(); }
 };
 
 DatabaseFixture& fixture() {
@@ -64,21 +103,57 @@ DatabaseFixture& fixture() {
   return instance;
 }
 
+// The load's time in plain copies of the same bytes, copied in this run.
+void reportBesideCopy(benchmark::State& state, double secondsPerLoad, size_t bytes) {
+  const double copy = memcpySeconds(bytes);
+  state.counters["copy_ms"] = copy * 1e3;
+  state.counters["x_copy"] = secondsPerLoad / copy;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
 void BM_LoadDatabase(benchmark::State& state) {
   DatabaseFixture& f = fixture();
+  LoopClock clock;
   for (auto _ : state) {
     Database db;
     db.kind = kUserDatabase;
     if (loadDatabase(db, kUserDatabaseStem) != 1) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(db.types.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.dat.size() + f.project.size()));
+  reportBesideCopy(state, clock.secondsPerIteration(state), f.bytes());
 }
 BENCHMARK(BM_LoadDatabase)->Unit(benchmark::kMillisecond);
 
+void BM_LoadDatabaseFirstInProcess(benchmark::State& state) {
+  DatabaseFixture& f = fixture();
+  const std::string command = std::string(kFirstLoadVariable) + "='" + f.folder + "Data/' /proc/" +
+                              std::to_string(::getpid()) + "/exe --benchmark_filter=BM_FirstLoadInThisProcess";
+  double best = 1e9;
+  for (auto _ : state) {
+    FILE* child = ::popen(command.c_str(), "r");
+    double seconds = -1;
+    char line[256];
+    const size_t markerLength = std::strlen(kFirstLoadMarker);
+    while (child != nullptr && std::fgets(line, sizeof line, child) != nullptr)
+      if (std::strncmp(line, kFirstLoadMarker, markerLength) == 0) seconds = std::atof(line + markerLength);
+    if (child) ::pclose(child);
+    if (seconds < 0) {
+      state.SkipWithError("the load in a new process failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    best = std::min(best, seconds);
+  }
+  state.counters["best_ms"] = best * 1e3;
+  const double copy = memcpySeconds(f.bytes());
+  state.counters["best_x_copy"] = best / copy;
+  reportBesideCopy(state, best, f.bytes());
+}
+BENCHMARK(BM_LoadDatabaseFirstInProcess)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+
 void BM_CopyDatabaseBytes(benchmark::State& state) {
   DatabaseFixture& f = fixture();
-  std::vector<uint8_t> target(f.dat.size() + f.project.size());
+  std::vector<uint8_t> target(f.bytes());
   for (auto _ : state) {
     std::memcpy(target.data(), f.dat.data(), f.dat.size());
     std::memcpy(target.data() + f.dat.size(), f.project.data(), f.project.size());

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/text_encoding.h"
 #include "data/file_layer.h"
+#include "data/scrambler.h"
 #include "platform/handles.h"
 
 DataFileBuffer dataFileBuffer;
@@ -16,7 +17,7 @@ bool DataFileBuffer::canHold(int64_t count, int64_t itemBytes) const {
   return count <= static_cast<int64_t>(remaining()) / itemBytes;
 }
 
-bool DataFileBuffer::expect(int64_t count, int64_t itemBytes) {
+bool DataFileBuffer::expectSlowly(int64_t count, int64_t itemBytes) {
   if (canHold(count, itemBytes)) return true;
   overrun = true;
   return false;
@@ -101,21 +102,23 @@ std::string DataFileBuffer::readString() {
 }
 
 void DataFileBuffer::release() {
-  std::vector<uint8_t>().swap(bytes);
+  forgetUnscrambledRange();
+  decltype(bytes)().swap(bytes);
   position = 0;
   overrun = false;
 }
 
 bool loadDataFile(const std::string& path, DataFileBuffer& buffer) {
+  forgetUnscrambledRange();
   int32_t handle = fileOpen(path);
   if (handle == 0) return false;
-  int64_t size = fileSize(path);
+  int64_t size = fileSizeOf(handle);
   // Files are addressed with 32-bit offsets; anything larger is no data file.
   if (size < 0 || size > std::numeric_limits<int32_t>::max()) {
     kitReleaseHandle(handle);
     return false;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size), 0);
+  std::vector<uint8_t, LargeBufferAllocator<uint8_t>> bytes(static_cast<size_t>(size));
   int64_t got = bytes.empty() ? 0 : fileRead(bytes.data(), size, handle);
   kitReleaseHandle(handle);
   if (got < 0) return false;

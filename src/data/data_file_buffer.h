@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "data/uninitialised_allocator.h"
+
 struct DataFileBuffer {
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t, LargeBufferAllocator<uint8_t>> bytes;
   size_t position = 0;
   // Set from the file's header: strings are UTF-8; off means the game's
   // code page, converted while reading.
@@ -28,8 +30,14 @@ struct DataFileBuffer {
   // list by a count from the file, so a damaged count cannot make them
   // allocate without bound.
   bool canHold(int64_t count, int64_t itemBytes) const;
-  // Sets `overrun` unless canHold; returns canHold.
-  bool expect(int64_t count, int64_t itemBytes);
+  // Sets `overrun` unless canHold; returns canHold. Called for every record
+  // and text, so the usual case stays inline and divides nothing.
+  bool expect(int64_t count, int64_t itemBytes) {
+    if (count >= 0 && itemBytes >= 0 && count <= 0x7FFFFFFF && itemBytes <= 0x7FFFFFFF &&
+        static_cast<uint64_t>(count * itemBytes) <= remaining())
+      return true;
+    return expectSlowly(count, itemBytes);
+  }
 
   // The byte at an absolute offset, 0 when the offset lies outside the file.
   uint8_t byteAt(size_t offset) const { return offset < bytes.size() ? bytes[offset] : 0; }
@@ -63,6 +71,7 @@ struct DataFileBuffer {
 
  private:
   int32_t overrunInt32();
+  bool expectSlowly(int64_t count, int64_t itemBytes);
 };
 
 extern DataFileBuffer dataFileBuffer;

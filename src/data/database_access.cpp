@@ -60,7 +60,7 @@ CellCheck checkCell(const Database& database, int t, int d, int f) {
     return CellCheck::reported;
   }
   const DatabaseType& type = database.types[static_cast<size_t>(t)];
-  if (d < 0 || static_cast<size_t>(d) >= type.entries.size()) {
+  if (d < 0 || static_cast<size_t>(d) >= type.entryCount()) {
     reportAndFlag(
         formatMessage(tr(u"【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています"), name, t, d),
         databaseProcessingLocation(), "");
@@ -79,25 +79,17 @@ CellCheck checkCell(const Database& database, int t, int d, int f) {
 bool cellExists(const Database& database, int t, int d, int f) {
   if (t < 0 || t >= database.typeCount()) return false;
   const DatabaseType& type = database.types[static_cast<size_t>(t)];
-  return d >= 0 && static_cast<size_t>(d) < type.entries.size() && f >= 0 &&
+  return d >= 0 && static_cast<size_t>(d) < type.entryCount() && f >= 0 &&
          static_cast<size_t>(f) < type.fieldKinds.size();
 }
 
-// Gives every entry from `first` on exactly the type's cells, and the new
-// ones their number defaults.
-void shapeEntries(DatabaseType& type, const TypeDefinition* definition, size_t first, size_t end, bool allEntries) {
-  const size_t numbers = static_cast<size_t>(type.numberCount());
-  const size_t texts = static_cast<size_t>(type.textCount());
-  for (size_t i = allEntries ? 0 : first; i < (allEntries ? type.entries.size() : end); ++i) {
-    type.entries[i].numbers.resize(numbers, 0);
-    type.entries[i].strings.resize(texts);
-  }
-  for (size_t i = first; i < end; ++i) {
-    for (size_t j = 0; j < type.fieldKinds.size(); ++j) {
-      int cell = numberCellOf(type, static_cast<int>(j));
-      if (cell >= 0 && static_cast<size_t>(cell) < numbers)
-        type.entries[i].numbers[static_cast<size_t>(cell)] = definition ? definition->defaultOf(static_cast<int>(j)) : 0;
-    }
+// Gives the entries [first, end) their number defaults.
+void fillDefaults(DatabaseType& type, const TypeDefinition* definition, size_t first, size_t end) {
+  for (size_t j = 0; j < type.fieldKinds.size(); ++j) {
+    const int cell = numberCellOf(type, static_cast<int>(j));
+    if (cell < 0 || cell >= type.numberCells()) continue;
+    const int32_t value = definition ? definition->defaultOf(static_cast<int>(j)) : 0;
+    for (size_t i = first; i < end; ++i) type.numbers(i)[cell] = value;
   }
 }
 
@@ -119,9 +111,8 @@ std::string databaseDisplayName(const Database& database) {
 int32_t getDatabaseInt(const Database& database, int t, int d, int f) {
   if (cellExists(database, t, d, f)) {
     const DatabaseType& type = database.types[static_cast<size_t>(t)];
-    const DatabaseEntry& entry = type.entries[static_cast<size_t>(d)];
     int cell = numberCellOf(type, f);
-    return cell >= 0 && static_cast<size_t>(cell) < entry.numbers.size() ? entry.numbers[static_cast<size_t>(cell)] : 0;
+    return cell >= 0 && cell < type.numberCells() ? type.numbers(static_cast<size_t>(d))[cell] : 0;
   }
   if (checkCell(database, t, d, f) != CellCheck::missingData) return 0;
   const TypeDefinition* definition = database.definitionOf(t);
@@ -134,10 +125,9 @@ std::string getDatabaseString(const Database& database, int t, int d, int f, std
     return kDatabaseErrorText;
   }
   const DatabaseType& type = database.types[static_cast<size_t>(t)];
-  const DatabaseEntry& entry = type.entries[static_cast<size_t>(d)];
   int cell = textCellOf(type, f);
-  if (cell < 0 || static_cast<size_t>(cell) >= entry.strings.size()) return kDatabaseErrorText;
-  const std::string& text = entry.strings[static_cast<size_t>(cell)];
+  if (cell < 0 || cell >= type.textCells()) return kDatabaseErrorText;
+  std::string text(type.text(static_cast<size_t>(d), static_cast<size_t>(cell)));
   if (copyTo) *copyTo = text;
   return text;
 }
@@ -145,10 +135,9 @@ std::string getDatabaseString(const Database& database, int t, int d, int f, std
 int32_t* findDatabaseIntCell(Database& database, int t, int d, int f) {
   if (!cellExists(database, t, d, f)) return nullptr;
   DatabaseType& type = database.types[static_cast<size_t>(t)];
-  DatabaseEntry& entry = type.entries[static_cast<size_t>(d)];
   int cell = numberCellOf(type, f);
-  if (cell < 0 || static_cast<size_t>(cell) >= entry.numbers.size()) return nullptr;
-  return &entry.numbers[static_cast<size_t>(cell)];
+  if (cell < 0 || cell >= type.numberCells()) return nullptr;
+  return type.numbers(static_cast<size_t>(d)) + cell;
 }
 
 bool setDatabaseInt(Database& database, int t, int d, int f, int32_t value) {
@@ -169,16 +158,15 @@ bool setDatabaseString(Database& database, int t, int d, int f, const std::strin
   }
   if (!cellExists(database, t, d, f)) return false;
   DatabaseType& type = database.types[static_cast<size_t>(t)];
-  DatabaseEntry& entry = type.entries[static_cast<size_t>(d)];
   int cell = textCellOf(type, f);
-  if (cell < 0 || static_cast<size_t>(cell) >= entry.strings.size()) return false;
-  entry.strings[static_cast<size_t>(cell)] = text;
+  if (cell < 0 || cell >= type.textCells()) return false;
+  type.setText(static_cast<size_t>(d), static_cast<size_t>(cell), text);
   return true;
 }
 
 int32_t getDatabaseDataCount(const Database& database, int t) {
   if (t < 0 || t >= database.typeCount()) return -1;
-  size_t count = database.types[static_cast<size_t>(t)].entries.size();
+  size_t count = database.types[static_cast<size_t>(t)].entryCount();
   return count == 0 ? -1 : static_cast<int32_t>(count);
 }
 
@@ -198,9 +186,10 @@ void resizeDatabaseType(Database& database, int t, int count) {
   if (count < 0) return;
   DatabaseType& type = database.types[static_cast<size_t>(t)];
   TypeDefinition* definition = database.definitionOf(t);
-  const size_t old = type.entries.size();
+  const size_t old = type.entryCount();
   const size_t wanted = static_cast<size_t>(count);
-  type.entries.resize(wanted);
+  type.reshape(type.numberCount(), type.textCount());
+  type.resizeEntries(wanted);
   if (definition) {
     // Growing adds one empty name for each new entry, after the names the
     // type already holds (a file may give more names than entries);
@@ -210,7 +199,7 @@ void resizeDatabaseType(Database& database, int t, int count) {
     else
       definition->dataNames.resize(wanted);
   }
-  shapeEntries(type, definition, old, std::max(old, wanted), true);
+  fillDefaults(type, definition, old, std::max(old, wanted));
 }
 
 void resetDatabaseEntry(int t, int d) {
@@ -227,16 +216,13 @@ void resetDatabaseEntry(int t, int d) {
   }
   if (t < 0 || t >= database.typeCount()) return;
   DatabaseType& type = database.types[static_cast<size_t>(t)];
-  if (static_cast<size_t>(d) >= type.entries.size()) return;
-  DatabaseEntry& entry = type.entries[static_cast<size_t>(d)];
-  std::fill(entry.numbers.begin(), entry.numbers.end(), 0);
-  std::fill(entry.strings.begin(), entry.strings.end(), std::string());
+  if (static_cast<size_t>(d) >= type.entryCount()) return;
+  type.clearEntry(static_cast<size_t>(d));
   const TypeDefinition* definition = database.definitionOf(t);
   if (!definition) return;
   for (size_t j = 0; j < type.fieldKinds.size() && j < definition->fieldDefaults.size(); ++j) {
     int cell = numberCellOf(type, static_cast<int>(j));
-    if (cell >= 0 && static_cast<size_t>(cell) < entry.numbers.size())
-      entry.numbers[static_cast<size_t>(cell)] = definition->fieldDefaults[j];
+    if (cell >= 0 && cell < type.numberCells()) type.numbers(static_cast<size_t>(d))[cell] = definition->fieldDefaults[j];
   }
 }
 
@@ -247,7 +233,7 @@ bool insertDatabaseEntries(int t, int p, int n) {
   DatabaseType& type = database.types[static_cast<size_t>(t)];
   // The limit holds for the size after any growth to the position, so a
   // far position cannot make the type allocate millions of entries.
-  const int64_t newSize = std::max<int64_t>(static_cast<int64_t>(type.entries.size()), p) + n;
+  const int64_t newSize = std::max<int64_t>(static_cast<int64_t>(type.entryCount()), p) + n;
   if (newSize > kMaxInsertedEntries) {
     reportError(true,
                 formatMessage(translateUtf8(u"DB操作：タイプ%dへのデータ挿入は、データ数の上限 %d を超えるため行いません"),
@@ -255,14 +241,15 @@ bool insertDatabaseEntries(int t, int p, int n) {
                 databaseProcessingLocation(), "");
     return false;
   }
-  if (type.entries.size() <= static_cast<size_t>(p)) resizeDatabaseType(database, t, p);
+  if (type.entryCount() <= static_cast<size_t>(p)) resizeDatabaseType(database, t, p);
   TypeDefinition* definition = database.definitionOf(t);
-  type.entries.insert(type.entries.begin() + p, static_cast<size_t>(n), DatabaseEntry{});
+  type.reshape(type.numberCount(), type.textCount());
+  type.insertEntries(static_cast<size_t>(p), static_cast<size_t>(n));
   if (definition) {
     if (definition->dataNames.size() < static_cast<size_t>(p)) definition->dataNames.resize(static_cast<size_t>(p));
     definition->dataNames.insert(definition->dataNames.begin() + p, static_cast<size_t>(n), std::string());
   }
-  shapeEntries(type, definition, static_cast<size_t>(p), static_cast<size_t>(p) + static_cast<size_t>(n), false);
+  fillDefaults(type, definition, static_cast<size_t>(p), static_cast<size_t>(p) + static_cast<size_t>(n));
   return true;
 }
 
@@ -271,11 +258,10 @@ bool removeDatabaseEntries(int t, int p, int n) {
   if (t < 0 || p < 0 || n < 0 || t >= database.typeCount()) return false;
   DatabaseType& type = database.types[static_cast<size_t>(t)];
   const auto position = static_cast<size_t>(p);
-  if (position >= type.entries.size()) return false;
+  if (position >= type.entryCount()) return false;
   noteDatabaseChange();
-  const size_t end = position + std::min(static_cast<size_t>(n), type.entries.size() - position);
-  type.entries.erase(type.entries.begin() + static_cast<std::ptrdiff_t>(position),
-                     type.entries.begin() + static_cast<std::ptrdiff_t>(end));
+  const size_t end = position + std::min(static_cast<size_t>(n), type.entryCount() - position);
+  type.eraseEntries(position, end - position);
   if (TypeDefinition* definition = database.definitionOf(t)) {
     std::vector<std::string>& names = definition->dataNames;
     if (position < names.size())
@@ -289,9 +275,9 @@ bool copyDatabaseEntry(int t, int target, int source) {
   Database& database = changeableDatabase;
   if (t < 0 || t >= database.typeCount() || target < 0 || target >= kMaxInsertedEntries || source < 0) return false;
   DatabaseType& type = database.types[static_cast<size_t>(t)];
-  if (static_cast<size_t>(source) >= type.entries.size()) return false;
+  if (static_cast<size_t>(source) >= type.entryCount()) return false;
   noteDatabaseChange();
-  if (type.entries.size() <= static_cast<size_t>(target)) resizeDatabaseType(database, t, target + 1);
-  type.entries[static_cast<size_t>(target)] = type.entries[static_cast<size_t>(source)];
+  if (type.entryCount() <= static_cast<size_t>(target)) resizeDatabaseType(database, t, target + 1);
+  type.copyEntry(static_cast<size_t>(target), static_cast<size_t>(source));
   return true;
 }

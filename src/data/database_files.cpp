@@ -65,16 +65,12 @@ void showDatabaseFileDamaged(const std::string& stem) {
 
 std::string readDatabaseText(DataFileBuffer& in) {
   std::string text;
-  readDatabaseTextInto(in, text);
+  in.readStringInto(text);
   return text;
 }
 
 bool readDatabaseType(DataFileBuffer& in, DatabaseType& type) {
   return readDatabaseTypeFrom(in, type) == DatabaseRecordError::none;
-}
-
-bool readDatabaseEntry(DataFileBuffer& in, DatabaseEntry& entry, int numberCount, int textCount) {
-  return readDatabaseEntryFrom(in, entry, numberCount, textCount) == DatabaseRecordError::none;
 }
 
 bool readTypeDefinition(DataFileBuffer& in, TypeDefinition& definition, int32_t version) {

@@ -26,7 +26,6 @@ std::string readDatabaseText(DataFileBuffer& in);
 // it leads past the end of the file, has more than 100 fields, a field
 // kind naming a cell the entries do not hold, or an impossible entry count.
 bool readDatabaseType(DataFileBuffer& in, DatabaseType& type);
-bool readDatabaseEntry(DataFileBuffer& in, DatabaseEntry& entry, int numberCount, int textCount);
 // One definition in the layout of `version` (0xC0: the short layout).
 // False when it leads past the end of the file.
 bool readTypeDefinition(DataFileBuffer& in, TypeDefinition& definition, int32_t version);

@@ -14,14 +14,6 @@ Database userDatabase;
 Database changeableDatabase;
 Database systemDatabase;
 
-int DatabaseType::numberCount() const {
-  return static_cast<int>(std::count_if(fieldKinds.begin(), fieldKinds.end(), isNumberKind));
-}
-
-int DatabaseType::textCount() const {
-  return static_cast<int>(std::count_if(fieldKinds.begin(), fieldKinds.end(), isTextKind));
-}
-
 Database::Database() {
   noteDatabaseChange();
   databaseDataVersion = kDatabaseVersionDefault;
@@ -40,7 +32,7 @@ bool completeDefinitions(Database& database) {
   if (database.definitions.size() >= database.types.size()) return true;
   for (size_t t = database.definitions.size(); t < database.types.size(); ++t) {
     TypeDefinition& definition = database.definitions.emplace_back();
-    definition.dataNames.assign(database.types[t].entries.size(), std::string());
+    definition.dataNames.assign(database.types[t].entryCount(), std::string());
   }
   return false;
 }

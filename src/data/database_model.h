@@ -7,7 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "data/database_text_store.h"
+#include "data/uninitialised_allocator.h"
 
 // Which database a `Database` is; selects its name in reports and the
 // Changeable-only checks.
@@ -31,6 +35,7 @@ inline constexpr int kMaxCellessEntries = 100000;
 inline bool isNumberKind(int32_t kind) { return kind >= kFirstNumberKind && kind < kFirstNumberKind + kKindRange; }
 inline bool isTextKind(int32_t kind) { return kind >= kFirstTextKind && kind < kFirstTextKind + kKindRange; }
 
+// A copy of one data entry's cells: its numbers and its texts.
 struct DatabaseEntry {
   std::vector<int32_t> numbers;
   std::vector<std::string> strings = std::vector<std::string>(1);
@@ -38,19 +43,67 @@ struct DatabaseEntry {
   bool operator==(const DatabaseEntry&) const = default;
 };
 
-struct DatabaseType {
+// One type's values. The cells of all entries lie in two blocks, entry
+// after entry: a flat array of numbers and one text store, each entry
+// holding the same number of cells, so a database loads in a few large
+// allocations rather than a few per entry.
+class DatabaseType {
+ public:
   std::vector<int32_t> fieldKinds = {kFirstTextKind};
-  std::vector<DatabaseEntry> entries = std::vector<DatabaseEntry>(1);
   // The negative leading value of the record as read; -2 once written.
   int32_t formatValue = -2;
   // How the names of this type's entries are formed (see getDatabaseDataName).
   int32_t dataNameMode = 0;
 
-  // Cells per entry: the number of number kinds and of text kinds.
+  DatabaseType();
+
+  // Cells the field kinds name: the number of number kinds and of text kinds.
   int numberCount() const;
   int textCount() const;
 
-  bool operator==(const DatabaseType&) const = default;
+  size_t entryCount() const { return entryCount_; }
+  // Cells each entry holds; the same as the counts above unless
+  // `fieldKinds` was changed without setFieldKinds.
+  int numberCells() const { return numberCells_; }
+  int textCells() const { return textCells_; }
+
+  int32_t* numbers(size_t d) { return numbers_.data() + d * static_cast<size_t>(numberCells_); }
+  const int32_t* numbers(size_t d) const { return numbers_.data() + d * static_cast<size_t>(numberCells_); }
+  std::string_view text(size_t d, size_t cell) const { return texts_.get(d * static_cast<size_t>(textCells_) + cell); }
+  void setText(size_t d, size_t cell, std::string_view text) {
+    texts_.set(d * static_cast<size_t>(textCells_) + cell, text);
+  }
+  DatabaseEntry entry(size_t d) const;
+  // Stores an entry's cells, as many as both hold; others keep their value.
+  void setEntry(size_t d, const DatabaseEntry& entry);
+
+  // New field kinds, every entry reshaped to the cells they name.
+  void setFieldKinds(std::vector<int32_t> kinds);
+  // Every entry gets exactly these cells; cells kept keep their values,
+  // new ones are 0 or empty.
+  void reshape(int numberCells, int textCells);
+  // New entries have numbers 0 and empty texts.
+  void resizeEntries(size_t count);
+  void insertEntries(size_t position, size_t count);
+  void eraseEntries(size_t position, size_t count);
+  void copyEntry(size_t target, size_t source);
+  // Numbers 0, texts empty.
+  void clearEntry(size_t d);
+
+  // For readers: drops every entry, then sizes the number block for
+  // `count` entries of this shape and leaves the text store empty for
+  // the reader to fill entry by entry through textStore().appendStored.
+  void startEntries(int numberCells, int textCells, size_t count);
+  DatabaseTextStore& textStore() { return texts_; }
+
+  bool operator==(const DatabaseType& other) const;
+
+ private:
+  int numberCells_ = 0;
+  int textCells_ = 1;
+  size_t entryCount_ = 1;
+  std::vector<int32_t, UninitialisedAllocator<int32_t>> numbers_;
+  DatabaseTextStore texts_;
 };
 
 struct TypeDefinition {

@@ -51,9 +51,8 @@ std::string getDatabaseDataName(const Database& database, int t, int d, int dept
   if (mode == 1) {
     if (t >= database.typeCount()) return {};
     const DatabaseType& type = database.types[static_cast<size_t>(t)];
-    if (static_cast<size_t>(d) >= type.entries.size()) return {};
-    const DatabaseEntry& entry = type.entries[static_cast<size_t>(d)];
-    return entry.strings.empty() ? std::string() : entry.strings[0];
+    if (static_cast<size_t>(d) >= type.entryCount() || type.textCells() == 0) return {};
+    return std::string(type.text(static_cast<size_t>(d), 0));
   }
   if (mode == 2) {
     int source = t - 1;

@@ -3,12 +3,14 @@
 // save file. A source gives readInt32, expect(count, itemBytes) (false, and
 // its overrun flag set, when that many items cannot follow), an `overrun`
 // flag, and readDatabaseText(source) for one stored text. A source may
-// also give readInt32s(values, count), and readDatabaseTextInto(source,
-// text) to fill a text in place; both read exactly what the plain calls do.
+// also give readInt32s(values, count), and appendDatabaseText(source,
+// store) to put a text straight into a text store; both read exactly what
+// the plain calls do.
 //
 // Every count is checked against the bytes left before anything is sized
 // by it, so a damaged count cannot make a reader allocate without bound.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,29 +18,58 @@
 #include "data/data_file_buffer.h"
 #include "data/database_model.h"
 
-// A database file's text: the bytes as the file's header says they are.
-inline void readDatabaseTextInto(DataFileBuffer& in, std::string& text) { in.readStringInto(text); }
+// A database file's text goes into the store as stored (the store cuts it
+// at its first zero when read) unless it needs converting from the game's
+// code page.
+inline void appendDatabaseText(DataFileBuffer& in, DatabaseTextStore& store) {
+  if (!in.utf8) {
+    std::string text;
+    in.readStringInto(text);
+    store.appendStored(text.data(), text.size());
+    return;
+  }
+  const int32_t length = in.readInt32();
+  if (!in.expect(length, 1)) {
+    in.position = in.size();
+    store.appendStored("", 0);
+    return;
+  }
+  store.appendStored(reinterpret_cast<const char*>(in.bytes.data() + in.position), static_cast<size_t>(length));
+  in.position += static_cast<size_t>(length);
+}
 
 // Why a record was refused.
 enum class DatabaseRecordError { none, truncated, badFieldCount, badFieldKinds, badEntryCount };
 
+// Reads the cells of every entry of a type that startEntries has sized,
+// one text after another.
 template <class Source>
-DatabaseRecordError readDatabaseEntryFrom(Source& in, DatabaseEntry& entry, int numberCount, int textCount) {
-  if (!in.expect(numberCount, 4)) return DatabaseRecordError::truncated;
-  entry.numbers.resize(static_cast<size_t>(numberCount));
-  if constexpr (requires(int32_t* values, size_t count) { in.readInt32s(values, count); })
-    in.readInt32s(entry.numbers.data(), entry.numbers.size());
-  else
-    for (int32_t& number : entry.numbers) number = in.readInt32();
-  entry.strings.resize(static_cast<size_t>(textCount));
-  for (std::string& text : entry.strings) {
-    if constexpr (requires { readDatabaseTextInto(in, text); })
-      readDatabaseTextInto(in, text);
+DatabaseRecordError readDatabaseEntriesOneByOne(Source& in, DatabaseType& type) {
+  const size_t numberCount = static_cast<size_t>(type.numberCells());
+  const size_t textCount = static_cast<size_t>(type.textCells());
+  DatabaseTextStore& texts = type.textStore();
+  for (size_t e = 0; e < type.entryCount(); ++e) {
+    if (!in.expect(static_cast<int64_t>(numberCount), 4)) break;
+    int32_t* numbers = type.numbers(e);
+    if constexpr (requires(int32_t* values, size_t count) { in.readInt32s(values, count); })
+      in.readInt32s(numbers, numberCount);
     else
-      text = readDatabaseText(in);
-    if (in.overrun) return DatabaseRecordError::truncated;
+      for (size_t i = 0; i < numberCount; ++i) numbers[i] = in.readInt32();
+    for (size_t i = 0; i < textCount; ++i) {
+      if constexpr (requires { appendDatabaseText(in, texts); }) {
+        appendDatabaseText(in, texts);
+      } else {
+        const std::string text = readDatabaseText(in);
+        texts.appendStored(text.data(), text.size());
+      }
+    }
+    if (in.overrun) break;
   }
-  return in.overrun ? DatabaseRecordError::truncated : DatabaseRecordError::none;
+  if (!in.overrun) return DatabaseRecordError::none;
+  // A refused type still holds a value for every cell.
+  std::fill_n(type.numbers(0), type.entryCount() * numberCount, 0);
+  texts.resize(type.entryCount() * textCount);
+  return DatabaseRecordError::truncated;
 }
 
 // Each kind 1000 + i or 2000 + i must name a cell the entries hold.
@@ -48,6 +79,39 @@ inline bool fieldKindsAreConsistent(const DatabaseType& type, int numberCount, i
     if (isTextKind(kind) && kind - kFirstTextKind >= textCount) return false;
   }
   return true;
+}
+
+template <class Source>
+DatabaseRecordError readDatabaseEntriesFrom(Source& in, DatabaseType& type) {
+  return readDatabaseEntriesOneByOne(in, type);
+}
+
+// A database file of UTF-8 texts: the texts stay where they lie, in one
+// copy of the bytes of the type's entries.
+inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseType& type) {
+  if (!in.utf8) return readDatabaseEntriesOneByOne(in, type);
+  const size_t numberCount = static_cast<size_t>(type.numberCells());
+  const size_t textCount = static_cast<size_t>(type.textCells());
+  DatabaseTextStore& texts = type.textStore();
+  const size_t first = in.position;
+  for (size_t e = 0; e < type.entryCount() && !in.overrun; ++e) {
+    if (!in.expect(static_cast<int64_t>(numberCount), 4)) break;
+    in.readInt32s(type.numbers(e), numberCount);
+    for (size_t i = 0; i < textCount; ++i) {
+      const int32_t length = in.readInt32();
+      if (!in.expect(length, 1)) break;
+      texts.appendSlot(in.position - first, static_cast<size_t>(length));
+      in.position += static_cast<size_t>(length);
+    }
+  }
+  if (in.overrun) {
+    std::fill_n(type.numbers(0), type.entryCount() * numberCount, 0);
+    texts.resize(type.entryCount() * textCount);
+    return DatabaseRecordError::truncated;
+  }
+  if (textCount > 0)
+    texts.adoptStored(reinterpret_cast<const char*>(in.bytes.data() + first), in.position - first);
+  return DatabaseRecordError::none;
 }
 
 template <class Source>
@@ -74,15 +138,6 @@ DatabaseRecordError readDatabaseTypeFrom(Source& in, DatabaseType& type) {
   if (entryCount < 0 || (entryBytes == 0 && entryCount > kMaxCellessEntries))
     return DatabaseRecordError::badEntryCount;
   if (!in.expect(entryCount, entryBytes)) return DatabaseRecordError::truncated;
-  // Each entry is made at its final size, so reading it allocates nothing
-  // more than its two lists.
-  type.entries.clear();
-  type.entries.reserve(static_cast<size_t>(entryCount));
-  for (int32_t e = 0; e < entryCount; ++e) {
-    DatabaseEntry& entry = type.entries.emplace_back(DatabaseEntry{
-        std::vector<int32_t>(static_cast<size_t>(numberCount)), std::vector<std::string>(static_cast<size_t>(textCount))});
-    DatabaseRecordError error = readDatabaseEntryFrom(in, entry, numberCount, textCount);
-    if (error != DatabaseRecordError::none) return error;
-  }
-  return DatabaseRecordError::none;
+  type.startEntries(numberCount, textCount, static_cast<size_t>(entryCount));
+  return readDatabaseEntriesFrom(in, type);
 }

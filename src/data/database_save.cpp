@@ -74,16 +74,13 @@ std::string readDatabaseText(SaveSectionReader& in) {
   return text;
 }
 
-void writeDatabaseEntry(std::vector<uint8_t>& out, DatabaseEntry& entry, int numberCount, int textCount) {
-  if (entry.numbers.size() < static_cast<size_t>(numberCount)) entry.numbers.resize(static_cast<size_t>(numberCount), 0);
-  for (int i = 0; i < numberCount; ++i) putInt32(out, entry.numbers[static_cast<size_t>(i)]);
-  if (entry.strings.size() < static_cast<size_t>(textCount)) entry.strings.resize(static_cast<size_t>(textCount));
-  for (int i = 0; i < textCount; ++i) {
-    const std::string& text = entry.strings[static_cast<size_t>(i)];
-    // A text ends at its first zero, as every reader takes it.
-    const size_t length = std::min(text.size(), std::strlen(text.c_str()));
-    putInt32(out, static_cast<int32_t>(length + 1));
-    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+void writeDatabaseEntry(std::vector<uint8_t>& out, const DatabaseType& type, size_t d) {
+  const int32_t* numbers = type.numbers(d);
+  for (int i = 0; i < type.numberCells(); ++i) putInt32(out, numbers[i]);
+  for (int i = 0; i < type.textCells(); ++i) {
+    const std::string_view text = type.text(d, static_cast<size_t>(i));
+    putInt32(out, static_cast<int32_t>(text.size() + 1));
+    out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);
   }
 }
@@ -94,10 +91,10 @@ void writeDatabaseType(std::vector<uint8_t>& out, DatabaseType& type) {
   putInt32(out, type.dataNameMode);
   putInt32(out, static_cast<int32_t>(type.fieldKinds.size()));
   for (int32_t kind : type.fieldKinds) putInt32(out, kind);
-  const int numbers = type.numberCount();
-  const int texts = type.textCount();
-  putInt32(out, static_cast<int32_t>(type.entries.size()));
-  for (DatabaseEntry& entry : type.entries) writeDatabaseEntry(out, entry, numbers, texts);
+  // Every entry holds the cells its kinds name, as a reader expects.
+  type.reshape(type.numberCount(), type.textCount());
+  putInt32(out, static_cast<int32_t>(type.entryCount()));
+  for (size_t d = 0; d < type.entryCount(); ++d) writeDatabaseEntry(out, type, d);
 }
 
 void writeDatabaseSection(std::vector<uint8_t>& out, Database& database) {
@@ -109,10 +106,6 @@ void writeDatabaseSection(std::vector<uint8_t>& out, Database& database) {
 
 bool readDatabaseType(SaveSectionReader& in, DatabaseType& type) {
   return readDatabaseTypeFrom(in, type) == DatabaseRecordError::none;
-}
-
-bool readDatabaseEntry(SaveSectionReader& in, DatabaseEntry& entry, int numberCount, int textCount) {
-  return readDatabaseEntryFrom(in, entry, numberCount, textCount) == DatabaseRecordError::none;
 }
 
 void extendDatabaseTypeFields(Database& database, int t, const int32_t* classes, int count,
@@ -136,16 +129,16 @@ void extendDatabaseTypeFields(Database& database, int t, const int32_t* classes,
     if (classes[i] == 1) type.fieldKinds[i] = nextNumber++;
     if (classes[i] == 2) type.fieldKinds[i] = nextText++;
   }
-  for (DatabaseEntry& entry : type.entries) {
-    for (size_t i = old; i < n; ++i) {
-      int32_t kindClass = type.fieldKinds[i] / kKindRange;
-      if (kindClass == 1) entry.numbers.push_back(i < defaults.size() ? defaults[i] : 0);
-      if (kindClass == 2) entry.strings.emplace_back();
-    }
-    // A saved field whose class differs from the game's would leave a kind
-    // without its cell; every entry keeps exactly the cells its kinds name.
-    entry.numbers.resize(static_cast<size_t>(nextNumber - kFirstNumberKind), 0);
-    entry.strings.resize(static_cast<size_t>(nextText - kFirstTextKind));
+  // A saved field whose class differs from the game's would leave a kind
+  // without its cell; every entry keeps exactly the cells its kinds name,
+  // the new number cells holding their fields' defaults.
+  const int oldNumberCells = type.numberCells();
+  type.reshape(nextNumber - kFirstNumberKind, nextText - kFirstTextKind);
+  for (size_t i = old; i < n; ++i) {
+    const int cell = type.fieldKinds[i] - kFirstNumberKind;
+    if (!isNumberKind(type.fieldKinds[i]) || cell < oldNumberCells) continue;
+    const int32_t value = i < defaults.size() ? defaults[i] : 0;
+    for (size_t d = 0; d < type.entryCount(); ++d) type.numbers(d)[cell] = value;
   }
 }
 

@@ -40,9 +40,10 @@ struct SaveSectionReader {
 // block form for saves older than version 125.
 std::string readDatabaseText(SaveSectionReader& in);
 
-// Appends the records; `formatValue` becomes -2 and entries lacking cells
-// are padded in memory as in the file.
-void writeDatabaseEntry(std::vector<uint8_t>& out, DatabaseEntry& entry, int numberCount, int textCount);
+// Appends the records; `formatValue` becomes -2, and a type whose kinds
+// name more cells than its entries hold is reshaped in memory as in the
+// file.
+void writeDatabaseEntry(std::vector<uint8_t>& out, const DatabaseType& type, size_t d);
 void writeDatabaseType(std::vector<uint8_t>& out, DatabaseType& type);
 // The whole section: marker, type count, types.
 void writeDatabaseSection(std::vector<uint8_t>& out, Database& database);
@@ -50,7 +51,6 @@ void writeDatabaseSection(std::vector<uint8_t>& out, Database& database);
 // Record readers; false when the save ends early (the reader's overrun is
 // then set) or the record is damaged.
 bool readDatabaseType(SaveSectionReader& in, DatabaseType& type);
-bool readDatabaseEntry(SaveSectionReader& in, DatabaseEntry& entry, int numberCount, int textCount);
 
 // Reads the section into `database` and completes it from the game's
 // Changeable Database ".project" (read in the layout and encoding of the

@@ -63,6 +63,14 @@ struct FileHandleObject final : KitObject {
   std::unique_ptr<FileStream> stream;
 };
 
+// The file this thread opened last, while its handle lives (a released
+// handle no longer validates, so a stale record answers nothing).
+struct LastOpened {
+  std::string path;
+  int32_t handle = 0;
+};
+thread_local LastOpened lastOpened;
+
 // A folder search, in an archive or in a plain folder.
 struct FileSearchObject final : KitObject {
   FileSearchObject() = default;
@@ -149,7 +157,9 @@ int32_t fileOpen(const std::string& path, const void*) {
   object->stream = openFileStream(path);
   if (!object->stream) return 0;
   int32_t handle = kitNewHandle(type, std::move(object));
-  return handle > 0 ? handle : 0;
+  if (handle <= 0) return 0;
+  lastOpened = LastOpened{path, handle};
+  return handle;
 }
 
 int countOpenFiles() { return openFiles.load(); }
@@ -245,7 +255,18 @@ int fileFindClose(int32_t search) {
   return kitReleaseHandle(search) == 0 ? 0 : -1;
 }
 
+int64_t fileSizeOf(int32_t handle) {
+  FileStream* stream = fileStreamOf(handle);
+  return stream ? stream->size() : -1;
+}
+
 int64_t fileSize(const std::string& path) {
+  // Readers open a file and then ask its size by name: the open stream
+  // answers, so a coded archive member is not decoded a second time.
+  if (lastOpened.handle != 0 && lastOpened.path == path) {
+    const int64_t size = fileSizeOf(lastOpened.handle);
+    if (size >= 0) return size;
+  }
   std::unique_ptr<FileStream> stream = openFileStream(path);
   if (!stream) return -1;
   return stream->size();

@@ -73,8 +73,12 @@ inline constexpr int kMaxOpenFiles = 0x8000;
 int32_t fileOpen(const std::string& path, const void* asynchronous = nullptr);
 // Bytes read (fewer at the end, 0 after it), -1 for an invalid handle.
 int64_t fileRead(void* buffer, int64_t byteCount, int32_t handle);
-// The file's size, -1 when it cannot be opened.
+// The file's size, -1 when it cannot be opened. When the same path is the
+// file this thread opened last and its handle is still open, the open
+// file answers without opening the path again.
 int64_t fileSize(const std::string& path);
+// The size of an open file, -1 for an invalid handle.
+int64_t fileSizeOf(int32_t handle);
 // The stream behind a live file handle, null otherwise.
 FileStream* fileStreamOf(int32_t handle);
 // For the decoders, which move about in their files. origin 0 start,

@@ -1,7 +1,9 @@
 #include "data/scrambler.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 
@@ -10,6 +12,10 @@
 #include "data/data_messages.h"
 #include "data/format_constants.h"
 #include "platform/file_paths.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -40,8 +46,7 @@ void renameBrokenFile(const std::string& fileName) {
 // steps at once are another such map. Lanes that each run n steps ahead of
 // the one before can then advance side by side while together giving the
 // stream's exact sequence; the maps come from the generator itself.
-constexpr size_t kLanes = 16;
-constexpr size_t kKeyBlock = kLanes * 64;
+constexpr size_t kLanes = 64;
 
 struct StateMap {
   uint32_t multiplier;
@@ -60,17 +65,30 @@ StateMap stepsOf(size_t steps) {
   return {fromOne.state - fromZero.state, fromZero.state};
 }
 
+const StateMap kJump = stepsOf(kLanes);
+
 // The byte a stream XORs in for a generator state: the generator's output
 // for that state, shifted.
 inline uint8_t keyByte(uint32_t state) {
   return static_cast<uint8_t>(((state >> 16) & 0x7FFF) >> format::kScrambleShift);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define KOVA_SCRAMBLE_AVX2 1
+bool detectAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+const bool avx2Present = detectAvx2();
+#else
+const bool avx2Present = false;
+#endif
+bool avx2Wanted = true;
+
+// The key bytes of one stream, kLanes at a time.
 class KeyStream {
  public:
   explicit KeyStream(uint8_t seed) {
-    static const StateMap jump = stepsOf(kLanes);
-    jump_ = jump;
     CrtRandom generator;
     generator.seed(seed);
     for (uint32_t& lane : lanes_) {
@@ -79,64 +97,232 @@ class KeyStream {
     }
   }
 
-  // The next kKeyBlock bytes of the stream.
-  void fill(uint8_t* key) {
-    for (size_t block = 0; block < kKeyBlock; block += kLanes, key += kLanes) {
+  // The next `count` bytes of the stream (count a multiple of kLanes).
+  void fill(uint8_t* key, size_t count) {
+#ifdef KOVA_SCRAMBLE_AVX2
+    if (avx2Present && avx2Wanted) {
+      fillAvx2(key, count);
+      return;
+    }
+#endif
+    for (size_t block = 0; block < count; block += kLanes, key += kLanes) {
       for (size_t l = 0; l < kLanes; ++l) {
         key[l] = keyByte(lanes_[l]);
-        lanes_[l] = lanes_[l] * jump_.multiplier + jump_.increment;
+        lanes_[l] = lanes_[l] * kJump.multiplier + kJump.increment;
       }
     }
   }
 
  private:
+#ifdef KOVA_SCRAMBLE_AVX2
+  // Vectors of eight lanes, four to each 32 keys; the two packs interleave
+  // a group of four by 128-bit halves, so lane l of vector v of the group
+  // holds the key of byte 4v + l (l < 4) or 16 + 4v + (l - 4), and the
+  // packed bytes come out in stream order. Two groups keep the multiplier
+  // busy while each waits for its last product.
+  static constexpr size_t laneByte(size_t v, size_t l) {
+    return 32 * (v / 4) + (l < 4 ? 4 * (v % 4) + l : 16 + 4 * (v % 4) + (l - 4));
+  }
+  static constexpr size_t kVectors = kLanes / 8;
+
+  __attribute__((target("avx2"))) void fillAvx2(uint8_t* key, size_t count) {
+    alignas(32) uint32_t packed[kVectors][8];
+    for (size_t v = 0; v < kVectors; ++v)
+      for (size_t l = 0; l < 8; ++l) packed[v][l] = lanes_[laneByte(v, l)];
+    __m256i state[kVectors];
+    for (size_t v = 0; v < kVectors; ++v) state[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(packed[v]));
+    const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(kJump.multiplier));
+    const __m256i increment = _mm256_set1_epi32(static_cast<int>(kJump.increment));
+    const __m256i low = _mm256_set1_epi16(0xFF);
+    constexpr int kShift = 16 + format::kScrambleShift;
+    for (size_t done = 0; done < count; done += kLanes) {
+      for (size_t g = 0; g < kVectors; g += 4) {
+        const __m256i a =
+            _mm256_packus_epi32(_mm256_srli_epi32(state[g], kShift), _mm256_srli_epi32(state[g + 1], kShift));
+        const __m256i b =
+            _mm256_packus_epi32(_mm256_srli_epi32(state[g + 2], kShift), _mm256_srli_epi32(state[g + 3], kShift));
+        const __m256i bytes = _mm256_packus_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(key + done + 8 * g), bytes);
+      }
+      for (__m256i& s : state) s = _mm256_add_epi32(_mm256_mullo_epi32(s, multiplier), increment);
+    }
+    for (size_t v = 0; v < kVectors; ++v) _mm256_store_si256(reinterpret_cast<__m256i*>(packed[v]), state[v]);
+    for (size_t v = 0; v < kVectors; ++v)
+      for (size_t l = 0; l < 8; ++l) lanes_[laneByte(v, l)] = packed[v][l];
+  }
+#endif
+
   uint32_t lanes_[kLanes];
-  StateMap jump_;
 };
 
-// XORs one stream into every `stride`-th byte of [start, end).
-void applyStream(uint8_t* bytes, size_t start, size_t end, size_t stride, uint8_t seed) {
-  KeyStream stream(seed);
-  uint8_t key[kKeyBlock];
-  size_t count = start < end ? (end - start + stride - 1) / stride : 0;
-  uint8_t* target = bytes + start;
-  while (count > 0) {
-    stream.fill(key);
-    const size_t n = count < kKeyBlock ? count : kKeyBlock;
-    if (stride == 1 && n == kKeyBlock) {
-      for (size_t j = 0; j < kKeyBlock; ++j) target[j] ^= key[j];
-    } else {
-      for (size_t j = 0; j < n; ++j) target[j * stride] ^= key[j];
-    }
-    count -= n;
-    // The last block may end past `end`: `target` is not used after it.
-    if (count > 0) target += n * stride;
+// The range is worked through in blocks that hold a whole number of steps
+// of every stride and of kLanes keys of every stream, each block taking
+// all streams and the checksum while it sits in the first-level cache.
+constexpr size_t kBlockBytes = 320 * 32;
+static_assert(kBlockBytes % (kLanes * 5 * 2) == 0);
+
+#ifdef KOVA_SCRAMBLE_AVX2
+// Sums modulo 256 may be taken in any order: sixteen bytes at a time into
+// two wide sums.
+uint8_t sumOf(const uint8_t* p, size_t count) {
+  __m128i total = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16)
+    total = _mm_add_epi64(total, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero));
+  uint64_t sum = static_cast<uint64_t>(_mm_cvtsi128_si64(total)) +
+                 static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+  for (; i < count; ++i) sum += p[i];
+  return static_cast<uint8_t>(sum);
+}
+#else
+uint8_t sumOf(const uint8_t* p, size_t count) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < count; ++i) sum += p[i];
+  return static_cast<uint8_t>(sum);
+}
+#endif
+
+#ifdef KOVA_SCRAMBLE_AVX2
+// Sixteen bytes at a time (SSE2 is part of every x86-64 processor).
+void xorEveryByte(uint8_t* block, const uint8_t* key, size_t length) {
+  size_t j = 0;
+  for (; j + 16 <= length; j += 16) {
+    const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + j));
+    const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(key + j));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + j), _mm_xor_si128(data, k));
   }
+  for (; j < length; ++j) block[j] ^= key[j];
+}
+// Key j goes to byte 2j: interleaving the keys with zeros spreads them.
+void xorEverySecondByte(uint8_t* block, const uint8_t* key, size_t length) {
+  size_t j = 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (; j + 32 <= length; j += 32) {
+    const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(key + j / 2));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + j));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + j + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + j), _mm_xor_si128(a, _mm_unpacklo_epi8(k, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + j + 16), _mm_xor_si128(b, _mm_unpackhi_epi8(k, zero)));
+  }
+  for (; j < length; j += 2) block[j] ^= key[j / 2];
+}
+// Key j goes to byte 5j: sixteen keys cover 80 bytes, spread over five
+// vectors by byte shuffles (every processor with AVX2 has them).
+struct FifthByteMasks {
+  alignas(16) uint8_t masks[5][16];
+  FifthByteMasks() {
+    for (size_t m = 0; m < 5; ++m)
+      for (size_t i = 0; i < 16; ++i) {
+        const size_t p = 16 * m + i;
+        masks[m][i] = p % 5 == 0 ? static_cast<uint8_t>(p / 5) : 0x80;
+      }
+  }
+};
+const FifthByteMasks kFifthByteMasks;
+
+__attribute__((target("avx2"))) void xorEveryFifthByteShuffled(uint8_t* block, const uint8_t* key, size_t length,
+                                                                 size_t& j) {
+  for (; j + 80 <= length; j += 80) {
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + j / 5));
+    for (size_t m = 0; m < 5; ++m) {
+      const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kFifthByteMasks.masks[m]));
+      uint8_t* at = block + j + 16 * m;
+      const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_xor_si128(data, _mm_shuffle_epi8(k, mask)));
+    }
+  }
+}
+
+void xorEveryFifthByte(uint8_t* block, const uint8_t* key, size_t length) {
+  size_t j = 0;
+  if (avx2Present && avx2Wanted) xorEveryFifthByteShuffled(block, key, length, j);
+  for (; j < length; j += 5) block[j] ^= key[j / 5];
+}
+#else
+void xorEveryFifthByte(uint8_t* block, const uint8_t* key, size_t length) {
+  for (size_t j = 0; j < length; j += 5) block[j] ^= key[j / 5];
+}
+void xorEveryByte(uint8_t* block, const uint8_t* key, size_t length) {
+  for (size_t j = 0; j < length; ++j) block[j] ^= key[j];
+}
+void xorEverySecondByte(uint8_t* block, const uint8_t* key, size_t length) {
+  for (size_t j = 0; j < length; j += 2) block[j] ^= key[j / 2];
+}
+#endif
+
+// XORs the streams into [start, end); returns the sum of the range before
+// (sumBefore) and after.
+struct RangeSums {
+  uint8_t before = 0;
+  uint8_t after = 0;
+};
+RangeSums applyStreams(uint8_t* bytes, size_t start, size_t end, int seedCount, const uint8_t* seeds,
+                       bool wantBefore) {
+  std::optional<KeyStream> streams[3];
+  for (int k = 0; k < seedCount; ++k) streams[k].emplace(seeds[k]);
+  alignas(32) uint8_t key[kBlockBytes];
+  RangeSums sums;
+  for (size_t offset = start; offset < end; offset += kBlockBytes) {
+    uint8_t* block = bytes + offset;
+    const size_t length = std::min(kBlockBytes, end - offset);
+    if (wantBefore) sums.before = static_cast<uint8_t>(sums.before + sumOf(block, length));
+    for (int k = 0; k < seedCount; ++k) {
+      const size_t stride = static_cast<size_t>(format::kScrambleStrides[k]);
+      const size_t steps = (length + stride - 1) / stride;
+      streams[k]->fill(key, (steps + kLanes - 1) / kLanes * kLanes);
+      if (stride == 1)
+        xorEveryByte(block, key, length);
+      else if (stride == 2)
+        xorEverySecondByte(block, key, length);
+      else
+        xorEveryFifthByte(block, key, length);
+    }
+    sums.after = static_cast<uint8_t>(sums.after + sumOf(block, length));
+  }
+  return sums;
+}
+
+// The last range unscrambled without a check, with the sum of its bytes
+// afterwards: the reader's check of the same bytes that follows at once
+// takes the sum from here instead of reading the file again. Only the very
+// next call may use it, and only for the same buffer and start.
+struct UnscrambledRange {
+  const uint8_t* data = nullptr;
+  size_t bufferSize = 0;
+  size_t start = 0;
+  size_t end = 0;
+  uint8_t sum = 0;
+};
+thread_local UnscrambledRange lastUnscrambled;
+
+void reportDamaged(const std::string& fileName) {
+  renameBrokenFile(fileName);
+  reportError(true, dataMessageFileTampered(fileName), "", "");
+  if (exitHook)
+    exitHook(1);
+  else
+    std::exit(1);
 }
 
 }  // namespace
 
 void setDataFileExitHook(DataFileExitHook hook) { exitHook = hook; }
 
+void forgetUnscrambledRange() { lastUnscrambled = UnscrambledRange{}; }
+
+void setScramblerVectorKernel(bool on) { avx2Wanted = on; }
+
 uint8_t dataChecksum(std::span<const uint8_t> buffer, size_t start, size_t end) {
   if (end > buffer.size()) end = buffer.size();
   if (start >= end) return 0;
-  // Sums modulo 256 may be taken in any order: byte lanes that wrap on
-  // their own let the compiler add many bytes per instruction.
-  constexpr size_t kSumLanes = 32;
-  uint8_t lanes[kSumLanes] = {};
-  const uint8_t* p = buffer.data() + start;
-  size_t count = end - start;
-  for (; count >= kSumLanes; count -= kSumLanes, p += kSumLanes)
-    for (size_t l = 0; l < kSumLanes; ++l) lanes[l] = static_cast<uint8_t>(lanes[l] + p[l]);
-  uint32_t sum = 0;
-  for (uint8_t lane : lanes) sum += lane;
-  for (size_t i = 0; i < count; ++i) sum += p[i];
-  return static_cast<uint8_t>(sum);
+  return sumOf(buffer.data() + start, end - start);
 }
 
 bool scrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int seedCount, const uint8_t* seeds,
                       int checkMode, uint8_t* checks, const std::string& fileName) {
+  const UnscrambledRange last = lastUnscrambled;
+  lastUnscrambled = UnscrambledRange{};
   if (seedCount > 3) seedCount = 3;
   if (seedCount < 0) seedCount = 0;
   if (end > buffer.size()) end = buffer.size();
@@ -148,18 +334,22 @@ bool scrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int s
     if (allZero) return true;
   }
 
-  if (checkMode < 0) checks[0] = dataChecksum(buffer, start, end);
+  uint8_t sumAfter = 0;
+  if (seedCount == 0) {
+    const bool known = last.data == buffer.data() && last.bufferSize == buffer.size() && last.start == start &&
+                       end <= last.end && start < last.end;
+    sumAfter = known ? static_cast<uint8_t>(last.sum - dataChecksum(buffer, end, last.end))
+                     : dataChecksum(buffer, start, end);
+    if (checkMode < 0) checks[0] = sumAfter;
+  } else {
+    const RangeSums sums = applyStreams(buffer.data(), start, end, seedCount, seeds, checkMode < 0);
+    if (checkMode < 0) checks[0] = sums.before;
+    sumAfter = sums.after;
+    if (checkMode == 0) lastUnscrambled = UnscrambledRange{buffer.data(), buffer.size(), start, end, sums.after};
+  }
 
-  for (int k = 0; k < seedCount; ++k)
-    applyStream(buffer.data(), start, end, static_cast<size_t>(format::kScrambleStrides[k]), seeds[k]);
-
-  if (checkMode > 0 && dataChecksum(buffer, start, end) != checks[0]) {
-    renameBrokenFile(fileName);
-    reportError(true, dataMessageFileTampered(fileName), "", "");
-    if (exitHook)
-      exitHook(1);
-    else
-      std::exit(1);
+  if (checkMode > 0 && sumAfter != checks[0]) {
+    reportDamaged(fileName);
     return false;
   }
   return true;

@@ -20,6 +20,17 @@
 bool scrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int seedCount, const uint8_t* seeds,
                       int checkMode, uint8_t* checks, const std::string& fileName);
 
+// Every block of the range takes all its streams and its checksum while it
+// is in the cache. The sum after an unscramble without a check (mode 0) is
+// kept for the very next call: when that is the check of the same buffer
+// from the same start to no further than the unscrambled end (count 0,
+// mode > 0, as every reader does it after parsing), it is answered without
+// reading the bytes again. A load of another file forgets it.
+void forgetUnscrambledRange();
+// Tests switch the AVX2 key generator off to hold the portable one to the
+// same results; on by default where the processor has it.
+void setScramblerVectorKernel(bool on);
+
 // Sum of bytes [start, end) of `buffer` modulo 256 (clipped to the buffer).
 uint8_t dataChecksum(std::span<const uint8_t> buffer, size_t start, size_t end);
 

@@ -67,14 +67,13 @@ bool boundField(const EventCommand& command, BoundField& bound) {
 }
 
 int32_t* numberCell(const BoundField& bound, int32_t data) {
-  auto& entries = bound.database->types[static_cast<size_t>(bound.type)].entries;
-  if (static_cast<size_t>(data) >= entries.size()) return nullptr;
-  auto& numbers = entries[static_cast<size_t>(data)].numbers;
-  return static_cast<size_t>(bound.place) < numbers.size() ? &numbers[static_cast<size_t>(bound.place)] : nullptr;
+  DatabaseType& type = bound.database->types[static_cast<size_t>(bound.type)];
+  if (static_cast<size_t>(data) >= type.entryCount()) return nullptr;
+  return bound.place < type.numberCells() ? type.numbers(static_cast<size_t>(data)) + bound.place : nullptr;
 }
 
 int32_t entryCount(const BoundField& bound) {
-  return static_cast<int32_t>(bound.database->types[static_cast<size_t>(bound.type)].entries.size());
+  return static_cast<int32_t>(bound.database->types[static_cast<size_t>(bound.type)].entryCount());
 }
 
 // Operators of the database command, in 32 bits with wrap-around.

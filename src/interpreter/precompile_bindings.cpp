@@ -240,7 +240,7 @@ void bindDatabaseCommand(EventCommand& command, int32_t commonIndex) {
   targets[kDatabaseOperator] = static_cast<int32_t>((options >> 4) & 0x0F);
   targets[kDatabaseDirection] = direction;
   targets[kDatabaseEntryKnown] =
-      isLiteral(data) && static_cast<size_t>(data) < types.entries.size() && database.kind != kChangeableDatabase;
+      isLiteral(data) && static_cast<size_t>(data) < types.entryCount() && database.kind != kChangeableDatabase;
   targets[kDatabaseSelector] = selector;
   targets[kDatabaseDefault] = definition ? definition->defaultOf(field) : 0;
   targets[kDatabaseGeneration] = generationValue(databaseGeneration);

@@ -12,7 +12,7 @@ namespace {
 
 DataFileBuffer bufferOf(std::vector<uint8_t> data, bool utf8 = true) {
   DataFileBuffer in;
-  in.bytes = std::move(data);
+  in.bytes.assign(data.begin(), data.end());
   in.utf8 = utf8;
   return in;
 }
@@ -181,12 +181,12 @@ TEST_F(LoadDataFileTest, ReadsAWholeFileAndRefusesAMissingOne) {
   DataFileBuffer in;
   in.position = 3;
   ASSERT_TRUE(loadDataFile(path, in));
-  EXPECT_EQ(in.bytes, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(std::vector<uint8_t>(in.bytes.begin(), in.bytes.end()), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(in.position, 0u);
   DataFileBuffer untouched;
   untouched.bytes = {7};
   EXPECT_FALSE(loadDataFile(dataPath + "missing.bin", untouched));
-  EXPECT_EQ(untouched.bytes, (std::vector<uint8_t>{7}));
+  EXPECT_EQ(std::vector<uint8_t>(untouched.bytes.begin(), untouched.bytes.end()), (std::vector<uint8_t>{7}));
   // Letter case of the name does not matter.
   EXPECT_TRUE(loadDataFile(dataPath + "X.BIN", in));
 }

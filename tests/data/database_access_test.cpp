@@ -137,18 +137,18 @@ TEST_F(DatabaseAccessTest, CountsOfMissingAndEmptyTypes) {
 TEST_F(DatabaseAccessTest, ResizeGivesNewEntriesTheDefaultsAndCutsNames) {
   Database db = smallDatabase(kUserDatabase, 3);
   resizeDatabaseType(db, 0, 5);
-  ASSERT_EQ(db.types[0].entries.size(), 5u);
-  EXPECT_EQ(db.types[0].entries[4].numbers, (std::vector<int32_t>{7, -3}));
-  EXPECT_EQ(db.types[0].entries[4].strings, (std::vector<std::string>{""}));
-  EXPECT_EQ(db.types[0].entries[2].numbers, (std::vector<int32_t>{20, -2}));
+  ASSERT_EQ(db.types[0].entryCount(), 5u);
+  EXPECT_EQ(db.types[0].entry(4).numbers, (std::vector<int32_t>{7, -3}));
+  EXPECT_EQ(db.types[0].entry(4).strings, (std::vector<std::string>{""}));
+  EXPECT_EQ(db.types[0].entry(2).numbers, (std::vector<int32_t>{20, -2}));
   EXPECT_EQ(db.definitions[0].dataNames, (std::vector<std::string>{"Entry 0", "Entry 1", "Entry 2", "", ""}));
   resizeDatabaseType(db, 0, 2);
-  EXPECT_EQ(db.types[0].entries.size(), 2u);
+  EXPECT_EQ(db.types[0].entryCount(), 2u);
   EXPECT_EQ(db.definitions[0].dataNames.size(), 2u);
   EXPECT_TRUE(reportLines().empty());
 
   resizeDatabaseType(db, 0, -4);  // refused: nothing changes
-  EXPECT_EQ(db.types[0].entries.size(), 2u);
+  EXPECT_EQ(db.types[0].entryCount(), 2u);
   resizeDatabaseType(db, 1, 4);
   ASSERT_EQ(reportLines().size(), 1u);
   EXPECT_EQ(reportLines()[0],
@@ -177,7 +177,7 @@ TEST_F(DatabaseAccessTest, GrowingAddsOneNameForEachNewEntry) {
     Database db = smallDatabase(kUserDatabase, 3);
     db.definitions[0].dataNames = c.names;
     resizeDatabaseType(db, 0, c.to);
-    EXPECT_EQ(db.types[0].entries.size(), static_cast<size_t>(c.to));
+    EXPECT_EQ(db.types[0].entryCount(), static_cast<size_t>(c.to));
     EXPECT_EQ(db.definitions[0].dataNames, c.expected);
   }
 }
@@ -185,9 +185,9 @@ TEST_F(DatabaseAccessTest, GrowingAddsOneNameForEachNewEntry) {
 TEST_F(DatabaseAccessTest, ResetRestoresTheDefaultsOfOneEntry) {
   changeableDatabase = smallDatabase(kChangeableDatabase, 3);
   resetDatabaseEntry(0, 1);
-  EXPECT_EQ(changeableDatabase.types[0].entries[1].numbers, (std::vector<int32_t>{7, -3}));
-  EXPECT_EQ(changeableDatabase.types[0].entries[1].strings, (std::vector<std::string>{""}));
-  EXPECT_EQ(changeableDatabase.types[0].entries[2].numbers, (std::vector<int32_t>{20, -2}));
+  EXPECT_EQ(changeableDatabase.types[0].entry(1).numbers, (std::vector<int32_t>{7, -3}));
+  EXPECT_EQ(changeableDatabase.types[0].entry(1).strings, (std::vector<std::string>{""}));
+  EXPECT_EQ(changeableDatabase.types[0].entry(2).numbers, (std::vector<int32_t>{20, -2}));
   resetDatabaseEntry(0, 9);  // silently nothing
   EXPECT_TRUE(reportLines().empty());
   resetDatabaseEntry(4, -2);
@@ -200,18 +200,18 @@ TEST_F(DatabaseAccessTest, InsertMovesEntriesAndKeepsTheLimitForTheNewSize) {
   changeableDatabase = smallDatabase(kChangeableDatabase, 5);
   ASSERT_TRUE(insertDatabaseEntries(0, 2, 3));
   const DatabaseType& type = changeableDatabase.types[0];
-  ASSERT_EQ(type.entries.size(), 8u);
-  EXPECT_EQ(type.entries[5].numbers[0], 20);
-  EXPECT_EQ(type.entries[7].numbers[0], 40);
-  EXPECT_EQ(type.entries[3].numbers, (std::vector<int32_t>{7, -3}));
+  ASSERT_EQ(type.entryCount(), 8u);
+  EXPECT_EQ(type.numbers(5)[0], 20);
+  EXPECT_EQ(type.numbers(7)[0], 40);
+  EXPECT_EQ(type.entry(3).numbers, (std::vector<int32_t>{7, -3}));
   EXPECT_EQ(changeableDatabase.definitions[0].dataNames[5], "Entry 2");
   EXPECT_EQ(changeableDatabase.definitions[0].dataNames[2], "");
 
   changeableDatabase = smallDatabase(kChangeableDatabase, 5);
   ASSERT_TRUE(insertDatabaseEntries(0, 9, 3));
-  EXPECT_EQ(changeableDatabase.types[0].entries.size(), 12u);
+  EXPECT_EQ(changeableDatabase.types[0].entryCount(), 12u);
   EXPECT_EQ(changeableDatabase.definitions[0].dataNames.size(), 12u);
-  EXPECT_EQ(changeableDatabase.types[0].entries[11].numbers, (std::vector<int32_t>{7, -3}));
+  EXPECT_EQ(changeableDatabase.types[0].entry(11).numbers, (std::vector<int32_t>{7, -3}));
 
   EXPECT_FALSE(insertDatabaseEntries(0, -1, 1));
   EXPECT_FALSE(insertDatabaseEntries(0, 0, -1));
@@ -220,17 +220,17 @@ TEST_F(DatabaseAccessTest, InsertMovesEntriesAndKeepsTheLimitForTheNewSize) {
 
   resizeDatabaseType(changeableDatabase, 0, 9999);
   EXPECT_FALSE(insertDatabaseEntries(0, 0, 2));
-  EXPECT_EQ(changeableDatabase.types[0].entries.size(), 9999u);
+  EXPECT_EQ(changeableDatabase.types[0].entryCount(), 9999u);
   // A far position would have grown the type to millions of entries first.
   changeableDatabase = smallDatabase(kChangeableDatabase, 5);
   CaughtReports::get().lines.clear();
   EXPECT_FALSE(insertDatabaseEntries(0, 5000000, 1));
-  EXPECT_EQ(changeableDatabase.types[0].entries.size(), 5u);
+  EXPECT_EQ(changeableDatabase.types[0].entryCount(), 5u);
   ASSERT_EQ(reportLines().size(), 1u);
   EXPECT_EQ(reportLines()[0][0],
             "DB operation: Inserting data into type 0 would pass the limit of 10000 entries; nothing was inserted");
   EXPECT_TRUE(insertDatabaseEntries(0, 9999, 1));
-  EXPECT_EQ(changeableDatabase.types[0].entries.size(), 10000u);
+  EXPECT_EQ(changeableDatabase.types[0].entryCount(), 10000u);
 }
 
 TEST_F(DatabaseAccessTest, RemoveTakesEntriesAndTheirNamesTogether) {
@@ -239,12 +239,12 @@ TEST_F(DatabaseAccessTest, RemoveTakesEntriesAndTheirNamesTogether) {
   ASSERT_TRUE(removeDatabaseEntries(0, 1, 2));
   EXPECT_NE(databaseGeneration, generation);
   const DatabaseType& type = changeableDatabase.types[0];
-  ASSERT_EQ(type.entries.size(), 3u);
-  EXPECT_EQ(type.entries[1].numbers[0], 30);
+  ASSERT_EQ(type.entryCount(), 3u);
+  EXPECT_EQ(type.numbers(1)[0], 30);
   EXPECT_EQ(changeableDatabase.definitions[0].dataNames,
             (std::vector<std::string>{"Entry 0", "Entry 3", "Entry 4"}));
   ASSERT_TRUE(removeDatabaseEntries(0, 2, 100));  // cut at the end
-  EXPECT_EQ(type.entries.size(), 2u);
+  EXPECT_EQ(type.entryCount(), 2u);
   EXPECT_EQ(changeableDatabase.definitions[0].dataNames.size(), 2u);
 
   const Database before = changeableDatabase;
@@ -259,9 +259,9 @@ TEST_F(DatabaseAccessTest, CopyOverwritesOneEntryAndGrowsTheTypeToIt) {
   changeableDatabase = smallDatabase(kChangeableDatabase, 3);
   ASSERT_TRUE(copyDatabaseEntry(0, 5, 2));
   const DatabaseType& type = changeableDatabase.types[0];
-  ASSERT_EQ(type.entries.size(), 6u);
-  EXPECT_EQ(type.entries[5], type.entries[2]);
-  EXPECT_EQ(type.entries[4].numbers, (std::vector<int32_t>{7, -3}));
+  ASSERT_EQ(type.entryCount(), 6u);
+  EXPECT_EQ(type.entry(5), type.entry(2));
+  EXPECT_EQ(type.entry(4).numbers, (std::vector<int32_t>{7, -3}));
   EXPECT_EQ(changeableDatabase.definitions[0].dataNames[5], "");
 
   const Database before = changeableDatabase;

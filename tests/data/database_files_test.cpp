@@ -144,16 +144,16 @@ TEST_F(DatabaseFilesTest, HandBuiltFilesReadByTheLayout) {
   const DatabaseType& t0 = db.types[0];
   EXPECT_EQ(t0.formatValue, -2);
   EXPECT_EQ(t0.dataNameMode, 0);
-  EXPECT_EQ(t0.entries[0].numbers, (std::vector<int32_t>{11, -22}));
-  EXPECT_EQ(t0.entries[0].strings, (std::vector<std::string>{"abc"}));
+  EXPECT_EQ(t0.entry(0).numbers, (std::vector<int32_t>{11, -22}));
+  EXPECT_EQ(t0.entry(0).strings, (std::vector<std::string>{"abc"}));
   EXPECT_EQ(db.types[1].formatValue, -1);
   EXPECT_EQ(db.types[1].dataNameMode, 0);
-  EXPECT_EQ(db.types[1].entries[1].strings[0], "");
+  EXPECT_EQ(db.types[1].text(1, 0), "");
   EXPECT_EQ(db.types[2].dataNameMode, 3);
-  EXPECT_TRUE(db.types[2].entries.empty());
+  EXPECT_TRUE(db.types[2].entryCount() == 0);
   EXPECT_EQ(db.types[3].formatValue, -5);
   EXPECT_EQ(db.types[3].dataNameMode, 10001);
-  EXPECT_EQ(db.types[3].entries[0].strings[0], "hi");
+  EXPECT_EQ(db.types[3].text(0, 0), "hi");
 
   const TypeDefinition& d = db.definitions[2];
   EXPECT_EQ(d.name, "type2");
@@ -302,9 +302,9 @@ TEST_F(DatabaseFilesTest, LoadDatabasesReadsTheDemoAndAddsSpareSoundEntries) {
     EXPECT_EQ(changeableFieldDefaults, (std::vector<std::vector<int32_t>>{{0, 10, 1}}));
     EXPECT_EQ(systemDatabase.changeableDb, &changeableDatabase);
 
-    changeableDatabase.types[0].entries[0].numbers[0] = 99;
+    changeableDatabase.types[0].numbers(0)[0] = 99;
     loadDatabases(true);
-    EXPECT_EQ(changeableDatabase.types[0].entries[0].numbers[0], 99);
+    EXPECT_EQ(changeableDatabase.types[0].numbers(0)[0], 99);
   }
 }
 

@@ -47,7 +47,7 @@ class DatabaseSaveTest : public DatabaseTest {
 
 TEST_F(DatabaseSaveTest, SectionRoundTrips) {
   Database game = smallDatabase(kChangeableDatabase, 3);
-  game.types[0].entries[2].strings[0] = "セーブ, \"text\"";
+  game.types[0].setText(2, 0, "セーブ, \"text\"");
   game.types[0].dataNameMode = 30000;
   installGameChangeable(game);
 
@@ -67,14 +67,14 @@ TEST_F(DatabaseSaveTest, SectionRoundTrips) {
 
 TEST_F(DatabaseSaveTest, WritingPadsEntriesThatLackCells) {
   Database db = smallDatabase(kChangeableDatabase, 1);
-  db.types[0].entries[0].numbers = {5};
-  db.types[0].entries[0].strings.clear();
+  db.types[0].reshape(1, 0);
+  db.types[0].numbers(0)[0] = 5;
   db.types[0].formatValue = -7;
   std::vector<uint8_t> out;
   writeDatabaseType(out, db.types[0]);
   EXPECT_EQ(db.types[0].formatValue, -2);
-  EXPECT_EQ(db.types[0].entries[0].numbers, (std::vector<int32_t>{5, 0}));
-  EXPECT_EQ(db.types[0].entries[0].strings, (std::vector<std::string>{""}));
+  EXPECT_EQ(db.types[0].entry(0).numbers, (std::vector<int32_t>{5, 0}));
+  EXPECT_EQ(db.types[0].entry(0).strings, (std::vector<std::string>{""}));
   // -2, mode, K = 3, kinds, E = 1, two numbers, one empty text.
   EXPECT_EQ(out.size(), 4u * 10 + 1);
 }
@@ -93,8 +93,8 @@ TEST_F(DatabaseSaveTest, OlderSavesGainTheGamesNewTypesAndFields) {
   ASSERT_TRUE(readChangeableDatabase(in, read));
   ASSERT_EQ(read.types.size(), 2u);
   EXPECT_EQ(read.types[0].fieldKinds, (std::vector<int32_t>{1000, 2000, 1001}));
-  EXPECT_EQ(read.types[0].entries[1].numbers, (std::vector<int32_t>{42, -3}));
-  EXPECT_EQ(read.types[0].entries[1].strings, (std::vector<std::string>{""}));
+  EXPECT_EQ(read.types[0].entry(1).numbers, (std::vector<int32_t>{42, -3}));
+  EXPECT_EQ(read.types[0].entry(1).strings, (std::vector<std::string>{""}));
   EXPECT_EQ(read.types[1], DatabaseType{});
   EXPECT_EQ(read.definitions[1].dataNames.size(), 1u);
   EXPECT_EQ(getDatabaseInt(read, 0, 0, 2), -3);
@@ -125,7 +125,7 @@ TEST_F(DatabaseSaveTest, TextsFollowTheSaveBeingReadNotTheFileReadLast) {
   dataFileBuffer.utf8 = true;
 
   Database saved = game;
-  saved.types[0].entries[0].strings[0] = utf8ToCodePage("古い\x01\x07\x14x", "jpn_jpn.932");
+  saved.types[0].setText(0, 0, utf8ToCodePage("古い\x01\x07\x14x", "jpn_jpn.932"));
   std::vector<uint8_t> bytes = section(saved);
   // The old two-byte block marker becomes a current block header.
   const std::string upgraded = upgradeEmbeddedBlocks("古い\x01\x07\x14x");
@@ -134,14 +134,14 @@ TEST_F(DatabaseSaveTest, TextsFollowTheSaveBeingReadNotTheFileReadLast) {
   SaveSectionReader old{bytes, 0, false, 124, false};
   Database read;
   ASSERT_TRUE(readChangeableDatabase(old, read));
-  EXPECT_EQ(read.types[0].entries[0].strings[0], upgraded);
+  EXPECT_EQ(read.types[0].text(0, 0), upgraded);
   EXPECT_EQ(read.definitions[0].name, "可変");
   EXPECT_EQ(read.definitions[0].fieldNames, game.definitions[0].fieldNames);
   EXPECT_TRUE(quiet());
 
   SaveSectionReader current{bytes, 0, false, 125, true};
   ASSERT_TRUE(readChangeableDatabase(current, read));
-  EXPECT_EQ(read.types[0].entries[0].strings[0], saved.types[0].entries[0].strings[0]);
+  EXPECT_EQ(read.types[0].text(0, 0), saved.types[0].text(0, 0));
 }
 
 TEST_F(DatabaseSaveTest, TruncatedSectionsAtEveryLengthEndWithOverrun) {

@@ -49,9 +49,10 @@ TEST_F(DatabaseTextFilesTest, ExportThenImportRestoresTheTypeExactly) {
   std::filesystem::create_directories(exeFolder + "Sub");
   ASSERT_TRUE(writeDatabaseTextFile(db, "Sub/types.csv", 0, 0, 3));
 
-  for (DatabaseEntry& entry : db.types[0].entries) {
-    entry.numbers.assign(entry.numbers.size(), 9);
-    entry.strings.assign(entry.strings.size(), "changed");
+  DatabaseType& changed = db.types[0];
+  for (size_t d = 0; d < changed.entryCount(); ++d) {
+    std::fill_n(changed.numbers(d), changed.numberCells(), 9);
+    for (size_t i = 0; i < static_cast<size_t>(changed.textCells()); ++i) changed.setText(d, i, "changed");
   }
   EXPECT_EQ(readDatabaseTextFile(db, "Sub/types.csv", 0, 0, 100, false), 3);
   EXPECT_NE(db.types, original.types);
@@ -87,7 +88,7 @@ TEST_F(DatabaseTextFilesTest, MissingTypesAreRefusedWithoutTouchingMemory) {
   EXPECT_EQ(parseDatabaseCsv(db, text, -1, -4, 10, true), 2);
   EXPECT_EQ(parseDatabaseCsv(db, text, 0, 0, 10, true), 2);  // row 1 has no entry: not stored
   EXPECT_EQ(getDatabaseInt(db, 0, 0, 0), 1);
-  EXPECT_EQ(db.types[0].entries.size(), 1u);
+  EXPECT_EQ(db.types[0].entryCount(), 1u);
 }
 
 TEST_F(DatabaseTextFilesTest, ExportOfMissingEntriesCarriesTheFallbacks) {
@@ -181,7 +182,7 @@ TEST_F(DatabaseTextFilesTest, TruncatedFilesAtEveryLengthParseWithoutACrash) {
   for (size_t length = 0; length <= text.size(); ++length) {
     for (bool store : {false, true}) parseDatabaseCsv(db, text.substr(0, length), 0, 0, 10, store);
   }
-  EXPECT_EQ(db.types[0].entries.size(), 2u);
+  EXPECT_EQ(db.types[0].entryCount(), 2u);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 DataFileBuffer bufferOf(std::vector<uint8_t> data, bool utf8 = true) {
   DataFileBuffer in;
-  in.bytes = std::move(data);
+  in.bytes.assign(data.begin(), data.end());
   in.utf8 = utf8;
   return in;
 }

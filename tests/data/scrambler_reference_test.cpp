@@ -21,7 +21,15 @@ void referenceScramble(std::vector<uint8_t>& buffer, size_t start, size_t end, i
   }
 }
 
-TEST(ScramblerReference, MatchesTheByteByByteDefinition) {
+// Both key generators: the AVX2 one where the processor has it and the
+// portable one.
+class ScramblerReference : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { setScramblerVectorKernel(GetParam()); }
+  void TearDown() override { setScramblerVectorKernel(true); }
+};
+
+TEST_P(ScramblerReference, MatchesTheByteByByteDefinition) {
   std::mt19937 random(12345);
   for (int round = 0; round < 200; ++round) {
     const size_t size = random() % (round < 150 ? 300 : 70000);
@@ -43,5 +51,66 @@ TEST(ScramblerReference, MatchesTheByteByByteDefinition) {
     ASSERT_EQ(dataChecksum(buffer, start, end), sum) << round;
   }
 }
+
+int exitCalls = 0;
+void countExit(int) { ++exitCalls; }
+
+// Readers unscramble to the end of the file, parse, then check the bytes
+// up to where parsing stopped; the check takes its sum from the unscramble.
+TEST_P(ScramblerReference, CheckAfterUnscrambleSumsOnlyTheParsedBytes) {
+  std::mt19937 random(777);
+  setDataFileExitHook(countExit);
+  for (int round = 0; round < 40; ++round) {
+    const size_t size = 20 + random() % 30000;
+    std::vector<uint8_t> buffer(size);
+    for (uint8_t& b : buffer) b = static_cast<uint8_t>(random());
+    const uint8_t seeds[3] = {static_cast<uint8_t>(1 + random() % 255), static_cast<uint8_t>(random()),
+                              static_cast<uint8_t>(random())};
+    const size_t parsedEnd = 10 + random() % (size - 9);
+    std::vector<uint8_t> plain = buffer;
+    referenceScramble(plain, 10, size, 3, seeds);
+    uint8_t sum = 0;
+    for (size_t i = 10; i < parsedEnd; ++i) sum = static_cast<uint8_t>(sum + plain[i]);
+
+    for (const bool damaged : {false, true}) {
+      std::vector<uint8_t> copy = buffer;
+      ASSERT_TRUE(scrambleDataFile(copy, 10, size, 3, seeds, 0, nullptr, ""));
+      uint8_t checks[3] = {static_cast<uint8_t>(sum + (damaged ? 1 : 0)), 0, 0};
+      exitCalls = 0;
+      EXPECT_EQ(scrambleDataFile(copy, 10, parsedEnd, 0, seeds, 3, checks, ""), !damaged) << round;
+      EXPECT_EQ(exitCalls, damaged ? 1 : 0) << round;
+    }
+  }
+  // A buffer changed in between is summed afresh: only the very next call
+  // may use the kept sum, and another load forgets it.
+  std::vector<uint8_t> bytes(5000, 7);
+  const uint8_t seeds[3] = {3, 4, 5};
+  ASSERT_TRUE(scrambleDataFile(bytes, 10, bytes.size(), 3, seeds, 0, nullptr, ""));
+  forgetUnscrambledRange();
+  bytes[20] = static_cast<uint8_t>(bytes[20] + 1);
+  uint8_t checks[3] = {dataChecksum(bytes, 10, 4000), 0, 0};
+  exitCalls = 0;
+  EXPECT_TRUE(scrambleDataFile(bytes, 10, 4000, 0, seeds, 3, checks, ""));
+  EXPECT_EQ(exitCalls, 0);
+  setDataFileExitHook(nullptr);
+}
+
+// A write sums the plain bytes and scrambles them in the same pass.
+TEST_P(ScramblerReference, WritingSumsThePlainBytes) {
+  std::vector<uint8_t> bytes(12345);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  const uint8_t seeds[3] = {9, 0, 200};
+  std::vector<uint8_t> expected = bytes;
+  referenceScramble(expected, 4, bytes.size(), 3, seeds);
+  uint8_t checks[3] = {};
+  ASSERT_TRUE(scrambleDataFile(bytes, 4, bytes.size(), 3, seeds, -1, checks, ""));
+  EXPECT_EQ(bytes, expected);
+  std::vector<uint8_t> plain = bytes;
+  referenceScramble(plain, 4, bytes.size(), 3, seeds);
+  EXPECT_EQ(checks[0], dataChecksum(plain, 4, plain.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyGenerators, ScramblerReference, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Vector" : "Portable"; });
 
 }  // namespace

@@ -103,7 +103,7 @@ class PrecompileTest : public InterpreterTest {
     database.types.resize(static_cast<size_t>(type) + 1);
     database.definitions.resize(static_cast<size_t>(type) + 1);
     database.types[static_cast<size_t>(type)].fieldKinds = {1000, 2000, 1001};
-    database.types[static_cast<size_t>(type)].entries.clear();
+    database.types[static_cast<size_t>(type)].resizeEntries(0);
     database.definitions[static_cast<size_t>(type)].fieldDefaults = {7, 0, 9};
     resizeDatabaseType(database, type, entries);
   }
@@ -302,13 +302,13 @@ TEST_F(PrecompileTest, TheFourDeliberateDifferences) {
     SCOPED_TRACE(test.what);
     auto result = [&](const CommandList& list) {
       clearValues();
-      systemDatabase.types[2].entries[1].numbers[1] = 9;
+      systemDatabase.types[2].numbers(1)[1] = 9;
       runFrameAsCommonEvent(list);
       if (!interpreter_.loopCounters.empty()) {
         interpreter_.loopCounters.back() = 0;
         runFrame(interpreter_);
       }
-      return std::string(test.what) == "selector" ? systemDatabase.types[2].entries[1].numbers[1] : variable(20);
+      return std::string(test.what) == "selector" ? systemDatabase.types[2].numbers(1)[1] : variable(20);
     };
     const CommandList general = test.script.build();
     EXPECT_EQ(result(general), test.generalValue);
@@ -323,8 +323,8 @@ TEST_F(PrecompileTest, DatabaseScriptsGiveTheSameValuesWithAndWithoutThePass) {
   makeType(changeableDatabase, 1, 3);
   makeType(systemDatabase, 2, 3);
   makeType(userDatabase, 0, 2);
-  systemDatabase.types[2].entries[1].numbers[1] = 30;
-  userDatabase.types[0].entries[1].numbers[0] = -12;
+  systemDatabase.types[2].numbers(1)[1] = 30;
+  userDatabase.types[0].numbers(1)[0] = -12;
   ScriptBuilder script;
   script.set(var(9), 2)
       .add(250, {2, 1, 2, dbOptions(0, kSelectSystem, 1), var(1)})
@@ -354,7 +354,7 @@ TEST_F(PrecompileTest, DatabaseScriptsGiveTheSameValuesWithAndWithoutThePass) {
 TEST_F(PrecompileTest, BoundDatabaseAccessesFollowTheDatabase) {
   makeType(changeableDatabase, 1, 2);
   makeType(systemDatabase, 2, 3);
-  systemDatabase.types[2].entries[1].numbers[1] = 30;
+  systemDatabase.types[2].numbers(1)[1] = 30;
   ScriptBuilder script;
   script.add(250, {2, 1, 2, dbOptions(0, 1, 1), var(1)})        // v1 := System 2/1/field 2
       .add(250, {2, 5, 2, dbOptions(1, 1, 1), var(2)})          // v2 += default of field 2 (no entry 5)
@@ -370,14 +370,14 @@ TEST_F(PrecompileTest, BoundDatabaseAccessesFollowTheDatabase) {
   auto run = [&] { runFrameAsCommonEvent(list); };
   variable(8) = -2;
   variable(9) = 1;
-  changeableDatabase.types[1].entries[1].numbers[0] = 11;
+  changeableDatabase.types[1].numbers(1)[0] = 11;
   run();
   EXPECT_EQ(variable(1), 30);
   EXPECT_EQ(variable(2), 9);
   EXPECT_EQ(variable(3), 11);
-  EXPECT_EQ(systemDatabase.types[2].entries[1].numbers[0], 1);
-  ASSERT_EQ(changeableDatabase.types[1].entries.size(), 5u);
-  EXPECT_EQ(changeableDatabase.types[1].entries[4].numbers[1], 66);
+  EXPECT_EQ(systemDatabase.types[2].numbers(1)[0], 1);
+  ASSERT_EQ(changeableDatabase.types[1].entryCount(), 5u);
+  EXPECT_EQ(changeableDatabase.types[1].numbers(4)[1], 66);
   ASSERT_EQ(reports().size(), 1u);
   EXPECT_NE(reports()[0].line1.find("-2"), std::string::npos);
 
@@ -387,8 +387,8 @@ TEST_F(PrecompileTest, BoundDatabaseAccessesFollowTheDatabase) {
   run();
   EXPECT_EQ(variable(3), 7);
   resizeDatabaseType(changeableDatabase, 1, 2);
-  changeableDatabase.types[1].entries[0].numbers[0] = 21;
-  changeableDatabase.types[1].entries[1].numbers[0] = 22;
+  changeableDatabase.types[1].numbers(0)[0] = 21;
+  changeableDatabase.types[1].numbers(1)[0] = 22;
   ASSERT_TRUE(insertDatabaseEntries(1, 0, 1));
   run();
   EXPECT_EQ(variable(3), 21);
@@ -407,7 +407,7 @@ TEST_F(PrecompileTest, BoundDatabaseAccessesFollowTheDatabase) {
   variable(8) = 50'000;
   run();
   registerCommand(250, general, CommandOutcome::next);
-  EXPECT_LT(changeableDatabase.types[1].entries.size(), 10'000u);
+  EXPECT_LT(changeableDatabase.types[1].entryCount(), 10'000u);
 }
 
 TEST_F(PrecompileTest, DatabaseNamesBecomeNumbersForGood) {

@@ -69,10 +69,10 @@ class DatabaseCommandTest : public InterpreterTest {
     return database;
   }
 
-  static const DatabaseEntry& thing(const Database& database, int data) {
-    return database.types[0].entries[static_cast<size_t>(data)];
+  static DatabaseEntry thing(const Database& database, int data) {
+    return database.types[0].entry(static_cast<size_t>(data));
   }
-  static size_t thingCount(const Database& database) { return database.types[0].entries.size(); }
+  static size_t thingCount(const Database& database) { return database.types[0].entryCount(); }
 
  private:
   std::vector<Database> saved_;

@@ -56,7 +56,7 @@ TEST_F(DatabaseCommandTest, NumberOperatorsWrapAroundIn32Bits) {
       {15, 5, 9, 5},
   };
   for (const OperatorCase& c : cases) {
-    changeableDatabase.types[0].entries[0].numbers[0] = c.old;
+    changeableDatabase.types[0].numbers(0)[0] = c.old;
     variable(1) = c.value;
     runScript(ScriptBuilder().add(kDatabase, {0, 0, kCountField, options(0, c.op, 0, 0), var(1)}));
     EXPECT_EQ(thing(changeableDatabase, 0).numbers[0], c.expected) << c.op << " " << c.old << " " << c.value;
@@ -238,8 +238,7 @@ TEST_F(DatabaseCommandTest, NamesNeedFourTexts) {
 }
 
 TEST_F(DatabaseCommandTest, ResetsOfAnEntryAndOfAWholeType) {
-  changeableDatabase.types[0].entries[1].numbers = {500, 600};
-  changeableDatabase.types[0].entries[1].strings = {"changed"};
+  changeableDatabase.types[0].setEntry(1, DatabaseEntry{{500, 600}, {"changed"}});
   runScript(ScriptBuilder().add(kDatabase, {0, 1, -2, options(0, 0, 0, 0), 0}));
   EXPECT_EQ(thing(changeableDatabase, 1).numbers, (std::vector<int32_t>{7, -3}));
   EXPECT_EQ(thing(changeableDatabase, 1).strings[0], "");
@@ -252,7 +251,7 @@ TEST_F(DatabaseCommandTest, ResetsOfAnEntryAndOfAWholeType) {
 
   // A type loaded without entries is reset to none.
   runScript(ScriptBuilder().add(kDatabase, {1, 4, 0, options(0, 0, 0, 0), 1}).add(kDatabase, {1, -2, -2, options(0, 0, 0, 0), 0}));
-  EXPECT_TRUE(changeableDatabase.types[1].entries.empty());
+  EXPECT_TRUE(changeableDatabase.types[1].entryCount() == 0);
 }
 
 TEST_F(DatabaseCommandTest, WholeTypeResetPastTheTypesIsRefused) {

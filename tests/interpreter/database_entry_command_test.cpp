@@ -19,7 +19,7 @@ class DatabaseEntryCommandTest : public DatabaseCommandTest {
   void giveThings(int count) {
     resizeDatabaseType(changeableDatabase, 0, count);
     for (int i = 0; i < count; ++i) {
-      changeableDatabase.types[0].entries[static_cast<size_t>(i)].numbers[0] = i;
+      changeableDatabase.types[0].numbers(static_cast<size_t>(i))[0] = i;
       changeableDatabase.definitions[0].dataNames[static_cast<size_t>(i)] = "Entry " + std::to_string(i);
     }
     buildDatabaseNameMaps();
@@ -57,7 +57,7 @@ TEST_F(DatabaseEntryCommandTest, InsertStopsAtTenThousandEntries) {
   EXPECT_EQ(thingCount(changeableDatabase), 10000u);
   // Into a type without entries: at most ten thousand.
   run(kInsert, 1, 0, 20000);
-  EXPECT_EQ(changeableDatabase.types[1].entries.size(), 10000u);
+  EXPECT_EQ(changeableDatabase.types[1].entryCount(), 10000u);
 }
 
 TEST_F(DatabaseEntryCommandTest, InsertPastTheEndGrowsTheTypeFirst) {
@@ -99,7 +99,7 @@ TEST_F(DatabaseEntryCommandTest, RemovalsThatNameNothingChangeNothing) {
 
 TEST_F(DatabaseEntryCommandTest, CopyGrowsTheTypeAndCopiesEveryCell) {
   giveThings(5);
-  changeableDatabase.types[0].entries[0].strings[0] = "first";
+  changeableDatabase.types[0].setText(0, 0, "first");
   run(kCopy, 0, 20, 0);
   ASSERT_EQ(thingCount(changeableDatabase), 21u);
   EXPECT_EQ(thing(changeableDatabase, 20), thing(changeableDatabase, 0));

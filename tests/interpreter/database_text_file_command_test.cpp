@@ -20,8 +20,8 @@ class DatabaseTextFileCommandTest : public DatabaseCommandTest {
   void giveThings(Database& database, int count) {
     resizeDatabaseType(database, 0, count);
     for (int i = 0; i < count; ++i) {
-      database.types[0].entries[static_cast<size_t>(i)].numbers = {i, 100 + i};
-      database.types[0].entries[static_cast<size_t>(i)].strings = {"row \"" + std::to_string(i) + "\", quoted"};
+      database.types[0].setEntry(static_cast<size_t>(i),
+                                 DatabaseEntry{{i, 100 + i}, {"row \"" + std::to_string(i) + "\", quoted"}});
     }
   }
   void run(int32_t direction, int32_t selector, int32_t type, int32_t data, int32_t count, const std::string& path) {
@@ -44,11 +44,11 @@ TEST_F(DatabaseTextFileCommandTest, WritesOnlyEntriesThatExistIntoNewFolders) {
 
 TEST_F(DatabaseTextFileCommandTest, ExportAndImportGiveTheEntriesBack) {
   giveThings(userDatabase, 6);
-  const auto original = userDatabase.types[0].entries;
+  const DatabaseType original = userDatabase.types[0];
   run(kWriteFile, 2, 0, 0, 6, "things.csv");
-  for (DatabaseEntry& entry : userDatabase.types[0].entries) entry = DatabaseEntry{{0, 0}, {""}};
+  for (size_t d = 0; d < original.entryCount(); ++d) userDatabase.types[0].setEntry(d, DatabaseEntry{{0, 0}, {""}});
   run(kReadFile, 2, 0, 0, 6, "things.csv");
-  EXPECT_EQ(userDatabase.types[0].entries, original);
+  EXPECT_EQ(userDatabase.types[0], original);
   EXPECT_TRUE(reports().empty());
 }
 
@@ -62,8 +62,8 @@ TEST_F(DatabaseTextFileCommandTest, ImportGrowsTheTypeFirst) {
   EXPECT_EQ(thing(changeableDatabase, 5).numbers[0], 0);
   EXPECT_EQ(thing(changeableDatabase, 34).numbers, (std::vector<int32_t>{29, 129}));
   // A count below the file's rows reads only that many.
-  changeableDatabase.types[0].entries[1].numbers[0] = 77;
-  changeableDatabase.types[0].entries[2].numbers[0] = 88;
+  changeableDatabase.types[0].numbers(1)[0] = 77;
+  changeableDatabase.types[0].numbers(2)[0] = 88;
   run(kReadFile, 0, 0, 0, 2, "thirty.csv");
   EXPECT_EQ(thing(changeableDatabase, 1).numbers[0], 1);
   EXPECT_EQ(thing(changeableDatabase, 2).numbers[0], 88);

@@ -39,7 +39,7 @@ class ControlCodeExpansionTest : public GameStateFixture {
     // Map 7, event 4, slot 2.
     s.mapOverride = 7;
     s.writeLocationInt(1000042, 5);
-    userDatabase.types[0].entries[0].strings[0] = "A\\v[2]";
+    userDatabase.types[0].setText(0, 0, "A\\v[2]");
   }
   void TearDown() override {
     screenWidth = savedWidth_;

@@ -58,7 +58,7 @@ class ControlCodesRandomTest : public GameStateFixture {
   void SetUp() override {
     GameStateFixture::SetUp();
     variableStore.stringVariables = {"\\v[1]]", "[:\\c[", "\\udb[0:0:1]"};
-    userDatabase.types[0].entries[0].strings[0] = "\\s[1]\\udb[0:1:1]";
+    userDatabase.types[0].setText(0, 0, "\\s[1]\\udb[0:1:1]");
   }
 };
 

@@ -75,7 +75,7 @@ class SaveFileTest : public GameStateFixture {
     variableStore.stringVariables[1] = "名前";
     systemState.systemValue9 = 77;
     systemState.bgmFile = "bgm/field.ogg";
-    changeableDatabase.types[0].entries[0].numbers[0] = 99;
+    changeableDatabase.types[0].numbers(0)[0] = 99;
     player.graphicName = "hero$.png";
     player.x = 6;
   }
@@ -125,7 +125,7 @@ TEST_F(SaveFileTest, WriteThenProbeGivesTheSameStateAndBytes) {
   EXPECT_EQ(read.variables.stringVariables[1], "名前");
   EXPECT_EQ(read.systemState.systemValue9, 77);
   EXPECT_EQ(read.systemState.bgmFile, "bgm/field.ogg");
-  EXPECT_EQ(read.database.types[0].entries[0].numbers[0], 99);
+  EXPECT_EQ(read.database.types[0].numbers(0)[0], 99);
   EXPECT_EQ(heroOf(read).graphicName, "hero$.png");
   EXPECT_EQ(heroOf(read).x, 6);
   EXPECT_EQ(read.systemState.heldSaveData, 1);
@@ -152,13 +152,13 @@ TEST_F(SaveFileTest, LoadMakesTheSaveTheRunningGameAndEmptiesTheCache) {
   ASSERT_TRUE(saveToSlot(1, kDefaultSavePrefix));
   variableStore.variableSets[0][5] = 0;
   systemState.systemValue9 = 1;
-  changeableDatabase.types[0].entries[0].numbers[0] = 0;
+  changeableDatabase.types[0].numbers(0)[0] = 0;
   ASSERT_TRUE(loadSaveFile(saveManager, 1, true, false, kDefaultSavePrefix));
   EXPECT_EQ(variableStore.variableSets[0][5], 1234);
   EXPECT_EQ(variableStore.linkedSystemState, &systemState);
   EXPECT_EQ(systemState.systemValue9, 77);
   EXPECT_EQ(systemState.lastSaveSlot, 1);
-  EXPECT_EQ(changeableDatabase.types[0].entries[0].numbers[0], 99);
+  EXPECT_EQ(changeableDatabase.types[0].numbers(0)[0], 99);
   EXPECT_EQ(screenState.stateReplaced, 1);
   EXPECT_TRUE(saveManager.snapshots.empty());
 }
@@ -172,7 +172,7 @@ struct LiveFingerprint {
   explicit LiveFingerprint()
       : sets(variableStore.variableSets),
         value9(systemState.systemValue9),
-        dbCell(changeableDatabase.types[0].entries[0].numbers[0]),
+        dbCell(changeableDatabase.types[0].numbers(0)[0]),
         hero(player.graphicName) {}
   bool operator==(const LiveFingerprint&) const = default;
 };
@@ -341,7 +341,7 @@ TEST_F(SaveFileTest, AnOlderFormatIsReadByItsOwnLayout) {
   SaveSnapshot& read = saveManager.snapshots[path(1)];
   EXPECT_EQ(read.variables.variableSets[0][5], 1234);
   EXPECT_EQ(heroOf(read).pixelOffsetX, 5);
-  EXPECT_EQ(read.database.types[0].entries[0].numbers[0], 99);
+  EXPECT_EQ(read.database.types[0].numbers(0)[0], 99);
 
   EXPECT_TRUE(reports().empty());
 }

@@ -212,7 +212,7 @@ TEST_F(StorageLocationTest, TextWrites) {
   EXPECT_EQ(screenState.characterGraphicsChanged, 1);
 
   variableStore.writeLocationString(1000000101, nullptr, "gamma");
-  EXPECT_EQ(userDatabase.types[0].entries[1].strings[0], "gamma");
+  EXPECT_EQ(userDatabase.types[0].text(1, 0), "gamma");
   EXPECT_TRUE(reports().empty());
 
   // Other information fields, an absent event or member: nothing at all.
@@ -304,17 +304,17 @@ TEST_F(StorageLocationTest, ChangeableDatabaseGrowsOnReadOnlyWhenLive) {
   // Missing data: the accessor reports and gives the field's default.
   EXPECT_EQ(variableStore.readLocationInt(1100000500, &snapshot), 55);
   EXPECT_EQ(reports().size(), 1u);
-  EXPECT_EQ(snapshot.types[0].entries.size(), 1u);
+  EXPECT_EQ(snapshot.types[0].entryCount(), 1u);
 
   reports().clear();
   EXPECT_EQ(variableStore.readLocationInt(1100000500), 55);  // the field's default
-  EXPECT_EQ(changeableDatabase.types[0].entries.size(), 6u);
+  EXPECT_EQ(changeableDatabase.types[0].entryCount(), 6u);
   EXPECT_TRUE(reports().empty());
 
   variableStore.writeLocationInt(1100000700, 3, &snapshot);
-  EXPECT_EQ(snapshot.types[0].entries.size(), 8u);
+  EXPECT_EQ(snapshot.types[0].entryCount(), 8u);
   EXPECT_EQ(variableStore.readLocationInt(1100000700, &snapshot), 3);
-  EXPECT_EQ(changeableDatabase.types[0].entries.size(), 6u);
+  EXPECT_EQ(changeableDatabase.types[0].entryCount(), 6u);
 }
 
 TEST_F(StorageLocationTest, DatabaseWriteToAMissingTypeReportsOnce) {

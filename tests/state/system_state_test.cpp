@@ -167,7 +167,7 @@ TEST_F(SystemStateTest, SoundItemsInTheSpareEntriesAreNotKept) {
   };
   EXPECT_EQ(items(), std::pair(-3, -3));
 
-  for (int type : {1, 2}) systemDatabase.types[static_cast<size_t>(type)].entries.resize(15);
+  for (int type : {1, 2}) systemDatabase.types[static_cast<size_t>(type)].resizeEntries(15);
   EXPECT_EQ(items(), std::pair(4, -3));
 
   systemDatabase.types.resize(1);

@@ -32,10 +32,11 @@ void writeDatabaseTypeRecord(ByteWriter& out, const DatabaseType& type, bool sho
   for (int32_t kind : type.fieldKinds) out.i32(kind);
   const size_t numbers = static_cast<size_t>(type.numberCount());
   const size_t texts = static_cast<size_t>(type.textCount());
-  out.i32(static_cast<int32_t>(type.entries.size()));
-  for (const DatabaseEntry& entry : type.entries) {
-    for (size_t i = 0; i < numbers; ++i) out.i32(i < entry.numbers.size() ? entry.numbers[i] : 0);
-    for (size_t i = 0; i < texts; ++i) out.string(i < entry.strings.size() ? entry.strings[i] : std::string());
+  out.i32(static_cast<int32_t>(type.entryCount()));
+  for (size_t d = 0; d < type.entryCount(); ++d) {
+    for (size_t i = 0; i < numbers; ++i) out.i32(i < static_cast<size_t>(type.numberCells()) ? type.numbers(d)[i] : 0);
+    for (size_t i = 0; i < texts; ++i)
+      out.string(i < static_cast<size_t>(type.textCells()) ? std::string(type.text(d, i)) : std::string());
   }
 }
 
@@ -97,8 +98,8 @@ void addDatabaseType(Database& database, const std::string& name, const std::vec
                      const std::vector<int32_t>& kinds, const std::vector<DemoEntry>& entries,
                      const std::vector<int32_t>& defaults) {
   DatabaseType& type = database.types.emplace_back();
-  type.fieldKinds = kinds;
-  type.entries.clear();
+  type.setFieldKinds(kinds);
+  type.resizeEntries(0);
   TypeDefinition& definition = database.definitions.emplace_back();
   definition.name = name;
   definition.fieldNames = fieldNames;
@@ -110,16 +111,15 @@ void addDatabaseType(Database& database, const std::string& name, const std::vec
   definition.fieldDefaults.resize(kinds.size(), 0);
   definition.dataNames.clear();
   for (const DemoEntry& source : entries) {
-    DatabaseEntry& entry = type.entries.emplace_back();
-    entry.numbers.assign(static_cast<size_t>(type.numberCount()), 0);
-    entry.strings.assign(static_cast<size_t>(type.textCount()), std::string());
+    const size_t d = type.entryCount();
+    type.resizeEntries(d + 1);
     size_t nextNumber = 0;
     size_t nextText = 0;
     for (int32_t kind : kinds) {
       if (isNumberKind(kind) && nextNumber < source.numbers.size())
-        entry.numbers[static_cast<size_t>(kind - kFirstNumberKind)] = source.numbers[nextNumber++];
+        type.numbers(d)[kind - kFirstNumberKind] = source.numbers[nextNumber++];
       if (isTextKind(kind) && nextText < source.texts.size())
-        entry.strings[static_cast<size_t>(kind - kFirstTextKind)] = source.texts[nextText++];
+        type.setText(d, static_cast<size_t>(kind - kFirstTextKind), source.texts[nextText++]);
     }
     definition.dataNames.push_back(source.name);
   }

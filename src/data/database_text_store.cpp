@@ -1,0 +1,61 @@
+#include "data/database_text_store.h"
+
+#include <cstring>
+#include <stdexcept>
+
+size_t DatabaseTextStore::cutLength(const char* start, uint32_t length) {
+  if (length == 0) return 0;
+  const void* zero = std::memchr(start, 0, length);
+  return zero ? static_cast<size_t>(static_cast<const char*>(zero) - start) : length;
+}
+
+void DatabaseTextStore::set(size_t slot, std::string_view text) {
+  // A text taken from this store would move under a compaction.
+  const bool inside = !text.empty() && text.data() >= bytes_.data() && text.data() < bytes_.data() + bytes_.size();
+  if (inside) {
+    const std::string copy(text);
+    set(slot, copy);
+    return;
+  }
+  unusedBytes_ += slots_[slot].length;
+  slots_[slot] = Slot{};
+  if (text.empty()) return;
+  // Rewriting many texts must not let the store grow without bound.
+  if ((unusedBytes_ > 4096 && unusedBytes_ > bytes_.size() / 2) || bytes_.size() + text.size() > kMaxStoreBytes)
+    compactFor(text.size());
+  slots_[slot] = Slot{static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(text.size())};
+  bytes_.append(text);
+}
+
+void DatabaseTextStore::insert(size_t position, size_t count) {
+  slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(position), count, Slot{});
+}
+
+void DatabaseTextStore::erase(size_t position, size_t count) {
+  auto first = slots_.begin() + static_cast<std::ptrdiff_t>(position);
+  for (auto it = first; it != first + static_cast<std::ptrdiff_t>(count); ++it) unusedBytes_ += it->length;
+  slots_.erase(first, first + static_cast<std::ptrdiff_t>(count));
+}
+
+void DatabaseTextStore::compactFor(size_t extra) {
+  std::string kept;
+  size_t used = 0;
+  for (const Slot& s : slots_) used += cutLength(bytes_.data() + s.offset, s.length);
+  if (used + extra > kMaxStoreBytes) throw std::length_error("database texts exceed the text store");
+  kept.reserve(used + extra);
+  for (Slot& s : slots_) {
+    std::string_view text(bytes_.data() + s.offset, cutLength(bytes_.data() + s.offset, s.length));
+    s.offset = static_cast<uint32_t>(kept.size());
+    s.length = static_cast<uint32_t>(text.size());
+    kept.append(text);
+  }
+  bytes_ = std::move(kept);
+  unusedBytes_ = 0;
+}
+
+bool DatabaseTextStore::operator==(const DatabaseTextStore& other) const {
+  if (slots_.size() != other.slots_.size()) return false;
+  for (size_t i = 0; i < slots_.size(); ++i)
+    if (get(i) != other.get(i)) return false;
+  return true;
+}

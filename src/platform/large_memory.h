@@ -1,0 +1,14 @@
+#pragma once
+// Memory for large buffers filled once and read through, such as a whole
+// data file. Blocks of several megabytes come straight from the operating
+// system in huge pages where it offers them, so filling one costs a few
+// page faults rather than one per 4 KiB (on some virtual machines each
+// fault costs tens of microseconds). Smaller blocks come from the heap.
+// The memory is not cleared.
+
+#include <cstddef>
+
+// Null when no memory is left.
+void* kitAllocLargeMemory(size_t bytes);
+// `bytes` must be what the block was allocated with.
+void kitFreeLargeMemory(void* block, size_t bytes);
