@@ -25,7 +25,7 @@ int mapSettingFields() {
 
 bool hasMapEntry(int32_t mapId) {
   if (mapId < 0 || systemDatabase.typeCount() <= kMapSettingsType) return false;
-  return static_cast<size_t>(mapId) < systemDatabase.types[kMapSettingsType].entries.size();
+  return static_cast<size_t>(mapId) < systemDatabase.types[kMapSettingsType].entryCount();
 }
 
 // Starts the kind's sound of the map (item field, file-name field); false
