@@ -20,9 +20,17 @@ int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha,
   int x1 = static_cast<int>(std::min<int64_t>(int64_t{x} + src.width, target.width));
   int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + src.height, target.height));
   if (x0 >= x1 || y0 >= y1) return 0;
+  const KitSpanOp& op = kitPrepareSpan(useAlpha && src.alpha, target);
+  if (op.nothing) return 0;
+  // A small upright copy on this thread: straight into the rectangle
+  // kernel, the one indirect call of the draw.
+  const bool record = kitDrawRecordable(target, src);
+  if (!record && !flipX && !flipY && !op.maskOn && int64_t{x1 - x0} * (y1 - y0) < kKitParallelWork) {
+    op.rect(target.row(y0) + x0, target.pitch, src.row(y0 - y) + (x0 - x), src.pitch, x1 - x0, y1 - y0, op);
+    return 0;
+  }
   KitBlitDraw d;
-  d.op = kitPrepareSpan(useAlpha && src.alpha, target);
-  if (d.op.nothing) return 0;
+  d.op = op;
   d.x0 = x0;
   d.y0 = y0;
   d.n = x1 - x0;
@@ -30,7 +38,7 @@ int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha,
   d.flipX = flipX;
   d.srcPitch = flipY ? -src.pitch : src.pitch;
   d.src = src.row(flipY ? src.height - 1 - (y0 - y) : y0 - y) + (flipX ? src.width - 1 - (x0 - x) : x0 - x);
-  if (kitDrawRecordable(target, src)) {
+  if (record) {
     kitRecordBlit(d);
     return 0;
   }

@@ -52,6 +52,9 @@ KitPixels& backBuffer() {
   KitPixels& p = backBufferStore();
   // Follows the screen mode: a new size gives a new, black back buffer.
   int w = kitGetScreenWidth(), h = kitGetScreenHeight();
+  // Every draw asks: the size unchanged is the answer nearly always (a
+  // store only ever takes an allowed size).
+  if (p.width == w && p.height == h && !p.data.empty()) return p;
   if (!kitImageSizeAllowed(w, h)) {
     w = 640;
     h = 480;

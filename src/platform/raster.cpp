@@ -251,6 +251,96 @@ inline uint32_t bilinearWithAlphaFloat(const uint32_t* p, int pitch, uint32_t fu
 }
 #endif
 
+#if defined(__SSE2__)
+// bilinearWithAlphaFloat for four samples at once, one per lane: n00 the
+// top-left neighbours, n10 right of them, n01 below, n11 diagonal. The
+// same whole-number float sums and the same one division per channel, so
+// the very same pixels. Weights are at most 256 and alphas 255, so the
+// 16-bit multiply-add gives their products exactly.
+inline __m128i bilinearWithAlphaFour(__m128i n00, __m128i n10, __m128i n01, __m128i n11, __m128i fu, __m128i fv) {
+  const __m128i full = _mm_set1_epi32(256), byte = _mm_set1_epi32(255);
+  const __m128i gu = _mm_sub_epi32(full, fu), gv = _mm_sub_epi32(full, fv);
+  const __m128i n[4] = {n00, n10, n01, n11};
+  const __m128i w[4] = {_mm_srli_epi32(_mm_madd_epi16(gu, gv), 8), _mm_srli_epi32(_mm_madd_epi16(fu, gv), 8),
+                        _mm_srli_epi32(_mm_madd_epi16(gu, fv), 8), _mm_srli_epi32(_mm_madd_epi16(fu, fv), 8)};
+  __m128i sumA = _mm_setzero_si128();
+  __m128 r = _mm_setzero_ps(), g = _mm_setzero_ps(), b = _mm_setzero_ps();
+  for (int i = 0; i < 4; ++i) {
+    const __m128i wa = _mm_madd_epi16(w[i], _mm_srli_epi32(n[i], 24));
+    sumA = _mm_add_epi32(sumA, wa);
+    const __m128 waf = _mm_cvtepi32_ps(wa);
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(n[i], 16), byte)), waf));
+    g = _mm_add_ps(g, _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(n[i], 8), byte)), waf));
+    b = _mm_add_ps(b, _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(n[i], byte)), waf));
+  }
+  const __m128 half = _mm_cvtepi32_ps(_mm_srli_epi32(sumA, 1)), total = _mm_cvtepi32_ps(sumA);
+  auto channel = [&](__m128 sum) {
+    return _mm_min_epi16(_mm_cvttps_epi32(_mm_div_ps(_mm_add_ps(sum, half), total)), byte);
+  };
+  const __m128i a = _mm_min_epi16(_mm_srli_epi32(_mm_add_epi32(sumA, _mm_set1_epi32(128)), 8), byte);
+  __m128i c = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(a, 24), _mm_slli_epi32(channel(r), 16)),
+                           _mm_or_si128(_mm_slli_epi32(channel(g), 8), channel(b)));
+  // No weight on any visible neighbour: nothing lends colour.
+  return _mm_and_si128(c, _mm_cmpgt_epi32(sumA, _mm_setzero_si128()));
+}
+
+// Per lane: the opaque form where all four neighbours are opaque, the
+// alpha-weighted form elsewhere, as the scalar bilinear chooses.
+inline __m128i pickOpaqueOrWeighted(__m128i n00, __m128i n10, __m128i n01, __m128i n11, __m128i fu, __m128i fv,
+                                    __m128i opaqueForm) {
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i all = _mm_and_si128(_mm_and_si128(n00, n10), _mm_and_si128(n01, n11));
+  const __m128i isOpaque = _mm_cmpeq_epi32(_mm_and_si128(all, opaque), opaque);
+  const __m128i weighted = bilinearWithAlphaFour(n00, n10, n01, n11, fu, fv);
+  return _mm_or_si128(_mm_and_si128(isOpaque, opaqueForm), _mm_andnot_si128(isOpaque, weighted));
+}
+#endif
+
+#if defined(__x86_64__)
+// bilinearWithAlphaFour eight samples at a time: the same maths lane by lane.
+__attribute__((target("avx2"))) inline __m256i bilinearWithAlphaEight(__m256i n00, __m256i n10, __m256i n01,
+                                                                      __m256i n11, __m256i fu, __m256i fv) {
+  const __m256i full = _mm256_set1_epi32(256), byte = _mm256_set1_epi32(255);
+  const __m256i gu = _mm256_sub_epi32(full, fu), gv = _mm256_sub_epi32(full, fv);
+  const __m256i n[4] = {n00, n10, n01, n11};
+  const __m256i w[4] = {_mm256_srli_epi32(_mm256_madd_epi16(gu, gv), 8), _mm256_srli_epi32(_mm256_madd_epi16(fu, gv), 8),
+                        _mm256_srli_epi32(_mm256_madd_epi16(gu, fv), 8), _mm256_srli_epi32(_mm256_madd_epi16(fu, fv), 8)};
+  __m256i sumA = _mm256_setzero_si256();
+  __m256 r = _mm256_setzero_ps(), g = _mm256_setzero_ps(), b = _mm256_setzero_ps();
+  for (int i = 0; i < 4; ++i) {
+    const __m256i wa = _mm256_madd_epi16(w[i], _mm256_srli_epi32(n[i], 24));
+    sumA = _mm256_add_epi32(sumA, wa);
+    const __m256 waf = _mm256_cvtepi32_ps(wa);
+    r = _mm256_add_ps(r, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(n[i], 16), byte)), waf));
+    g = _mm256_add_ps(g, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(n[i], 8), byte)), waf));
+    b = _mm256_add_ps(b, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(n[i], byte)), waf));
+  }
+  const __m256 half = _mm256_cvtepi32_ps(_mm256_srli_epi32(sumA, 1)), total = _mm256_cvtepi32_ps(sumA);
+  auto channel = [&](__m256 sum) __attribute__((target("avx2"))) {
+    return _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_add_ps(sum, half), total)), byte);
+  };
+  const __m256i a = _mm256_min_epi32(_mm256_srli_epi32(_mm256_add_epi32(sumA, _mm256_set1_epi32(128)), 8), byte);
+  __m256i c = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(channel(r), 16)),
+                              _mm256_or_si256(_mm256_slli_epi32(channel(g), 8), channel(b)));
+  return _mm256_and_si256(c, _mm256_cmpgt_epi32(sumA, _mm256_setzero_si256()));
+}
+
+// pickOpaqueOrWeighted for eight samples whose neighbours start at
+// corner[index] (row pitch apart).
+__attribute__((target("avx2"))) inline __m256i pickOpaqueOrWeightedEight(const uint32_t* corner, int pitch,
+                                                                         __m256i index, __m256i fu, __m256i fv,
+                                                                         __m256i opaqueForm) {
+  const int* p = reinterpret_cast<const int*>(corner);
+  const __m256i n00 = _mm256_i32gather_epi32(p, index, 4), n10 = _mm256_i32gather_epi32(p + 1, index, 4);
+  const __m256i n01 = _mm256_i32gather_epi32(p + pitch, index, 4);
+  const __m256i n11 = _mm256_i32gather_epi32(p + pitch + 1, index, 4);
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i all = _mm256_and_si256(_mm256_and_si256(n00, n10), _mm256_and_si256(n01, n11));
+  const __m256i isOpaque = _mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque);
+  return _mm256_blendv_epi8(bilinearWithAlphaEight(n00, n10, n01, n11, fu, fv), opaqueForm, isOpaque);
+}
+#endif
+
 #if defined(__x86_64__)
 // The weights of samples a, b (lane 0) and c, d (lane 1) of eight 32-bit
 // weights, each spread over its pixel's four 16-bit channel lanes.
@@ -279,9 +369,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i bilinearFour(__m25
 }
 
 // bilinearInside eight samples at a time: the neighbour pairs gathered as
-// 64-bit words, the same maths as the SSE2 form, so the same pixels. Stops
-// before the first eight that are not all opaque (unless the draw ignores
-// alpha) and returns how many samples it made; x and y move along.
+// 64-bit words, the same maths as the SSE2 form, so the same pixels.
+// Returns how many samples it made (whole eights); x and y move along.
 __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_t& x, uint32_t& y, uint32_t dx,
                                                         uint32_t dy, int n, bool ignoreAlpha, uint32_t* out) {
   const int pitch = s.pitch;
@@ -302,15 +391,16 @@ __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_
     __m128i first = _mm256_castsi256_si128(index), second = _mm256_extracti128_si256(index, 1);
     __m256i top0 = _mm256_i32gather_epi64(top, first, 4), top1 = _mm256_i32gather_epi64(top, second, 4);
     __m256i bottom0 = _mm256_i32gather_epi64(bottom, first, 4), bottom1 = _mm256_i32gather_epi64(bottom, second, 4);
-    if (!ignoreAlpha) {
-      __m256i all = _mm256_and_si256(_mm256_and_si256(top0, top1), _mm256_and_si256(bottom0, bottom1));
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1) break;
-    }
     __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte), fv = _mm256_and_si256(_mm256_srli_epi32(ys, 8), byte);
     __m256i a = bilinearFour(top0, bottom0, channelWeights(fu, pickFirst), channelWeights(fv, pickFirst));
     __m256i b = bilinearFour(top1, bottom1, channelWeights(fu, pickSecond), channelWeights(fv, pickSecond));
     // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
     __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    if (!ignoreAlpha) {
+      __m256i all = _mm256_and_si256(_mm256_and_si256(top0, top1), _mm256_and_si256(bottom0, bottom1));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1)
+        packed = pickOpaqueOrWeightedEight(s.base, pitch, index, fu, fv, packed);
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
     x += 8 * dx;
     y += 8 * dy;
@@ -319,11 +409,24 @@ __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_
 }
 #endif
 
+// An upright row's two source rows interpolated down (down), the
+// neighbour pairs' alphas ANDed (bothOpaque, null when the draw ignores
+// alpha), and the source itself from the run's first column (corner) for
+// the samples that need alpha weighting.
+struct UprightRows {
+  const uint32_t* down;
+  const uint32_t* bothOpaque;
+  const uint32_t* corner;
+  int pitch;
+  int c0;
+  uint32_t fv;
+};
+
 // Samples across a row already interpolated down (bilinearUpright): the
 // pixel pairs at each sample's column, weighted as the scalar lerp does, so
-// every form gives the same pixels. Both stop before the first group with
-// a neighbour that is not opaque (when bothOpaque is given) and return how
-// many samples they made; x moves along.
+// every form gives the same pixels; samples with a neighbour not opaque
+// weighted by alpha from the source. Both make whole groups only and
+// return how many samples they made; x moves along.
 #if defined(__x86_64__)
 // Samples a, b (lane 0) and c, d (lane 1) from their gathered pixel pairs.
 __attribute__((target("avx2"), always_inline)) inline __m256i acrossFour(__m256i pairs, __m256i fu) {
@@ -332,8 +435,12 @@ __attribute__((target("avx2"), always_inline)) inline __m256i acrossFour(__m256i
   return lerp16x2(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi), fu);
 }
 
-__attribute__((target("avx2"))) int acrossAvx2(const uint32_t* down, const uint32_t* bothOpaque, uint32_t& x,
-                                               uint32_t dx, int c0, int n, uint32_t* out) {
+__attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t& x, uint32_t dx, int n,
+                                               uint32_t* out) {
+  const uint32_t* down = rows.down;
+  const uint32_t* bothOpaque = rows.bothOpaque;
+  const int c0 = rows.c0;
+  const __m256i fv = _mm256_set1_epi32(static_cast<int>(rows.fv));
   const __m256i xSteps = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
                                             _mm256_set1_epi32(static_cast<int>(dx)));
   const __m256i byte = _mm256_set1_epi32(255), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -347,16 +454,17 @@ __attribute__((target("avx2"))) int acrossAvx2(const uint32_t* down, const uint3
     const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(x)), xSteps);
     const __m256i col = _mm256_sub_epi32(_mm256_srli_epi32(xs, 16), first);
     const __m128i col0 = _mm256_castsi256_si128(col), col1 = _mm256_extracti128_si256(col, 1);
-    if (opaquePairs) {
-      __m256i all = _mm256_and_si256(_mm256_i32gather_epi64(opaquePairs, col0, 4),
-                                     _mm256_i32gather_epi64(opaquePairs, col1, 4));
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1) break;
-    }
     const __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte);
     __m256i a = acrossFour(_mm256_i32gather_epi64(pairs, col0, 4), channelWeights(fu, pickFirst));
     __m256i b = acrossFour(_mm256_i32gather_epi64(pairs, col1, 4), channelWeights(fu, pickSecond));
     // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
     __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    if (opaquePairs) {
+      __m256i all = _mm256_and_si256(_mm256_i32gather_epi64(opaquePairs, col0, 4),
+                                     _mm256_i32gather_epi64(opaquePairs, col1, 4));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1)
+        packed = pickOpaqueOrWeightedEight(rows.corner, rows.pitch, col, fu, fv, packed);
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
     x += 8 * dx;
   }
@@ -365,8 +473,10 @@ __attribute__((target("avx2"))) int acrossAvx2(const uint32_t* down, const uint3
 #endif
 
 #if defined(__SSE2__)
-int acrossSse2(const uint32_t* down, const uint32_t* bothOpaque, uint32_t& x, uint32_t dx, int c0, int n,
-               uint32_t* out) {
+int acrossSse2(const UprightRows& rows, uint32_t& x, uint32_t dx, int n, uint32_t* out) {
+  const uint32_t* down = rows.down;
+  const uint32_t* bothOpaque = rows.bothOpaque;
+  const int c0 = rows.c0;
   const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   auto pair = [](const uint32_t* p, int a, int b) {
     return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + a)),
@@ -385,13 +495,24 @@ int acrossSse2(const uint32_t* down, const uint32_t* bothOpaque, uint32_t& x, ui
       col[k] = static_cast<int>(xk >> 16) - c0;
       fu[k] = static_cast<int>((xk >> 8) & 255);
     }
-    if (bothOpaque) {
-      __m128i all = _mm_and_si128(pair(bothOpaque, col[0], col[1]), pair(bothOpaque, col[2], col[3]));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, opaque), opaque)) != 0xFFFF) break;
-    }
     __m128i ab = across(pair(down, col[0], col[1]), fu[0], fu[1]);
     __m128i cd = across(pair(down, col[2], col[3]), fu[2], fu[3]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(ab, cd));
+    __m128i packed = _mm_packus_epi16(ab, cd);
+    if (bothOpaque) {
+      __m128i all = _mm_and_si128(pair(bothOpaque, col[0], col[1]), pair(bothOpaque, col[2], col[3]));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, opaque), opaque)) != 0xFFFF) {
+        const uint32_t* q = rows.corner;
+        const int pitch = rows.pitch;
+        auto at = [&](int offset) {
+          return _mm_setr_epi32(static_cast<int>(q[col[0] + offset]), static_cast<int>(q[col[1] + offset]),
+                                static_cast<int>(q[col[2] + offset]), static_cast<int>(q[col[3] + offset]));
+        };
+        packed = pickOpaqueOrWeighted(at(0), at(1), at(pitch), at(pitch + 1),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(fu)),
+                                      _mm_set1_epi32(static_cast<int>(rows.fv)), packed);
+      }
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
     x = xk;
   }
   return i;
@@ -439,11 +560,12 @@ void bilinearUpright(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, int 
     if (!Opaque) bothOpaque[i] = r0[c0 + i] & r1[c0 + i];
   }
   int k = 0;
+  const UprightRows rows{down, bothOpaque, r0 + c0, pitch, c0, fv};
 #if defined(__x86_64__)
-  if (kitAvx2Drawing()) k = acrossAvx2(down, bothOpaque, x, dx, c0, n, out);
+  if (kitAvx2Drawing()) k = acrossAvx2(rows, x, dx, n, out);
 #endif
 #if defined(__SSE2__)
-  k += acrossSse2(down, bothOpaque, x, dx, c0, n - k, out + k);
+  k += acrossSse2(rows, x, dx, n - k, out + k);
 #endif
   for (; k < n; ++k, x += dx) {
     const int col = static_cast<int>(x >> 16) - c0;
@@ -484,28 +606,22 @@ void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint3
       __m128i cd = bilinearPair(q2, q3, fu[2], fv[2], fu[3], fv[3]);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(ab, cd));
     } else {
-      for (int k = 0; k < 4; ++k) {
-        const uint32_t* q = p[k];
-        if ((q[0] & q[1] & q[pitch] & q[pitch + 1]) >> 24 == 255u)
-          out[i + k] = bilinear<true>(q[0], q[1], q[pitch], q[pitch + 1], uint32_t(fu[k]), uint32_t(fv[k]));
-        else
-          out[i + k] = bilinearWithAlphaFloat(q, pitch, uint32_t(fu[k]), uint32_t(fv[k]));
-      }
+      // Quads hold p00 p01 p10 p11 (the second index the row below).
+      const __m128i lo01 = _mm_unpacklo_epi32(q0, q1), lo23 = _mm_unpacklo_epi32(q2, q3);
+      const __m128i hi01 = _mm_unpackhi_epi32(q0, q1), hi23 = _mm_unpackhi_epi32(q2, q3);
+      const __m128i n00 = _mm_unpacklo_epi64(lo01, lo23), n01 = _mm_unpackhi_epi64(lo01, lo23);
+      const __m128i n10 = _mm_unpacklo_epi64(hi01, hi23), n11 = _mm_unpackhi_epi64(hi01, hi23);
+      __m128i ab = bilinearPair(q0, q1, fu[0], fv[0], fu[1], fv[1]);
+      __m128i cd = bilinearPair(q2, q3, fu[2], fv[2], fu[3], fv[3]);
+      const __m128i fus = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fu));
+      const __m128i fvs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fv));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       pickOpaqueOrWeighted(n00, n10, n01, n11, fus, fvs, _mm_packus_epi16(ab, cd)));
     }
     i += 4;
   };
 #if defined(__x86_64__)
-  // Runs of opaque eights in AVX2; an eight that is not all opaque goes
-  // by fours.
-  if (kitAvx2Drawing()) {
-    while (n - i >= 8) {
-      i += bilinearInsideAvx2(s, x, y, dx, dy, n - i, Opaque, out + i);
-      if (n - i >= 8) {
-        four();
-        four();
-      }
-    }
-  }
+  if (kitAvx2Drawing()) i = bilinearInsideAvx2(s, x, y, dx, dy, n, Opaque, out);
 #endif
   while (i + 4 <= n) four();
 #endif

@@ -43,6 +43,18 @@ int32_t randomGraph(std::mt19937& rng, int w, int h, bool withAlpha) {
   return kitCreateGraphFromPixels(px.data(), w, h, withAlpha);
 }
 
+// Soft alpha everywhere (no pixel opaque), with a fully transparent block,
+// so every bilinear sample is weighted by alpha and some weigh nothing.
+int32_t softGraph(std::mt19937& rng, int w, int h) {
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool clear = x >= w / 3 && x < w / 2 && y >= h / 3 && y < h / 2;
+      px[static_cast<size_t>(y) * w + x] = ((clear ? 0u : rng() % 255u) << 24) | (rng() & 0xFFFFFFu);
+    }
+  return kitCreateGraphFromPixels(px.data(), w, h, true);
+}
+
 std::vector<uint32_t> pixelsOf(int32_t graph) {
   KitView v;
   EXPECT_TRUE(kitGraphView(graph, v));
@@ -187,7 +199,8 @@ TEST_F(FastPathTest, TexturedDrawsMatchTheScalarSampling) {
   kitSetDrawThreads(3);
   int32_t target = bigTarget(false);
   const int32_t sources[] = {randomGraph(rng_, 97, 61, true), randomGraph(rng_, 64, 64, false),
-                             randomGraph(rng_, 1, 40, true), randomGraph(rng_, 2, 2, true)};
+                             randomGraph(rng_, 1, 40, true), randomGraph(rng_, 2, 2, true),
+                             softGraph(rng_, 83, 57)};
   for (int filter : {0, 1})
     for (int32_t source : sources)
       for (const Draw& d : draws) {
