@@ -6,6 +6,7 @@
 #include "core/screen_geometry.h"
 #include "media/text_renderer.h"
 #include "pictures/picture_delay_queue.h"
+#include "pictures/picture_placement.h"
 #include "pictures/picture_show_steps.h"
 #include "pictures/picture_values.h"
 
@@ -46,39 +47,17 @@ void setMoveTargets(Picture& picture, int32_t pattern, int32_t opacity, int32_t 
   if (!(color & kPictureKeepColorBit)) picture.targetColor = decodePictureColor(color);
 }
 
-// Where the anchor point lies in a scaled cell, unrounded, as drawing
-// places it.
-double horizontalAnchorShift(int32_t anchor, double width) {
-  switch (anchor) {
-    case 1:
-    case 5:
-    case 6: return width / 2;
-    case 3:
-    case 4: return width;
-    default: return 0;
-  }
-}
-double verticalAnchorShift(int32_t anchor, double height) {
-  switch (anchor) {
-    case 1: return height / 2;
-    case 2:
-    case 4:
-    case 6: return height;
-    default: return 0;
-  }
-}
-
 // The rectangle a plain picture is drawn in this frame becomes its four
 // corners, the start corners included: the four-corner move then begins
 // where the picture stands rather than at corners of an earlier phase.
 void becomeFourCorner(Picture& p) {
   const double targetWidth = p.cellWidth * p.targetZoomX / 100;
   const double targetHeight = p.cellHeight * p.targetZoomY / 100;
-  double left = p.targetX - horizontalAnchorShift(p.anchor, targetWidth);
-  double top = p.targetY - verticalAnchorShift(p.anchor, targetHeight);
+  double left = p.targetX - anchorOffsetX(p.anchor, targetWidth);
+  double top = p.targetY - anchorOffsetY(p.anchor, targetHeight);
   if (p.remainingFrames != -1) {
-    const double startLeft = p.startX - horizontalAnchorShift(p.startAnchor, p.startCellWidth * p.startZoomX / 100);
-    const double startTop = p.startY - verticalAnchorShift(p.startAnchor, p.startCellHeight * p.startZoomY / 100);
+    const double startLeft = p.startX - anchorOffsetX(p.startAnchor, p.startCellWidth * p.startZoomX / 100);
+    const double startTop = p.startY - anchorOffsetY(p.startAnchor, p.startCellHeight * p.startZoomY / 100);
     left = valueInEffect(left, startLeft, p.remainingFrames, p.totalFrames);
     top = valueInEffect(top, startTop, p.remainingFrames, p.totalFrames);
   }
