@@ -1,7 +1,8 @@
 #include "pictures/picture_frame.h"
 
-#include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "pictures/mask_screen_record.h"
 #include "pictures/picture_draw.h"
@@ -35,30 +36,17 @@ bool layerRange(PictureLayer layer, NumberRange& range) {
 
 void updatePictures() {
   std::vector<Picture>& pictures = pictureList.pictures;
-  // Finished records are not removed one by one: a run of them is cut out
-  // once the next record that stays is reached, or at the end.
-  size_t runStart = 0;
-  size_t runLength = 0;
-  size_t i = 0;
-  while (i < pictures.size()) {
+  // Finished records are not removed one by one: every record that stays
+  // moves down at most once, past all the finished ones before it, so a
+  // frame in which many pictures end costs one pass over the list.
+  size_t kept = 0;
+  for (size_t i = 0; i < pictures.size(); ++i) {
     updatePicture(pictures[i]);
-    if (removable(pictures[i])) {
-      if (runLength == 0) runStart = i;
-      ++runLength;
-      ++i;
-      continue;
-    }
-    if (runLength > 0) {
-      pictures.erase(pictures.begin() + static_cast<ptrdiff_t>(runStart),
-                     pictures.begin() + static_cast<ptrdiff_t>(runStart + runLength));
-      i = runStart;
-      runLength = 0;
-    }
-    ++i;
+    if (removable(pictures[i])) continue;
+    if (kept != i) pictures[kept] = std::move(pictures[i]);
+    ++kept;
   }
-  if (runLength > 0)
-    pictures.erase(pictures.begin() + static_cast<ptrdiff_t>(runStart),
-                   pictures.begin() + static_cast<ptrdiff_t>(runStart + runLength));
+  pictures.erase(pictures.begin() + static_cast<ptrdiff_t>(kept), pictures.end());
   pictureList.rebuildPictureIndex();
   releaseUnusedPictureImages();
 }

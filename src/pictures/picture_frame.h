@@ -11,8 +11,8 @@
 using PictureLayer = int32_t;
 
 // Every record is updated exactly once; records erased with nothing queued
-// leave the list (neighbouring ones in one shift), the index is rebuilt and
-// images no record uses any more are released.
+// leave the list (each remaining record moves at most once), the index is
+// rebuilt and images no record uses any more are released.
 void updatePictures();
 
 // Layer -2: numbers -100,000 and below; -1: -99,999 to -1; 0: 0 to 99,999;

@@ -1,5 +1,5 @@
 // The pictures' part of a frame: every record updated once, finished ones
-// removed (neighbours together) with the index rebuilt, and the four
+// removed in one pass with the index rebuilt, and the four
 // layers drawn by number with the mask switched off after each.
 
 #include <gtest/gtest.h>
