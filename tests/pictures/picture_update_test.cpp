@@ -10,6 +10,7 @@
 
 #include "pictures/picture_movie_state.h"
 #include "pictures/picture_timing_support.h"
+#include "state/input_state.h"
 
 namespace {
 
@@ -157,6 +158,24 @@ TEST_F(PictureTimingTest, ADelayedEraseWaitsAndUnknownCodesAreDropped) {
   updatePicture(p);
   EXPECT_EQ(p.erased, 1);
   EXPECT_EQ(p.hidden, 1);
+}
+
+TEST_P(UpdateTimingTest, ATextPictureRevealsByTheFrameUnitAndWaitsForTheDecideKey) {
+  Picture& p = restingPicture(1);
+  p.isText = 1;
+  p.textRenderer.displaySpeed = 30;
+  updatePicture(p);
+  EXPECT_EQ(p.textRenderer.progress, frameUnit);
+  p.textRenderer.keyWaitPending = true;
+  updatePicture(p);
+  EXPECT_EQ(p.textRenderer.progress, frameUnit) << "held by the key wait";
+  EXPECT_EQ(p.textRenderer.previousProgress, frameUnit);
+  inputState.decidePushed = 1;
+  updatePicture(p);
+  inputState.decidePushed = 0;
+  EXPECT_FALSE(p.textRenderer.keyWaitPending);
+  updatePicture(p);
+  EXPECT_EQ(p.textRenderer.progress, 2 * frameUnit);
 }
 
 // --- effect counters
