@@ -128,29 +128,6 @@ Positions positionsOf(const Picture& p, const PlacementEffects& e) {
   return pos;
 }
 
-// Distance from the anchor point to the left edge; the width enters in
-// single precision.
-double anchorOffsetX(int32_t anchor, double width) {
-  const float w = static_cast<float>(width);
-  switch (anchor) {
-    case 3:
-    case 4: return w;
-    case 1:
-    case 5:
-    case 6: return w / 2.0f;
-    default: return 0;
-  }
-}
-double anchorOffsetY(int32_t anchor, double height) {
-  switch (anchor) {
-    case 1: return height / 2;
-    case 2:
-    case 4:
-    case 6: return height;
-    default: return 0;
-  }
-}
-
 struct Offset {
   double x = 0, y = 0;
 };
@@ -466,6 +443,27 @@ void recordUnturnedBox(PicturePlacement& out, const Picture& p, const Positions&
 Rectangle unbiased(Rectangle r) { return {r.x1 - kBias, r.y1 - kBias, r.x2 - kBias, r.y2 - kBias}; }
 
 }  // namespace
+
+double anchorOffsetX(int32_t anchor, double width) {
+  const float w = static_cast<float>(width);
+  switch (anchor) {
+    case 3:
+    case 4: return w;
+    case 1:
+    case 5:
+    case 6: return w / 2.0f;
+    default: return 0;
+  }
+}
+double anchorOffsetY(int32_t anchor, double height) {
+  switch (anchor) {
+    case 1: return height / 2;
+    case 2:
+    case 4:
+    case 6: return height;
+    default: return 0;
+  }
+}
 
 PictureWorkingValues workingValuesOf(const Picture& p) {
   PictureWorkingValues w;

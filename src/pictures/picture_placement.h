@@ -61,6 +61,11 @@ struct PicturePlacement {
 // as the top-left anchor 0.
 int32_t placedAnchor(int32_t anchor);
 
+// Distance from the anchor point to the left and top edges of a box of
+// that size, as drawing places it; the width enters in single precision.
+double anchorOffsetX(int32_t anchor, double width);
+double anchorOffsetY(int32_t anchor, double height);
+
 // The case the working values put the picture in.
 PlacementCase placementCaseOf(const Picture& picture, const PictureWorkingValues& working);
 

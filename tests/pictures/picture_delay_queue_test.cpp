@@ -10,6 +10,8 @@
 #include "i18n/language.h"
 #include "interpreter/interpreter_services.h"
 #include "pictures/picture_delay_queue.h"
+#include "pictures/picture_erase.h"
+#include "pictures/picture_update.h"
 #include "pictures/picture_show_support.h"
 #include "pictures/picture_watch.h"
 
@@ -164,6 +166,44 @@ TEST_F(PictureDelayTest, OnlyAWatchedPictureQueuedInTestPlayWithTheWindowOpenGet
   watchedPictures.clear();
   windowOpen() = true;
   EXPECT_EQ(logPictureWatch(pictureList.pictures[0], PictureWatchKind::newPicture), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The watch line queued with a command reaches the debug log when the
+// command runs, and only while the debug window is open in test play.
+TEST_F(PictureDelayTest, AQueuedWatchLineIsLoggedWhenItsEntryRuns) {
+  static int changes = 0;
+  interpreterServices.debugLogChanged = [] { ++changes; };
+  for (bool openWhenRun : {true, false}) {
+    SCOPED_TRACE(openWhenRun);
+    changes = 0;
+    debugLog.clear();
+    testPlay = 1;
+    windowOpen() = true;
+    watchedPictures = {7};
+    currentCommonEventId = 2;
+    currentLine = 4;
+    Picture& p = addPicture(7);
+    erasePicture(p, 0, 1, 0x1000000);
+    ASSERT_EQ(p.delayStrings.back().size(), 2u);
+    windowOpen() = openWhenRun;
+    updatePicture(p);
+    updatePicture(p);
+    EXPECT_EQ(p.erased, 1);
+    if (openWhenRun) {
+      EXPECT_NE(debugLog.find("-->["), std::string::npos);
+      EXPECT_EQ(debugLog.substr(debugLog.size() - 2), "\r\n");
+      EXPECT_EQ(changes, 1);
+    } else {
+      EXPECT_TRUE(debugLog.empty());
+      EXPECT_EQ(changes, 0);
+    }
+    clearPictures(pictureList, 1);
+  }
+  debugLog.clear();
 }
 
 }  // namespace

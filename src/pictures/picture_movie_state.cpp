@@ -1,0 +1,59 @@
+#include "pictures/picture_movie_state.h"
+
+#include <cmath>
+
+#include "pictures/picture_arithmetic.h"
+#include "platform/movie.h"
+#include "state/system_state.h"
+
+namespace {
+
+PictureMovieOps& movieOps() {
+  static PictureMovieOps ops = kitPictureMovieOps();
+  return ops;
+}
+
+}  // namespace
+
+PictureMovieOps kitPictureMovieOps() {
+  return {kitSeekMovie, kitSetMovieSpeed, kitSetMovieVolume, kitPlayMovie, kitPauseMovie, kitTellMovie,
+          kitGetMovieState};
+}
+
+PictureMovieOps setPictureMovieOps(const PictureMovieOps& ops) {
+  const PictureMovieOps previous = movieOps();
+  movieOps() = ops;
+  return previous;
+}
+
+int32_t pictureMovieVolume(int32_t videoVolume, int32_t bgmVolume) {
+  const int64_t v = 100 - int64_t{videoVolume} * bgmVolume / 100;
+  const double cube = std::trunc(static_cast<double>(v) * static_cast<double>(v) * static_cast<double>(v));
+  const int64_t c = truncToInt64(cube);
+  return clampToInt32(10000 - c / 100);
+}
+
+void updatePictureMovie(Picture& picture) {
+  const PictureMovieOps& ops = movieOps();
+  const int32_t graph = picture.graphHandle;
+  if (picture.videoReapply == 1) {
+    picture.videoReapply = 0;
+    ops.seek(graph, picture.videoPosition);
+    ops.setSpeed(graph, picture.videoSpeed * 0.01);
+    ops.setVolume(pictureMovieVolume(picture.videoVolume, systemState.bgmVolume), graph);
+    if (picture.videoPlaying == 1)
+      ops.play(graph, 1, 0);
+    else
+      ops.pause(graph, 0);
+  }
+  if (!picture.isVideo) return;
+  const int32_t wasPlaying = picture.videoPlaying;
+  picture.videoPosition = ops.tell(graph);
+  picture.videoPlaying = ops.state(graph);
+  if (picture.videoLoop == 1 && wasPlaying == 1 && picture.videoPlaying == 0) {
+    ops.seek(graph, 0);
+    picture.videoPosition = 0;
+    ops.play(graph, 1, 0);
+    picture.videoPlaying = 1;
+  }
+}
