@@ -1559,6 +1559,12 @@ constexpr MessageRow kRows[] = {
      u"The game could not be restarted."},
     {u"[マップ設定] チップ番号 %d は設定できません（1～%d まで）",
      u"[MapSetting] Chip number %d cannot be set (1 to %d only)"},
+
+    // The map change: a map whose tileset number the tileset list lacks.
+    {u"エラー：マップのタイルセット番号 %d はタイルセット設定にありません",
+     u"Error: The map's tileset number %d is not in the tileset settings"},
+    {u"タイルセット0を代わりに使います",
+     u"Tileset 0 is used instead"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);
