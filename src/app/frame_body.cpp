@@ -85,7 +85,10 @@ void rebuildAfterStateReplacement(MapScene& scene) {
   if (commonEvents.empty()) commonEvents.assign(1, CommonEvent{});
   loadCommonEvents("BasicData/CommonEvent.dat");
   precompileCommonEvents();
-  if (screenState.mapReloadPending) reloadMapTiles(mapState.mapId);
+  if (screenState.mapReloadPending) {
+    reloadMapTiles(mapState, mapState.mapId);
+    screenState.mapReloadPending = 0;
+  }
   setUpInterpreter(mainInterpreter, 1);
   restoringSavedMap = 1;
   updateMap();

@@ -1,9 +1,6 @@
 #include "app/reset_to_title.h"
 
 #include "core/screen_geometry.h"
-#include "data/database_files.h"
-#include "data/database_names.h"
-#include "data/tile_sets.h"
 #include "i18n/translate.h"
 #include "media/font_cache.h"
 #include "media/graphic_registry.h"
@@ -17,7 +14,7 @@
 #include "state/screen_state.h"
 #include "state/system_state.h"
 #include "state/system_variables.h"
-#include "world/map_scene.h"
+#include "world/map_change.h"
 
 namespace {
 
@@ -44,15 +41,6 @@ void drawReloadNotice() {
   const uint32_t colour = kitMakeColor(200, 200, 255);
   for (const Line& line : lines) kitDrawText(50, line.y, translateUtf8(line.key), colour);
   kitFlipScreen();
-}
-
-// The data files a test play reads again; the common events and the map
-// follow in the rebuild that stateReplaced asks for.
-void reloadTestPlayData() {
-  loadDatabases(true);
-  buildDatabaseNameMaps();
-  loadTileSets(mapState.tileSets);
-  screenState.mapReloadPending = 1;
 }
 
 }  // namespace

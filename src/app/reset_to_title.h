@@ -9,6 +9,6 @@
 void resetToTitle();
 
 // Shows what is being read, reads the common events, the User and System
-// Databases (the Changeable Database keeps its state) and the tilesets
-// again, and has the next frame rebuild the map and windows from them.
+// Databases (the Changeable Database keeps its state), the tilesets and the
+// current map again in place, and has the next frame rebuild the windows.
 void reloadTestPlayDataFromKey();

@@ -55,8 +55,7 @@ void loadCommonEventsOrQuit() {
   commonEventIndexByName.clear();
   commonEvents.assign(1, CommonEvent{});
   if (loadCommonEvents("BasicData/CommonEvent.dat") == 0) shutDown(1);
-  for (size_t i = 0; i < commonEvents.size(); ++i)
-    if (!commonEvents[i].name.empty()) commonEventIndexByName[commonEvents[i].name] = static_cast<int32_t>(i);
+  rebuildCommonEventIndexByName();
 }
 
 void resetSound() {

@@ -251,3 +251,9 @@ int importCommonEventFile(const std::string& path, int index, std::vector<Common
   }
   return count;
 }
+
+void rebuildCommonEventIndexByName(const std::vector<CommonEvent>& events) {
+  commonEventIndexByName.clear();
+  for (size_t i = 0; i < events.size(); ++i)
+    if (!events[i].name.empty()) commonEventIndexByName[events[i].name] = static_cast<int32_t>(i);
+}

@@ -64,6 +64,10 @@ bool readCommonEvent(DataFileBuffer& in, CommonEvent& event);
 // failed (after its message, or silently for a wrong version or trailer).
 int loadCommonEvents(const std::string& fileName, std::vector<CommonEvent>& events = commonEvents);
 
+// Rebuilds `commonEventIndexByName` from the list: every named common event
+// by index, a later one of the same name winning.
+void rebuildCommonEventIndexByName(const std::vector<CommonEvent>& events = commonEvents);
+
 // Reads a ".common" file into the list from `index` on. The number of
 // records, or -1 when the file cannot be opened, has no known signature or
 // is damaged.

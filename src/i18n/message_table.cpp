@@ -1563,6 +1563,12 @@ constexpr MessageRow kRows[] = {
     // Movie pictures: only Ogg Theora plays.
     {u"%s の動画形式は再生できません。再生できる動画は Ogg Theora（.ogv）だけです。",
      u"Cannot play the movie format of %s. Only Ogg Theora (.ogv) movies can be played."},
+
+    // The map change: a map whose tileset number the tileset list lacks.
+    {u"エラー：マップのタイルセット番号 %d はタイルセット設定にありません",
+     u"Error: The map's tileset number %d is not in the tileset settings"},
+    {u"タイルセット0を代わりに使います",
+     u"Tileset 0 is used instead"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -1,40 +1,5 @@
 #include "world/map_scene.h"
 
-#include <string>
-
-#include "data/database_access.h"
-#include "data/database_model.h"
-#include "data/map_data.h"
-#include "state/screen_state.h"
-
-namespace {
-
-// The map's copy of its tileset: names, tags and attribute bits.
-void takeTileSet(MapState& map) {
-  const int32_t number = map.mapData.header.tileSetNumber;
-  if (number < 0 || static_cast<size_t>(number) >= map.tileSets.size()) return;
-  map.tileSet = map.tileSets[static_cast<size_t>(number)];
-  map.tileTags = map.tileSet.tileTags;
-  map.tileAttributes = map.tileSet.tileAttributes;
-  map.loadedTileAttributes = map.tileAttributes;
-  const auto& names = map.tileSet.imageNames;
-  map.baseImageName = names.empty() ? std::string() : names[0];
-  for (size_t slot = 0; slot + 1 < map.autotileImageNames.size(); ++slot)
-    map.autotileImageNames[slot] = slot + 1 < names.size() ? names[slot + 1] : std::string();
-}
-
-void makeEvents(MapState& map) {
-  destroyGameEvents(map.events);
-  map.eventIdByName.clear();
-  map.events.reserve(map.mapData.events.size());
-  for (const MapEventData& definition : map.mapData.events) {
-    map.events.emplace_back(map.mapId, definition);
-    map.eventIdByName[definition.name] = definition.id;
-  }
-}
-
-}  // namespace
-
 MapScene::~MapScene() {
   releaseChoiceSkins(choiceWindow);
   if (activeChoiceWindow == &choiceWindow) activeChoiceWindow = nullptr;
@@ -48,33 +13,9 @@ void prepareSceneWindows(MapScene& scene) {
 
 void resetSceneSprites(MapScene&) {}
 
-void transferMap(MapScene&) {
-  const int32_t mapId = screenState.transferMapId;
-  // System Database type 0 lists the maps; field 0 names the map file.
-  const std::string file = getDatabaseString(systemDatabase, 0, mapId, 0);
-  MapData map;
-  if (!loadMap(map, file)) {
-    screenState.sceneState = -1;
-    return;
-  }
-  mapState.mapData = std::move(map);
-  mapState.mapId = mapId;
-  takeTileSet(mapState);
-  makeEvents(mapState);
-  addParallelCommonEntries(mapState.parallelCommons);
-  mapState.scrollLeftX = mapState.scrollLeftY = 0;
-  mapState.scrollDirX = mapState.scrollDirY = 0;
-  mapState.scrollSpeedX = mapState.scrollSpeedY = 4;
-  mapState.displayX = mapState.displayY = 0;
-  player.setCharacterPosition(screenState.transferX, screenState.transferY, 1);
-  player.gatherFollowers();
-  screenState.transferRequested = 0;
-}
-
 void scrollPanorama(MapScene&) {}
 void scrollFog(MapScene&) {}
 void refreshTileset(MapScene&) {}
 void loadTilesetGraphics(MapScene&) {}
-void reloadMapTiles(int32_t) {}
 void reloadChangedCharacterSprites(MapScene&) {}
 void drawMapScene(MapScene&) {}

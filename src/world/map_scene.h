@@ -3,12 +3,11 @@
 // the windows, the frame timing and the scene table for as long as the
 // scene loop runs.
 //
-// STAND-IN until the map drawing and the map change exist: sprites, the map
-// renderer and the panorama and fog layers are not here yet, and the map
-// operations below do the least their callers rely on (the transfer loads
-// the map file, makes its events and places the hero; nothing is drawn).
-// The map-scene work replaces this file and its .cpp; the callers stay as
-// they are.
+// STAND-IN until the map drawing exists: sprites, the map renderer and the
+// panorama and fog layers are not here yet, and the draw operations below
+// do nothing. The map change and transfer are in map_change.h. The
+// map-scene work replaces this file and its .cpp; the callers stay as they
+// are.
 
 #include <array>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "media/choice_window.h"
 #include "media/message_window.h"
 #include "world/game_player.h"
+#include "world/map_change.h"
 #include "world/map_state.h"
 
 struct MapScene;
@@ -41,9 +41,6 @@ struct MapScene {
 
 void prepareSceneWindows(MapScene& scene);
 void resetSceneSprites(MapScene& scene);
-// Loads the map the screen state's transfer request names and places the
-// hero there; a map that cannot be loaded ends the scene (-1).
-void transferMap(MapScene& scene);
 void resetMapState();
 void updateMap();
 // Every event page is chosen again (stand-in: the map's events have none
@@ -54,6 +51,5 @@ void scrollPanorama(MapScene& scene);
 void scrollFog(MapScene& scene);
 void refreshTileset(MapScene& scene);
 void loadTilesetGraphics(MapScene& scene);
-void reloadMapTiles(int32_t mapId);
 void reloadChangedCharacterSprites(MapScene& scene);
 void drawMapScene(MapScene& scene);

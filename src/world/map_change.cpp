@@ -1,0 +1,164 @@
+#include "world/map_change.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <utility>
+
+#include "core/error_report.h"
+#include "core/processing_location.h"
+#include "data/database_access.h"
+#include "data/database_model.h"
+#include "data/map_data.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
+#include "interpreter/parallel_common_events.h"
+#include "state/screen_state.h"
+#include "state/system_state.h"
+
+namespace {
+
+// System Database type 0 lists the maps; these are its fields.
+constexpr int kMapSettingsType = 0;
+constexpr int kMapFileField = 0;
+constexpr int kLoopModeField = 3;
+constexpr int kPanoramaNumberField = 4;
+constexpr int kPanoramaTextField = 7;
+// A panorama number of this value takes the panorama from the text field.
+constexpr int32_t kPanoramaByText = -3;
+
+std::string mapFileName(int32_t mapId) {
+  return getDatabaseString(systemDatabase, kMapSettingsType, mapId, kMapFileField);
+}
+
+int32_t mapSettingsFieldCount() { return getDatabaseFieldCount(systemDatabase, kMapSettingsType); }
+
+// A decimal as the C library reads it: white space skipped, an optional
+// sign, digits; no digits give 0. Values past the 32-bit range saturate.
+int32_t readDecimal(const std::string& text, size_t at) {
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  int64_t value = 0;
+  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+    value = std::min(kLimit, value * 10 + (text[at] - '0'));
+  value = negative ? -value : std::min<int64_t>(value, std::numeric_limits<int32_t>::max());
+  return static_cast<int32_t>(value);
+}
+
+void makeEvents(MapState& map) {
+  destroyGameEvents(map.events);
+  map.events.reserve(map.mapData.events.size());
+  for (const MapEventData& definition : map.mapData.events) map.events.emplace_back(map.mapId, definition);
+}
+
+void indexEventNames(MapState& map) {
+  map.eventIdByName.clear();
+  // A later event of the same name wins.
+  for (const MapEventData& definition : map.mapData.events) map.eventIdByName[definition.name] = definition.id;
+}
+
+void takePanorama(int32_t mapId) {
+  const int32_t fields = mapSettingsFieldCount();
+  if (fields < kPanoramaNumberField + 1) return;
+  const int32_t number = getDatabaseInt(systemDatabase, kMapSettingsType, mapId, kPanoramaNumberField);
+  if (number >= -1) {
+    systemState.panoramaItem = number;
+    return;
+  }
+  if (number != kPanoramaByText || fields < kPanoramaTextField + 1) return;
+  const PanoramaSetting setting =
+      parsePanoramaText(getDatabaseString(systemDatabase, kMapSettingsType, mapId, kPanoramaTextField));
+  systemState.panoramaFile = setting.file;
+  systemState.panoramaScrollX = setting.speedX;
+  systemState.panoramaScrollY = setting.speedY;
+  systemState.panoramaOption = setting.parallax;
+  screenState.panoramaChanged = setting.file.empty() ? 0 : 1;
+  if (setting.file.empty()) systemState.panoramaItem = -1;
+}
+
+void takeLoopMode(MapState& map, int32_t mapId) {
+  map.loopX = map.loopY = 0;
+  // Settings without the loop field leave the map unlooped.
+  if (mapSettingsFieldCount() < kLoopModeField + 1) return;
+  const int32_t mode = getDatabaseInt(systemDatabase, kMapSettingsType, mapId, kLoopModeField);
+  map.loopX = (mode == 1 || mode == 3) ? 1 : 0;
+  map.loopY = (mode == 2 || mode == 3) ? 1 : 0;
+}
+
+}  // namespace
+
+PanoramaSetting parsePanoramaText(const std::string& raw) {
+  std::string text;
+  text.reserve(raw.size());
+  for (char c : raw)
+    if (c != '\r') text.push_back(c);
+  PanoramaSetting setting;
+  if (text.empty()) return setting;
+  size_t lineFeeds[3];
+  size_t from = 0;
+  for (size_t& at : lineFeeds) {
+    at = from == std::string::npos ? std::string::npos : text.find('\n', from);
+    from = at == std::string::npos ? std::string::npos : at + 1;
+  }
+  setting.file = text.substr(0, lineFeeds[0]);
+  auto valueAt = [&](size_t at) { return readDecimal(text, at == std::string::npos ? 0 : at); };
+  setting.speedX = valueAt(lineFeeds[0]);
+  setting.speedY = valueAt(lineFeeds[1]);
+  setting.parallax = valueAt(lineFeeds[2]);
+  return setting;
+}
+
+void takeTileSet(MapState& map, int32_t number) {
+  if (number < 0 || static_cast<size_t>(number) >= map.tileSets.size()) {
+    reportError(true,
+                formatMessage(translateUtf8(u"エラー：マップのタイルセット番号 %d はタイルセット設定にありません"),
+                              number),
+                translateUtf8(u"タイルセット0を代わりに使います"), formatProcessingLocation());
+    number = 0;
+  }
+  map.tileSet = map.tileSets.empty() ? TileSet() : map.tileSets[static_cast<size_t>(number)];
+  map.tileTags = map.tileSet.tileTags;
+  map.tileAttributes = map.tileSet.tileAttributes;
+  map.loadedTileAttributes = map.tileAttributes;
+  const auto& names = map.tileSet.imageNames;
+  map.baseImageName = names.empty() ? std::string() : names[0];
+  // Image names 1 .. 31 are the autotiles; the last slot is not the tileset's.
+  for (size_t slot = 0; slot + 1 < map.autotileImageNames.size(); ++slot)
+    map.autotileImageNames[slot] = slot + 1 < names.size() ? names[slot + 1] : std::string();
+}
+
+bool changeMap(MapState& map, int32_t mapId) {
+  // Read into a record of its own, so a file that fails leaves the running
+  // map whole for whatever still reads it while the scene ends.
+  MapData loaded;
+  if (!loadMap(loaded, mapFileName(mapId))) {
+    screenState.sceneState = -1;
+    return false;
+  }
+  map.mapId = mapId;
+  map.mapData = std::move(loaded);
+  takeTileSet(map, map.mapData.header.tileSetNumber);
+  map.displayX = map.displayY = 0;
+  map.pageRefreshPending = 0;
+  makeEvents(map);
+  addParallelCommonEntries(map.parallelCommons);
+  map.scrollDirX = map.scrollDirY = 0;
+  map.scrollLeftX = map.scrollLeftY = 0;
+  map.scrollSpeedX = map.scrollSpeedY = 4;
+  takePanorama(mapId);
+  takeLoopMode(map, mapId);
+  indexEventNames(map);
+  return true;
+}
+
+void reloadMapTiles(MapState& map, int32_t mapId) {
+  map.mapId = mapId;
+  MapData fresh;
+  if (!loadMap(fresh, mapFileName(mapId))) {
+    screenState.sceneState = -1;
+    return;
+  }
+  map.mapData.layers = std::move(fresh.layers);
+}
