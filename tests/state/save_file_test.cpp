@@ -29,7 +29,7 @@
 #include "state/saved_parts.h"
 #include "state_test_support.h"
 #include "world/map_scene.h"
-#include "world/world_save_stand_in.h"
+#include "world/world_save_records.h"
 
 namespace fs = std::filesystem;
 
@@ -681,7 +681,10 @@ TEST_F(SavedPartsTest, WithoutAnOwnerNoSaveIsWrittenAndTheSectionCannotBeRead) {
   registerSavedPart(savedMapPart, {
       [] { return std::any(MapState()); },
       [] { return std::any(mapState); },
-      [](const std::any& r) { return writeMapState(std::any_cast<const MapState&>(r)); },
+      [](const std::any& r) {
+        writeMapState(std::any_cast<const MapState&>(r));
+        return true;
+      },
       [](std::any& r) { return readMapState(std::any_cast<MapState&>(r), false); },
       [] {},
       [] { return readMapState(mapState, true); },
