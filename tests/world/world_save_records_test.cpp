@@ -1,0 +1,221 @@
+// The map world's save records: the map with its layers and events, and the
+// hero with followers, written and read back byte for byte, refused when
+// cut short or when a count cannot be right, and read in older layouts.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+#include "../state/save_bytes.h"
+#include "state/save_buffer.h"
+#include "state/screen_state.h"
+#include "world/world_fixture.h"
+#include "world/world_save_records.h"
+
+namespace {
+
+class WorldSaveTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    screenState = ScreenState();
+  }
+
+  // A 4 x 3 map with upper layers, two events (one on a custom route with
+  // a text command), overlays and pixel offsets, and the hero with five
+  // followers and both histories.
+  void buildWorld() {
+    makeMap({"abcd", "efgh", "ijkl"});
+    putTile(1, 2, 1, 'x');
+    putTile(2, 3, 2, 'y');
+    mapState.mapId = 7;
+    mapState.displayX = 96;
+    mapState.displayY = -8;
+    mapState.baseImageName = "base.png";
+    mapState.autotileImageNames[30] = "auto31.png";
+    mapState.extraMapValues = {1, -2, 3};
+    mapState.zoomTarget = 150;
+    mapState.zoomTimer = 4;
+    Game_Event& first = addEvent({.id = 1, .x = 1, .y = 1, .moveType = 1,
+                                  .route = {move(1), move(40, {3, -7}), MoveCommand{42, {}, "say"}}});
+    first.currentRoute = first.page.moveSettings;
+    first.routeIndex = 2;
+    first.extraValues = {9, 8};
+    first.overlayNames = {"a.png", "", "c.png"};
+    Game_Event& second = addEvent({.id = 4, .x = 2, .y = 0, .graphic = "face$.png"});
+    second.x = 10;
+    second.y = 4;
+    second.pixelOffsetX = 3;
+    second.pixelOffsetY = 5;
+    second.tintColor = 0x112233;
+    second.animMode = 2;
+    placeHero(2, 2);
+    player.graphicName = "hero.png";
+    player.routeHistory = {2, 4, 6, 8};
+    player.pixelHistoryX = {1, 2};
+    player.pixelHistoryY = {-1, -2};
+    player.followersInUnison = 1;
+    player.followers[4].graphicName = "last.png";
+  }
+};
+
+std::vector<uint8_t> mapBytes(const MapState& map) {
+  return writeSection([&] { writeMapState(map); });
+}
+std::vector<uint8_t> playerBytes(const Game_Player& hero) {
+  return writeSection([&] { writePlayer(hero); });
+}
+
+TEST_F(WorldSaveTest, TheMapAndTheHeroComeBackByteForByte) {
+  buildWorld();
+  const std::vector<uint8_t> map = mapBytes(mapState);
+  const std::vector<uint8_t> hero = playerBytes(player);
+
+  beginSaveRead(map, saveFormatVersion);
+  MapState readMap;
+  ASSERT_TRUE(readMapState(readMap, false));
+  EXPECT_EQ(saveBuffer.position, saveBuffer.size);
+  beginSaveRead(hero, saveFormatVersion);
+  Game_Player readHero;
+  ASSERT_TRUE(readPlayer(readHero));
+  EXPECT_EQ(saveBuffer.position, saveBuffer.size);
+
+  EXPECT_EQ(mapBytes(readMap), map);
+  EXPECT_EQ(playerBytes(readHero), hero);
+
+  EXPECT_EQ(readMap.mapData.layers, mapState.mapData.layers);
+  EXPECT_EQ(screenState.mapReloadPending, 0);
+  ASSERT_EQ(readMap.events.size(), 2u);
+  EXPECT_EQ(readMap.events[0].currentRoute, mapState.events[0].currentRoute);
+  EXPECT_EQ(readMap.events[0].overlayNames, mapState.events[0].overlayNames);
+  // Standing on cell (10, 4) of 32-pixel tiles, moved by the offsets (3, 5).
+  EXPECT_EQ(readMap.events[1].pixelX, 652);
+  EXPECT_EQ(readMap.events[1].pixelY, 276);
+  EXPECT_EQ(readMap.events[1].graphicKind, -1);
+  EXPECT_EQ(readHero.followers.size(), 5u);
+  EXPECT_EQ(readHero.followers[4].graphicName, "last.png");
+  EXPECT_EQ(readHero.pixelHistoryY, player.pixelHistoryY);
+}
+
+TEST_F(WorldSaveTest, WithoutStoredLayersTheLoadAsksForTheMapToBeReloaded) {
+  buildWorld();
+  systemState.systemValue127 = 1;
+  const std::vector<uint8_t> bytes = mapBytes(mapState);
+  beginSaveRead(bytes, saveFormatVersion);
+  MapState read;
+  ASSERT_TRUE(readMapState(read, false));
+  EXPECT_EQ(screenState.mapReloadPending, 1);
+  ASSERT_EQ(read.mapData.layers.size(), 3u);
+  EXPECT_EQ(read.mapData.layers[0], std::vector<std::vector<int32_t>>(4, std::vector<int32_t>(3, 0)));
+}
+
+TEST_F(WorldSaveTest, EveryShortenedRecordIsRefused) {
+  buildWorld();
+  const std::vector<uint8_t> map = mapBytes(mapState);
+  const std::vector<uint8_t> hero = playerBytes(player);
+  for (size_t length = 0; length < map.size(); ++length) {
+    beginSaveRead(std::vector<uint8_t>(map.begin(), map.begin() + static_cast<std::ptrdiff_t>(length)),
+                  saveFormatVersion);
+    MapState read;
+    EXPECT_FALSE(readMapState(read, false)) << length;
+    EXPECT_EQ(saveBuffer.overrun, 1) << length;
+  }
+  for (size_t length = 0; length < hero.size(); ++length) {
+    beginSaveRead(std::vector<uint8_t>(hero.begin(), hero.begin() + static_cast<std::ptrdiff_t>(length)),
+                  saveFormatVersion);
+    Game_Player read;
+    EXPECT_FALSE(readPlayer(read)) << length;
+    EXPECT_EQ(saveBuffer.overrun, 1) << length;
+  }
+}
+
+void putInt32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
+  const auto u = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+int32_t int32At(const std::vector<uint8_t>& bytes, size_t at) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= uint32_t{bytes[at + static_cast<size_t>(i)]} << (8 * i);
+  return static_cast<int32_t>(u);
+}
+
+struct CountCase {
+  const char* what;
+  size_t at;
+  int32_t saved;  // what the record holds there, to show the place is right
+  int32_t value;
+};
+
+template <typename Read>
+void expectRefused(const std::vector<uint8_t>& whole, const std::vector<CountCase>& cases, Read read) {
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(int32At(whole, c.at), c.saved);
+    std::vector<uint8_t> bytes = whole;
+    putInt32(bytes, c.at, c.value);
+    beginSaveRead(bytes, saveFormatVersion);
+    EXPECT_FALSE(read());
+    EXPECT_EQ(saveBuffer.overrun, 1);
+  }
+}
+
+TEST_F(WorldSaveTest, ACountThatCannotBeRightIsRefusedBeforeAnythingIsSized) {
+  buildWorld();
+  const std::vector<uint8_t> map = mapBytes(mapState);
+  const size_t zoomAndExtras = 11 * 4 + 4 + 3 * 4;
+  const size_t firstSize = writeSection([] { writeCharacter(mapState.events[0]); }).size();
+  const size_t secondSize = writeSection([] { writeCharacter(mapState.events[1]); }).size();
+  const size_t events = map.size() - zoomAndExtras - firstSize - secondSize - 4;
+  const size_t attributes = events - 4 - 4 * mapState.tileAttributes.size();
+  const size_t first = events + 4;
+  // id, x, y, altitude, erased, tile, "ev.png", four int16, two flags, six
+  // route bytes.
+  const size_t routeCount = first + 4 * 4 + 1 + 4 + (2 + 7) + 4 * 2 + 2 + 6;
+  // From the end: animation mode, offsets, mask, fixed cell; the overlays
+  // "a.png", "" and "c.png"; fade, step unit, tint, two animation flags;
+  // the two extra values.
+  const size_t overlays = first + firstSize - (4 + 8 + 1 + 4) - (2 + 8 + 3 + 8);
+  const size_t extras = overlays - 12 - 4 - 16 - 2 - (4 + 2 * 4);
+  std::vector<CountCase> mapCases = {
+      {"width", 12, 4, INT32_MAX},
+      {"height", 16, 3, -5},
+      {"width times height past the end", 12, 4, 100000},
+      {"attributes", attributes, 160, INT32_MAX},
+      {"events", events, 2, 1 << 24},
+      {"negative events", events, 2, -1},
+      {"route commands above the limit", routeCount, 3, 65537},
+      {"route commands past the end", routeCount, 3, 60000},
+      {"extra values", extras, 2, 1 << 20},
+      {"extra map values", map.size() - 16, 3, 1 << 20},
+  };
+  expectRefused(map, mapCases, [] {
+    MapState read;
+    return readMapState(read, false);
+  });
+  // The overlay count is an int16: two bytes of it.
+  ASSERT_EQ(map[overlays], 3);
+  std::vector<uint8_t> bytes = map;
+  bytes[overlays] = 0xFF;
+  bytes[overlays + 1] = 0x7F;
+  beginSaveRead(bytes, saveFormatVersion);
+  MapState read;
+  EXPECT_FALSE(readMapState(read, false));
+
+  const std::vector<uint8_t> hero = playerBytes(player);
+  const size_t heroSize = writeSection([] { writeCharacter(player); }).size();
+  const size_t pixelPairs = hero.size() - 4 - 2 * 8;
+  const size_t routeHistory = pixelPairs - 4 * 4 - 4;
+  expectRefused(hero,
+                {{"followers", heroSize, 5, 1 << 20},
+                 {"negative followers", heroSize, 5, -3},
+                 {"route history", routeHistory, 4, INT32_MAX},
+                 {"pixel history", pixelPairs, 2, 1 << 28}},
+                [] {
+                  Game_Player readHero;
+                  return readPlayer(readHero);
+                });
+}
+
+}  // namespace
