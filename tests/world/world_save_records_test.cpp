@@ -218,4 +218,74 @@ TEST_F(WorldSaveTest, ACountThatCannotBeRightIsRefusedBeforeAnythingIsSized) {
                 });
 }
 
+// The records written in the layout of an older version.
+std::vector<uint8_t> bytesOfVersion(int16_t version, void (*write)()) {
+  beginSaveWrite(true);
+  saveBuffer.version = version;
+  write();
+  const int32_t size = saveBuffer.position;
+  beginSaveWrite(false, size);
+  saveBuffer.version = version;
+  write();
+  return saveBuffer.data;
+}
+
+TEST_F(WorldSaveTest, OlderFilesAreReadByTheirOwnLayout) {
+  buildWorld();
+  mapState.tileAttributes.resize(40);
+  for (size_t i = 0; i < 40; ++i) mapState.tileAttributes[i] = static_cast<int32_t>(i + 1);
+  TileSet second;
+  second.tileAttributes.assign(48, 7);
+  struct Case {
+    int16_t version;
+    int32_t tileSetNumber;
+    bool layersRead, overlaysRead, zoomRead, pixelHistoryRead;
+    int autotileSlots;
+    size_t attributes;  // entries after the read
+    int32_t attribute40;  // entry 40 after the read
+    bool tileSetReported;
+  } const cases[] = {
+      {137, 1, true, false, true, false, 15, 56, 25, 0},
+      {110, 1, true, false, false, false, 7, 48, 7, 0},
+      {110, 9, true, false, false, false, 7, 32, 0, 1},  // no such tileset: the first
+      {99, 1, false, false, false, false, 7, 48, 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    const std::vector<uint8_t> map = bytesOfVersion(c.version, [] { writeMapState(mapState); });
+    const std::vector<uint8_t> hero = bytesOfVersion(c.version, [] { writePlayer(player); });
+    reports().clear();
+    MapState read;
+    read.mapData.header.tileSetNumber = c.tileSetNumber;
+    read.tileSets = {TileSet(), second};
+    read.autotileImageNames.fill("kept");
+    read.zoomTarget = 77;
+    beginSaveRead(map, c.version);
+    ASSERT_TRUE(readMapState(read, false));
+    EXPECT_EQ(saveBuffer.position, saveBuffer.size);
+    EXPECT_EQ(!read.mapData.layers.empty() && read.mapData.layers[1][2][1] == 'x', c.layersRead);
+    EXPECT_EQ(read.events[0].overlayNames.size(), c.overlaysRead ? 3u : 0u);
+    EXPECT_EQ(read.zoomTarget, c.zoomRead ? 150 : 77);
+    for (int slot = 0; slot < 31; ++slot)
+      EXPECT_EQ(read.autotileImageNames[static_cast<size_t>(slot)] == "kept", slot >= c.autotileSlots) << slot;
+    ASSERT_EQ(read.tileAttributes.size(), c.attributes);
+    if (c.version >= 115) {
+      // The chips moved up by the 16 autotile slots added later.
+      EXPECT_EQ(read.tileAttributes[15], 16);
+      EXPECT_EQ(read.tileAttributes[16], 0);
+      EXPECT_EQ(read.tileAttributes[31], 0);
+      EXPECT_EQ(read.tileAttributes[32], 17);
+    }
+    if (c.attributes > 40) EXPECT_EQ(read.tileAttributes[40], c.attribute40);
+    EXPECT_EQ(reports().size(), c.tileSetReported ? 1u : 0u);
+
+    Game_Player readHero;
+    beginSaveRead(hero, c.version);
+    ASSERT_TRUE(readPlayer(readHero));
+    EXPECT_EQ(saveBuffer.position, saveBuffer.size);
+    EXPECT_EQ(readHero.pixelHistoryX.size(), c.pixelHistoryRead ? 2u : 0u);
+    EXPECT_EQ(readHero.routeHistory, player.routeHistory);
+  }
+}
+
 }  // namespace
