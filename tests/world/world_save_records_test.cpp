@@ -288,4 +288,92 @@ TEST_F(WorldSaveTest, OlderFilesAreReadByTheirOwnLayout) {
   }
 }
 
+// The map a live load brings in: this many fresh events, ids 1 up.
+int32_t loadedEventCount = 0;
+bool loadMapWithEvents(int32_t mapId) {
+  mapState.mapId = mapId;
+  destroyGameEvents(mapState.events);
+  for (int32_t id = 1; id <= loadedEventCount; ++id) {
+    MapEventData definition;
+    definition.id = id;
+    mapState.events.emplace_back(mapId, definition);
+    mapState.events.back().extraValues = {-id};
+  }
+  return true;
+}
+
+TEST_F(WorldSaveTest, ALiveLoadReadsEverySavedEventWhateverTheMapNowHolds) {
+  struct Case {
+    int32_t saved, onMap;
+    size_t warnings;
+  } const cases[] = {{12, 10, 1}, {10, 12, 0}, {10, 10, 0}};
+  const SavedMapLoader before = savedMapLoader;
+  savedMapLoader = &loadMapWithEvents;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    makeMap({"abcd", "efgh", "ijkl"});
+    destroyGameEvents(mapState.events);
+    for (int32_t id = 1; id <= c.saved; ++id) addEvent({.id = id, .x = 1, .y = 2}).altitude = 100 + id;
+    const std::vector<uint8_t> bytes = mapBytes(mapState);
+    loadedEventCount = c.onMap;
+    reports().clear();
+    beginSaveRead(bytes, saveFormatVersion);
+    ASSERT_TRUE(readMapState(mapState, true));
+    ASSERT_EQ(mapState.events.size(), static_cast<size_t>(std::max(c.saved, c.onMap)));
+    for (int32_t i = 0; i < c.saved; ++i) EXPECT_EQ(mapState.events[static_cast<size_t>(i)].altitude, 101 + i);
+    // Events the file does not name keep what the map load gave them.
+    for (int32_t i = c.saved; i < c.onMap; ++i)
+      EXPECT_EQ(mapState.events[static_cast<size_t>(i)].extraValues, std::vector<int32_t>{-(i + 1)});
+    ASSERT_EQ(reports().size(), c.warnings);
+    if (c.warnings > 0) EXPECT_FALSE(reports()[0].line3.empty());
+  }
+  savedMapLoader = before;
+}
+
+TEST_F(WorldSaveTest, TheHeroKeepsFiveFollowersWhateverTheFileCounts) {
+  for (int32_t count : {0, 3, 5, 7}) {
+    SCOPED_TRACE(count);
+    SaveBytes bytes;
+    const std::vector<uint8_t> hero = writeSection([] { writeCharacter(player); });
+    Game_Character marked;
+    marked.altitude = 42;
+    const std::vector<uint8_t> follower = writeSection([&] { writeCharacter(marked); });
+    bytes.bytes = hero;
+    bytes.i32(count);
+    for (int32_t i = 0; i < count; ++i) bytes.bytes.insert(bytes.bytes.end(), follower.begin(), follower.end());
+    bytes.u8(0).u8(0).i32(0).i32(0);
+    Game_Player read;
+    beginSaveRead(bytes.bytes, saveFormatVersion);
+    ASSERT_TRUE(readPlayer(read));
+    EXPECT_EQ(saveBuffer.position, saveBuffer.size);
+    ASSERT_EQ(read.followers.size(), 5u);
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(read.followers[static_cast<size_t>(i)].altitude == 42, i < count) << i;
+  }
+}
+
+TEST_F(WorldSaveTest, OverlayNamesAreCutTo259Bytes) {
+  Game_Character c;
+  c.overlayNames = {std::string(300, 'o'), "short.png"};
+  const std::vector<uint8_t> bytes = writeSection([&] { writeCharacter(c); });
+  Game_Character read;
+  beginSaveRead(bytes, saveFormatVersion);
+  ASSERT_TRUE(readCharacter(read));
+  ASSERT_EQ(read.overlayNames.size(), 2u);
+  EXPECT_EQ(read.overlayNames[0], std::string(259, 'o'));
+  EXPECT_EQ(read.overlayNames[1], "short.png");
+}
+
+TEST_F(WorldSaveTest, RouteTextsTooLongForTheirLengthByteAreCutSoTheFileStaysReadable) {
+  Game_Character c;
+  c.currentRoute.commands = {MoveCommand{42, {1}, std::string(300, 't')}, MoveCommand{1, {}, ""}};
+  const std::vector<uint8_t> bytes = writeSection([&] { writeCharacter(c); });
+  Game_Character read;
+  beginSaveRead(bytes, saveFormatVersion);
+  ASSERT_TRUE(readCharacter(read));
+  EXPECT_EQ(saveBuffer.position, saveBuffer.size);
+  ASSERT_EQ(read.currentRoute.commands.size(), 2u);
+  EXPECT_EQ(read.currentRoute.commands[0].text, std::string(254, 't'));
+  EXPECT_EQ(read.currentRoute.commands[1].code, 1);
+}
+
 }  // namespace
