@@ -169,11 +169,20 @@ struct LiveFingerprint {
   int32_t value9;
   int32_t dbCell;
   std::string hero;
+  int32_t heroX;
+  size_t followers;
+  int32_t mapId;
+  std::vector<int32_t> eventIds;
   explicit LiveFingerprint()
       : sets(variableStore.variableSets),
         value9(systemState.systemValue9),
         dbCell(changeableDatabase.types[0].entries[0].numbers[0]),
-        hero(player.graphicName) {}
+        hero(player.graphicName),
+        heroX(player.x),
+        followers(player.followers.size()),
+        mapId(mapState.mapId) {
+    for (const Game_Event& event : mapState.events) eventIds.push_back(event.id);
+  }
   bool operator==(const LiveFingerprint&) const = default;
 };
 
