@@ -376,4 +376,18 @@ TEST_F(WorldSaveTest, RouteTextsTooLongForTheirLengthByteAreCutSoTheFileStaysRea
   EXPECT_EQ(read.currentRoute.commands[1].code, 1);
 }
 
+TEST_F(WorldSaveTest, AZoomSavedWithNoDurationButTimeLeftLandsAtOnce) {
+  makeMap({"abcd", "efgh", "ijkl"});
+  mapState.zoomTarget = 200;
+  mapState.zoomStart = 100;
+  mapState.zoomDuration = 0;
+  mapState.zoomTimer = 5;
+  const std::vector<uint8_t> bytes = mapBytes(mapState);
+  mapState.zoomTarget = mapState.zoomTimer = 0;
+  beginSaveRead(bytes, saveFormatVersion);
+  ASSERT_TRUE(readMapState(mapState, false));
+  mapState.updateMap();
+  EXPECT_EQ(mapState.zoomPercent, 200);
+}
+
 }  // namespace
