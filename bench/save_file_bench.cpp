@@ -1,5 +1,6 @@
 // Saves and loads (probes) a game state with 10,000 variables and 1,000
-// Changeable Database entries through real files in a scratch game folder.
+// Changeable Database entries through real files in a scratch game folder;
+// and writes and reads the map section of a 500 x 500 map with 1,000 events.
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,9 @@
 #include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_to_slot.h"
+#include "state/save_buffer.h"
 #include "state/variable_store.h"
+#include "world/world_save_records.h"
 
 namespace {
 
@@ -70,7 +73,48 @@ void BM_LoadGameState(benchmark::State& state) {
   }
 }
 
+// 500 x 500 tiles on three layers and 1,000 events, each with a route.
+MapState largeMap() {
+  MapState map;
+  map.mapId = 1;
+  map.mapData.header.width = 500;
+  map.mapData.header.height = 500;
+  resetLayers(map.mapData);
+  for (int i = 0; i < 1000; ++i) {
+    Game_Event& event = map.events.emplace_back();
+    event.id = i;
+    event.graphicName = "chara.png";
+    event.currentRoute.commands.assign(8, MoveCommand{1, {2, 3}, ""});
+  }
+  return map;
+}
+
+std::vector<uint8_t> writeLargeMap(const MapState& map) {
+  beginSaveWrite(true);
+  writeMapState(map);
+  beginSaveWrite(false, saveBuffer.position);
+  writeMapState(map);
+  return saveBuffer.data;
+}
+
+void BM_SaveLargeMap(benchmark::State& state) {
+  const MapState map = largeMap();
+  for (auto _ : state) benchmark::DoNotOptimize(writeLargeMap(map));
+}
+
+void BM_LoadLargeMap(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = writeLargeMap(largeMap());
+  for (auto _ : state) {
+    beginSaveRead(bytes, saveFormatVersion);
+    MapState read;
+    if (!readMapState(read, false)) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(read);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_SaveLargeMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargeMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGameState)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGameState)->Unit(benchmark::kMillisecond);

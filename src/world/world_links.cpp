@@ -8,7 +8,7 @@
 #include "world/map_event_services.h"
 #include "world/map_state.h"
 #include "world/move_route.h"
-#include "world/world_save_stand_in.h"
+#include "world/world_save_records.h"
 
 namespace {
 
@@ -63,7 +63,10 @@ MapState emptyMapState() {
 const SavedPartOps kMapPart{
     [] { return std::any(emptyMapState()); },
     [] { return std::any(mapState); },
-    [](const std::any& record) { return writeMapState(std::any_cast<const MapState&>(record)); },
+    [](const std::any& record) {
+      writeMapState(std::any_cast<const MapState&>(record));
+      return true;
+    },
     [](std::any& record) { return readMapState(std::any_cast<MapState&>(record), false); },
     [] { resetMapStateForSave(mapState); },
     [] { return readMapState(mapState, true); },
@@ -72,7 +75,10 @@ const SavedPartOps kMapPart{
 const SavedPartOps kPlayerPart{
     [] { return std::any(Game_Player()); },
     [] { return std::any(player); },
-    [](const std::any& record) { return writePlayer(std::any_cast<const Game_Player&>(record)); },
+    [](const std::any& record) {
+      writePlayer(std::any_cast<const Game_Player&>(record));
+      return true;
+    },
     [](std::any& record) { return readPlayer(std::any_cast<Game_Player&>(record)); },
     [] { player = Game_Player(); },
     [] { return readPlayer(player); },

@@ -29,7 +29,7 @@
 #include "state/saved_parts.h"
 #include "state_test_support.h"
 #include "world/map_scene.h"
-#include "world/world_save_stand_in.h"
+#include "world/world_save_records.h"
 
 namespace fs = std::filesystem;
 
@@ -169,11 +169,20 @@ struct LiveFingerprint {
   int32_t value9;
   int32_t dbCell;
   std::string hero;
+  int32_t heroX;
+  size_t followers;
+  int32_t mapId;
+  std::vector<int32_t> eventIds;
   explicit LiveFingerprint()
       : sets(variableStore.variableSets),
         value9(systemState.systemValue9),
         dbCell(changeableDatabase.types[0].numbers(0)[0]),
-        hero(player.graphicName) {}
+        hero(player.graphicName),
+        heroX(player.x),
+        followers(player.followers.size()),
+        mapId(mapState.mapId) {
+    for (const Game_Event& event : mapState.events) eventIds.push_back(event.id);
+  }
   bool operator==(const LiveFingerprint&) const = default;
 };
 
@@ -681,7 +690,10 @@ TEST_F(SavedPartsTest, WithoutAnOwnerNoSaveIsWrittenAndTheSectionCannotBeRead) {
   registerSavedPart(savedMapPart, {
       [] { return std::any(MapState()); },
       [] { return std::any(mapState); },
-      [](const std::any& r) { return writeMapState(std::any_cast<const MapState&>(r)); },
+      [](const std::any& r) {
+        writeMapState(std::any_cast<const MapState&>(r));
+        return true;
+      },
       [](std::any& r) { return readMapState(std::any_cast<MapState&>(r), false); },
       [] {},
       [] { return readMapState(mapState, true); },

@@ -18,6 +18,7 @@
 #include "state/variable_store.h"
 #include "world/game_player.h"
 #include "world/map_state.h"
+#include "world/world_save_records.h"
 
 struct Report {
   std::string line1, line2, line3;
@@ -47,11 +48,22 @@ inline Database makeSystemDatabase(const std::vector<int>& setSizes, int typeCou
   return db;
 }
 
+// The map these tests hold has no file: a load makes its events afresh from
+// the definitions already held, as a map load would from the file.
+inline bool reloadHeldMap(int32_t mapId) {
+  mapState.mapId = mapId;
+  destroyGameEvents(mapState.events);
+  for (const MapEventData& definition : mapState.mapData.events) mapState.events.emplace_back(mapId, definition);
+  return true;
+}
+
 class GameStateFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     savedLanguage_ = currentLanguage;
     currentLanguage = 0;
+    savedLoader_ = savedMapLoader;
+    savedMapLoader = &reloadHeldMap;
     recordedReports().clear();
     setErrorReportHook(&recordReport);
 
@@ -83,6 +95,7 @@ class GameStateFixture : public ::testing::Test {
 
   void TearDown() override {
     setErrorReportHook(nullptr);
+    savedMapLoader = savedLoader_;
     currentLanguage = savedLanguage_;
     commonEvents.clear();
     systemDatabase = Database();
@@ -99,4 +112,5 @@ class GameStateFixture : public ::testing::Test {
 
  private:
   int savedLanguage_ = 1;
+  SavedMapLoader savedLoader_ = nullptr;
 };
