@@ -3,6 +3,8 @@
 
 #include "app/subsystem_links.h"
 #include "data/database_access.h"
+#include "world/map_state.h"
+#include "world/world_save_records.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -46,9 +48,14 @@ class TestProgramSetUp : public ::testing::Environment {
 // Many tests share one process (the sanitizer shards run that way). A
 // database miss that one test provoked on purpose stays pending in the
 // database layer until an interpreter reports it; each test starts
-// without one, as a fresh player does.
+// without one, as a fresh player does. Likewise no map is running: a map
+// id left by a world test would make a later save name a map whose file
+// that test's folder no longer holds.
 class FreshDatabaseMiss : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { databaseAccessFailed = 0; }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    databaseAccessFailed = 0;
+    resetMapStateForSave(mapState);
+  }
 };
 
 [[maybe_unused]] const bool freshDatabaseMiss = [] {
