@@ -6,22 +6,9 @@
 #include "data/database_model.h"
 #include "data/map_data.h"
 #include "state/screen_state.h"
+#include "world/tile_set_use.h"
 
 namespace {
-
-// The map's copy of its tileset: names, tags and attribute bits.
-void takeTileSet(MapState& map) {
-  const int32_t number = map.mapData.header.tileSetNumber;
-  if (number < 0 || static_cast<size_t>(number) >= map.tileSets.size()) return;
-  map.tileSet = map.tileSets[static_cast<size_t>(number)];
-  map.tileTags = map.tileSet.tileTags;
-  map.tileAttributes = map.tileSet.tileAttributes;
-  map.loadedTileAttributes = map.tileAttributes;
-  const auto& names = map.tileSet.imageNames;
-  map.baseImageName = names.empty() ? std::string() : names[0];
-  for (size_t slot = 0; slot + 1 < map.autotileImageNames.size(); ++slot)
-    map.autotileImageNames[slot] = slot + 1 < names.size() ? names[slot + 1] : std::string();
-}
 
 void makeEvents(MapState& map) {
   destroyGameEvents(map.events);
@@ -59,7 +46,7 @@ void transferMap(MapScene&) {
   }
   mapState.mapData = std::move(map);
   mapState.mapId = mapId;
-  takeTileSet(mapState);
+  useTileSet(mapState, mapState.mapData.header.tileSetNumber);
   makeEvents(mapState);
   addParallelCommonEntries(mapState.parallelCommons);
   mapState.scrollLeftX = mapState.scrollLeftY = 0;
