@@ -10,6 +10,7 @@
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/event_interpreter.h"
 #include "world/map_state.h"
+#include "world/position_warning.h"
 #include "world/variable_plus.h"
 #include "world/world_commands.h"
 
@@ -69,10 +70,15 @@ bool cmdVariablePlus(EventInterpreter& interpreter) {
       value = readCharacterPlus(interpreter, resolveArgument(interpreter, argumentAt(command, 3)),
                                 argumentAt(command, 4));
       break;
-    case 2:
-      value = readMapPositionPlus((option >> 16) & 0xFF, resolveArgument(interpreter, argumentAt(command, 3)),
-                                  resolveArgument(interpreter, argumentAt(command, 4)), (option & kHalfTileBit) != 0);
+    case 2: {
+      const int32_t x = resolveArgument(interpreter, argumentAt(command, 3));
+      const int32_t y = resolveArgument(interpreter, argumentAt(command, 4));
+      const bool halfTiles = (option & kHalfTileBit) != 0;
+      const int64_t scale = halfTiles ? 2 : 1;
+      warnPositionOutsideMap(x, y, scale * mapState.getMapWidth(), scale * mapState.getMapHeight());
+      value = readMapPositionPlus((option >> 16) & 0xFF, x, y, halfTiles);
       break;
+    }
     case 3: value = readOtherInformationPlus(interpreter, argumentAt(command, 3)); break;
     case 4:
       value = readPicturePlus(resolveArgument(interpreter, argumentAt(command, 3)), argumentAt(command, 4));

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/globals.h"
 #include "data/game_basic_data.h"
 #include "state/input_state.h"
+#include "world/position_warning.h"
 #include "world/variable_plus.h"
 #include "world_fixture.h"
 
@@ -93,6 +95,30 @@ TEST_F(VariablePlusTest, MapPositions) {
   EXPECT_EQ(position(20, 1, 1), 0);
   gameBasicData.shortSettings[gameSetting::dataVersion] = 229;
   EXPECT_EQ(position(6, 2, 3), 32 + 'W' - 16) << "old numbering";
+}
+
+TEST_F(VariablePlusTest, APositionOutsideTheMapIsReportedOnceInTestPlay) {
+  struct Case {
+    uint8_t testPlay;
+    int32_t version, x, y;
+    bool half;
+    size_t reports;
+  };
+  const Case cases[] = {{1, 230, 20, 0, false, 1}, {1, 230, -1, 3, false, 1}, {1, 230, 39, 19, true, 0},
+                        {1, 230, 5, 5, false, 0},  {0, 230, 20, 0, false, 0}, {1, 229, 20, 0, false, 0}};
+  const uint8_t savedTestPlay = testPlay;
+  gameBasicData.shortSettings[gameSetting::dataVersion] = 230;
+  for (const Case& c : cases) {
+    resetPositionWarning();
+    testPlay = c.testPlay;
+    gameBasicData.shortSettings[gameSetting::dataVersion] = static_cast<int16_t>(c.version);
+    reports().clear();
+    position(2, c.x, c.y, c.half);
+    position(2, c.x, c.y, c.half);
+    EXPECT_EQ(reports().size(), c.reports) << c.x << " " << c.y;
+  }
+  testPlay = savedTestPlay;
+  resetPositionWarning();
 }
 
 TEST_F(VariablePlusTest, OtherInformation) {
