@@ -100,6 +100,11 @@ struct ScreenState {
   int32_t cursorClipAllowed = 0;
   int32_t systemValue51 = 0;
   uint8_t mapReloadPending = 0;
+  // Map-chip changes for the tile drawing: the attribute table changed,
+  // the tileset's images changed, the whole-chip runs must be rebuilt.
+  uint8_t tilesetRefreshRequest = 0;
+  uint8_t spriteReloadRequest = 0;
+  uint8_t chipRunsInvalid = 0;
   std::string lastErrorText;
   uint8_t mapLayerFlag = 1;
   EventInterpreter* runningInterpreter = nullptr;

@@ -8,6 +8,7 @@
 #include "world/map_event_services.h"
 #include "world/map_state.h"
 #include "world/move_route.h"
+#include "world/world_commands.h"
 #include "world/world_save_records.h"
 
 namespace {
@@ -103,4 +104,5 @@ void installWorldLinks() {
   registerSavedPart(savedPlayerPart, kPlayerPart);
   installMapEventServices();
   registerWorldCommands();
+  registerWorldCommandFamilies();
 }

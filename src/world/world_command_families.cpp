@@ -1,0 +1,9 @@
+#include "world/world_commands.h"
+
+void registerWorldCommandFamilies() {
+  registerMapSettingCommands();
+  registerEraseCommands();
+  registerChipCommands();
+  registerPartyCommands();
+  registerVariablePlusCommands();
+}

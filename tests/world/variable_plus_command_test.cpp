@@ -1,0 +1,207 @@
+// The variable operation plus: character fields, map positions, other
+// information and pictures, with the assignment operators and the
+// destination rules.
+
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "data/game_basic_data.h"
+#include "state/input_state.h"
+#include "world/position_warning.h"
+#include "world/variable_plus.h"
+#include "world_fixture.h"
+
+namespace {
+
+using script::var;
+
+constexpr int32_t kPlus = 124;
+constexpr int32_t kHero = -2;
+
+constexpr int32_t optionWord(int32_t category, int32_t operatorCode = 0, int32_t code = 0, int32_t bits = 0) {
+  return bits | (operatorCode << 8) | (category << 12) | (code << 16);
+}
+
+class VariablePlusTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    makeMap(std::vector<std::string>(10, std::string(20, '.')));
+    placeHero(4, 6);
+  }
+  int32_t plus(int32_t option, int32_t a, int32_t b = 0, int32_t mapEvent = -1) {
+    variable(1) = 0;
+    runScript(ScriptBuilder().add(kPlus, {var(1), option, a, b}), -1, 1, mapEvent);
+    return variable(1);
+  }
+  int32_t character(int32_t who, int32_t field) { return plus(optionWord(1), who, field); }
+  int32_t position(int32_t code, int32_t x, int32_t y, bool half = false) {
+    return plus(optionWord(2, 0, code, half ? 0x20 : 0), x, y);
+  }
+  int32_t other(int32_t item, int32_t mapEvent = -1) { return plus(optionWord(3), item, 0, mapEvent); }
+};
+
+TEST_F(VariablePlusTest, CharacterPositionsWrapIntoTheMap) {
+  addEvent({.id = 2, .x = 3, .y = 4});
+  struct Case {
+    int32_t x, field, value;
+  };
+  for (const Case& c : {Case{-1, 0, 0}, Case{41, 0, 0}, Case{7, 0, 3}, Case{-1, 2, 39}, Case{41, 2, 1}}) {
+    mapState.events[0].x = c.x;
+    EXPECT_EQ(character(2, c.field), c.value) << c.x << " field " << c.field;
+  }
+  mapState.events[0].x = 7;
+  EXPECT_EQ(character(2, 1), 4);
+  EXPECT_EQ(character(2, 3), 8);
+  EXPECT_EQ(character(2, 10), 2);
+  EXPECT_EQ(character(kHero, 2), 4);
+  EXPECT_EQ(character(kHero, 3), 6);
+  EXPECT_EQ(character(9, 0), -1) << "no such event";
+  EXPECT_EQ(character(2, 12), 1) << "page 0 + 1";
+  EXPECT_EQ(character(kHero, 12), 0);
+  EXPECT_EQ(character(2, 40), 0);
+}
+
+TEST_F(VariablePlusTest, AMapWithoutCellsNeverDividesByItsSize) {
+  addEvent({.id = 1, .x = 1, .y = 1});
+  mapState.mapData.header.width = 0;
+  mapState.mapData.header.height = 0;
+  for (int32_t field : {0, 1, 2, 3, 11}) EXPECT_EQ(character(1, field), 0) << field;
+  EXPECT_EQ(other(13), -1);
+}
+
+TEST_F(VariablePlusTest, MapPositions) {
+  putTile(1, 2, 3, 'W');
+  mapState.tileAttributes[32 + 'W'] = 0x80 | 0x0F;
+  mapState.tileTags[32 + 'W'] = 5;
+  addEvent({.id = 7, .x = 5, .y = 5});
+  addEvent({.id = 3, .x = 5, .y = 5});
+  gameBasicData.shortSettings[gameSetting::dataVersion] = 230;
+  gameBasicData.fileIsUtf8 = 1;
+  EXPECT_EQ(position(1, 5, 5), 7) << "the first in the list";
+  mapState.events[0].eraseDuration = 4;
+  EXPECT_EQ(position(1, 5, 5), 3) << "an erased event does not count";
+  EXPECT_EQ(position(1, 10, 10, true), 3);
+  EXPECT_EQ(position(1, 0, 0), -1);
+  EXPECT_EQ(position(18, 2, 3), 16) << "attribute 0x80";
+  EXPECT_EQ(position(17, 2, 3), 0);
+  // Tile indexes count the 32 autotile slots first.
+  EXPECT_EQ(position(6, 2, 3), 32 + 'W');
+  EXPECT_EQ(position(4, 2, 3), 32 + 'W') << "the topmost non-empty layer";
+  EXPECT_EQ(position(4, 1, 1), 32 + '.');
+  EXPECT_EQ(position(9, 2, 3), 5);
+  EXPECT_EQ(position(2, 2, 3), 1);
+  EXPECT_EQ(position(2, 1, 1), 0);
+  EXPECT_EQ(position(20, 1, 1), 0);
+  gameBasicData.shortSettings[gameSetting::dataVersion] = 229;
+  EXPECT_EQ(position(6, 2, 3), 32 + 'W' - 16) << "old numbering";
+}
+
+TEST_F(VariablePlusTest, APositionOutsideTheMapIsReportedOnceInTestPlay) {
+  struct Case {
+    uint8_t testPlay;
+    int32_t version, x, y;
+    bool half;
+    size_t reports;
+  };
+  const Case cases[] = {{1, 230, 20, 0, false, 1}, {1, 230, -1, 3, false, 1}, {1, 230, 39, 19, true, 0},
+                        {1, 230, 5, 5, false, 0},  {0, 230, 20, 0, false, 0}, {1, 229, 20, 0, false, 0}};
+  const uint8_t savedTestPlay = testPlay;
+  gameBasicData.shortSettings[gameSetting::dataVersion] = 230;
+  for (const Case& c : cases) {
+    resetPositionWarning();
+    testPlay = c.testPlay;
+    gameBasicData.shortSettings[gameSetting::dataVersion] = static_cast<int16_t>(c.version);
+    reports().clear();
+    position(2, c.x, c.y, c.half);
+    position(2, c.x, c.y, c.half);
+    EXPECT_EQ(reports().size(), c.reports) << c.x << " " << c.y;
+  }
+  testPlay = savedTestPlay;
+  resetPositionWarning();
+}
+
+TEST_F(VariablePlusTest, OtherInformation) {
+  addEvent({.id = 4, .x = 1, .y = 1});
+  mapState.mapId = 12;
+  mapState.mapData.header.tileSetNumber = 3;
+  EXPECT_EQ(other(0), 12);
+  screenState.transferMapId = 5;
+  screenState.transferRequested = 1;
+  EXPECT_EQ(readOtherInformationPlus(interpreter_, 0), 5) << "the pending transfer's map";
+  screenState.transferRequested = 0;
+  EXPECT_EQ(other(14, 4), 4);
+  EXPECT_EQ(other(14), -1);
+  EXPECT_EQ(other(15), 20);
+  EXPECT_EQ(other(16), 10);
+  EXPECT_EQ(other(17), -1);
+  EXPECT_EQ(other(25), 3);
+  EXPECT_EQ(other(26), 1);
+  EXPECT_EQ(other(40), 0);
+  inputState.mouseLeftPushed = 1;
+  inputState.mouseRightHeld = 1;
+  EXPECT_EQ(other(7), 2);
+  EXPECT_EQ(other(8), 1);
+  EXPECT_EQ(other(9), 0);
+  // Event 4 stands on tile (1, 1): its cell spans pixels 32..63, the lower half counts.
+  inputState.mouseX = 40;
+  inputState.mouseY = 50;
+  EXPECT_EQ(other(13), 4);
+  inputState.mouseY = 40;
+  EXPECT_EQ(other(13), -1) << "the upper half of a one-row character";
+}
+
+TEST_F(VariablePlusTest, TheTextLanguageComesFromTheCodePageSetting) {
+  struct Case {
+    int8_t setting;
+    int32_t language;
+  };
+  for (const Case& c : {Case{0, 1}, Case{2, 6}, Case{5, 2}, Case{106, 3}, Case{9, 0}, Case{10, 0}, Case{-3, 0}}) {
+    gameBasicData.byteSettings[gameSetting::codePageSetting] = c.setting;
+    EXPECT_EQ(other(24), c.language) << int{c.setting};
+  }
+}
+
+TEST_F(VariablePlusTest, TheRunningEventFollowsTheMainCallChain) {
+  EXPECT_EQ(other(18), -1) << "idle";
+  EXPECT_EQ(other(19), -1);
+  startScript(mainInterpreter, ScriptBuilder().add(script::kComment).shared(), 0, 3, -1);
+  EventInterpreter& child = mainInterpreter.children.emplace_back();
+  startScript(child, ScriptBuilder().add(script::kComment).shared(), 0, 3, 5);
+  child.line = 6;
+  EXPECT_EQ(other(18), 500'005);
+  EXPECT_EQ(other(19), 6);
+}
+
+TEST_F(VariablePlusTest, OperatorsAndDestinations) {
+  struct Case {
+    int32_t operatorCode, old, limitBit, expected;
+  };
+  // The value read is the map width, 20.
+  const Case cases[] = {{0, 5, 0, 20},  {1, 5, 0, 25},          {2, 5, 0, -15},         {3, 5, 0, 100},
+                        {4, 45, 0, 2},  {5, 45, 0, 5},          {6, 30, 0, 30},         {7, 30, 0, 20},
+                        {8, -4, 0, 20}, {9, 5, 0, 5},           {1, 1'999'999'990, 0, 2'000'000'000},
+                        {3, 60'000, 1, 999'999}};
+  for (const Case& c : cases) {
+    variable(1) = c.old;
+    runScript(ScriptBuilder().add(kPlus, {var(1), optionWord(3, c.operatorCode, 0, c.limitBit), 15}));
+    EXPECT_EQ(variable(1), c.expected) << "operator " << c.operatorCode;
+  }
+  variable(1) = 45;
+  mapState.mapData.header.width = 0;
+  runScript(ScriptBuilder().add(kPlus, {var(1), optionWord(3, 4), 15}));
+  EXPECT_EQ(variable(1), 45) << "divided by 0 counts as 1";
+  variable(2) = 12;
+  runScript(ScriptBuilder().add(kPlus, {var(2), optionWord(3, 0, 0, 0x10), 16}));
+  EXPECT_EQ(variable(12), 10) << "bit 4 writes the variable the destination names";
+  EXPECT_EQ(mapState.pageRefreshPending, 1);
+}
+
+TEST_F(VariablePlusTest, PicturesAndUnknownCategoriesStoreNothingUnexpected) {
+  variable(1) = 9;
+  runScript(ScriptBuilder().add(kPlus, {var(1), optionWord(5), 15}));
+  EXPECT_EQ(variable(1), 9) << "category 5 does nothing";
+  EXPECT_EQ(plus(optionWord(4), 7, 9), 0);
+}
+
+}  // namespace
