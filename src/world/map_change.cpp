@@ -1,4 +1,5 @@
 #include "world/map_change.h"
+#include "world/tile_set_use.h"
 
 #include <algorithm>
 #include <cctype>
@@ -111,22 +112,12 @@ PanoramaSetting parsePanoramaText(const std::string& raw) {
 }
 
 void takeTileSet(MapState& map, int32_t number) {
-  if (number < 0 || static_cast<size_t>(number) >= map.tileSets.size()) {
-    reportError(true,
-                formatMessage(translateUtf8(u"エラー：マップのタイルセット番号 %d はタイルセット設定にありません"),
-                              number),
-                translateUtf8(u"タイルセット0を代わりに使います"), formatProcessingLocation());
-    number = 0;
-  }
-  map.tileSet = map.tileSets.empty() ? TileSet() : map.tileSets[static_cast<size_t>(number)];
-  map.tileTags = map.tileSet.tileTags;
-  map.tileAttributes = map.tileSet.tileAttributes;
-  map.loadedTileAttributes = map.tileAttributes;
-  const auto& names = map.tileSet.imageNames;
-  map.baseImageName = names.empty() ? std::string() : names[0];
-  // Image names 1 .. 31 are the autotiles; the last slot is not the tileset's.
-  for (size_t slot = 0; slot + 1 < map.autotileImageNames.size(); ++slot)
-    map.autotileImageNames[slot] = slot + 1 < names.size() ? names[slot + 1] : std::string();
+  if (useTileSet(map, number)) return;
+  reportError(true,
+              formatMessage(translateUtf8(u"エラー：マップのタイルセット番号 %d はタイルセット設定にありません"), number),
+              translateUtf8(u"タイルセット0を代わりに使います"), formatProcessingLocation());
+  // No tilesets at all: an empty one rather than the last map's.
+  if (!useTileSet(map, 0)) applyTileSet(map, TileSet());
 }
 
 bool changeMap(MapState& map, int32_t mapId) {

@@ -6,6 +6,9 @@
 #include <cstdint>
 
 struct MapState;
+struct TileSet;
+
+void applyTileSet(MapState& map, const TileSet& tileSet);
 
 // False, changing nothing, when the number names no tileset.
 bool useTileSet(MapState& map, int32_t number);
