@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_ini_settings.h"
+#include "core/globals.h"
 #include "data/game_basic_data.h"
 #include "i18n/language.h"
 #include "platform/clock.h"
@@ -19,6 +20,8 @@ class TitleBarTest : public ::testing::Test {
   void SetUp() override {
     savedLanguage_ = currentLanguage;
     currentLanguage = 1;
+    savedTestPlay_ = testPlay;
+    testPlay = 0;  // the timing title of test play is written every fifth frame
     gameBasicData = GameBasicData();
     gameBasicData.stringSettings[gameSetting::gameTitle] = "Quest";
     gameBasicData.stringSettings[gameSetting::titleSuffix] = " Plus";
@@ -30,6 +33,7 @@ class TitleBarTest : public ::testing::Test {
   }
   void TearDown() override {
     currentLanguage = savedLanguage_;
+    testPlay = savedTestPlay_;
     gameBasicData = GameBasicData();
     gameIniSettings = GameIniSettings();
     screenState = ScreenState();
@@ -39,6 +43,7 @@ class TitleBarTest : public ::testing::Test {
 
  private:
   int savedLanguage_ = 1;
+  uint8_t savedTestPlay_ = 0;
 };
 
 TEST_F(TitleBarTest, PlainTitleShowsTheGameWithItsMarks) {
