@@ -24,9 +24,14 @@ int32_t clampToInt32(double v) {
 // One axis of the map shake.
 void shakeAxis(int32_t& value, int32_t& sign, int32_t& duration, int32_t strength, int32_t speed) {
   if (duration <= 0 && value == 0) return;
-  const int64_t inc = (int64_t{speed} * strength * sign * 64 / std::max(1, frameUnit)) / 10;
+  // Speed and strength come from scripts and saves: the product is taken
+  // wide and the step held to 32 bits, so no value overflows.
+  const __int128 wide = static_cast<__int128>(int64_t{speed} * strength) * sign * 64 / std::max(1, frameUnit) / 10;
+  const int64_t inc = static_cast<int64_t>(std::clamp<__int128>(wide, std::numeric_limits<int32_t>::min(),
+                                                                std::numeric_limits<int32_t>::max()));
   const int64_t next = int64_t{value} + inc;
-  if (duration < 2 && next * value < 1) {
+  // next * value < 1, without the product: one of them 0, or opposite signs.
+  if (duration < 2 && (next == 0 || value == 0 || (next < 0) != (value < 0))) {
     value = 0;
   } else {
     value = wrap32(next);
