@@ -493,15 +493,12 @@ bool applyGameState(SaveSnapshot& s, bool apply) {
   clearLiveSavedPart(savedPicturePart);
 
   if (testPlay != 0) {
-    // The author may have edited the common events since the save.
-    commonEventIndexByName.clear();
-    // Files inserted since are gone with the reloaded list.
+    // The author may have edited the common events since the save. Files
+    // inserted since are gone with the reloaded list.
     importedCommonFiles.clear();
     if (commonEvents.empty()) commonEvents.resize(1);
     loadCommonEvents("BasicData/CommonEvent.dat");
-    for (size_t i = 0; i < commonEvents.size(); ++i) {
-      if (!commonEvents[i].name.empty()) commonEventIndexByName[commonEvents[i].name] = static_cast<int32_t>(i);
-    }
+    rebuildCommonEventIndexByName();
   }
 
   const int32_t level = std::clamp(systemState.frameSkipLevel, 0, 2);
