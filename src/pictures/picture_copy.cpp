@@ -43,6 +43,12 @@ void copyPictureRange(int32_t from, int32_t to, int32_t source, bool move) {
   findPicture(source, found);
   const size_t at = static_cast<size_t>(found);
   if (at >= pictures.size() || pictures[at].number != source) return;
+  // A move that can place no copy keeps its source rather than lose it.
+  if (to < from) return;
+  if (static_cast<int64_t>(pictures.size()) >= kPictureRecordCap) {
+    reportPictureRecordCap(from, to);
+    return;
+  }
   const Picture copy = pictures[at];
   if (move) eraseAtOnce(pictures[at]);
 
@@ -51,7 +57,9 @@ void copyPictureRange(int32_t from, int32_t to, int32_t source, bool move) {
   // A record of a lower number in the way (an erased duplicate that an
   // earlier copy left behind) is passed over, so the order holds.
   std::vector<Picture> merged;
-  merged.reserve(pictures.size() + static_cast<size_t>(std::clamp<int64_t>(int64_t{to} - from + 1, 0, 1024)));
+  const int64_t count = int64_t{to} - from + 1;
+  merged.reserve(pictures.size() +
+                 static_cast<size_t>(std::min(count, kPictureRecordCap - static_cast<int64_t>(pictures.size()))));
   size_t next = 0;
   for (int64_t number = from; number <= to; ++number) {
     while (next < pictures.size() && pictures[next].number < number) merged.push_back(std::move(pictures[next++]));
