@@ -44,6 +44,15 @@ class PictureCopyTest : public PictureTimingTest {
     applyPictureEffect(p, static_cast<int32_t>(PictureEffectType::Flash), 200, 0, 0, 30);
     return p;
   }
+  // Picture 5 drawn from its filtered image, as the filter code leaves it.
+  static void filteredSource(const std::vector<PictureFilter>& filters) {
+    Picture& p = source();
+    p.filters = filters;
+    p.filterCopyHandle = p.graphHandle = kFilterCopy;
+    p.cellHandles = {kFilterCopyCell};
+    p.originalGraphHandle = kOriginalGraph;
+    p.originalCellHandles = {kOriginalCell};
+  }
   static void runCommandAt(int32_t map, int32_t event, int32_t line) {
     mapState.mapId = map;
     currentMapEventId = event;
@@ -145,12 +154,7 @@ TEST_F(PictureCopyTest, CopiesOverTheWholeNumberRangeStopAtTheRecordCapWithOneRe
 }
 
 TEST_F(PictureCopyTest, ACopyOfAFilteredPictureFiltersItsOwnImageFromTheUnfilteredOne) {
-  Picture& p = source();
-  p.filters = {{0, 30, 0, 0, 0}};
-  p.filterCopyHandle = p.graphHandle = kFilterCopy;
-  p.cellHandles = {kFilterCopyCell};
-  p.originalGraphHandle = kOriginalGraph;
-  p.originalCellHandles = {kOriginalCell};
+  filteredSource({{0, 30, 0, 0, 0}});
   applyPictureRangeOperation(6, 6, static_cast<int32_t>(PictureEffectType::Copy), 5, 0, 0, 0);
 
   const Picture& copy = pictureNumbered(6);
@@ -164,12 +168,7 @@ TEST_F(PictureCopyTest, ACopyOfAFilteredPictureFiltersItsOwnImageFromTheUnfilter
 }
 
 TEST_F(PictureCopyTest, AMovedFilteredPictureKeepsItsFiltersOnAnImageOfItsOwn) {
-  Picture& p = source();
-  p.filters = {{3, 0, 0, 0, 0}};
-  p.filterCopyHandle = p.graphHandle = kFilterCopy;
-  p.cellHandles = {kFilterCopyCell};
-  p.originalGraphHandle = kOriginalGraph;
-  p.originalCellHandles = {kOriginalCell};
+  filteredSource({{3, 0, 0, 0, 0}});
   applyPictureRangeOperation(8, 8, static_cast<int32_t>(PictureEffectType::Move), 5, 0, 0, 0);
   updatePictures();
   ASSERT_EQ(numbers(), (std::vector<int32_t>{8}));
