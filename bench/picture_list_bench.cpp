@@ -4,20 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "picture_bench_support.h"
 #include "pictures/picture_image_cache.h"
 #include "pictures/picture_list.h"
 
 namespace {
 
-void fillList(int32_t count, int32_t step) {
-  pictureList = PictureList();
-  pictureList.pictures.resize(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) pictureList.pictures[static_cast<size_t>(i)].number = i * step;
-  pictureList.rebuildPictureIndex();
-}
-
 void lookUps(benchmark::State& state) {
-  fillList(10000, 3);
+  fillPictureList(10000, 3);
   if (state.range(0) == 1) {
     // Copies land between the records without a rebuild.
     for (int32_t n = 1; n < 30000; n += 30) {
@@ -38,7 +32,7 @@ void lookUps(benchmark::State& state) {
 BENCHMARK(lookUps)->Arg(0)->Arg(1);
 
 void releasePass(benchmark::State& state) {
-  fillList(10000, 1);
+  fillPictureList(10000, 1);
   for (Picture& p : pictureList.pictures) p.sourceName = "Picture/shown.png";
   for (auto _ : state) {
     for (int i = 0; i < 4; ++i) releaseCandidates["Picture/given_up_" + std::to_string(i) + ".png"] = 1;

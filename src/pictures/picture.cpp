@@ -47,6 +47,31 @@ void resetPicture(Picture& p) {
   p.hidden = 1;
   p.drawnLeft = p.drawnRight = p.drawnTop = p.drawnBottom = -100.0;
 
+  resetPictureEffects(p);
+
+  p.showOriginMap = p.showOriginEvent = p.showOriginCommon = p.showOriginLine = -1;
+  p.moveOriginMap = p.moveOriginEvent = p.moveOriginCommon = p.moveOriginLine = -1;
+
+  p.shapeKind = -1;
+  p.shapeVariant = -1;
+  p.shapeFilled = 1;
+  p.nearestSampling = 0;
+  p.videoPosition = -1;
+  p.videoPlaying = -1;
+  p.videoLoop = 0;
+  p.videoReapply = 0;
+
+  p.filterCopyHandle = -1;
+  p.originalGraphHandle = -1;
+  p.maskFlag = 0;
+  p.captureKind = 0;
+  p.cutActive = p.cutX = p.cutWidth = p.cutY = p.cutHeight = 0;
+  p.imageWidth = p.imageHeight = 0;
+  p.isVideo = 0;
+  p.lastDrawnOpacity = -1;
+}
+
+void resetPictureEffects(Picture& p) {
   p.flashColor = p.flashTotal = p.flashRemaining = 0;
   p.flashPulseColor = p.flashPulseTotal = p.flashPulseRemaining = 0;
   p.toneTarget = p.toneStart = kNeutralEffectColor;
@@ -67,28 +92,7 @@ void resetPicture(Picture& p) {
   p.zoomScaleTotal = p.zoomScaleRemaining = 0;
   p.angleOffsetTarget = p.angleOffsetStart = p.angleOffsetTotal = p.angleOffsetRemaining = 0;
   p.opacityOffsetTarget = p.opacityOffsetStart = p.opacityOffsetTotal = p.opacityOffsetRemaining = 0;
-
-  p.showOriginMap = p.showOriginEvent = p.showOriginCommon = p.showOriginLine = -1;
-  p.moveOriginMap = p.moveOriginEvent = p.moveOriginCommon = p.moveOriginLine = -1;
-
-  p.shapeKind = -1;
-  p.shapeVariant = -1;
-  p.shapeFilled = 1;
-  p.nearestSampling = 0;
-  p.videoPosition = -1;
-  p.videoPlaying = -1;
-  p.videoLoop = 0;
-  p.videoReapply = 0;
   p.zoomScaleActive = p.offsetEffectActive = p.rotationCentreActive = 0;
-
-  p.filterCopyHandle = -1;
-  p.originalGraphHandle = -1;
-  p.maskFlag = 0;
-  p.captureKind = 0;
-  p.cutActive = p.cutX = p.cutWidth = p.cutY = p.cutHeight = 0;
-  p.imageWidth = p.imageHeight = 0;
-  p.isVideo = 0;
-  p.lastDrawnOpacity = -1;
 }
 
 double valueInEffect(double target, double start, int32_t remainingFrames, int32_t totalFrames) {

@@ -159,6 +159,10 @@ class Picture {
 // Stores the reset values in place and empties the delay queue; strings,
 // the other lists and the text renderer stay as they are.
 void resetPicture(Picture& picture);
+// Every effect field from flashColor to opacityOffsetRemaining back to its
+// reset value and the three effect flags cleared; filters, movie state,
+// the mask flag and the pattern stay.
+void resetPictureEffects(Picture& picture);
 
 // The value of an animated value now: target + (start - target) x r / t with
 // r = remaining frames when positive, else 0, and t = total frames, at

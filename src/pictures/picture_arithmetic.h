@@ -44,8 +44,9 @@ inline int32_t clampToInt32(int64_t value) {
 }
 
 // An effect transition in effect: target - ((target - start) x remaining) /
-// max(total, 1), truncating. Saved games can hold a total of 0 with frames
-// remaining; such a transition then jumps as if it lasted one frame.
+// max(total, 1), truncating; the target once nothing remains. Saved games
+// can hold a total of 0 with frames remaining, which jumps as if it lasted
+// one frame, or a negative count, which is over.
 inline int64_t transitionInEffect(int32_t target, int32_t start, int32_t remaining, int32_t total) {
-  return target - scaledBy(int64_t{target} - start, remaining, std::max<int64_t>(total, 1));
+  return target - scaledBy(int64_t{target} - start, std::max(remaining, 0), std::max<int64_t>(total, 1));
 }

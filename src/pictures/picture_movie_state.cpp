@@ -20,6 +20,8 @@ PictureMovieOps kitPictureMovieOps() {
           kitGetMovieState};
 }
 
+const PictureMovieOps& pictureMovieOps() { return movieOps(); }
+
 PictureMovieOps setPictureMovieOps(const PictureMovieOps& ops) {
   const PictureMovieOps previous = movieOps();
   movieOps() = ops;

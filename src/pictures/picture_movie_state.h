@@ -23,6 +23,8 @@ struct PictureMovieOps {
 
 // The kit's own operations.
 PictureMovieOps kitPictureMovieOps();
+// The table in use.
+const PictureMovieOps& pictureMovieOps();
 // Replaces the table; the previous one is returned.
 PictureMovieOps setPictureMovieOps(const PictureMovieOps& ops);
 

@@ -31,13 +31,6 @@ void warnOfWideRange(int32_t first, int32_t last) {
               rangeText(first, last), "");
 }
 
-void setShowOrigin(Picture& picture) {
-  picture.showOriginMap = mapState.mapId;
-  picture.showOriginEvent = currentMapEventId;
-  picture.showOriginCommon = currentCommonEventId;
-  picture.showOriginLine = currentLine;
-}
-
 // Walks first..last upward with a 64-bit counter. Records of lower numbers
 // in the way (an erased duplicate a copy left behind) are stepped over, so
 // an insertion never breaks the order.
@@ -64,12 +57,19 @@ void showOverRange(int32_t first, int32_t last, SetUp setUp) {
       }
     }
     setUp(pictures[at]);
-    setShowOrigin(pictures[at]);
+    setPictureShowOrigin(pictures[at]);
   }
   pictureList.rebuildPictureIndex();
 }
 
 }  // namespace
+
+void setPictureShowOrigin(Picture& picture) {
+  picture.showOriginMap = mapState.mapId;
+  picture.showOriginEvent = currentMapEventId;
+  picture.showOriginCommon = currentCommonEventId;
+  picture.showOriginLine = currentLine;
+}
 
 void reportPictureRecordCap(int32_t first, int32_t last) {
   reportError(true,

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pictures/picture.h"
+
 // |first - last| from which a range show is warned about.
 inline constexpr int64_t pictureRangeWarningLimit = 9999;
 // The most records the picture list takes from range shows and copies.
@@ -40,6 +42,10 @@ void showPictureRangeText(const int32_t& first, const int32_t& last, const std::
                           const int32_t& blendWord, const int32_t& frames, const int32_t& zoomX,
                           const int32_t& zoomY, const int32_t& angle, const int32_t& anchor, const int32_t& color,
                           const int32_t& delay, const uint8_t& relative);
+
+// Records the running command (map, event, common event, line) as where
+// the picture was shown.
+void setPictureShowOrigin(Picture& picture);
 
 // The one report of a range or copy that reached kPictureRecordCap.
 void reportPictureRecordCap(int32_t first, int32_t last);

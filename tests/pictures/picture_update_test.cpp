@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/picture_movie_support.h"
 #include "pictures/picture_movie_state.h"
 #include "pictures/picture_timing_support.h"
 #include "state/input_state.h"
@@ -281,39 +282,6 @@ TEST_F(PictureTimingTest, TransitionFlagsDropWhenTheirTransitionsAreOverAtRest) 
 }
 
 // --- movies
-
-struct MovieRecord {
-  std::vector<std::string> calls;
-  int32_t position = 0;
-  int state = 1;
-};
-MovieRecord movieRecord;
-
-PictureMovieOps recordingMovieOps() {
-  return {
-      [](int32_t, int32_t ms) { movieRecord.calls.push_back("seek " + std::to_string(ms)); return 0; },
-      [](int32_t, double speed) { movieRecord.calls.push_back("speed " + std::to_string(speed)); return 0; },
-      [](int32_t volume, int32_t) { movieRecord.calls.push_back("volume " + std::to_string(volume)); return 0; },
-      [](int32_t, int, int) { movieRecord.calls.push_back("play"); return 0; },
-      [](int32_t, int) { movieRecord.calls.push_back("pause"); return 0; },
-      [](int32_t) { return movieRecord.position; },
-      [](int32_t) { return movieRecord.state; },
-  };
-}
-
-class PictureMovieTest : public PictureTimingTest {
- protected:
-  void SetUp() override {
-    PictureTimingTest::SetUp();
-    movieRecord = MovieRecord();
-    saved_ = setPictureMovieOps(recordingMovieOps());
-  }
-  void TearDown() override {
-    setPictureMovieOps(saved_);
-    PictureTimingTest::TearDown();
-  }
-  PictureMovieOps saved_{};
-};
 
 TEST_F(PictureMovieTest, AStoppedMovieRestartsOnlyWhenItLoops) {
   for (int32_t loop : {1, 0}) {
