@@ -79,4 +79,30 @@ TEST_F(MapEventServicesTest, ForcedRouteAndScrollWaits) {
   EXPECT_TRUE(interpreterServices.mapScrolling());
 }
 
+TEST_F(MapEventServicesTest, RequestedEventsRunInListOrderFacingTheHeroUntilTheirScriptsEnd) {
+  using script::var;
+  // Event 4 stands first in the list; each notes its own direction while
+  // it runs and the order it ran in.
+  const CommandList script = ScriptBuilder()
+                                 .add(124, {var(10), 1 << 12, -1, 5})
+                                 .variable(var(20), var(20), 10, script::ops(0, 2))
+                                 .variable(var(20), var(20), var(10), script::ops(0, 0))
+                                 .build();
+  addEvent({.id = 4, .x = 2, .y = 5, .trigger = kTriggerActionKey, .commands = script});
+  addEvent({.id = 1, .x = 6, .y = 5, .trigger = kTriggerHeroTouch, .commands = script});
+  for (Game_Event& event : mapState.events) {
+    event.direction = 8;
+    event.startRequested = 1;
+  }
+  placeHero(8, 10);  // between them, on their row
+  variable(20) = 0;
+  frame();
+  // Both ran in one frame, one after the other: 4 facing right, 1 left.
+  EXPECT_EQ(variable(20), 64);
+  for (const Game_Event& event : mapState.events) {
+    EXPECT_EQ(event.direction, 8) << event.id << " turned back";
+    EXPECT_EQ(event.startRequested, 0) << event.id;
+  }
+}
+
 }  // namespace
