@@ -6,7 +6,6 @@
 
 #include <array>
 
-#include "builder/common_event_writer.h"
 #include "builder/event_writer.h"
 #include "builder/map_writer.h"
 #include "data/common_events.h"
@@ -123,11 +122,7 @@ class WorldCommandsRunTest : public PlayerRunTest {
 
   void writeTwoMapGame() {
     writeGame();
-    std::vector<CommonEvent> events = makeDemoGame().commonEvents;
-    std::erase_if(events, [](const CommonEvent& e) { return e.name == "Greeting"; });
-    events.push_back(travelEvent());
-    resizeCommonEvents(static_cast<int>(events.size()), events);
-    ASSERT_TRUE(writeGameFile(folder_ + "Data/BasicData/CommonEvent.dat", buildCommonEventFile(events)));
+    writeCommonEvents({travelEvent()});
 
     Database system = makeDemoSystemDatabase();
     DatabaseType& maps = system.types[0];
