@@ -1,6 +1,7 @@
 // The whole player, headless, on a two-map game: the hero walks into a
 // door that turns to him and calls another event's page; a common event
-// then scrolls the view and sends the hero to the second map.
+// then changes a chip, erases an event, scrolls the view and sends the hero
+// to the second map.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include "builder/event_writer.h"
 #include "builder/map_writer.h"
+#include "builder/tile_set_writer.h"
 #include "data/common_events.h"
 #include "data/database_files.h"
 #include "platform/input_devices.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr int32_t kVariable = 121;
 constexpr int32_t kVariablePlus = 124;
 constexpr int32_t kPlace = 130;
+constexpr int32_t kErase = 173;
+constexpr int32_t kChangeChips = 242;
 constexpr int32_t kCall = 210;
 constexpr int32_t kScroll = 281;
 
@@ -32,6 +36,10 @@ EventCommand characterField(int32_t n, int32_t who, int32_t field) {
   return makeCommand(kVariablePlus, {var(n), 1 << 12, who, field});
 }
 EventCommand currentMap(int32_t n) { return makeCommand(kVariablePlus, {var(n), 3 << 12, 0, 0}); }
+// 124, category 2: what `code` reads at tile (x, y) into variable n.
+EventCommand mapPosition(int32_t n, int32_t code, int32_t x, int32_t y) {
+  return makeCommand(kVariablePlus, {var(n), (2 << 12) | (code << 16), x, y});
+}
 
 CommandList ended(CommandList commands) {
   commands.push_back(makeCommand(kEndOfListCode));
@@ -66,6 +74,7 @@ MapData firstMap() {
   door.name = "Door";
   door.x = 4;
   door.y = 3;
+  door.pages[0].graphicName = "CharaChip/sign.png";  // a shown event blocks the way
   door.pages[0].direction = 8;
   door.pages[0].trigger = 3;  // the hero's touch
   door.pages[0].commands = ended({
@@ -75,6 +84,7 @@ MapData firstMap() {
   });
   // Once the door has run it only stands there, still facing up.
   EventPage quiet = pageWhen(var(4), 1, 1);
+  quiet.graphicName = "CharaChip/sign.png";
   quiet.direction = 8;
   quiet.commands = ended({});
   door.pages.push_back(quiet);
@@ -92,8 +102,9 @@ MapData firstMap() {
   return map;
 }
 
-// Starts once the door has run: scrolls the view two tiles right, at once
-// and waiting for the end, then sends the hero to map 1.
+// Starts once the door has run: changes a chip and erases the helper,
+// scrolls the view two tiles right, at once and waiting for the end, then
+// sends the hero to map 1.
 CommonEvent travelEvent() {
   CommonEvent event;
   event.name = "Travel";
@@ -103,6 +114,12 @@ CommonEvent travelEvent() {
   event.commands = ended({
       setVariable(4, 2),
       characterField(9, 0, 5),  // the door, its script over
+      mapPosition(10, 5, 12, 12),
+      makeCommand(kChangeChips, {1, 12, 12, 1, 1, 9}),  // chip 1 of the base image
+      mapPosition(11, 5, 12, 12),
+      mapPosition(12, 1, 20, 20),
+      makeCommand(kErase, {1, 0}),
+      mapPosition(13, 1, 20, 20),
       characterField(6, -2, 6),
       makeCommand(kScroll, {0x180, 2, 0}),
       characterField(5, -2, 6),
@@ -133,6 +150,10 @@ class WorldCommandsRunTest : public PlayerRunTest {
     ASSERT_TRUE(writeDatabaseFiles(folder_ + "Data/", kSystemDatabaseStem, system, {}, &error)) << error;
     ASSERT_TRUE(writeGameFile(folder_ + "Data/" + kDemoMapFile, buildMapFile(firstMap())));
     ASSERT_TRUE(writeGameFile(folder_ + "Data/MapData/Map002.mps", buildMapFile(plainMap(10, 8))));
+    // Room for chips 0 and 1 of the base image in the attribute table.
+    std::vector<TileSet> tileSets = makeDemoGame().tileSets;
+    tileSets[0].tileAttributes.resize(64, 0);
+    ASSERT_TRUE(writeGameFile(folder_ + "Data/BasicData/TileSetData.dat", buildTileSetFile(tileSets)));
   }
 };
 
@@ -149,6 +170,9 @@ TEST_F(WorldCommandsRunTest, TheHeroTouchesADoorThatCallsAPageThenScrollsAndTrav
   EXPECT_EQ(v[2], 77) << "the helper's second page ran";
   EXPECT_EQ(v[3], 1) << "the called page runs as the helper";
   EXPECT_EQ(v[9], 8) << "the door turned back when its script ended";
+  EXPECT_EQ(v[11], v[10] + 1) << "the chip changed from chip 0 to chip 1";
+  EXPECT_EQ(v[12], 1) << "the helper stood there";
+  EXPECT_EQ(v[13], -1) << "until it was erased";
   EXPECT_EQ(v[6] - v[5], 64) << "the view moved two tiles right";
   EXPECT_EQ(v[7], 1) << "the hero reached map 1";
   EXPECT_EQ(v[8], 2);
