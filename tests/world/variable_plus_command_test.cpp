@@ -138,6 +138,10 @@ TEST_F(VariablePlusTest, OtherInformation) {
   EXPECT_EQ(other(25), 3);
   EXPECT_EQ(other(26), 1);
   EXPECT_EQ(other(40), 0);
+  // The test program itself holds at least a mebibyte; the machine has
+  // some left.
+  EXPECT_GT(other(22), 0);
+  EXPECT_GT(other(23), 0);
   inputState.mouseLeftPushed = 1;
   inputState.mouseRightHeld = 1;
   EXPECT_EQ(other(7), 2);
