@@ -105,4 +105,23 @@ TEST_F(MapEventServicesTest, RequestedEventsRunInListOrderFacingTheHeroUntilThei
   }
 }
 
+TEST_F(MapEventServicesTest, APageCallRunsThePageAsTheEventAndLeavesItsShownPage) {
+  using script::var;
+  EventPage second = pageOf({.graphic = "b.png", .commands = ScriptBuilder()
+                                                                .set(var(1), 5)
+                                                                .add(124, {var(2), 1 << 12, -1, 10})
+                                                                .build()});
+  second.conditionFlags[0] = 0x21;  // never: var 9 = 12345
+  second.leftOperands[0] = var(9);
+  second.rightOperands[0] = 12345;
+  addEvent({.id = 6, .x = 2, .y = 2, .graphic = "a.png", .commands = ScriptBuilder().set(var(1), 1).build()},
+           {second});
+  runScript(ScriptBuilder().add(210, {6, 1}).set(var(3), 1));
+  EXPECT_EQ(variable(1), 5) << "page 1, not the shown page 0";
+  EXPECT_EQ(variable(2), 6) << "the page runs as event 6";
+  EXPECT_EQ(variable(3), 1) << "the caller went on in the same frame";
+  EXPECT_EQ(mapState.events[0].activePage, 0);
+  EXPECT_EQ(mapState.events[0].graphicName, "a.png");
+}
+
 }  // namespace
