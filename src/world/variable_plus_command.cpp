@@ -10,6 +10,7 @@
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/event_interpreter.h"
 #include "world/map_state.h"
+#include "world/picture_property_reader.h"
 #include "world/position_warning.h"
 #include "world/variable_plus.h"
 #include "world/world_commands.h"
@@ -53,10 +54,6 @@ bool combine(int32_t operatorCode, int32_t old, int32_t value, int32_t& result) 
   }
 }
 
-// The picture queries are not reachable from the map world yet: every
-// property reads 0.
-int32_t readPicturePlus(int32_t, int32_t) { return 0; }
-
 }  // namespace
 
 bool cmdVariablePlus(EventInterpreter& interpreter) {
@@ -81,7 +78,7 @@ bool cmdVariablePlus(EventInterpreter& interpreter) {
     }
     case 3: value = readOtherInformationPlus(interpreter, argumentAt(command, 3)); break;
     case 4:
-      value = readPicturePlus(resolveArgument(interpreter, argumentAt(command, 3)), argumentAt(command, 4));
+      value = readPictureProperty(resolveArgument(interpreter, argumentAt(command, 3)), argumentAt(command, 4));
       break;
     default: return true;
   }

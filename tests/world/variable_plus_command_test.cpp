@@ -201,7 +201,8 @@ TEST_F(VariablePlusTest, PicturesAndUnknownCategoriesStoreNothingUnexpected) {
   variable(1) = 9;
   runScript(ScriptBuilder().add(kPlus, {var(1), optionWord(5), 15}));
   EXPECT_EQ(variable(1), 9) << "category 5 does nothing";
-  EXPECT_EQ(plus(optionWord(4), 7, 9), 0);
+  EXPECT_EQ(plus(optionWord(4), 7, 9), 0) << "no picture 7: not shown";
+  EXPECT_EQ(plus(optionWord(4), 7, 0), -1) << "no picture 7: -1 for its x";
 }
 
 }  // namespace

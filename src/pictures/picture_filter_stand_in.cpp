@@ -1,4 +1,0 @@
-#include "pictures/picture_filter_stand_in.h"
-
-void applyPictureFilter(Picture&, const PictureFilter&) {}
-void releaseFilterCopy(Picture&) {}
