@@ -11,6 +11,7 @@
 #include "platform/graph.h"
 #include "platform/graph_filter.h"
 #include "platform/handles.h"
+#include "platform/mask_screen.h"
 
 namespace {
 
@@ -36,9 +37,12 @@ int gaussStrength(int32_t level) {
 int gaussWidth(int32_t level) { return level <= 7 ? 8 : level <= 11 ? 16 : 32; }
 
 // Draws the unfiltered image onto the new copy, leaving the kit's target,
-// blend and brightness as they were.
+// blend, brightness and mask use as they were. The mask screen works in
+// screen coordinates and must not cut holes into a picture's image.
 void copyImageInto(int32_t copy, int32_t image) {
   const KitDrawState saved = kitDrawState();
+  const bool masked = kitMaskScreenActive();
+  if (masked) kitEnableMaskScreen(0);
   kitSetDrawTarget(copy);
   kitSetBlendMode(0, 255);
   kitSetDrawBrightness(255, 255, 255);
@@ -46,6 +50,7 @@ void copyImageInto(int32_t copy, int32_t image) {
   kitSetDrawTarget(saved.target);
   kitSetBlendMode(saved.blendMode, saved.blendParam);
   kitSetDrawBrightness(saved.red, saved.green, saved.blue);
+  if (masked) kitEnableMaskScreen(1);
 }
 
 // The copy's cells: the whole image for a cut region (its draw cuts the

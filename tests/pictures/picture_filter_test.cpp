@@ -14,6 +14,7 @@
 #include "platform/draw_state.h"
 #include "platform/graph_filter.h"
 #include "platform/handles.h"
+#include "platform/mask_screen.h"
 #include "platform/pixels.h"
 
 namespace {
@@ -267,6 +268,17 @@ TEST_F(PictureFilterTest, TheKitStateIsLeftAsItWas) {
   kitSetBlendMode(0, 255);
   kitSetDrawBrightness(255, 255, 255);
   kitReleaseHandle(target);
+}
+
+TEST_F(PictureFilterTest, AClosedMaskScreenCutsNothingOutOfTheCopy) {
+  Picture& p = shown(1);
+  kitCreateMaskScreen();
+  kitFillMaskScreen(1);
+  addPictureFilter(p, {kFilterInvert});
+  EXPECT_TRUE(kitMaskScreenActive()) << "the mask stays in use";
+  kitDeleteMaskScreen();
+  kitEnableMaskScreen(0);
+  EXPECT_EQ(kitGetGraphPixel(p.graphHandle, 2, 1), 0xFF000000u | (~sample(2, 1) & 0xFFFFFFu));
 }
 
 }  // namespace
