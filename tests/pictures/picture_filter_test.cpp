@@ -281,4 +281,24 @@ TEST_F(PictureFilterTest, AClosedMaskScreenCutsNothingOutOfTheCopy) {
   EXPECT_EQ(kitGetGraphPixel(p.graphHandle, 2, 1), 0xFF000000u | (~sample(2, 1) & 0xFFFFFFu));
 }
 
+TEST_F(PictureFilterTest, AnImageLoadedAgainByNameIsFilteredAgain) {
+  shown(1);
+  shown(2);
+  addPictureFilter(pictureNumbered(1), {kFilterInvert});
+  const int32_t oldCopy = pictureNumbered(1).filterCopyHandle;
+  const int32_t oldGraph = pictureNumbered(1).originalGraphHandle;
+  const int graphs = kitGetGraphCount();
+  folder_.png("a.png", 8, 4, 0xFF102030u);
+  releasePictureImage("A.PNG");
+  const Picture& p = pictureNumbered(1);
+  EXPECT_FALSE(live(oldCopy));
+  EXPECT_FALSE(live(oldGraph));
+  ASSERT_NE(p.filterCopyHandle, -1);
+  EXPECT_TRUE(live(p.originalGraphHandle));
+  EXPECT_EQ(p.filters.size(), 1u);
+  EXPECT_EQ(kitGetGraphPixel(p.cellHandles[0], 5, 3), 0xFFEFDFCFu) << "the new image, inverted";
+  EXPECT_EQ(kitGetGraphPixel(pictureNumbered(2).cellHandles[0], 5, 3), 0xFF102030u);
+  EXPECT_EQ(kitGetGraphCount(), graphs);
+}
+
 }  // namespace

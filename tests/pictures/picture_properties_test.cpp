@@ -15,6 +15,7 @@
 #include "pictures/picture_values.h"
 #include "state/input_state.h"
 #include "world/map_state.h"
+#include "world/picture_property_reader.h"
 
 namespace {
 
@@ -257,6 +258,11 @@ TEST_F(PicturePropertiesTest, NumbersWithoutAPictureReadAsNotShown) {
   EXPECT_EQ(getPicturePropertyOfNumber(6, 9), 0);
   EXPECT_EQ(getPicturePropertyOfNumber(6, 0), -1);
   EXPECT_EQ(getPicturePropertyOfNumber(4, 4), -1);
+  // The variable operation of the map world reads them through the reader
+  // the pictures install.
+  setPicturePropertyReader(getPicturePropertyOfNumber);
+  EXPECT_EQ(readPictureProperty(5, 1), 30);
+  EXPECT_EQ(readPictureProperty(6, 9), 0);
   pictureList = PictureList();
 }
 
