@@ -3,9 +3,11 @@
 #include "interpreter/string_queries.h"
 #include "media/control_code_expansion.h"
 #include "media/control_codes.h"
+#include "pictures/picture_properties.h"
 #include "pictures/picture_save_stand_in.h"
 #include "pictures/pictures.h"
 #include "state/saved_parts.h"
+#include "world/picture_property_reader.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ const SavedPartOps kPicturePart{
 void installPictureLinks() {
   registerSavedPart(savedPicturePart, kPicturePart);
   setPictureTextSource(getPictureText);
+  setPicturePropertyReader(getPicturePropertyOfNumber);
   setGameQueryAnswer(GameQuery::pictureFileName,
                      [](const std::string& number) { return getPictureText(leadingNumberAt(number, 0)); });
 }
