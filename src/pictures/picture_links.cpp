@@ -7,7 +7,7 @@
 #include "pictures/picture_save_stand_in.h"
 #include "pictures/pictures.h"
 #include "state/saved_parts.h"
-#include "world/picture_property_reader.h"
+#include "world/variable_plus.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ const SavedPartOps kPicturePart{
 void installPictureLinks() {
   registerSavedPart(savedPicturePart, kPicturePart);
   setPictureTextSource(getPictureText);
-  setPicturePropertyReader(getPicturePropertyOfNumber);
+  variablePlusSources.pictureProperty = answerPictureProperty;
   setGameQueryAnswer(GameQuery::pictureFileName,
                      [](const std::string& number) { return getPictureText(leadingNumberAt(number, 0)); });
 }

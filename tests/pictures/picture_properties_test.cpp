@@ -15,7 +15,7 @@
 #include "pictures/picture_values.h"
 #include "state/input_state.h"
 #include "world/map_state.h"
-#include "world/picture_property_reader.h"
+#include "world/variable_plus.h"
 
 namespace {
 
@@ -260,9 +260,11 @@ TEST_F(PicturePropertiesTest, NumbersWithoutAPictureReadAsNotShown) {
   EXPECT_EQ(getPicturePropertyOfNumber(4, 4), -1);
   // The variable operation of the map world reads them through the reader
   // the pictures install.
-  setPicturePropertyReader(getPicturePropertyOfNumber);
-  EXPECT_EQ(readPictureProperty(5, 1), 30);
-  EXPECT_EQ(readPictureProperty(6, 9), 0);
+  variablePlusSources.pictureProperty = answerPictureProperty;
+  EXPECT_EQ(readPicturePlus(5, 1), 30);
+  EXPECT_EQ(readPicturePlus(6, 9), 0);
+  EXPECT_EQ(readPicturePlus(6, 0), -1);
+  variablePlusSources.pictureProperty = nullptr;
   pictureList = PictureList();
 }
 
