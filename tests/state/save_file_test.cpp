@@ -355,8 +355,38 @@ TEST_F(SaveFileTest, AnOlderFormatIsReadByItsOwnLayout) {
   EXPECT_TRUE(reports().empty());
 }
 
-// A save of the running game whose pictures section holds two pictures in
-// the pictures' own layout, scrambled with `seeds` (all 0: plain).
+// While it lives, the pictures' section is read by a reader that cannot
+// read records yet, as a part whose owner is older than the save would be.
+class UnreadablePictureRecords {
+ public:
+  UnreadablePictureRecords() {
+    const SavedPartOps map = *savedPart(savedMapPart), player = *savedPart(savedPlayerPart);
+    SavedPartOps pictures = *savedPart(savedPicturePart);
+    pictures.read = [](std::any&) { return refuseRecords(); };
+    pictures.readLive = [] { return refuseRecords(); };
+    clearSavedParts();
+    registerSavedPart(savedMapPart, map);
+    registerSavedPart(savedPlayerPart, player);
+    registerSavedPart(savedPicturePart, pictures);
+  }
+  ~UnreadablePictureRecords() {
+    clearSavedParts();
+    installSubsystemLinks();
+  }
+  UnreadablePictureRecords(const UnreadablePictureRecords&) = delete;
+  UnreadablePictureRecords& operator=(const UnreadablePictureRecords&) = delete;
+
+ private:
+  static bool refuseRecords() {
+    int16_t count = 0;
+    if (!saveReadInt16(count)) return false;
+    if (count > 0) saveBuffer.unsupported = 1;
+    return count == 0;
+  }
+};
+
+// A save of the running game whose pictures section holds two records of
+// 90 bytes, scrambled with `seeds` (all 0: plain).
 std::vector<uint8_t> saveHoldingPictures(const std::array<uint8_t, 3>& seeds) {
   SaveSnapshot s;
   s.variables = variableStore;
@@ -391,7 +421,8 @@ std::vector<uint8_t> saveHoldingPictures(const std::array<uint8_t, 3>& seeds) {
   return bytes;
 }
 
-TEST_F(SaveFileTest, ASaveHoldingPicturesIsRefusedButKept) {
+TEST_F(SaveFileTest, ASaveHoldingAPartThatCannotBeReadYetIsRefusedButKept) {
+  const UnreadablePictureRecords olderReader;
   const std::string refusal =
       "このセーブデータには、このバージョンのプレイヤーではまだ読み込めない内容が含まれています。ファイルはそのまま残しました";
   fillLiveState();
@@ -434,7 +465,8 @@ TEST_F(SaveFileTest, ASaveHoldingPicturesIsRefusedButKept) {
   }
 }
 
-TEST_F(SaveFileTest, ASaveHoldingPicturesWithABadChecksumIsBroken) {
+TEST_F(SaveFileTest, ASaveHoldingAPartThatCannotBeReadYetWithABadChecksumIsBroken) {
+  const UnreadablePictureRecords olderReader;
   std::vector<uint8_t> bytes = saveHoldingPictures({0x3C, 0x11, 0xA5});
   bytes[2] ^= 0x40;
   putFile(path(2), bytes);
