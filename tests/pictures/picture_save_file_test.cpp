@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/subsystem_links.h"
 #include "core/globals.h"
 #include "core/screen_geometry.h"
 #include "data/file_layer.h"
@@ -33,6 +32,7 @@
 #include "state/save_to_slot.h"
 #include "state/saved_parts.h"
 #include "../state/save_game_folder.h"
+#include "../state/saved_part_swap.h"
 #include "../state/state_test_support.h"
 
 namespace fs = std::filesystem;
@@ -54,29 +54,14 @@ std::vector<uint8_t>& handMadeSection() {
   return bytes;
 }
 
-// While it lives, saves carry handMadeSection() as their pictures section,
-// so a damaged section still sits in a file whose checksum is right.
-class HandMadePictureSection {
- public:
-  HandMadePictureSection() {
-    const SavedPartOps map = *savedPart(savedMapPart), player = *savedPart(savedPlayerPart);
-    SavedPartOps pictures = *savedPart(savedPicturePart);
-    pictures.write = [](const std::any&) {
-      saveWriteBytes(handMadeSection().data(), static_cast<int32_t>(handMadeSection().size()));
-      return true;
-    };
-    clearSavedParts();
-    registerSavedPart(savedMapPart, map);
-    registerSavedPart(savedPlayerPart, player);
-    registerSavedPart(savedPicturePart, pictures);
-  }
-  ~HandMadePictureSection() {
-    clearSavedParts();
-    installSubsystemLinks();
-  }
-  HandMadePictureSection(const HandMadePictureSection&) = delete;
-  HandMadePictureSection& operator=(const HandMadePictureSection&) = delete;
-};
+// Saves carry handMadeSection() as their pictures section, so a damaged
+// section still sits in a file whose checksum is right.
+void writeHandMadeSection(SavedPartOps& pictures) {
+  pictures.write = [](const std::any&) {
+    saveWriteBytes(handMadeSection().data(), static_cast<int32_t>(handMadeSection().size()));
+    return true;
+  };
+}
 
 class PictureSaveFileTest : public GameStateFixture {
  protected:
@@ -251,7 +236,7 @@ TEST_F(PictureSaveFileTest, AGameWithAHundredPicturesLoadsIntoAFreshPlayerAsItWa
 }
 
 TEST_F(PictureSaveFileTest, DamagedPictureSectionsAreRefusedWithTheGameUntouched) {
-  const HandMadePictureSection handMade;
+  const SavedPartSwap handMade(savedPicturePart, writeHandMadeSection);
   HandRecord first, second;
   second.number = 2;
   second.isWindow = 1;
@@ -356,7 +341,7 @@ TEST_F(PictureSaveFileTest, ANameLeavingTheGameFolderLoadsNothingAndStaysHidden)
 
 TEST_F(PictureSaveFileTest, HostileValuesLoadAndDrawWithoutAFault) {
   png(dataPath + "cells.png", 8, 8, quarters);
-  const HandMadePictureSection handMade;
+  const SavedPartSwap handMade(savedPicturePart, writeHandMadeSection);
   HandRecord image;
   image.text = "cells.png";
   image.placement = {10, 10, 2, 2};

@@ -19,6 +19,7 @@
 #include "platform/file_paths.h"
 #include "save_bytes.h"
 #include "save_game_folder.h"
+#include "saved_part_swap.h"
 #include "state/replay_recorder.h"
 #include "state/save_buffer.h"
 #include "state/save_file.h"
@@ -355,35 +356,19 @@ TEST_F(SaveFileTest, AnOlderFormatIsReadByItsOwnLayout) {
   EXPECT_TRUE(reports().empty());
 }
 
-// While it lives, the pictures' section is read by a reader that cannot
-// read records yet, as a part whose owner is older than the save would be.
-class UnreadablePictureRecords {
- public:
-  UnreadablePictureRecords() {
-    const SavedPartOps map = *savedPart(savedMapPart), player = *savedPart(savedPlayerPart);
-    SavedPartOps pictures = *savedPart(savedPicturePart);
-    pictures.read = [](std::any&) { return refuseRecords(); };
-    pictures.readLive = [] { return refuseRecords(); };
-    clearSavedParts();
-    registerSavedPart(savedMapPart, map);
-    registerSavedPart(savedPlayerPart, player);
-    registerSavedPart(savedPicturePart, pictures);
-  }
-  ~UnreadablePictureRecords() {
-    clearSavedParts();
-    installSubsystemLinks();
-  }
-  UnreadablePictureRecords(const UnreadablePictureRecords&) = delete;
-  UnreadablePictureRecords& operator=(const UnreadablePictureRecords&) = delete;
+// The pictures' section read by a reader that cannot read records yet, as
+// a part whose owner is older than the save would be.
+bool refusePictureRecords() {
+  int16_t count = 0;
+  if (!saveReadInt16(count)) return false;
+  if (count > 0) saveBuffer.unsupported = 1;
+  return count == 0;
+}
 
- private:
-  static bool refuseRecords() {
-    int16_t count = 0;
-    if (!saveReadInt16(count)) return false;
-    if (count > 0) saveBuffer.unsupported = 1;
-    return count == 0;
-  }
-};
+void readPicturesAsAnOlderPlayer(SavedPartOps& pictures) {
+  pictures.read = [](std::any&) { return refusePictureRecords(); };
+  pictures.readLive = [] { return refusePictureRecords(); };
+}
 
 // A save of the running game whose pictures section holds two records of
 // 90 bytes, scrambled with `seeds` (all 0: plain).
@@ -422,7 +407,7 @@ std::vector<uint8_t> saveHoldingPictures(const std::array<uint8_t, 3>& seeds) {
 }
 
 TEST_F(SaveFileTest, ASaveHoldingAPartThatCannotBeReadYetIsRefusedButKept) {
-  const UnreadablePictureRecords olderReader;
+  const SavedPartSwap olderReader(savedPicturePart, readPicturesAsAnOlderPlayer);
   const std::string refusal =
       "このセーブデータには、このバージョンのプレイヤーではまだ読み込めない内容が含まれています。ファイルはそのまま残しました";
   fillLiveState();
@@ -466,7 +451,7 @@ TEST_F(SaveFileTest, ASaveHoldingAPartThatCannotBeReadYetIsRefusedButKept) {
 }
 
 TEST_F(SaveFileTest, ASaveHoldingAPartThatCannotBeReadYetWithABadChecksumIsBroken) {
-  const UnreadablePictureRecords olderReader;
+  const SavedPartSwap olderReader(savedPicturePart, readPicturesAsAnOlderPlayer);
   std::vector<uint8_t> bytes = saveHoldingPictures({0x3C, 0x11, 0xA5});
   bytes[2] ^= 0x40;
   putFile(path(2), bytes);
