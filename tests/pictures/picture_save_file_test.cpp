@@ -136,15 +136,6 @@ class PictureSaveFileTest : public GameStateFixture {
     EXPECT_TRUE(saveFilePath(kDefaultSavePrefix, slot, p));
     return p;
   }
-  static SaveSnapshot snapshotOfLiveGame() {
-    SaveSnapshot s;
-    s.variables = variableStore;
-    s.systemState = systemState;
-    s.parts = copyLiveSavedParts();
-    s.database = changeableDatabase;
-    s.relink();
-    return s;
-  }
   static void putFile(const std::string& file, const std::vector<uint8_t>& bytes) {
     fs::create_directories(fs::path(file).parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

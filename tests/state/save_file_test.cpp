@@ -373,12 +373,7 @@ void readPicturesAsAnOlderPlayer(SavedPartOps& pictures) {
 // A save of the running game whose pictures section holds two records of
 // 90 bytes, scrambled with `seeds` (all 0: plain).
 std::vector<uint8_t> saveHoldingPictures(const std::array<uint8_t, 3>& seeds) {
-  SaveSnapshot s;
-  s.variables = variableStore;
-  s.systemState = systemState;
-  s.parts = copyLiveSavedParts();
-  s.database = changeableDatabase;
-  s.relink();
+  SaveSnapshot s = snapshotOfLiveGame();
   auto sections = [&] {
     for (int i = 0; i < 20; ++i) saveWriteByte(0);
     saveWriteByte(25);
