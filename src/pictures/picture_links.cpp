@@ -4,7 +4,7 @@
 #include "media/control_code_expansion.h"
 #include "media/control_codes.h"
 #include "pictures/picture_properties.h"
-#include "pictures/picture_save_stand_in.h"
+#include "pictures/picture_save.h"
 #include "pictures/pictures.h"
 #include "state/saved_parts.h"
 #include "world/variable_plus.h"
