@@ -13,6 +13,7 @@
 #include "core/screen_geometry.h"
 #include "data/file_layer.h"
 #include "pictures/picture_draw.h"
+#include "pictures/picture_filter.h"
 #include "pictures/picture_frame.h"
 #include "pictures/picture_image_cache.h"
 #include "pictures/picture_move.h"
@@ -184,7 +185,7 @@ TEST_F(PictureSaveFileTest, AGameWithAHundredPicturesLoadsIntoAFreshPlayerAsItWa
     ASSERT_EQ(p.hidden, 0) << n;
     if (n % 5 == 0) p.shiftTargetX = p.shiftStartX = 2;
     if (n % 6 == 0) p.toneTarget = p.toneStart = 160 * 65536 + 100 * 256 + 60;
-    if (n % 4 == 0 && n % 9 == 0) p.filters = {{3, 0, 0, 0, 0}};
+    if (n % 4 == 0 && n % 9 == 0) addPictureFilter(p, {3, 0, 0, 0, 0});
   }
   std::vector<int32_t> moving;
   for (int32_t n = 7; n <= 100; n += 7) {
