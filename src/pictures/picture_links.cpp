@@ -3,6 +3,7 @@
 #include "interpreter/string_queries.h"
 #include "media/control_code_expansion.h"
 #include "media/control_codes.h"
+#include "pictures/picture_commands.h"
 #include "pictures/picture_save_stand_in.h"
 #include "pictures/pictures.h"
 #include "state/saved_parts.h"
@@ -25,4 +26,5 @@ void installPictureLinks() {
   setPictureTextSource(getPictureText);
   setGameQueryAnswer(GameQuery::pictureFileName,
                      [](const std::string& number) { return getPictureText(leadingNumberAt(number, 0)); });
+  registerPictureCommandFamilies();
 }
