@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "app/frame_body.h"
-#include "app/player_run_fixture.h"
-#include "app/shutdown.h"
-#include "app/startup.h"
+#include "app/started_player_fixture.h"
 #include "app/title_pass.h"
 #include "core/globals.h"
 #include "interpreter/event_interpreter.h"
@@ -20,8 +18,6 @@
 #include "platform/graph.h"
 #include "platform/handles.h"
 #include "platform/pixels.h"
-#include "state/system_state.h"
-#include "world/map_scene.h"
 #include "world/map_state.h"
 
 namespace {
@@ -31,25 +27,8 @@ constexpr int32_t kWait = 180;
 constexpr int32_t kKeep = -1000000;
 constexpr int32_t kNeutral = 100 * 65536 + 100 * 256 + 100;
 
-class PictureScriptRun : public PlayerRunTest {
+class PictureScriptRun : public StartedPlayerTest {
  protected:
-  void startGame() {
-    resetProgramGlobals();
-    setProgramEndCatcher(true);
-    PlayerOptions options;
-    options.gameFolder = folder_;
-    ::testing::internal::CaptureStderr();
-    ASSERT_EQ(startUp({}, options, scene_), 0);
-  }
-  void TearDown() override {
-    try {
-      releaseForShutdown();
-    } catch (const ProgramEnded&) {
-    }
-    setProgramEndCatcher(false);
-    ::testing::internal::GetCapturedStderr();
-    PlayerRunTest::TearDown();
-  }
   // An 8 x 8 opaque white image in the game's picture folder.
   static void writeWhitePicture() {
     std::filesystem::create_directories(dataPath + "Picture");
@@ -63,9 +42,6 @@ class PictureScriptRun : public PlayerRunTest {
     updateAndDrawFrame(scene_);
   }
   static uint32_t pixelAt(int x, int y) { return kitGetGraphPixel(kKitBackBuffer, x, y) & 0xFFFFFFu; }
-
-  KitScopedClock clock{manualClock_};
-  MapScene scene_;
 };
 
 TEST_F(PictureScriptRun, AShownPictureMovesTakesItsTintAndGoes) {

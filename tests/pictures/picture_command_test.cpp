@@ -137,18 +137,25 @@ TEST_F(PictureCommand, AFourCornerShowTakesTheCornersAndKeepsZoomAndAngle) {
   EXPECT_EQ(numbered(1).delayQueue.at(0), entry);
 }
 
-TEST_F(PictureCommand, NamesFromStringVariablesTurnLineBreaksIntoBackslashNOnlyForImages) {
+TEST_F(PictureCommand, SourcesGiveTheNameOrTextAsTheShowTakesIt) {
   stringVariable(5) = "a\nb.png";
+  variable(4) = 12;
   struct Case {
     int32_t source;
     const char* name;
-  } cases[] = {{1, "a\\nb.png"}, {4, "a\nb.png"}};
+  } cases[] = {
+      {0, "pic\\v[4].png"},  // a file name as stored
+      {1, "a\\nb.png"},      // a string variable's line break as backslash and n
+      {2, "pic12.png"},       // a text expanded
+      {3, "pic\\v[4].png"},
+      {4, "a\nb.png"},
+  };
   for (const Case& c : cases) {
     resetPictures();
     Elements e;
     e.stringVariable = script::text(5);
     e.delay = 1;  // the queue keeps the name exactly as passed
-    picture({.source = c.source}, e, {"unused.png"});
+    picture({.source = c.source}, e, {"pic\\v[4].png"});
     ASSERT_EQ(numbered(1).delayStrings.size(), 1u) << c.source;
     EXPECT_EQ(numbered(1).delayStrings[0][0], c.name) << c.source;
   }
