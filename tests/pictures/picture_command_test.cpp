@@ -281,3 +281,38 @@ TEST_F(PictureCommand, AWatchedShowWithDelayIsTaggedAndAnEffectOnItToo) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace picture_script;
+
+TEST_F(PictureCommandTest, AMoveOverEveryNumberVisitsOnlyThePicturesThatExist) {
+  folder_.png("a.png", 4, 4);
+  // Numbers from a million up are storage locations: the large ones come
+  // from variables.
+  variable(1) = 2'000'000'000;
+  variable(2) = 2147483646;
+  for (int32_t n : {-2'000'000'000, 5, script::var(1)}) {
+    Elements e;
+    e.number = n;
+    picture({}, e);
+  }
+  Elements e;
+  e.number = -2147483647;
+  e.rangeEnd = script::var(2);
+  e.x = 33;
+  picture({.operation = 1, .zoomMode = 4, .range = true}, e);
+  EXPECT_EQ(numbers(), (std::vector<int32_t>{-2'000'000'000, 5, 2'000'000'000}));
+  for (const Picture& p : pictureList.pictures) EXPECT_EQ(p.targetX, 33) << p.number;
+}
+
+TEST_F(PictureCommandTest, ANameLeavingTheGameFolderIsNotRead) {
+  folder_.png("../outside.png", 4, 4);  // beside the data folder
+  Elements e;
+  picture({}, e, {"../outside.png"});
+  EXPECT_EQ(numbered(1).erased, 1);
+  EXPECT_EQ(numbered(1).graphHandle, 0);
+  EXPECT_FALSE(reports().empty());
+}
+
+}  // namespace
