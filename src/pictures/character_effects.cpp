@@ -74,6 +74,15 @@ void applyCharacterEffect(const EventInterpreter& interpreter, int32_t type, Res
   Game_Character& character = *found;
   switch (type) {
     case flash:
+    case shake:
+    case tintSwing:
+    case tintSaw: values.resolveInOrder({2, 5, 6, 7}); break;
+    case opacityChange: values.resolveInOrder({2, 5}); break;
+    case pixelMove: values.resolveInOrder({5, 6}); break;
+    default: break;
+  }
+  switch (type) {
+    case flash:
       character.flashColor = packedColor(values);
       character.flashDuration = character.flashTimer = values[2];
       break;
@@ -83,18 +92,10 @@ void applyCharacterEffect(const EventInterpreter& interpreter, int32_t type, Res
     case opacityChange: startOpacityChange(character, values); break;
     case fixedCell: character.fixedCell = values[5]; break;
     case altitude: character.altitude = values[5]; break;
-    case pixelMove: {
-      const int32_t dx = values[5];
-      character.moveByPixels(dx, values[6]);
-      break;
-    }
+    case pixelMove: character.moveByPixels(values[5], values[6]); break;
     case animationAtRest: character.animMode = std::clamp(values.stored(5), 0, 1); break;
     case graphic: setCharacterGraphic(character, expandedName(interpreter)); break;
-    case overlayGraphic: {
-      const std::string name = expandedName(interpreter);
-      setOverlayGraphic(character, name, values[5]);
-      break;
-    }
+    case overlayGraphic: setOverlayGraphic(character, expandedName(interpreter), values[5]); break;
     default: break;
   }
 }

@@ -15,6 +15,7 @@ constexpr int32_t kZoomStart = 0;
 constexpr int32_t kNoZoom = 100;
 
 void applyPictureEffect(int32_t type, ResolvedArguments& values) {
+  values.resolveInOrder({2, 3, 4, 5, 6, 7});
   const int32_t a = values[3], b = values[4];
   const int32_t first = std::min(a, b), last = std::max(a, b);
   applyPictureRangeOperation(first, last, type, values[5], values[6], values[7], values[2]);
@@ -25,6 +26,7 @@ void applyPictureEffect(int32_t type, ResolvedArguments& values) {
 // reached so far; without a zoom in effect the centre jumps to the new one.
 void applyMapZoomEffect(int32_t type, ResolvedArguments& values) {
   if (type != kZoomStart) return;
+  values.resolveInOrder({2, 5, 6, 7});
   MapState& map = mapState;
   const int32_t time = values[2];
   const int32_t centreX = values[5], centreY = values[6], zoom = values[7];

@@ -86,6 +86,14 @@ void setCharacterMaskModes(const EventInterpreter& interpreter, uint8_t value, R
 
 void applyMaskEffect(const EventInterpreter& interpreter, int32_t type, ResolvedArguments& values) {
   switch (type) {
+    case clearAll: values.resolveInOrder({2, 5, 6, 7}); break;
+    case maskPictures:
+    case unmaskPictures: values.resolveInOrder({2, 3, 4, 5, 6, 7}); break;
+    case drawWhiteTransparent:
+    case drawBlackTransparent: values.resolveInOrder({5, 6}); break;
+    default: break;
+  }
+  switch (type) {
     case clearAll: clearEveryMask(values); break;
     case maskPictures: setPictureMaskFlags(kMaskFlagOn, values); break;
     case unmaskPictures: setPictureMaskFlags(kMaskFlagOff, values); break;

@@ -140,6 +140,9 @@ void erase(const PictureCommandValues& command, ResolvedArguments& values) {
 
 bool cmdPicture(EventInterpreter& interpreter) {
   ResolvedArguments values(interpreter, *interpreter.currentCommand);
+  // Every element but the settings, the string variable's code and the
+  // colour word, in element order.
+  values.resolveInOrder({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25});
   PictureCommandValues command;
   command.settings = decodePictureSettings(values.stored(1));
   const int32_t operation = command.settings.operation;

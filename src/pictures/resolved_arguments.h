@@ -3,11 +3,12 @@
 // resolved the first time it is read and never again, so a random-number
 // code gives one value however often the command looks at it, and an
 // element the command does not read is never resolved. A missing element
-// reads 0.
+// reads 0 and resolves nothing.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "interpreter/command_arguments.h"
 
@@ -24,6 +25,11 @@ class ResolvedArguments {
       resolved_[k] = true;
     }
     return values_[k];
+  }
+  // Resolves these elements now, in this order: a command resolves what it
+  // reads in element order, whatever order its calls take them in later.
+  void resolveInOrder(std::initializer_list<size_t> elements) {
+    for (size_t k : elements) (void)(*this)[k];
   }
   // Element k as the command stores it.
   int32_t stored(size_t k) const { return argumentAt(command_, k); }
