@@ -3,6 +3,7 @@
 #include "interpreter/string_queries.h"
 #include "media/control_code_expansion.h"
 #include "media/control_codes.h"
+#include "pictures/picture_commands.h"
 #include "pictures/picture_properties.h"
 #include "pictures/picture_save.h"
 #include "pictures/pictures.h"
@@ -28,4 +29,5 @@ void installPictureLinks() {
   variablePlusSources.pictureProperty = answerPictureProperty;
   setGameQueryAnswer(GameQuery::pictureFileName,
                      [](const std::string& number) { return getPictureText(leadingNumberAt(number, 0)); });
+  registerPictureCommandFamilies();
 }
