@@ -1569,6 +1569,10 @@ constexpr MessageRow kRows[] = {
      u"Error: The map's tileset number %d is not in the tileset settings"},
     {u"タイルセット0を代わりに使います",
      u"Tileset 0 is used instead"},
+
+    // Loads refused before the running game changes: the saved map is gone.
+    {u"セーブデータのマップ（ID %d）を読み込めないため、ロードを中止しました",
+     u"The load was cancelled because the map of the save data (ID %d) cannot be read"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -434,6 +434,9 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
                   formatProcessingLocation());
       return false;
     }
+    // A part the running game cannot take (a map whose file no longer
+    // reads) would leave it half replaced; the running game goes on.
+    if (!livePartsCanTake(staged.parts)) return false;
     clearLiveSavedPart(savedMapPart);
     runLink(gameStateLinks.clearParallelCommonEvents);
     {
