@@ -3,8 +3,6 @@
 
 #include "core/error_report.h"
 #include "core/processing_location.h"
-#include "data/database_access.h"
-#include "data/database_model.h"
 #include "data/map_data.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
@@ -13,10 +11,6 @@
 #include "world/world_save_records.h"
 
 namespace {
-
-// System Database type 0 lists the maps; field 0 names each map's file.
-constexpr int kMapSettingsType = 0;
-constexpr int kMapFileField = 0;
 
 void reportSavedMapUnreadable(int32_t mapId) {
   reportError(true, translateUtf8(u"【セーブエラー】"),
@@ -35,9 +29,7 @@ bool checkSavedMap(int32_t mapId) {
   // The whole file is read, not only looked for: a damaged map would fail
   // the map change just the same, after the running game was gone.
   MapData scratch;
-  if (mapId < getDatabaseDataCount(systemDatabase, kMapSettingsType) &&
-      loadMap(scratch, getDatabaseString(systemDatabase, kMapSettingsType, mapId, kMapFileField)))
-    return true;
+  if (mapListed(mapId) && loadMap(scratch, mapFileName(mapId))) return true;
   reportSavedMapUnreadable(mapId);
   return false;
 }
