@@ -14,6 +14,7 @@
 #include "state/save_file_names.h"
 #include "state/save_to_slot.h"
 #include "world/map_change.h"
+#include "world/map_with_events.h"
 
 namespace fs = std::filesystem;
 
@@ -22,22 +23,6 @@ namespace {
 std::vector<std::string>& dataMessages() {
   static std::vector<std::string> messages;
   return messages;
-}
-
-MapData mapWithEvents(int32_t w, int32_t h, const std::vector<int32_t>& ids) {
-  MapData map;
-  map.header.width = w;
-  map.header.height = h;
-  resetLayers(map);
-  for (int32_t id : ids) {
-    MapEventData event;
-    event.id = id;
-    event.name = "event" + std::to_string(id);
-    event.x = 1;
-    event.y = 1;
-    map.events.push_back(event);
-  }
-  return map;
 }
 
 // What a refused load must leave alone.
@@ -131,7 +116,6 @@ TEST_F(SavedMapLoadTest, ALoadBringsTheSavedMapBackThroughTheMapChange) {
 
   // The running game moves on to no map at all.
   mapState = MapState();
-  mapState.parallelCommons.clear();
   ASSERT_TRUE(loadSaveFile(saveManager, 2, true, false, kDefaultSavePrefix));
   EXPECT_EQ(screenState.sceneState, 1);
   EXPECT_EQ(mapState.mapId, 0);
