@@ -3,6 +3,7 @@
 
 #include "app/subsystem_links.h"
 #include "data/database_access.h"
+#include "platform/graph.h"
 #include "world/map_state.h"
 #include "world/world_save_records.h"
 
@@ -50,11 +51,14 @@ class TestProgramSetUp : public ::testing::Environment {
 // database layer until an interpreter reports it; each test starts
 // without one, as a fresh player does. Likewise no map is running: a map
 // id left by a world test would make a later save name a map whose file
-// that test's folder no longer holds.
+// that test's folder no longer holds. And images are read as plain files:
+// a player run leaves the game's file layer as the kit's reader, which
+// refuses names that a later test of the kit reads on purpose.
 class FreshDatabaseMiss : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     databaseAccessFailed = 0;
     resetMapStateForSave(mapState);
+    kitSetFileReader({});
   }
 };
 

@@ -1573,6 +1573,9 @@ constexpr MessageRow kRows[] = {
     // Pictures in save files: more pictures than a save can count.
     {u"ピクチャが%d枚あり、セーブできる上限の%d枚を超えているためセーブしませんでした",
      u"There are %d pictures, more than the %d a save can hold; the game was not saved"},
+    // Loads refused before the running game changes: the saved map is gone.
+    {u"セーブデータのマップ（ID %d）を読み込めないため、ロードを中止しました",
+     u"The load was cancelled because the map of the save data (ID %d) cannot be read"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

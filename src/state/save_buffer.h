@@ -40,6 +40,9 @@ void saveWriteByte(uint8_t value);
 void saveWriteInt16(int16_t value);
 void saveWriteInt32(int32_t value);
 void saveWriteBytes(const void* bytes, int32_t count);
+// The most bytes a text with an int16 length holds before its zero byte;
+// saveWriteText16 cuts longer texts there, before a whole UTF-8 character.
+inline constexpr size_t kMaxText16Bytes = 32766;
 void saveWriteText16(const std::string& text);  // int16 length
 void saveWriteText32(const std::string& text);  // int32 length
 

@@ -257,11 +257,7 @@ void setSaveLoadDatabaseReload(SaveLoadDatabaseReload reload) {
 }
 
 bool writeSaveTitle() {
-  const std::string& title = currentGameTitle();
-  const auto length = static_cast<int32_t>(std::min<size_t>(title.size(), 32766));
-  saveWriteInt16(static_cast<int16_t>(length + 1));
-  const std::string stored(title, 0, static_cast<size_t>(length));
-  saveWriteBytes(stored.c_str(), length + 1);
+  saveWriteText16(currentGameTitle());
   saveBuffer.version = saveFormatVersion;
   saveWriteInt16(saveFormatVersion);
   return true;
@@ -434,6 +430,9 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
                   formatProcessingLocation());
       return false;
     }
+    // A part the running game cannot take (a map whose file no longer
+    // reads) would leave it half replaced; the running game goes on.
+    if (!livePartsCanTake(staged.parts)) return false;
     clearLiveSavedPart(savedMapPart);
     runLink(gameStateLinks.clearParallelCommonEvents);
     {

@@ -64,6 +64,14 @@ bool readLiveSavedPart(SavedPartId id) {
   return ops ? ops->readLive() : refuseRead();
 }
 
+bool livePartsCanTake(const SavedPartRecords& records) {
+  for (int id = 0; id < savedPartCount; ++id) {
+    const SavedPartOps* ops = savedPart(static_cast<SavedPartId>(id));
+    if (ops && ops->liveCanTake && !ops->liveCanTake(records[id])) return false;
+  }
+  return true;
+}
+
 void clearLiveSavedPart(SavedPartId id) {
   if (const SavedPartOps* ops = savedPart(id)) ops->clearLive();
 }

@@ -25,6 +25,10 @@ struct SavedPartOps {
   void (*clearLive)();
   // Its section straight into the running game.
   bool (*readLive)();
+  // Optional: whether the running game can take a record read in the check
+  // pass (a map whose file still reads). False, reported by the owner,
+  // refuses the load before anything of the running game is replaced.
+  bool (*liveCanTake)(const std::any& record) = nullptr;
 };
 
 // Every entry must be set. False, and the first registration stays, when
@@ -48,4 +52,6 @@ bool writeSavedPart(SavedPartId id, const SavedPartRecords& records);
 // without an owner cannot be read and counts as a section that does not fit.
 bool readSavedPart(SavedPartId id, SavedPartRecords& records);
 bool readLiveSavedPart(SavedPartId id);
+// Every registered part's check of its record; stops at the first refusal.
+bool livePartsCanTake(const SavedPartRecords& records);
 void clearLiveSavedPart(SavedPartId id);

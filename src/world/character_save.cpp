@@ -22,14 +22,17 @@ bool readOverlayName(std::string& name) {
   return ok;
 }
 
+// The list is built by the overlay setter alone, name by name: it drops
+// empty names at the end as it goes, so the list cannot be sized by the
+// count first and filled by index. Names past the fifth land in the fifth
+// slot, as the setter clamps them.
 bool readOverlayNames(Game_Character& c) {
   int16_t count = 0;
   if (!saveReadInt16(count) || !saveCountFits(count, 2)) return false;
-  c.overlayNames.resize(static_cast<size_t>(count));
+  c.overlayNames.clear();
   for (int16_t i = 0; i < count; ++i) {
     std::string name;
     if (!readOverlayName(name)) return false;
-    c.overlayNames[static_cast<size_t>(i)] = name;
     setOverlayGraphic(c, name, i + 1);
   }
   return true;
@@ -104,8 +107,10 @@ void writeCharacter(const Game_Character& c) {
     for (int32_t value : {c.fadeTarget, c.fadeDuration, c.fadeTimer}) saveWriteInt32(value);
   }
   if (v >= 138) {
-    saveWriteInt16(static_cast<int16_t>(c.overlayNames.size()));
-    for (const std::string& name : c.overlayNames) saveWriteText16(name);
+    // The count is exactly the names written, never more than the slots.
+    const size_t overlays = std::min(c.overlayNames.size(), static_cast<size_t>(kOverlaySlots));
+    saveWriteInt16(static_cast<int16_t>(overlays));
+    for (size_t i = 0; i < overlays; ++i) saveWriteText16(c.overlayNames[i]);
     saveWriteInt32(c.fixedCell);
     saveWriteByte(c.maskMode);
     saveWriteInt32(c.pixelOffsetX);

@@ -121,7 +121,7 @@ void setCharacterGraphic(Game_Character& character, const std::string& name) {
 }
 
 void setOverlayGraphic(Game_Character& character, const std::string& name, int32_t number) {
-  const auto n = static_cast<size_t>(std::clamp(number, 1, 5));
+  const auto n = static_cast<size_t>(std::clamp(number, 1, kOverlaySlots));
   auto& names = character.overlayNames;
   if (names.size() < n) names.resize(n);
   names[n - 1] = name;

@@ -165,6 +165,8 @@ struct Game_Character {
 
 // Sets the graphic name and the kind its name gives.
 void setCharacterGraphic(Game_Character& character, const std::string& name);
+// A character draws at most this many overlay graphics.
+inline constexpr int32_t kOverlaySlots = 5;
 // Sets overlay `number` (clamped to 1-5); empty names at the end are dropped.
 void setOverlayGraphic(Game_Character& character, const std::string& name, int32_t number);
 // The character has something to draw: a name or a tile.

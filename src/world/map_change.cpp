@@ -28,10 +28,6 @@ constexpr int kPanoramaTextField = 7;
 // A panorama number of this value takes the panorama from the text field.
 constexpr int32_t kPanoramaByText = -3;
 
-std::string mapFileName(int32_t mapId) {
-  return getDatabaseString(systemDatabase, kMapSettingsType, mapId, kMapFileField);
-}
-
 int32_t mapSettingsFieldCount() { return getDatabaseFieldCount(systemDatabase, kMapSettingsType); }
 
 // A decimal as the C library reads it: white space skipped, an optional
@@ -89,6 +85,12 @@ void takeLoopMode(MapState& map, int32_t mapId) {
 }
 
 }  // namespace
+
+bool mapListed(int32_t mapId) { return mapId >= 0 && mapId < getDatabaseDataCount(systemDatabase, kMapSettingsType); }
+
+std::string mapFileName(int32_t mapId) {
+  return getDatabaseString(systemDatabase, kMapSettingsType, mapId, kMapFileField);
+}
 
 PanoramaSetting parsePanoramaText(const std::string& raw) {
   std::string text;

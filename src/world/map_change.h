@@ -26,6 +26,11 @@ struct PanoramaSetting {
 // when that LF is missing; no digits read 0).
 PanoramaSetting parsePanoramaText(const std::string& text);
 
+// Map `mapId` is an entry of the map settings (System Database type 0).
+bool mapListed(int32_t mapId);
+// The map's file name from its settings, relative to the data folder.
+std::string mapFileName(int32_t mapId);
+
 // Fills the map from the map file of `mapId` and its System Database
 // settings. False (scene -1, the map left as it was) when the file cannot
 // be read.

@@ -114,24 +114,6 @@ bool readZoom(MapState& map) {
   return true;
 }
 
-// Until the map change is linked in: the saved map's file, its tileset copy
-// and fresh events, nothing else.
-bool loadMapFileForSave(int32_t mapId) {
-  MapData loaded;
-  if (!loadMap(loaded, getDatabaseString(systemDatabase, 0, mapId, 0))) return false;
-  mapState.mapData = std::move(loaded);
-  mapState.mapId = mapId;
-  const int32_t number = mapState.mapData.header.tileSetNumber;
-  if (number >= 0 && static_cast<size_t>(number) < mapState.tileSets.size()) {
-    mapState.tileSet = mapState.tileSets[static_cast<size_t>(number)];
-    mapState.tileTags = mapState.tileSet.tileTags;
-    mapState.tileAttributes = mapState.loadedTileAttributes = mapState.tileSet.tileAttributes;
-  }
-  destroyGameEvents(mapState.events);
-  for (const MapEventData& definition : mapState.mapData.events) mapState.events.emplace_back(mapId, definition);
-  return true;
-}
-
 void writeLayers(const MapData& data) {
   saveWriteInt32(data.header.width);
   saveWriteInt32(data.header.height);
@@ -152,8 +134,6 @@ void writeLayers(const MapData& data) {
 }
 
 }  // namespace
-
-SavedMapLoader savedMapLoader = &loadMapFileForSave;
 
 void writeMapState(const MapState& map) {
   saveWriteInt32(map.mapId);

@@ -71,6 +71,10 @@ const SavedPartOps kMapPart{
     [](std::any& record) { return readMapState(std::any_cast<MapState&>(record), false); },
     [] { resetMapStateForSave(mapState); },
     [] { return readMapState(mapState, true); },
+    [](const std::any& record) {
+      const auto* map = std::any_cast<MapState>(&record);
+      return !map || savedMapCheck(map->mapId);
+    },
 };
 
 const SavedPartOps kPlayerPart{

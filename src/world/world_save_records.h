@@ -37,10 +37,19 @@ void writeMapState(const MapState& map);
 // the file is reported.
 bool readMapState(MapState& map, bool live);
 
-// Loads map `mapId` into the running map state, its events made afresh from
-// the map file; false when it cannot. The map change replaces the default.
+// How a load reaches the saved map's file: the check pass asks whether map
+// `mapId` can still be loaded (and reports why not) before the running game
+// is touched; the live read then loads it into the running map state, its
+// events made afresh from the map file. Tests whose maps have no files put
+// their own functions here.
 using SavedMapLoader = bool (*)(int32_t mapId);
+extern SavedMapLoader savedMapCheck;
 extern SavedMapLoader savedMapLoader;
+// The defaults: the map must be an entry of the map settings whose file
+// reads; it is brought in by the map change, which leaves the scene running
+// when the file fails after all (the load then counts as damaged).
+bool checkSavedMap(int32_t mapId);
+bool loadSavedMap(int32_t mapId);
 
 // Back to no map (the record of an empty save snapshot, or the running map
 // before a load replaces it).

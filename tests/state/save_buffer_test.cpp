@@ -70,6 +70,29 @@ TEST(SaveBufferTest, TextsEndAtTheirFirstZeroAndRejectBadLengths) {
   }
 }
 
+TEST(SaveBufferTest, ShortTextsTooLongForTheirLengthAreCutBeforeAWholeCharacter) {
+  const std::string a(32765, 'a');
+  struct Case {
+    std::string text;
+    size_t kept;
+  } const cases[] = {
+      {std::string(32766, 'b'), 32766},      // exactly fits
+      {std::string(40000, 'c'), 32766},      // cut at the limit
+      {a + "\xE3\x81\x82" + "tail", 32765},  // "あ" straddles the limit: left out whole
+      {a + "z\xE3\x81\x82", 32766},          // the limit falls on a character's start
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept);
+    const auto bytes = writeSection([&] { saveWriteText16(c.text); });
+    ASSERT_EQ(bytes.size(), 2 + c.kept + 1);
+    beginSaveRead(bytes, saveFormatVersion);
+    std::string read;
+    ASSERT_TRUE(saveReadText16(read));
+    EXPECT_EQ(read, c.text.substr(0, c.kept));
+    EXPECT_EQ(saveBuffer.position, saveBuffer.size);
+  }
+}
+
 TEST(SaveBufferTest, CodePageTextsAreConverted) {
   const int32_t saved = codePageIndex;
   codePageIndex = 0;  // Japanese

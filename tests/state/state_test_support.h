@@ -48,8 +48,10 @@ inline Database makeSystemDatabase(const std::vector<int>& setSizes, int typeCou
   return db;
 }
 
-// The map these tests hold has no file: a load makes its events afresh from
-// the definitions already held, as a map load would from the file.
+// The map these tests hold has no file: it always counts as loadable, and a
+// load makes its events afresh from the definitions already held, as a map
+// load would from the file.
+inline bool heldMapLoadable(int32_t) { return true; }
 inline bool reloadHeldMap(int32_t mapId) {
   mapState.mapId = mapId;
   destroyGameEvents(mapState.events);
@@ -64,6 +66,8 @@ class GameStateFixture : public ::testing::Test {
     currentLanguage = 0;
     savedLoader_ = savedMapLoader;
     savedMapLoader = &reloadHeldMap;
+    savedCheck_ = savedMapCheck;
+    savedMapCheck = &heldMapLoadable;
     recordedReports().clear();
     setErrorReportHook(&recordReport);
 
@@ -96,6 +100,7 @@ class GameStateFixture : public ::testing::Test {
   void TearDown() override {
     setErrorReportHook(nullptr);
     savedMapLoader = savedLoader_;
+    savedMapCheck = savedCheck_;
     currentLanguage = savedLanguage_;
     commonEvents.clear();
     systemDatabase = Database();
@@ -113,4 +118,5 @@ class GameStateFixture : public ::testing::Test {
  private:
   int savedLanguage_ = 1;
   SavedMapLoader savedLoader_ = nullptr;
+  SavedMapLoader savedCheck_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "state/save_buffer.h"
 #include "state/screen_state.h"
 #include "world/map_state.h"
+#include "world/map_with_events.h"
 #include "world/world_save_records.h"
 
 namespace {
@@ -32,22 +33,6 @@ class SavedMapFileTest : public DataFileTest {
     systemDatabase = savedSystemDatabase_;
     mapState = MapState();
     DataFileTest::TearDown();
-  }
-
-  static MapData mapWithEvents(int32_t w, int32_t h, const std::vector<int32_t>& ids) {
-    MapData map;
-    map.header.width = w;
-    map.header.height = h;
-    map.header.eventCount = static_cast<int32_t>(ids.size());
-    resetLayers(map);
-    for (int32_t id : ids) {
-      MapEventData event;
-      event.id = id;
-      event.x = 1;
-      event.y = 1;
-      map.events.push_back(event);
-    }
-    return map;
   }
 
  private:

@@ -363,6 +363,62 @@ TEST_F(WorldSaveTest, OverlayNamesAreCutTo259Bytes) {
   EXPECT_EQ(read.overlayNames[1], "short.png");
 }
 
+TEST_F(WorldSaveTest, OverlayListsReadBackAsTheOverlaySetterBuildsThem) {
+  struct Case {
+    std::vector<std::string> saved, read;
+  } const cases[] = {
+      {{"a", "", "c"}, {"a", "", "c"}},
+      {{"a", "", ""}, {"a"}},
+      {{"", ""}, {}},
+      // Names past the fifth slot land in it; the last one stays.
+      {{"1", "2", "3", "4", "5", "6", "7"}, {"1", "2", "3", "4", "7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved.size());
+    SaveBytes overlays;
+    overlays.i16(static_cast<int16_t>(c.saved.size()));
+    for (const std::string& name : c.saved) overlays.text16(name);
+    Game_Character plain;
+    std::vector<uint8_t> bytes = writeSection([&] { writeCharacter(plain); });
+    // A plain character writes no overlays: its count is the int16 before
+    // the last 4 + 1 + 4 + 4 + 4 bytes of the record.
+    const size_t countAt = bytes.size() - 17 - 2;
+    bytes.erase(bytes.begin() + static_cast<long>(countAt), bytes.begin() + static_cast<long>(countAt + 2));
+    bytes.insert(bytes.begin() + static_cast<long>(countAt), overlays.bytes.begin(), overlays.bytes.end());
+    Game_Character read;
+    read.overlayNames = {"left", "over"};
+    beginSaveRead(bytes, saveFormatVersion);
+    ASSERT_TRUE(readCharacter(read));
+    EXPECT_EQ(saveBuffer.position, saveBuffer.size);
+    EXPECT_EQ(read.overlayNames, c.read);
+
+    // Written again, the list is exactly what was read.
+    const std::vector<uint8_t> again = writeSection([&] { writeCharacter(read); });
+    Game_Character reread;
+    beginSaveRead(again, saveFormatVersion);
+    ASSERT_TRUE(readCharacter(reread));
+    EXPECT_EQ(reread.overlayNames, c.read);
+  }
+}
+
+TEST_F(WorldSaveTest, NamesTooLongForTheirLengthKeepTheRecordWhole) {
+  Game_Character c;
+  const std::string name = std::string(32765, 'g') + "\xE3\x81\x82" + std::string(8000, 'h');
+  c.graphicName = name;
+  c.overlayNames = {name};
+  c.opacity = 77;
+  c.animMode = 3;
+  const std::vector<uint8_t> bytes = writeSection([&] { writeCharacter(c); });
+  Game_Character read;
+  beginSaveRead(bytes, saveFormatVersion);
+  ASSERT_TRUE(readCharacter(read));
+  EXPECT_EQ(saveBuffer.position, saveBuffer.size);
+  EXPECT_EQ(read.graphicName, std::string(32765, 'g'));
+  EXPECT_EQ(read.overlayNames, std::vector<std::string>{std::string(259, 'g')});
+  EXPECT_EQ(read.opacity, 77);
+  EXPECT_EQ(read.animMode, 3);
+}
+
 TEST_F(WorldSaveTest, RouteTextsTooLongForTheirLengthByteAreCutSoTheFileStaysReadable) {
   Game_Character c;
   c.currentRoute.commands = {MoveCommand{42, {1}, std::string(300, 't')}, MoveCommand{1, {}, ""}};
