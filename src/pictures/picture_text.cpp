@@ -20,12 +20,16 @@ std::string getPictureText(int32_t number) {
   return upToZero(picture.isText ? picture.textRenderer.shownText : picture.sourceName);
 }
 
-void remeasurePictureText(Picture& picture) {
-  picture.textRenderer.displaySpeed = static_cast<double>(systemState.systemValue11);
-  int32_t width = 0, height = 0;
+void measurePictureText(Picture& picture, int32_t& width, int32_t& height) {
+  width = height = 0;
   // The renderer keeps the last text's lines for an empty one; a picture
   // showing nothing has no size.
   if (!picture.textRenderer.shownText.empty()) measureText(picture.textRenderer, width, height);
-  picture.cellWidth = picture.startCellWidth = width;
-  picture.cellHeight = picture.startCellHeight = height;
+}
+
+void remeasurePictureText(Picture& picture) {
+  picture.textRenderer.displaySpeed = static_cast<double>(systemState.systemValue11);
+  measurePictureText(picture, picture.cellWidth, picture.cellHeight);
+  picture.startCellWidth = picture.cellWidth;
+  picture.startCellHeight = picture.cellHeight;
 }

@@ -13,6 +13,8 @@ inline constexpr char kPictureNotFoundText[] = "<<NotFound>>";
 // to the data folder, or its keyword); "<<NotFound>>" without a picture.
 std::string getPictureText(int32_t number);
 
+// Lays the picture's text out and gives its size; an empty text has none.
+void measurePictureText(Picture& picture, int32_t& width, int32_t& height);
 // Takes the game's picture-text speed (system variable 11) for the reveal,
 // lays the text out and makes its size the picture's cell size, start and
 // target alike. A text show calls it, and so does a loaded save for each

@@ -255,6 +255,11 @@ TEST_F(ShowTextTest, AnEmptyTextHasNoSize) {
   EXPECT_EQ(p.cellWidth, 0);
   EXPECT_EQ(p.cellHeight, 0);
   EXPECT_EQ(p.startCellWidth, 0);
+  // A move measures the text again, and finds nothing either.
+  movePicture(p, 5, 5, kPictureKeepValue, kPictureKeepValue, kPictureKeepBlend, 0, kPictureKeepValue,
+              kPictureKeepValue, kPictureKeepValue, kPictureKeepColorBit, 0, 0);
+  EXPECT_EQ(p.cellWidth, 0);
+  EXPECT_EQ(p.cellHeight, 0);
 }
 
 TEST_F(ShowTextTest, ADelayedTextShowWaitsAndRunsWithItsOwnArguments) {
