@@ -10,19 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "builder/database_writer.h"
 #include "core/embedded_blocks.h"
-#include "core/screen_geometry.h"
-#include "data/database_model.h"
+#include "frame_bench_support.h"
 #include "media/font_cache.h"
-#include "memcpy_reference.h"
 #include "pictures/picture.h"
 #include "pictures/picture_draw.h"
 #include "pictures/picture_show_text.h"
 #include "pictures/picture_update.h"
-#include "platform/blend.h"
-#include "platform/draw_state.h"
-#include "platform/window.h"
 #include "state/system_state.h"
 
 namespace {
@@ -34,13 +28,7 @@ constexpr int kChangingEachFrame = 10;
 constexpr int32_t kNeutral = 100 * 65536 + 100 * 256 + 100;
 
 void setUpPalette() {
-  systemDatabase = Database();
-  for (int t = 0; t < 13; ++t) {
-    std::vector<DemoEntry> entries;
-    if (t == 12)
-      for (int i = 0; i < 8; ++i) entries.push_back({"c", {255 - i * 20, 80 + i * 20, 40 * i}, {}});
-    addDatabaseType(systemDatabase, "t" + std::to_string(t), {"r", "g", "b"}, {1000, 1001, 1002}, entries);
-  }
+  fillTextPalette();
   systemState.defaultFontSize = 18;
   selectDefaultFont();
 }
@@ -66,12 +54,7 @@ void showText(Picture& p, int index, int counter) {
 }
 
 void BM_TextPictureFrame(benchmark::State& state) {
-  kitSetScreenMode(kWidth, kHeight, 32, 60);
-  screenWidth = kWidth;
-  screenHeight = kHeight;
-  screenScale = 1;
-  kitSetDrawThreads(1);
-  kitSetDrawTarget(-2);
+  setUpFrameScreen(kWidth, kHeight);
   setUpPalette();
 
   std::vector<Picture> pictures(kPictures);
@@ -98,11 +81,7 @@ void BM_TextPictureFrame(benchmark::State& state) {
       drawPicture(p, 1);
     }
   }
-  const double perFrame = clock.secondsPerIteration(state);
-  const double copy = memcpySeconds(size_t{kWidth} * kHeight * 4);
-  state.counters["ms_per_frame"] = perFrame * 1e3;
-  state.counters["memcpy_ms"] = copy * 1e3;
-  state.counters["frame_over_memcpy"] = perFrame / copy;
+  reportFrameBesideMemcpy(state, clock, kWidth, kHeight);
   clearFontCache();
   kitSetDrawThreads(0);
 }

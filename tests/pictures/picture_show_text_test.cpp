@@ -29,6 +29,12 @@ void runFrames(Picture& p, int frames) {
   for (int i = 0; i < frames; ++i) updatePicture(p);
 }
 
+// A move of the position alone.
+void moveTo(Picture& p, int32_t x, int32_t y, int32_t time) {
+  movePicture(p, x, y, kPictureKeepValue, kPictureKeepValue, kPictureKeepBlend, time, kPictureKeepValue,
+              kPictureKeepValue, kPictureKeepValue, kPictureKeepColorBit, 0, 0);
+}
+
 TEST_F(ShowTextTest, ATextFadesInFromTransparentOverTheShowTimeEveryTime) {
   struct Case {
     const char* what;
@@ -169,8 +175,7 @@ TEST_F(ShowTextTest, ARelativeShowMovesByTheOffsetFromWhereThePictureStands) {
     clearAll();
     Picture& p = addPicture(1);
     TextShowArguments().on(p);
-    movePicture(p, 100, 40, kPictureKeepValue, kPictureKeepValue, kPictureKeepBlend, 10, kPictureKeepValue,
-                kPictureKeepValue, kPictureKeepValue, kPictureKeepColorBit, 0, 0);
+    moveTo(p, 100, 40, 10);
     runFrames(p, c.framesBefore);
 
     TextShowArguments offset;
@@ -256,8 +261,7 @@ TEST_F(ShowTextTest, AnEmptyTextHasNoSize) {
   EXPECT_EQ(p.cellHeight, 0);
   EXPECT_EQ(p.startCellWidth, 0);
   // A move measures the text again, and finds nothing either.
-  movePicture(p, 5, 5, kPictureKeepValue, kPictureKeepValue, kPictureKeepBlend, 0, kPictureKeepValue,
-              kPictureKeepValue, kPictureKeepValue, kPictureKeepColorBit, 0, 0);
+  moveTo(p, 5, 5, 0);
   EXPECT_EQ(p.cellWidth, 0);
   EXPECT_EQ(p.cellHeight, 0);
 }
