@@ -191,6 +191,28 @@ TEST_F(ShowTextTest, ARelativeShowMovesByTheOffsetFromWhereThePictureStands) {
   }
 }
 
+TEST_F(ShowTextTest, ATextFollowingTheMapIsPlacedOnTheMap) {
+  Picture& p = addPicture(1);
+  mapState.displayX = 400;  // quarter pixels
+  mapState.displayY = 80;
+  TextShowArguments show;
+  show.x = 10;
+  show.y = 20;
+  show.blendWord = 0x100;
+  show.on(p);
+  EXPECT_EQ(p.followsMap, 1);
+  EXPECT_EQ(p.targetX, 110);
+  EXPECT_EQ(p.targetY, 40);
+  EXPECT_EQ(p.startX, 110);
+
+  // A relative show of a picture that already follows the map: the offset
+  // is from where it stands on the map.
+  show.relative = 1;
+  show.on(p);
+  EXPECT_EQ(p.targetX, 120);
+  EXPECT_EQ(p.targetY, 60);
+}
+
 TEST_F(ShowTextTest, TheResetMakesATextOfAnyPictureAndKeepsWhatTextsKeep) {
   Picture& p = addPicture(1);
   p.isWindow = 1;
