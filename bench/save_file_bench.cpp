@@ -1,6 +1,7 @@
 // Saves and loads (probes) a game state with 10,000 variables and 1,000
 // Changeable Database entries through real files in a scratch game folder;
-// and writes and reads the map section of a 500 x 500 map with 1,000 events.
+// writes and reads the map section of a 500 x 500 map with 1,000 events;
+// and saves and loads a game holding 1,000 shape and window pictures.
 
 #include <benchmark/benchmark.h>
 
@@ -9,12 +10,14 @@
 #include <filesystem>
 #include <string>
 
+#include "app/subsystem_links.h"
 #include "builder/database_writer.h"
 #include "core/error_report.h"
 #include "core/globals.h"
 #include "data/database_files.h"
 #include "data/database_model.h"
 #include "data/game_basic_data.h"
+#include "pictures/picture_list.h"
 #include "platform/file_paths.h"
 #include "state/save_file.h"
 #include "state/save_file_names.h"
@@ -29,6 +32,10 @@ struct SaveFixture {
   std::string folder;
 
   SaveFixture() {
+    // The map, hero and pictures reach a save through the links start-up
+    // makes; without them no save is written.
+    static const bool linked = (installSubsystemLinks(), true);
+    (void)linked;
     folder = (std::filesystem::temp_directory_path() / ("kova_save_bench_" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(folder);
     exeFolder = folder + "/";
@@ -112,8 +119,52 @@ void BM_LoadLargeMap(benchmark::State& state) {
   }
 }
 
+// Shapes and windows only: no image file is read, so the times are the
+// section's own.
+void fillPictures() {
+  pictureList.clearPictures(true);
+  for (int32_t n = 1; n <= 1000; ++n) {
+    Picture& p = pictureList.pictures.emplace_back();
+    p.number = n;
+    p.isWindow = 1;
+    p.sourceName = n % 2 == 0 ? "<SQUARE>" : "<CIRCLE>FRAME";
+    p.divisionsX = 40 + n % 50;
+    p.divisionsY = 30 + n % 20;
+    p.targetX = n % 640;
+    p.targetY = n % 480;
+    p.targetOpacity = 255;
+    p.shapeKind = n % 2 == 0 ? 0 : 2;
+    p.remainingFrames = -1;
+    p.toneTarget = p.toneStart = 150 * 65536 + 100 * 256 + 100;
+  }
+  pictureList.rebuildPictureIndex();
+}
+
+void BM_SaveWithPictures(benchmark::State& state) {
+  SaveFixture fixture;
+  fillPictures();
+  for (auto _ : state) {
+    if (!saveToSlot(2, kDefaultSavePrefix)) state.SkipWithError("save failed");
+  }
+  pictureList.clearPictures(true);
+}
+
+void BM_LoadWithPictures(benchmark::State& state) {
+  SaveFixture fixture;
+  fillPictures();
+  if (!saveToSlot(2, kDefaultSavePrefix)) state.SkipWithError("save failed");
+  for (auto _ : state) {
+    SaveManager manager;
+    if (!loadSaveFile(manager, 2, false, false, kDefaultSavePrefix)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(manager);
+  }
+  pictureList.clearPictures(true);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SaveWithPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithPictures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLargeMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLargeMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGameState)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,9 @@
 #include "app/clipboard_copy.h"
 
-#include "app/picture_under_mouse.h"
 #include "core/game_ini_settings.h"
 #include "core/text_helpers.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_properties.h"
 #include "platform/system.h"
 #include "state/input_state.h"
 #include "state/screen_state.h"
@@ -18,10 +18,10 @@ bool findSelectedText(std::string& text) {
     text = screenState.choiceOptionTexts[static_cast<size_t>(row)];
     return true;
   }
-  const auto& pictures = pictureList.pictures;
+  auto& pictures = pictureList.pictures;
   for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
     if (!it->isText || it->lastDrawnOpacity < 1) continue;
-    if (!isMouseOverPicture(*it, inputState.mouseX, inputState.mouseY)) continue;
+    if (getPictureProperty(*it, 8) != 1) continue;
     text = it->textRenderer.shownText;
     return true;
   }

@@ -5,11 +5,11 @@
 
 #include "app/debug_screen_style.h"
 #include "app/picture_list_lines.h"
-#include "app/picture_under_mouse.h"
 #include "core/globals.h"
 #include "core/screen_geometry.h"
 #include "i18n/translate.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_properties.h"
 #include "platform/draw_state.h"
 #include "platform/primitives.h"
 #include "platform/text_format.h"
@@ -115,10 +115,9 @@ void showPictureListScreen() {
   // Shift or the middle button on opening lists only the pictures under
   // the mouse where it was then.
   const bool onlyUnderMouse = inputState.shiftHeld || inputState.mouseMiddleHeld;
-  const int32_t mouseX = inputState.mouseX, mouseY = inputState.mouseY;
   std::vector<const Picture*> listed;
-  for (const Picture& picture : pictureList.pictures)
-    if (!onlyUnderMouse || isMouseOverPicture(picture, mouseX, mouseY)) listed.push_back(&picture);
+  for (Picture& picture : pictureList.pictures)
+    if (!onlyUnderMouse || getPictureProperty(picture, 8) == 1) listed.push_back(&picture);
 
   ListGeometry g;
   g.lineHeight = pictureListLineHeight(tileSize, screenScale);

@@ -1569,6 +1569,10 @@ constexpr MessageRow kRows[] = {
      u"Error: The map's tileset number %d is not in the tileset settings"},
     {u"タイルセット0を代わりに使います",
      u"Tileset 0 is used instead"},
+
+    // Pictures in save files: more pictures than a save can count.
+    {u"ピクチャが%d枚あり、セーブできる上限の%d枚を超えているためセーブしませんでした",
+     u"There are %d pictures, more than the %d a save can hold; the game was not saved"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -82,7 +82,19 @@ bool cmdPrepareTransition() {
     kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, s.transitionGraph, 1);
   }
   if (s.transitionActive) return false;
+  beginPreparedTransition();
+  return true;
+}
 
+void startPreparedTransitionFromScreen() {
+  ScreenState& s = screenState;
+  if (s.windowOpen != 0 || s.transitionActive) return;
+  kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, s.transitionGraph, 1);
+  beginPreparedTransition();
+}
+
+void beginPreparedTransition() {
+  ScreenState& s = screenState;
   s.drawSuppressed = 0;
   s.transitionActive = 1;
   s.transitionTimeLeft = s.transitionValue;
@@ -91,7 +103,6 @@ bool cmdPrepareTransition() {
   s.transitionRuleGraph = s.ruleGraph;
   s.transitionDrawTimeLeft = s.transitionValue;
   s.transitionFrames = s.transitionValue;
-  return true;
 }
 
 void registerScreenCommands() {

@@ -11,3 +11,9 @@ bool cmdScreenColor(EventInterpreter& interpreter);
 // screen as last drawn (captured now unless the screen is frozen already or
 // a window has work). False while a transition runs: nothing starts.
 bool cmdPrepareTransition();
+// Starts the prepared transition from the screen as it is now; nothing
+// happens while a message or choice window is open or a transition runs.
+void startPreparedTransitionFromScreen();
+// Hands the prepared transition to the running one, releasing a running
+// rule graph that the prepared one does not reuse. The capture is taken.
+void beginPreparedTransition();

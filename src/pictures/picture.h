@@ -145,8 +145,8 @@ class Picture {
 
   // Filters, mask, capture, cut region.
   std::vector<PictureFilter> filters;
-  int32_t filterCopyHandle = 0;
-  int32_t originalGraphHandle = 0;
+  int32_t filterCopyHandle = -1;
+  int32_t originalGraphHandle = -1;
   std::vector<int32_t> originalCellHandles;
   int32_t maskFlag = 0;
   int32_t captureKind = 0;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pictures/picture_erase.h"
-#include "pictures/picture_filter_stand_in.h"
+#include "pictures/picture_filter.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_ranges.h"
 #include "pictures/picture_values.h"

@@ -5,7 +5,7 @@
 #include "core/screen_geometry.h"
 #include "pictures/picture_arithmetic.h"
 #include "pictures/picture_copy.h"
-#include "pictures/picture_filter_stand_in.h"
+#include "pictures/picture_filter.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_movie_state.h"
 #include "state/system_state.h"

@@ -1,7 +1,7 @@
 #include "pictures/picture_erase.h"
 
 #include "pictures/picture_delay_queue.h"
-#include "pictures/picture_filter_stand_in.h"
+#include "pictures/picture_filter.h"
 #include "pictures/picture_image_cache.h"
 #include "pictures/picture_values.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "pictures/picture_filter_stand_in.h"
+#include "pictures/picture_filter.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_names.h"
 #include "pictures/picture_sources.h"
@@ -86,11 +86,7 @@ void releaseRowsWhere(NameTest matches) {
 }
 
 void reloadShownImage(Picture& picture) {
-  const bool filtered = picture.filterCopyHandle != -1;
-  if (filtered) {
-    for (int32_t cell : picture.cellHandles) kitReleaseHandle(cell);
-    kitReleaseHandle(picture.filterCopyHandle);
-  }
+  detachFilterCopy(picture);
   if (picture.isWindow) {
     const int32_t keptX = picture.divisionsX, keptY = picture.divisionsY;
     loadPictureSource(picture, 3, 3, picture.sourceName);
@@ -99,9 +95,8 @@ void reloadShownImage(Picture& picture) {
   } else {
     loadPictureSource(picture, picture.divisionsX, picture.divisionsY, picture.sourceName);
   }
-  if (!filtered) return;
-  picture.filterCopyHandle = -1;
-  for (const PictureFilter& filter : picture.filters) applyPictureFilter(picture, filter);
+  // A list whose copy the kit refused before gets another chance here.
+  if (!picture.filters.empty()) reapplyPictureFilters(picture);
 }
 
 }  // namespace

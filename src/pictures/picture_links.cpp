@@ -3,9 +3,12 @@
 #include "interpreter/string_queries.h"
 #include "media/control_code_expansion.h"
 #include "media/control_codes.h"
-#include "pictures/picture_save_stand_in.h"
+#include "pictures/picture_commands.h"
+#include "pictures/picture_properties.h"
+#include "pictures/picture_save.h"
 #include "pictures/pictures.h"
 #include "state/saved_parts.h"
+#include "world/variable_plus.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ const SavedPartOps kPicturePart{
 void installPictureLinks() {
   registerSavedPart(savedPicturePart, kPicturePart);
   setPictureTextSource(getPictureText);
+  variablePlusSources.pictureProperty = answerPictureProperty;
   setGameQueryAnswer(GameQuery::pictureFileName,
                      [](const std::string& number) { return getPictureText(leadingNumberAt(number, 0)); });
+  registerPictureCommandFamilies();
 }

@@ -1,5 +1,6 @@
 #include "pictures/picture_list.h"
 
+#include "pictures/picture_filter.h"
 #include "pictures/picture_image_cache.h"
 
 PictureList pictureList;
@@ -31,6 +32,11 @@ void PictureList::rebuildPictureIndex() {
 }
 
 void PictureList::clearPictures(bool releaseImages) {
+  // The private filtered copies belong to their pictures, not to the
+  // cache; a list that shares its handles with another (a save snapshot)
+  // is cleared without releasing anything.
+  if (releaseImages)
+    for (Picture& picture : pictures) detachFilterCopy(picture);
   pictures.clear();
   indexedCount = 0;
   sampleNumbers.fill(0);

@@ -26,7 +26,8 @@ class PictureList {
   // Samples the current records into the coarse index.
   void rebuildPictureIndex();
   // Destroys every record and empties the index; with releaseImages also
-  // releases every image of the picture image cache.
+  // releases every image of the picture image cache and every picture's
+  // private filtered copy.
   void clearPictures(bool releaseImages);
 
   std::vector<Picture> pictures;

@@ -6,7 +6,7 @@
 #include "core/processing_location.h"
 #include "i18n/translate.h"
 #include "pictures/picture_delay_queue.h"
-#include "pictures/picture_filter_stand_in.h"
+#include "pictures/picture_filter.h"
 #include "pictures/picture_keywords.h"
 #include "pictures/picture_show_steps.h"
 #include "pictures/picture_sources.h"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "pictures/picture_delay_queue.h"
-#include "pictures/picture_filter_stand_in.h"
+#include "pictures/picture_filter.h"
 #include "pictures/picture_show_steps.h"
 #include "pictures/picture_values.h"
 #include "state/screen_state.h"

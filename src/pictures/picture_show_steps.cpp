@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int64_t kMostCells = 10000;
-constexpr int64_t kMostGraphs = 32000;
 constexpr char kScreenshotKeyword[] = "<SCREENSHOT>";
 
 void refuse(Picture& picture, std::string line1, std::string line2, std::string line3) {
@@ -68,14 +66,14 @@ bool passesDivisionLimits(Picture& picture, int32_t& divisionsX, int32_t& divisi
     divisionsY = std::max(divisionsY, 1);
   }
   const int64_t cells = int64_t{divisionsX} * divisionsY;
-  if (cells >= kMostCells) {
+  if (cells >= kMostPictureCells) {
     refuse(picture,
            formatMessage(translateUtf8(u"【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d"), picture.number,
                          divisionsX, divisionsY),
            translateUtf8(u"このピクチャは表示されません。分割数は1万個以内にしてください！"), formatProcessingLocation());
     return false;
   }
-  if (kitGetGraphCount() + cells >= kMostGraphs) {
+  if (kitGetGraphCount() + cells >= kMostKitGraphs) {
     refuse(picture,
            translateUtf8(u"総スプライト数が32000を超えました！\u3000これ以上は正常に表示されません。"
                          u"表示中のピクチャや、ピクチャの分割数を減らしてください"),

@@ -11,6 +11,11 @@
 
 #include "pictures/picture.h"
 
+// A picture is cut into fewer cells than this, and the kit holds fewer
+// graphs than this with every picture's cells counted.
+inline constexpr int64_t kMostPictureCells = 10000;
+inline constexpr int64_t kMostKitGraphs = 32000;
+
 // Clears the erased, hidden and erasing flags and the text, capture and cut
 // state, and takes the game's sampling setting.
 void resetPictureForShow(Picture& picture, bool window);

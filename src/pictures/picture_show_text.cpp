@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "pictures/picture_delay_queue.h"
-#include "pictures/picture_filter_stand_in.h"
+#include "pictures/picture_filter.h"
 #include "pictures/picture_image_cache.h"
 #include "pictures/picture_show_steps.h"
 #include "pictures/picture_text.h"

@@ -90,14 +90,7 @@ void cutImage(PictureImageEntry& entry) {
   const int64_t across = entry.cutDivisionsX, down = entry.cutDivisionsY;
   entry.cellWidth = static_cast<int32_t>(width / std::max<int64_t>(across, 1));
   entry.cellHeight = static_cast<int32_t>(height / std::max<int64_t>(down, 1));
-  if (across <= 0 || down <= 0) return;
-  entry.cells.reserve(static_cast<size_t>(across * down));
-  for (int64_t r = 0; r < down; ++r) {
-    for (int64_t c = 0; c < across; ++c) {
-      entry.cells.push_back(kitDeriveGraph(static_cast<int>(c * entry.cellWidth), static_cast<int>(r * entry.cellHeight),
-                                           entry.cellWidth, entry.cellHeight, entry.graph));
-    }
-  }
+  entry.cells = cutGraphCells(entry.graph, across, down, entry.cellWidth, entry.cellHeight);
 }
 
 // What every load gives the picture, cached or private.
@@ -136,6 +129,24 @@ void startMovieRow(Picture& picture, PictureImageEntry& entry, const std::string
 
 }  // namespace
 
+std::vector<int32_t> cutGraphCells(int32_t graph, int64_t across, int64_t down, int32_t cellWidth, int32_t cellHeight) {
+  std::vector<int32_t> cells;
+  if (across <= 0 || down <= 0) return cells;
+  cells.reserve(static_cast<size_t>(across * down));
+  for (int64_t r = 0; r < down; ++r) {
+    for (int64_t c = 0; c < across; ++c)
+      cells.push_back(kitDeriveGraph(static_cast<int>(c * cellWidth), static_cast<int>(r * cellHeight), cellWidth,
+                                     cellHeight, graph));
+  }
+  return cells;
+}
+
+const int32_t* captureGraphOfKeyword(const std::string& sourceName) {
+  if (sourceName == kScreenshotKeyword) return &systemState.screenCapture;
+  if (sourceName == kMapScreenshotKeyword) return &systemState.mapCapture;
+  return nullptr;
+}
+
 int32_t movieKitVolume(int32_t percent) {
   const double shortfall = 100.0 - static_cast<double>(percent);
   const int64_t cube = static_cast<int64_t>(shortfall * shortfall * shortfall);
@@ -153,12 +164,9 @@ bool loadPictureSource(Picture& picture, int32_t divisionsX, int32_t divisionsY,
     entry.divisionsX = divisionsX;
     entry.divisionsY = divisionsY;
     if (!sourceName.empty() && sourceName[0] == '<') {
-      if (sourceName == kScreenshotKeyword)
-        entry.graph = systemState.screenCapture;
-      else if (sourceName == kMapScreenshotKeyword)
-        entry.graph = systemState.mapCapture;
-      else
-        return false;
+      const int32_t* capture = captureGraphOfKeyword(sourceName);
+      if (!capture) return false;
+      entry.graph = *capture;
       entry.ownsGraph = 0;
     } else {
       entry.graph = graphFromFile(sourceName, fullPath);

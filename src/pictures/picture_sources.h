@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pictures/picture.h"
 #include "pictures/picture_names.h"
@@ -22,6 +23,14 @@ bool loadPictureSource(Picture& picture, int32_t divisionsX, int32_t divisionsY,
 // A private, uncached graph of the same file with its own cells, for the
 // picture filters, which own and release it. No keywords, no movie start.
 bool loadPictureSourceCopy(Picture& picture, int32_t divisionsX, int32_t divisionsY, const std::string& sourceName);
+
+// The cells of a graph, row by row from the top-left: across x down cells
+// of cellWidth x cellHeight pixels; none when a count is 0 or less.
+std::vector<int32_t> cutGraphCells(int32_t graph, int64_t across, int64_t down, int32_t cellWidth, int32_t cellHeight);
+
+// The capture graph of systemState a keyword names: "<SCREENSHOT>" the
+// whole screen, "<MAP_SCREENSHOT>" the map layer; null for any other name.
+const int32_t* captureGraphOfKeyword(const std::string& sourceName);
 
 // The kit volume (0..10000) of a movie at `percent` of full volume:
 // 10000 - trunc((100 - percent)^3) / 100; above 100 % it exceeds 10000.

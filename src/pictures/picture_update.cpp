@@ -6,8 +6,6 @@
 
 #include "core/globals.h"
 #include "core/screen_geometry.h"
-#include "core/text_encoding.h"
-#include "interpreter/interpreter_services.h"
 #include "media/window_typing.h"
 #include "pictures/picture_arithmetic.h"
 #include "pictures/picture_delay_queue.h"
@@ -18,6 +16,7 @@
 #include "pictures/picture_show.h"
 #include "pictures/picture_show_free.h"
 #include "pictures/picture_show_text.h"
+#include "pictures/picture_watch.h"
 #include "state/input_state.h"
 
 namespace {
@@ -25,10 +24,8 @@ namespace {
 // The watch line made when the entry was queued reaches the debug log
 // when the entry runs.
 void logWatchLine(const std::vector<std::string>& strings) {
-  if (testPlay == 0 || !debugWindowIsOpen() || strings.size() < 2 || strings[1].empty()) return;
-  debugLog += utf8ToCodePage(strings[1], gameLocaleName());
-  debugLog += "\r\n";
-  if (interpreterServices.debugLogChanged) interpreterServices.debugLogChanged();
+  if (testPlay == 0 || strings.size() < 2) return;
+  writePictureWatchLine(strings[1]);
 }
 
 void runDelayQueue(Picture& picture) {

@@ -11,7 +11,7 @@
 #include "pictures/picture_draw.h"
 #include "pictures/picture_erase.h"
 #include "pictures/picture_frame.h"
-#include "pictures/picture_reload_stand_in.h"
+#include "pictures/picture_reload.h"
 #include "pictures/picture_image_cache.h"
 #include "pictures/picture_delay_queue.h"
 #include "pictures/picture_list.h"

@@ -187,7 +187,20 @@ int32_t blankGraph(int width, int height, bool alpha, bool drawable) {
 
 int32_t kitMakeGraph(int width, int height, int) { return blankGraph(width, height, false, false); }
 
+namespace {
+int& drawableGraphsToRefuse() {
+  static int count = 0;
+  return count;
+}
+}  // namespace
+
+void kitFailDrawableGraphs(int count) { drawableGraphsToRefuse() = count > 0 ? count : 0; }
+
 int32_t kitMakeDrawableGraph(int width, int height, int withAlpha) {
+  if (drawableGraphsToRefuse() > 0) {
+    --drawableGraphsToRefuse();
+    return -1;
+  }
   return blankGraph(width, height, withAlpha != 0, true);
 }
 

@@ -44,6 +44,9 @@ int32_t kitMakeGraph(int width, int height, int notUse3D = 0);
 // A graph that can be drawn into; with alpha it starts transparent,
 // without it black.
 int32_t kitMakeDrawableGraph(int width, int height, int withAlpha);
+// For tests: the next `count` drawable graphs are refused (-1), as a
+// device out of room for render targets would refuse them.
+void kitFailDrawableGraphs(int count);
 
 // A graph holding the given pixels (0xAARRGGBB rows packed).
 int32_t kitCreateGraphFromPixels(const uint32_t* pixels, int width, int height, bool withAlpha);

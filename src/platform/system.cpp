@@ -105,6 +105,17 @@ KitMemoryStatus kitGetMemoryStatus() {
   return status;
 }
 
+uint64_t kitGetProcessWorkingSet() {
+  // The second figure of statm is the resident set, in pages.
+  unsigned long long pages = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (std::fscanf(f, "%*llu %llu", &pages) != 1) pages = 0;
+  std::fclose(f);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  return pageSize > 0 ? pages * static_cast<uint64_t>(pageSize) : 0;
+}
+
 int64_t kitGetFreeDiskBytes(const std::string& path) {
   struct statvfs fs {};
   if (statvfs(path.c_str(), &fs) != 0) return -1;

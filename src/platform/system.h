@@ -31,6 +31,9 @@ struct KitMemoryStatus {
   int loadPercent = 0;  // share of physical memory in use
 };
 KitMemoryStatus kitGetMemoryStatus();
+// Bytes of this process's memory now resident in physical memory (its
+// working set); 0 when the system does not say.
+uint64_t kitGetProcessWorkingSet();
 // Free bytes for this user on the file system holding `path`; -1 on failure.
 int64_t kitGetFreeDiskBytes(const std::string& path);
 

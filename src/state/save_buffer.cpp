@@ -75,8 +75,12 @@ void saveWriteBytes(const void* bytes, int32_t count) { writeRaw(bytes, count); 
 
 void saveWriteText16(const std::string& text) {
   // A longer text would not fit its length field; it is cut so that the
-  // file stays readable.
-  const auto bytes = static_cast<int32_t>(std::min<size_t>(text.size(), 32766));
+  // file stays readable, before a whole UTF-8 character.
+  size_t cut = std::min<size_t>(text.size(), 32766);
+  if (cut < text.size()) {
+    while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  const auto bytes = static_cast<int32_t>(cut);
   saveWriteInt16(static_cast<int16_t>(bytes + 1));
   std::string stored(text, 0, static_cast<size_t>(bytes));
   writeRaw(stored.c_str(), bytes + 1);

@@ -70,6 +70,19 @@ int32_t pageField(const Game_Event& event, int32_t field) {
   }
 }
 
+// Columns, rows and the drawn cell of the character's sprite; 0 without one.
+int32_t spriteField(Game_Character& c, int32_t field) {
+  int32_t columns = 0;
+  int32_t element = 0;
+  if (!variablePlusSources.spriteCells || !variablePlusSources.spriteCells(c, columns, element)) return 0;
+  const bool tileGraphic = c.tileGraphic != -1;
+  switch (field) {
+    case 18: return tileGraphic ? 1 : columns;
+    case 19: return tileGraphic ? 1 : 4;
+    default: return element;
+  }
+}
+
 }  // namespace
 
 int32_t readCharacterPlus(const EventInterpreter& interpreter, int32_t who, int32_t field) {
@@ -98,8 +111,11 @@ int32_t readCharacterPlus(const EventInterpreter& interpreter, int32_t who, int3
     case 15: return event ? pageField(*event, field) : 0;
     case 16: return event && event->activePage < 0 ? 0 : shownColumn(c);
     case 17: return event && event->activePage < 0 ? 0 : movingNow(c);
+    case 18:
+    case 19:
+    case 20: return spriteField(c, field);
     case 21: return c.pixelOffsetX;
     case 22: return c.pixelOffsetY;
-    default: return 0;  // 18-20 are the sprite's, which the map world does not draw
+    default: return 0;
   }
 }

@@ -53,11 +53,18 @@ bool combine(int32_t operatorCode, int32_t old, int32_t value, int32_t& result) 
   }
 }
 
-// The picture queries are not reachable from the map world yet: every
-// property reads 0.
-int32_t readPicturePlus(int32_t, int32_t) { return 0; }
+constexpr int32_t kPictureShownProperty = 9;
 
 }  // namespace
+
+VariablePlusSources variablePlusSources;
+
+int32_t readPicturePlus(int32_t picture, int32_t property) {
+  int32_t value = 0;
+  if (variablePlusSources.pictureProperty && variablePlusSources.pictureProperty(picture, property, value))
+    return value;
+  return property == kPictureShownProperty ? 0 : -1;
+}
 
 bool cmdVariablePlus(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;

@@ -57,6 +57,19 @@ int32_t rearrangedAttributes(int32_t index) {
          ((bits & 0x80) ? 16 : 0);
 }
 
+bool isAutotileIndex(int32_t index) { return index >= 1 && index <= 31; }
+
+// The autotile on the top layer that holds one (layer 0 when none above).
+int32_t autotileInformation(int32_t kind, int64_t hx, int64_t hy, bool halfTiles) {
+  int32_t layer = 0;
+  for (int32_t upper = 2; upper >= 1 && layer == 0; --upper)
+    if (isAutotileIndex(tileAt(hx, hy, upper))) layer = upper;
+  const int32_t index = tileAt(hx, hy, layer);
+  if (!isAutotileIndex(index) || !variablePlusSources.autotileInfo) return -1;
+  return variablePlusSources.autotileInfo(kind, index, static_cast<int32_t>(hx), static_cast<int32_t>(hy), layer,
+                                          halfTiles);
+}
+
 }  // namespace
 
 int32_t readMapPositionPlus(int32_t code, int32_t x, int32_t y, bool halfTiles) {
@@ -89,8 +102,12 @@ int32_t readMapPositionPlus(int32_t code, int32_t x, int32_t y, bool halfTiles) 
     case 17:
     case 18:
     case 19: return rearrangedAttributes(tileAt(hx, hy, code - 17));
-    default:
-      // 11-16 describe autotile drawing, which the tile renderer answers.
-      return code >= 11 && code <= 16 ? -1 : 0;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return autotileInformation(code - 11, hx, hy, halfTiles);
+    case 16: return mapIndexForOldData(autotileInformation(code - 11, hx, hy, halfTiles));
+    default: return 0;
   }
 }

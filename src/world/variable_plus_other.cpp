@@ -89,8 +89,7 @@ int32_t readOtherInformationPlus(const EventInterpreter& interpreter, int32_t it
     case 19: return runningLine();
     case 20: return inputState.mouseX;
     case 21: return inputState.mouseY;
-    // The process's own working set has no platform query; it reads 0.
-    case 22: return 0;
+    case 22: return static_cast<int32_t>(kitGetProcessWorkingSet() / kMebibyte);
     case 23: return static_cast<int32_t>(kitGetMemoryStatus().availablePhysical / kMebibyte);
     case 24: return textLanguage();
     case 25: return mapState.mapData.header.tileSetNumber;

@@ -6,4 +6,5 @@ void registerWorldCommandFamilies() {
   registerChipCommands();
   registerPartyCommands();
   registerVariablePlusCommands();
+  registerPlaceAndScrollCommands();
 }

@@ -16,6 +16,8 @@ void registerChipCommands();
 void registerPartyCommands();
 // The variable operation plus (124).
 void registerVariablePlusCommands();
+// Placing characters with the hero's transfer (130) and scrolling (281).
+void registerPlaceAndScrollCommands();
 // Every family above.
 void registerWorldCommandFamilies();
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/run_game.h"
+#include "builder/common_event_writer.h"
 #include "builder/database_writer.h"
 #include "builder/demo_game.h"
 #include "builder/game_dat_writer.h"
@@ -37,6 +38,17 @@ class PlayerRunTest : public ::testing::Test {
       ASSERT_TRUE(writeGameFile(folder_ + "Data/BasicData/Game.dat", buildGameDat(basic)));
     }
     if (dataFolder != "Data") std::filesystem::rename(folder_ + "Data", folder_ + dataFolder);
+  }
+
+  // The demo's common events followed by `extra`, without the greeting,
+  // which waits for the player and would hold the main interpreter before
+  // the others could start.
+  void writeCommonEvents(const std::vector<CommonEvent>& extra) {
+    std::vector<CommonEvent> events = makeDemoGame().commonEvents;
+    std::erase_if(events, [](const CommonEvent& e) { return e.name == "Greeting"; });
+    events.insert(events.end(), extra.begin(), extra.end());
+    resizeCommonEvents(static_cast<int>(events.size()), events);
+    ASSERT_TRUE(writeGameFile(folder_ + "Data/BasicData/CommonEvent.dat", buildCommonEventFile(events)));
   }
 
   void writeIni(const std::string& text) { std::ofstream(folder_ + "Game.ini", std::ios::binary) << text; }

@@ -66,8 +66,6 @@ class ProgramRestartTest : public PlayerRunTest {
   // variable set after the command shows whether the script went on.
   void writeRestartingGame() {
     writeGame();
-    std::vector<CommonEvent> events = makeDemoGame().commonEvents;
-    std::erase_if(events, [](const CommonEvent& e) { return e.name == "Greeting"; });
     CommonEvent restart;
     restart.name = "Restart";
     restart.startCondition = 0x21;  // starts by itself while "=" holds
@@ -76,9 +74,7 @@ class ProgramRestartTest : public PlayerRunTest {
     // FrameSkip 2 reaches "Game.ini" only through the shutdown.
     restart.commands = {makeCommand(kVariable, {kFrameSkipValue, 2, 0, 0}), makeCommand(kExtended, {kRestart}),
                         makeCommand(kVariable, {2'000'001, 1, 0, 0}), makeCommand(kEndOfListCode)};
-    events.push_back(restart);
-    resizeCommonEvents(static_cast<int>(events.size()), events);
-    ASSERT_TRUE(writeGameFile(folder_ + "Data/BasicData/CommonEvent.dat", buildCommonEventFile(events)));
+    writeCommonEvents({restart});
   }
 };
 

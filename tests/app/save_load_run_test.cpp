@@ -54,13 +54,7 @@ CommonEvent saveAndLoadEvent() {
 
 TEST_F(PlayerRunTest, AScriptSavesChangesItsVariablesAndLoadsThemBack) {
   writeGame();
-  std::vector<CommonEvent> events = makeDemoGame().commonEvents;
-  // The demo's greeting waits for the player and would hold the main
-  // interpreter before this event could start.
-  std::erase_if(events, [](const CommonEvent& e) { return e.name == "Greeting"; });
-  events.push_back(saveAndLoadEvent());
-  resizeCommonEvents(static_cast<int>(events.size()), events);
-  ASSERT_TRUE(writeGameFile(folder_ + "Data/BasicData/CommonEvent.dat", buildCommonEventFile(events)));
+  writeCommonEvents({saveAndLoadEvent()});
 
   EXPECT_EQ(run({}, 6), 0) << messages_;
   ASSERT_FALSE(variableStore.variableSets.empty());

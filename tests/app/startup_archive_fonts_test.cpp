@@ -17,7 +17,7 @@
 #include "platform/font_faces.h"
 #include "platform/fonts.h"
 #include "platform/graph.h"
-#include "player_run_fixture.h"
+#include "started_player_fixture.h"
 #include "world/map_scene.h"
 
 namespace {
@@ -37,11 +37,10 @@ void replaceAll(std::string& data, const std::string& from, const std::string& t
     data.replace(p, from.size(), to);
 }
 
-class StartupArchiveFontsTest : public PlayerRunTest {
+class StartupArchiveFontsTest : public StartedPlayerTest {
  protected:
   void TearDown() override {
     shutDownGame();
-    setProgramEndCatcher(false);
     closeArchiveLayer();
     setUseArchives(0);
     setArchiveGameFolder("");
@@ -49,7 +48,7 @@ class StartupArchiveFontsTest : public PlayerRunTest {
     setArchiveKeyString(nullptr);
     kitSetFileReader({});
     kitClearPrivateFontFiles();
-    PlayerRunTest::TearDown();
+    StartedPlayerTest::TearDown();
   }
 
   // The installed IPA Gothic under names no installed font has, as a file
@@ -75,29 +74,6 @@ class StartupArchiveFontsTest : public PlayerRunTest {
     std::filesystem::remove_all(folder_ + "Data");
   }
 
-  void startGame() {
-    resetProgramGlobals();
-    setProgramEndCatcher(true);
-    PlayerOptions options;
-    options.gameFolder = folder_;
-    ::testing::internal::CaptureStderr();
-    started_ = true;
-    ASSERT_EQ(startUp({}, options, scene_), 0);
-  }
-
-  void shutDownGame() {
-    if (!started_) return;
-    started_ = false;
-    try {
-      releaseForShutdown();
-    } catch (const ProgramEnded&) {
-    }
-    ::testing::internal::GetCapturedStderr();
-  }
-
-  KitScopedClock clock_{manualClock_};
-  MapScene scene_;
-  bool started_ = false;
 };
 
 }  // namespace

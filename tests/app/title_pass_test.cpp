@@ -9,7 +9,7 @@
 #include "data/database_model.h"
 #include "data/game_basic_data.h"
 #include "i18n/language.h"
-#include "player_run_fixture.h"
+#include "started_player_fixture.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
 #include "state/variable_store.h"
@@ -61,28 +61,7 @@ PassResult capture() {
           mainInterpreter.line};
 }
 
-class TitlePassTest : public PlayerRunTest {
- protected:
-  void startGame(const std::vector<std::string>& arguments = {}) {
-    resetProgramGlobals();
-    setProgramEndCatcher(true);
-    PlayerOptions options;
-    options.gameFolder = folder_;
-    ::testing::internal::CaptureStderr();
-    ASSERT_EQ(startUp(arguments, options, scene_), 0);
-  }
-  void TearDown() override {
-    try {
-      releaseForShutdown();
-    } catch (const ProgramEnded&) {
-    }
-    setProgramEndCatcher(false);
-    ::testing::internal::GetCapturedStderr();
-    PlayerRunTest::TearDown();
-  }
-  KitScopedClock clock{manualClock_};
-  MapScene scene_;
-};
+using TitlePassTest = StartedPlayerTest;
 
 TEST_F(TitlePassTest, RunningThePassTwiceGivesTheStateOfOnePass) {
   writeGame();

@@ -158,6 +158,15 @@ TEST(SystemServices, MemoryAndDiskFigures) {
   EXPECT_EQ(kitGetFreeDiskBytes("/no/such/folder/here"), -1);
 }
 
+TEST(SystemServices, TheWorkingSetGrowsWithMemoryInUse) {
+  const uint64_t before = kitGetProcessWorkingSet();
+  EXPECT_GT(before, 0u);
+  constexpr size_t kBlock = 64u << 20;
+  std::vector<char> block(kBlock, 1);  // every page written, so resident
+  const uint64_t during = kitGetProcessWorkingSet();
+  EXPECT_GE(during, before + kBlock / 2) << static_cast<int>(block[kBlock - 1]);
+}
+
 TEST_F(HeadlessWindow, CursorClipTakesADesktopRectangleAndIsReleased) {
   int x = 0, y = 0;
   kitGetWindowPosition(&x, &y);

@@ -19,6 +19,7 @@
 #include "platform/file_paths.h"
 #include "save_bytes.h"
 #include "save_game_folder.h"
+#include "saved_part_swap.h"
 #include "state/replay_recorder.h"
 #include "state/save_buffer.h"
 #include "state/save_file.h"
@@ -355,15 +356,24 @@ TEST_F(SaveFileTest, AnOlderFormatIsReadByItsOwnLayout) {
   EXPECT_TRUE(reports().empty());
 }
 
-// A save of the running game whose pictures section holds two pictures in
-// the pictures' own layout, scrambled with `seeds` (all 0: plain).
+// The pictures' section read by a reader that cannot read records yet, as
+// a part whose owner is older than the save would be.
+bool refusePictureRecords() {
+  int16_t count = 0;
+  if (!saveReadInt16(count)) return false;
+  if (count > 0) saveBuffer.unsupported = 1;
+  return count == 0;
+}
+
+void readPicturesAsAnOlderPlayer(SavedPartOps& pictures) {
+  pictures.read = [](std::any&) { return refusePictureRecords(); };
+  pictures.readLive = [] { return refusePictureRecords(); };
+}
+
+// A save of the running game whose pictures section holds two records of
+// 90 bytes, scrambled with `seeds` (all 0: plain).
 std::vector<uint8_t> saveHoldingPictures(const std::array<uint8_t, 3>& seeds) {
-  SaveSnapshot s;
-  s.variables = variableStore;
-  s.systemState = systemState;
-  s.parts = copyLiveSavedParts();
-  s.database = changeableDatabase;
-  s.relink();
+  SaveSnapshot s = snapshotOfLiveGame();
   auto sections = [&] {
     for (int i = 0; i < 20; ++i) saveWriteByte(0);
     saveWriteByte(25);
@@ -391,7 +401,8 @@ std::vector<uint8_t> saveHoldingPictures(const std::array<uint8_t, 3>& seeds) {
   return bytes;
 }
 
-TEST_F(SaveFileTest, ASaveHoldingPicturesIsRefusedButKept) {
+TEST_F(SaveFileTest, ASaveHoldingAPartThatCannotBeReadYetIsRefusedButKept) {
+  const SavedPartSwap olderReader(savedPicturePart, readPicturesAsAnOlderPlayer);
   const std::string refusal =
       "このセーブデータには、このバージョンのプレイヤーではまだ読み込めない内容が含まれています。ファイルはそのまま残しました";
   fillLiveState();
@@ -434,7 +445,8 @@ TEST_F(SaveFileTest, ASaveHoldingPicturesIsRefusedButKept) {
   }
 }
 
-TEST_F(SaveFileTest, ASaveHoldingPicturesWithABadChecksumIsBroken) {
+TEST_F(SaveFileTest, ASaveHoldingAPartThatCannotBeReadYetWithABadChecksumIsBroken) {
+  const SavedPartSwap olderReader(savedPicturePart, readPicturesAsAnOlderPlayer);
   std::vector<uint8_t> bytes = saveHoldingPictures({0x3C, 0x11, 0xA5});
   bytes[2] ^= 0x40;
   putFile(path(2), bytes);

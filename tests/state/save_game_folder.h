@@ -19,6 +19,20 @@
 #include "platform/file_paths.h"
 #include "state/save_file.h"
 #include "state/save_snapshot.h"
+#include "state/saved_parts.h"
+#include "state/system_state.h"
+#include "state/variable_store.h"
+
+// A snapshot of the running game, as the save command takes one.
+inline SaveSnapshot snapshotOfLiveGame() {
+  SaveSnapshot s;
+  s.variables = variableStore;
+  s.systemState = systemState;
+  s.parts = copyLiveSavedParts();
+  s.database = changeableDatabase;
+  s.relink();
+  return s;
+}
 
 class SaveGameFolder {
  public:

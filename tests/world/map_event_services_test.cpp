@@ -79,4 +79,49 @@ TEST_F(MapEventServicesTest, ForcedRouteAndScrollWaits) {
   EXPECT_TRUE(interpreterServices.mapScrolling());
 }
 
+TEST_F(MapEventServicesTest, RequestedEventsRunInListOrderFacingTheHeroUntilTheirScriptsEnd) {
+  using script::var;
+  // Event 4 stands first in the list; each notes its own direction while
+  // it runs and the order it ran in.
+  const CommandList script = ScriptBuilder()
+                                 .add(124, {var(10), 1 << 12, -1, 5})
+                                 .variable(var(20), var(20), 10, script::ops(0, 2))
+                                 .variable(var(20), var(20), var(10), script::ops(0, 0))
+                                 .build();
+  addEvent({.id = 4, .x = 2, .y = 5, .trigger = kTriggerActionKey, .commands = script});
+  addEvent({.id = 1, .x = 6, .y = 5, .trigger = kTriggerHeroTouch, .commands = script});
+  for (Game_Event& event : mapState.events) {
+    event.direction = 8;
+    event.startRequested = 1;
+  }
+  placeHero(8, 10);  // between them, on their row
+  variable(20) = 0;
+  frame();
+  // Both ran in one frame, one after the other: 4 facing right, 1 left.
+  EXPECT_EQ(variable(20), 64);
+  for (const Game_Event& event : mapState.events) {
+    EXPECT_EQ(event.direction, 8) << event.id << " turned back";
+    EXPECT_EQ(event.startRequested, 0) << event.id;
+  }
+}
+
+TEST_F(MapEventServicesTest, APageCallRunsThePageAsTheEventAndLeavesItsShownPage) {
+  using script::var;
+  EventPage second = pageOf({.graphic = "b.png", .commands = ScriptBuilder()
+                                                                .set(var(1), 5)
+                                                                .add(124, {var(2), 1 << 12, -1, 10})
+                                                                .build()});
+  second.conditionFlags[0] = 0x21;  // never: var 9 = 12345
+  second.leftOperands[0] = var(9);
+  second.rightOperands[0] = 12345;
+  addEvent({.id = 6, .x = 2, .y = 2, .graphic = "a.png", .commands = ScriptBuilder().set(var(1), 1).build()},
+           {second});
+  runScript(ScriptBuilder().add(210, {6, 1}).set(var(3), 1));
+  EXPECT_EQ(variable(1), 5) << "page 1, not the shown page 0";
+  EXPECT_EQ(variable(2), 6) << "the page runs as event 6";
+  EXPECT_EQ(variable(3), 1) << "the caller went on in the same frame";
+  EXPECT_EQ(mapState.events[0].activePage, 0);
+  EXPECT_EQ(mapState.events[0].graphicName, "a.png");
+}
+
 }  // namespace

@@ -138,6 +138,10 @@ TEST_F(VariablePlusTest, OtherInformation) {
   EXPECT_EQ(other(25), 3);
   EXPECT_EQ(other(26), 1);
   EXPECT_EQ(other(40), 0);
+  // The test program itself holds at least a mebibyte; the machine has
+  // some left.
+  EXPECT_GT(other(22), 0);
+  EXPECT_GT(other(23), 0);
   inputState.mouseLeftPushed = 1;
   inputState.mouseRightHeld = 1;
   EXPECT_EQ(other(7), 2);
@@ -201,7 +205,94 @@ TEST_F(VariablePlusTest, PicturesAndUnknownCategoriesStoreNothingUnexpected) {
   variable(1) = 9;
   runScript(ScriptBuilder().add(kPlus, {var(1), optionWord(5), 15}));
   EXPECT_EQ(variable(1), 9) << "category 5 does nothing";
-  EXPECT_EQ(plus(optionWord(4), 7, 9), 0);
+}
+
+// Stand-ins for the renderer, the sprites and the pictures, recording what
+// they were asked.
+struct AskedAutotile {
+  int32_t kind = -9, fallback = -9, x = -9, y = -9, layer = -9;
+  bool quarter = false;
+};
+AskedAutotile askedAutotile;
+int32_t answerAutotile(int32_t kind, int32_t fallback, int32_t x, int32_t y, int32_t layer, bool quarter) {
+  askedAutotile = {kind, fallback, x, y, layer, quarter};
+  return kind == 5 ? 20 : 100 + kind;  // kind 5 of code 16 maps for old data
+}
+bool answerSprite(Game_Character& character, int32_t& columns, int32_t& element) {
+  if (character.graphicName.empty()) return false;
+  columns = 6;
+  element = 9;
+  return true;
+}
+bool answerPicture(int32_t picture, int32_t property, int32_t& value) {
+  if (picture != 7) return false;
+  value = property * 10;
+  return true;
+}
+
+class VariablePlusSourcesTest : public VariablePlusTest {
+ protected:
+  void TearDown() override {
+    variablePlusSources = VariablePlusSources();
+    VariablePlusTest::TearDown();
+  }
+};
+
+TEST_F(VariablePlusSourcesTest, PicturesAnswerThroughThePictureList) {
+  struct Case {
+    int32_t picture, property, value;
+  };
+  const Case missing[] = {{7, 9, 0}, {7, 0, -1}, {7, 22, -1}, {3, 9, 0}};
+  for (const Case& c : missing) EXPECT_EQ(plus(optionWord(4), c.picture, c.property), c.value) << c.property;
+  variablePlusSources.pictureProperty = answerPicture;
+  const Case present[] = {{7, 9, 90}, {7, 0, 0}, {7, 2, 20}, {3, 9, 0}, {3, 0, -1}};
+  for (const Case& c : present)
+    EXPECT_EQ(plus(optionWord(4), c.picture, c.property), c.value) << c.picture << " " << c.property;
+  variable(2) = 7;
+  EXPECT_EQ(plus(optionWord(4), var(2), 2), 20) << "the picture number is resolved";
+}
+
+TEST_F(VariablePlusSourcesTest, AutotileInformationComesFromTheTopAutotileLayer) {
+  // Layer 0 holds autotile 3 everywhere, layer 1 autotile 5 at (2, 1),
+  // layer 2 a chip there.
+  for (auto& column : mapState.mapData.layers[0]) std::fill(column.begin(), column.end(), 400000);
+  mapState.mapData.layers[1][2][1] = 600000;
+  mapState.mapData.layers[2][2][1] = 7;
+  gameBasicData.shortSettings[gameSetting::dataVersion] = 230;
+  gameBasicData.fileIsUtf8 = 1;
+  EXPECT_EQ(position(11, 2, 1), -1) << "no renderer: nothing known";
+  variablePlusSources.autotileInfo = answerAutotile;
+  EXPECT_EQ(position(11, 2, 1), 100);
+  EXPECT_EQ(askedAutotile.layer, 1);
+  EXPECT_EQ(askedAutotile.fallback, 5);
+  EXPECT_EQ(askedAutotile.x, 4);
+  EXPECT_EQ(askedAutotile.y, 2);
+  EXPECT_FALSE(askedAutotile.quarter);
+  EXPECT_EQ(position(14, 1, 3, true), 103);
+  EXPECT_EQ(askedAutotile.layer, 0);
+  EXPECT_EQ(askedAutotile.x, 1);
+  EXPECT_TRUE(askedAutotile.quarter);
+  EXPECT_EQ(position(16, 0, 0), 20);
+  gameBasicData.shortSettings[gameSetting::dataVersion] = 229;
+  EXPECT_EQ(position(16, 0, 0), -1) << "16-31 are not numbers of older data";
+  for (auto& column : mapState.mapData.layers[0]) std::fill(column.begin(), column.end(), 5);
+  askedAutotile = {};
+  EXPECT_EQ(position(12, 0, 0), -1) << "a chip is no autotile";
+  EXPECT_EQ(askedAutotile.kind, -9);
+}
+
+TEST_F(VariablePlusSourcesTest, SpriteColumnsRowsAndCell) {
+  addEvent({.id = 2, .x = 3, .y = 4});
+  EXPECT_EQ(character(2, 18), 0) << "no sprite";
+  variablePlusSources.spriteCells = answerSprite;
+  EXPECT_EQ(character(2, 18), 6);
+  EXPECT_EQ(character(2, 19), 4);
+  EXPECT_EQ(character(2, 20), 9);
+  mapState.events[0].tileGraphic = 40;
+  EXPECT_EQ(character(2, 18), 1);
+  EXPECT_EQ(character(2, 19), 1);
+  mapState.events[0].graphicName.clear();
+  EXPECT_EQ(character(2, 19), 0) << "a character without a sprite";
 }
 
 }  // namespace

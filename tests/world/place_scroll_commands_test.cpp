@@ -1,0 +1,261 @@
+// Placing characters with the hero's transfer request (130) and moving the
+// map's view (281).
+
+#include <gtest/gtest.h>
+
+#include "builder/database_writer.h"
+#include "data/database_model.h"
+#include "platform/graph.h"
+#include "platform/pixels.h"
+#include "platform/window.h"
+#include "world_fixture.h"
+
+namespace {
+
+using script::var;
+
+constexpr int32_t kPlace = 130;
+constexpr int32_t kScroll = 281;
+constexpr int32_t kCurrentMap = 3;
+
+class PlaceCommandTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    savedSystemDatabase_ = systemDatabase;
+    systemDatabase = Database();
+    systemDatabase.kind = kSystemDatabase;
+    for (int t = 0; t < 7; ++t) addDatabaseType(systemDatabase, "type" + std::to_string(t), {"x"}, {1000}, {});
+    // Entry 1's map field names variable 4.
+    addDatabaseType(systemDatabase, "positions", {"map", "x", "y"}, {1000, 1001, 1002},
+                    {{"start", {2, 3, 4}, {}}, {"inn", {var(4), 6, 7}, {}}});
+    makeMap(std::vector<std::string>(8, std::string(10, '.')));
+    mapState.mapId = kCurrentMap;
+    placeHero(2, 2);
+    addEvent({.id = 5, .x = 1, .y = 1});
+  }
+  void TearDown() override {
+    systemDatabase = savedSystemDatabase_;
+    WorldTest::TearDown();
+  }
+
+  // Runs one 130 as map event 5 would; true when the script went past it.
+  bool place(std::vector<int32_t> arguments) {
+    runScript(ScriptBuilder().add(kPlace, std::move(arguments)).set(var(9), 1), -1, 1, 5);
+    const bool passed = variable(9) == 1;
+    variable(9) = 0;
+    return passed;
+  }
+
+ private:
+  Database savedSystemDatabase_;
+};
+
+TEST_F(PlaceCommandTest, TheHeroAndRegisteredPositionsRequestATransfer) {
+  variable(1) = -2;
+  variable(2) = 9;
+  variable(3) = 1;
+  variable(4) = 6;
+  struct Case {
+    const char* name;
+    std::vector<int32_t> arguments;
+    int32_t map, x, y;
+  };
+  const Case cases[] = {
+      {"the hero on the current map, in tiles", {-1, 4, 5, -1}, kCurrentMap, 8, 10},
+      {"the hero to another map", {-1, 4, 5, 7}, 7, 8, 10},
+      {"the map from a variable", {-1, 4, 5, var(2)}, 9, 8, 10},
+      {"half tiles by the option", {-1, 3, 5, 7, 0x1}, 7, 3, 5},
+      {"the option without the half-tile bit", {-1, 3, 5, 7, 0x0}, 7, 6, 10},
+      {"a variable holding -2 stays on this map", {var(1), 4, 5, 7}, kCurrentMap, 8, 10},
+      {"a registered position", {-10001, 0, 0, 0}, 2, 6, 8},
+      {"a registered position through variables", {-10001, var(3), 0, 0}, 6, 12, 14},
+  };
+  for (const Case& c : cases) {
+    screenState.transferRequested = 0;
+    EXPECT_FALSE(place(c.arguments)) << c.name << ": the event pauses for a frame";
+    EXPECT_EQ(screenState.transferRequested, 1) << c.name;
+    EXPECT_EQ(screenState.transferMapId, c.map) << c.name;
+    EXPECT_EQ(screenState.transferX, c.x) << c.name;
+    EXPECT_EQ(screenState.transferY, c.y) << c.name;
+  }
+  EXPECT_EQ(player.x, 2) << "the hero waits for the frame body's transfer";
+}
+
+TEST_F(PlaceCommandTest, OtherCharactersArePlacedAtOnce) {
+  variable(1) = -5000;
+  variable(2) = 5;
+  struct Case {
+    const char* name;
+    std::vector<int32_t> arguments;
+    const Game_Character* moved;
+    int32_t x, y;
+  };
+  const Game_Character* event = &mapState.events[0];
+  const Case cases[] = {
+      {"this event as written", {-2, 4, 5, 0}, event, 8, 10},
+      {"an event by id", {5, 6, 1, 0}, event, 12, 2},
+      {"an event by id in half tiles", {5, 3, 7, 0, 0x1}, event, 3, 7},
+      {"an event through a variable", {var(2), 2, 2, 0}, event, 4, 4},
+      {"the first follower", {-3, 7, 6, 0}, &player.followers[0], 14, 12},
+      {"a variable holding -5000: nobody", {var(1), 7, 6, 0}, nullptr, 0, 0},
+      {"an event that is not there", {9, 7, 6, 0}, nullptr, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(place(c.arguments)) << c.name;
+    EXPECT_EQ(screenState.transferRequested, 0) << c.name;
+    if (c.moved) {
+      EXPECT_EQ(c.moved->x, c.x) << c.name;
+      EXPECT_EQ(c.moved->y, c.y) << c.name;
+    }
+  }
+  EXPECT_EQ(player.x, 2);
+  EXPECT_EQ(player.y, 2);
+}
+
+TEST_F(PlaceCommandTest, ASecondTransferWaitsForTheFirst) {
+  start(mainInterpreter, ScriptBuilder().add(kPlace, {-1, 1, 1, -1}).add(kPlace, {-1, 2, 3, -1}).set(var(9), 1));
+  for (int i = 0; i < 5; ++i) runFrame(mainInterpreter);
+  EXPECT_EQ(screenState.transferX, 2) << "the first request stays as it was";
+  EXPECT_EQ(variable(9), 0);
+
+  screenState.transferRequested = 0;  // the frame body carried it out
+  runFrame(mainInterpreter);
+  EXPECT_EQ(screenState.transferRequested, 1);
+  EXPECT_EQ(screenState.transferX, 4);
+  EXPECT_EQ(screenState.transferY, 6);
+
+  // A running transition holds the request back the same way.
+  screenState.transferRequested = 0;
+  screenState.transitionActive = 1;
+  runScript(ScriptBuilder().add(kPlace, {-1, 5, 5, -1}), -1, 3);
+  EXPECT_EQ(screenState.transferRequested, 0);
+}
+
+TEST_F(PlaceCommandTest, ATransferToAnotherMapHoldsTheScriptUntilItIsDone) {
+  start(mainInterpreter, ScriptBuilder().add(kPlace, {-1, 1, 1, 8}).set(var(9), 1));
+  for (int i = 0; i < 4; ++i) runFrame(mainInterpreter);
+  EXPECT_EQ(variable(9), 0);
+  mapState.mapId = 8;
+  screenState.transferRequested = 0;
+  runFrame(mainInterpreter);
+  EXPECT_EQ(variable(9), 1);
+}
+
+TEST_F(PlaceCommandTest, TheOptionStartsThePreparedTransition) {
+  kitSetScreenMode(screenWidth, screenHeight, 32, 60);
+  kitDeleteAllGraphs();
+  screenState.createTransitionBuffers();
+  screenState.transitionValue = 12;
+  struct Case {
+    const char* name;
+    std::vector<int32_t> arguments;
+    uint8_t windowOpen;
+    uint8_t active, waits;
+  };
+  const Case cases[] = {
+      {"none", {-1, 1, 1, -1, 0x00}, 0, 0, 0},
+      {"start", {-1, 1, 1, -1, 0x10}, 0, 1, 0},
+      {"start and wait", {-1, 1, 1, -1, 0x20}, 0, 1, 1},
+      {"another character starts it too", {5, 1, 1, 0, 0x10}, 0, 1, 0},
+      {"an open window keeps it back", {-1, 1, 1, -1, 0x10}, 1, 0, 0},
+      {"mode 3 is nothing", {-1, 1, 1, -1, 0x30}, 0, 0, 0},
+      {"without the option word nothing starts", {-1, 1, 1, -1}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    screenState.transferRequested = 0;
+    screenState.transitionActive = 0;
+    screenState.transitionFlag = 0;
+    screenState.drawSuppressed = 1;
+    screenState.windowOpen = c.windowOpen;
+    kitSetGraphPixel(kKitBackBuffer, 3, 2, 0xFF405060u);
+    kitSetGraphPixel(screenState.transitionGraph, 3, 2, 0xFF000000u);
+    place(c.arguments);
+    EXPECT_EQ(screenState.transitionActive, c.active) << c.name;
+    EXPECT_EQ(screenState.transitionFlag, c.waits) << c.name;
+    if (c.active) {
+      EXPECT_EQ(screenState.transitionTimeLeft, 12) << c.name;
+      EXPECT_EQ(screenState.drawSuppressed, 0) << c.name;
+      EXPECT_EQ(kitGetGraphPixel(screenState.transitionGraph, 3, 2) & 0xFFFFFFu, 0x405060u) << c.name;
+    }
+  }
+  kitDeleteAllGraphs();
+}
+
+class ScrollCommandTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    makeMap(std::vector<std::string>(40, std::string(60, '.')));
+    placeHero(40, 30);
+  }
+};
+
+TEST_F(ScrollCommandTest, ScrollsByADistance) {
+  variable(1) = -3;
+  struct Case {
+    const char* name;
+    int32_t options, dx, dy;
+    int32_t leftX, dirX, leftY, dirY;
+  };
+  const Case cases[] = {
+      {"tiles", 0x40, 2, -1, 256, 6, 128, 8},
+      {"pixels", 0x240, 10, 3, 40, 6, 12, 2},
+      {"a distance from a variable", 0x40, var(1), 0, 384, 4, 0, 8},
+  };
+  for (const Case& c : cases) {
+    runScript(ScriptBuilder().add(kScroll, {c.options, c.dx, c.dy}));
+    EXPECT_EQ(mapState.scrollLeftX, c.leftX) << c.name;
+    EXPECT_EQ(mapState.scrollDirX, c.dirX) << c.name;
+    EXPECT_EQ(mapState.scrollLeftY, c.leftY) << c.name;
+    EXPECT_EQ(mapState.scrollDirY, c.dirY) << c.name;
+    EXPECT_EQ(interpreter_.waitScroll, 0) << c.name;
+  }
+}
+
+TEST_F(ScrollCommandTest, AtOnceWithTheWaitBitStillWaitsForTheEnd) {
+  for (const bool wait : {false, true}) {
+    mapState.displayX = 0;
+    variable(9) = 0;
+    start(mainInterpreter, ScriptBuilder().add(kScroll, {0x80 | (wait ? 0x100 : 0), 3, 0}).set(var(9), 1));
+    frame();
+    EXPECT_EQ(variable(9), wait ? 0 : 1) << wait;
+    frame();
+    EXPECT_EQ(mapState.displayX, 384) << wait;
+    EXPECT_EQ(variable(9), 1) << wait;
+  }
+}
+
+TEST_F(ScrollCommandTest, BackToTheHeroCentresHimWithinTheMap) {
+  systemState.systemValue131 = 16;
+  mapState.displayX = 100;
+  mapState.displayY = 50;
+  runScript(ScriptBuilder().add(kScroll, {0x41}));
+  // ((40 + 1) x 32 - 640 - 2 x 16) x 2 and ((30 + 1) x 32 - 480) x 2.
+  EXPECT_EQ(mapState.scrollLeftX, 1280 - 100);
+  EXPECT_EQ(mapState.scrollLeftY, 1024 - 50);
+  EXPECT_EQ(mapState.scrollDirX, 6);
+
+  // A map narrower than the screen: the target is 0.
+  makeMap(std::vector<std::string>(40, std::string(8, '.')));
+  placeHero(14, 30);
+  systemState.systemValue131 = -400;
+  runScript(ScriptBuilder().add(kScroll, {0x141}));
+  EXPECT_EQ(mapState.scrollLeftX, 100);
+  EXPECT_EQ(mapState.scrollDirX, 4);
+  EXPECT_EQ(interpreter_.waitScroll, 1);
+}
+
+TEST_F(ScrollCommandTest, TheViewLockIsSetAndClearedWithoutAWait) {
+  interpreter_ = EventInterpreter();
+  runScript(ScriptBuilder().add(kScroll, {0x102}));
+  EXPECT_EQ(systemState.scrollSetting, 1);
+  EXPECT_EQ(interpreter_.waitScroll, 0);
+  runScript(ScriptBuilder().add(kScroll, {0x5, 3, 3}));
+  EXPECT_EQ(systemState.scrollSetting, 1) << "mode 5 does nothing";
+  EXPECT_EQ(mapState.scrollLeftX, 0);
+  runScript(ScriptBuilder().add(kScroll, {0x3}));
+  EXPECT_EQ(systemState.scrollSetting, 0);
+}
+
+}  // namespace
