@@ -8,6 +8,8 @@
 
 #include "core/embedded_blocks.h"
 #include "pictures/picture_draw.h"
+#include "pictures/picture_mouse_over.h"
+#include "pictures/picture_properties.h"
 #include "pictures/picture_text_support.h"
 #include "pictures/picture_update.h"
 #include "state/input_state.h"
@@ -88,6 +90,33 @@ TEST_F(TextRevealTest, AKeyWaitHoldsTheRevealUntilDecideIsPushed) {
   for (int i = 0; i < 5; ++i) shown = frame(p);
   EXPECT_EQ(shown, "abcd");
   EXPECT_GT(p.textRenderer.progress, held);
+}
+
+TEST_F(TextRevealTest, PropertiesReadTheRevealTheSizeAndTheBoxOfTheText) {
+  systemState.systemValue11 = 30;
+  Picture& p = addPicture(1);
+  TextShowArguments show;
+  show.text = "abcd";
+  show.x = 50;
+  show.y = 40;
+  show.on(p);
+  // The measured text: four glyphs of 12 in a 24-pixel line.
+  EXPECT_EQ(getPictureProperty(p, 2), 48);
+  EXPECT_EQ(getPictureProperty(p, 3), 24);
+  frame(p);
+  EXPECT_EQ(getPictureProperty(p, 10), 0);
+  for (int i = 0; i < 3; ++i) frame(p);
+  EXPECT_EQ(getPictureProperty(p, 10), 1) << "the last character is revealed";
+
+  struct Case {
+    int32_t x, y;
+    bool over;
+  };
+  for (const Case c : {Case{50, 40, true}, Case{97, 63, true}, Case{99, 50, false}, Case{60, 65, false},
+                       Case{49, 50, false}}) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_EQ(isPointOverPicture(p, c.x, c.y), c.over);
+  }
 }
 
 }  // namespace
