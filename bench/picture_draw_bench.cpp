@@ -8,8 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "core/screen_geometry.h"
-#include "memcpy_reference.h"
+#include "frame_bench_support.h"
 #include "pictures/picture.h"
 #include "pictures/picture_draw.h"
 #include "platform/blend.h"
@@ -68,12 +67,7 @@ std::vector<Picture> pictureScene(SceneMix mix) {
 }
 
 void BM_PictureFrame(benchmark::State& state) {
-  kitSetScreenMode(kWidth, kHeight, 32, 60);
-  screenWidth = kWidth;
-  screenHeight = kHeight;
-  screenScale = 1;
-  kitSetDrawThreads(1);
-  kitSetDrawTarget(-2);
+  setUpFrameScreen(kWidth, kHeight);
   kitSetDrawFilter(1);
   std::vector<Picture> scene = pictureScene(static_cast<SceneMix>(state.range(0)));
   // Pixels covered per frame, a pass each: the second pass of a positive
@@ -88,11 +82,7 @@ void BM_PictureFrame(benchmark::State& state) {
     kitClearDrawTarget();
     for (Picture& p : scene) drawPicture(p, 1);
   }
-  const double perFrame = clock.secondsPerIteration(state);
-  const double copy = memcpySeconds(size_t{kWidth} * kHeight * 4);
-  state.counters["ms_per_frame"] = perFrame * 1e3;
-  state.counters["memcpy_ms"] = copy * 1e3;
-  state.counters["frame_over_memcpy"] = perFrame / copy;
+  const double perFrame = reportFrameBesideMemcpy(state, clock, kWidth, kHeight);
   state.counters["ns_per_pixel"] = perFrame * 1e9 / covered;
   kitSetDrawThreads(0);
   kitSetDrawFilter(0);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/database_writer.h"
+#include "frame_bench_support.h"
 #include "core/embedded_blocks.h"
 #include "core/screen_geometry.h"
 #include "data/database_model.h"
@@ -29,13 +29,7 @@ const char* const kLines[] = {
 };
 
 void setUpGame() {
-  systemDatabase = Database();
-  for (int t = 0; t < 13; ++t) {
-    std::vector<DemoEntry> entries;
-    if (t == 12)
-      for (int i = 0; i < 8; ++i) entries.push_back({"c", {255 - i * 20, 80 + i * 20, 40 * i}, {}});
-    addDatabaseType(systemDatabase, "t" + std::to_string(t), {"r", "g", "b"}, {1000, 1001, 1002}, entries);
-  }
+  fillTextPalette();
   systemState.defaultFontSize = 16;  // 20 lines of 16 + 6 pixels fit a 480-pixel screen
   std::vector<uint32_t> pixels(24 * 24, 0xFFCC8844u);
   iconTable.iconHandles = {0, kitCreateGraphFromPixels(pixels.data(), 24, 24, true)};

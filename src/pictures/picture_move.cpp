@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/screen_geometry.h"
-#include "media/text_renderer.h"
 #include "pictures/picture_delay_queue.h"
 #include "pictures/picture_placement.h"
 #include "pictures/picture_show_steps.h"
+#include "pictures/picture_text.h"
 #include "pictures/picture_values.h"
 
 namespace {
@@ -109,7 +109,7 @@ void movePicture(Picture& picture, int32_t x, int32_t y, int32_t pattern, int32_
   }
   setMoveTargets(picture, pattern, opacity, blend, zoomX, zoomY, angle, color);
   if (picture.isText) {
-    measureText(picture.textRenderer, picture.cellWidth, picture.cellHeight);
+    measurePictureText(picture, picture.cellWidth, picture.cellHeight);
   } else if (!picture.isWindow && !passesPatternCheck(picture)) {
     return;
   }

@@ -10,7 +10,7 @@
 #include "pictures/picture_list.h"
 #include "pictures/picture_show.h"
 #include "pictures/picture_show_free.h"
-#include "pictures/picture_text_show_stand_in.h"
+#include "pictures/picture_show_text.h"
 #include "world/map_state.h"
 
 namespace {

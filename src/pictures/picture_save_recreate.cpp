@@ -2,8 +2,8 @@
 #include "pictures/picture_save_steps.h"
 #include "pictures/picture_show_steps.h"
 #include "pictures/picture_sources.h"
+#include "pictures/picture_text.h"
 #include "platform/graph.h"
-#include "state/system_state.h"
 
 namespace {
 
@@ -15,12 +15,8 @@ constexpr int32_t kLastShapeKind = 5;
 
 void remeasureText(Picture& p) {
   p.hidden = 0;
-  p.textRenderer.displaySpeed = static_cast<double>(systemState.systemValue11);
   p.textRenderer.laidOutText.clear();
-  int32_t width = 0, height = 0;
-  measureText(p.textRenderer, width, height);
-  p.cellWidth = p.startCellWidth = width;
-  p.cellHeight = p.startCellHeight = height;
+  remeasurePictureText(p);
 }
 
 // A window's divisions are its size in pixels; its skin is cut 3 x 3 all

@@ -1,6 +1,8 @@
 #include "pictures/picture_text.h"
 
+#include "media/text_renderer.h"
 #include "pictures/picture_list.h"
+#include "state/system_state.h"
 
 namespace {
 
@@ -16,4 +18,18 @@ std::string getPictureText(int32_t number) {
   const Picture& picture = pictureList.pictures[static_cast<size_t>(position)];
   if (picture.number != number) return kPictureNotFoundText;
   return upToZero(picture.isText ? picture.textRenderer.shownText : picture.sourceName);
+}
+
+void measurePictureText(Picture& picture, int32_t& width, int32_t& height) {
+  width = height = 0;
+  // The renderer keeps the last text's lines for an empty one; a picture
+  // showing nothing has no size.
+  if (!picture.textRenderer.shownText.empty()) measureText(picture.textRenderer, width, height);
+}
+
+void remeasurePictureText(Picture& picture) {
+  picture.textRenderer.displaySpeed = static_cast<double>(systemState.systemValue11);
+  measurePictureText(picture, picture.cellWidth, picture.cellHeight);
+  picture.startCellWidth = picture.cellWidth;
+  picture.startCellHeight = picture.cellHeight;
 }

@@ -15,8 +15,8 @@
 #include "pictures/picture_movie_state.h"
 #include "pictures/picture_show.h"
 #include "pictures/picture_show_free.h"
+#include "pictures/picture_show_text.h"
 #include "pictures/picture_watch.h"
-#include "pictures/picture_text_show_stand_in.h"
 #include "state/input_state.h"
 
 namespace {
