@@ -47,6 +47,12 @@ PassRows passRows(const LayerPassView& view, const TileDrawRange& range, int32_t
 // The map row that pass 1 puts at screen row 0.
 int64_t passOneRowBase(const LayerPassView& view);
 
+// A map cell and the top-left corner it is drawn at (logical pixels).
+struct MapCellPlace {
+  int32_t column = 0, row = 0;
+  int32_t x = 0, y = 0;
+};
+
 // Index of a screen cell in the renderer's per-cell tables, -1 outside them.
 int32_t cacheIndexOf(const TileDrawRange& range, int32_t c, int32_t r);
 bool cacheRowInside(const TileDrawRange& range, int32_t r);
@@ -57,3 +63,31 @@ void applyMapMaskMode();
 // Reports the invalid TileId and ends the program (exit code 1). Returns
 // only when a test replaced the ending; the frame's tiles then stop.
 void endForInvalidTile(TileId tile, int32_t layer, int32_t column, int32_t row);
+
+// Calls drawRow(r, place) for each screen row r of the pass that shows a
+// map row, top to bottom, with the place's row and y set; stops at the
+// first row outside the per-cell tables or when drawRow returns false.
+template <class DrawRow>
+void forEachPassRow(const LayerPassView& view, const TileDrawRange& range, int32_t pass, int32_t row,
+                    DrawRow drawRow) {
+  const PassRows rows = passRows(view, range, pass, row);
+  for (int32_t r = rows.first; r < rows.end; ++r) {
+    if (!cacheRowInside(range, r)) return;
+    MapCellPlace at;
+    if (!mapRowAt(view, r, at.row)) continue;
+    at.y = cellScreenY(view, r);
+    if (!drawRow(r, at)) return;
+  }
+}
+
+// The range stored for this frame, or the one `compute` gives, stored,
+// when the frame has none yet.
+template <class Compute>
+TileDrawRange tileDrawRangeOfFrame(Compute compute) {
+  TileDrawRange range = loadTileDrawRange();
+  if (range.firstColumn == kDrawRangeNotComputed) {
+    range = compute();
+    storeTileDrawRange(range);
+  }
+  return range;
+}

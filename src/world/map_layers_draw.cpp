@@ -49,12 +49,7 @@ TileSources tileSourcesOf(const MapRenderer& renderer) {
 
 enum class CellEnd { done, held, programEnded };
 
-struct CellPlace {
-  int32_t column, row;  // map cell
-  int32_t x, y;         // logical pixels
-};
-
-void drawAutotile(const AutotileSource& a, TileId tile, int32_t animationFrame, const CellPlace& at, int32_t ts,
+void drawAutotile(const AutotileSource& a, TileId tile, int32_t animationFrame, const MapCellPlace& at, int32_t ts,
                   const TilePlacement& placement) {
   const int32_t frame = animationFrame % a.frames;
   const int32_t half = ts / 2;
@@ -70,7 +65,7 @@ void drawAutotile(const AutotileSource& a, TileId tile, int32_t animationFrame, 
 }
 
 CellEnd drawCellLayers(MapRenderer& renderer, const TileSources& sources, const TilePlacement& placement,
-                       int32_t pass, int32_t ts, const CellPlace& at, int32_t& progress) {
+                       int32_t pass, int32_t ts, const MapCellPlace& at, int32_t& progress) {
   for (int32_t layer = progress + 1; layer <= 2; ++layer) {
     TileId tile = 0;
     if (!tileAtCell(layer, at.column, at.row, tile)) continue;
@@ -126,27 +121,19 @@ void drawStandardLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
   view.displayX = renderer.displayX;
   view.displayY = renderer.displayY;
 
-  TileDrawRange range = loadTileDrawRange();
-  if (range.firstColumn == kDrawRangeNotComputed) {
-    range = standardTileDrawRange(ts);
-    storeTileDrawRange(range);
-  }
+  const TileDrawRange range = tileDrawRangeOfFrame([ts] { return standardTileDrawRange(ts); });
   const TileSources sources = tileSourcesOf(renderer);
   const TilePlacement placement = currentTilePlacement(false);
-  const PassRows rows = passRows(view, range, pass, row);
-  for (int32_t r = rows.first; r < rows.end; ++r) {
-    if (!cacheRowInside(range, r)) break;
-    CellPlace at{};
-    if (!mapRowAt(view, r, at.row)) continue;
-    at.y = cellScreenY(view, r);
+  forEachPassRow(view, range, pass, row, [&](int32_t r, MapCellPlace at) {
     for (int32_t c = range.firstColumn; c < range.columnEnd; ++c) {
       const int32_t cache = cacheIndexOf(range, c, r);
       if (cache < 0 || !mapColumnAt(view, c, at.column)) continue;
       at.x = cellScreenX(view, c);
       int32_t& progress = renderer.layerProgress[static_cast<size_t>(cache)];
-      if (drawCellLayers(renderer, sources, placement, pass, ts, at, progress) == CellEnd::programEnded) return;
+      if (drawCellLayers(renderer, sources, placement, pass, ts, at, progress) == CellEnd::programEnded) return false;
     }
-  }
+    return true;
+  });
 }
 
 }  // namespace

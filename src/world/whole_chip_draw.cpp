@@ -57,12 +57,8 @@ int32_t chipFrameGraph(const MapRenderer& renderer, int64_t index) {
   return static_cast<uint64_t>(frame) < cells.size() ? cells[static_cast<size_t>(frame)] : -1;
 }
 
-struct ChipCell {
-  int32_t column, row, x, y;
-};
-
 // False when an invalid tile ended the program.
-bool drawChipCell(MapRenderer& renderer, const TilePlacement& placement, int32_t pass, const ChipCell& at,
+bool drawChipCell(MapRenderer& renderer, const TilePlacement& placement, int32_t pass, const MapCellPlace& at,
                   int32_t& progress) {
   for (int32_t layer = progress + 1; layer <= 2; ++layer) {
     TileId tile = 0;
@@ -118,11 +114,9 @@ void drawWholeChipLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
   LayerPassView view;
   if (!currentLayerPassView(renderer, view)) return;
 
-  TileDrawRange range = loadTileDrawRange();
-  if (range.firstColumn == kDrawRangeNotComputed) {
-    range = wholeChipTileDrawRange(view.tileSize, zoom, mapState.zoomCenterX, mapState.zoomCenterY);
-    storeTileDrawRange(range);
-  }
+  const TileDrawRange range = tileDrawRangeOfFrame([&view, zoom] {
+    return wholeChipTileDrawRange(view.tileSize, zoom, mapState.zoomCenterX, mapState.zoomCenterY);
+  });
   if (pass == 0 && (screenState.chipRunsInvalid || !renderer.emptyRunsBuilt ||
                     renderer.emptyRunsKey != runsKeyOf(view, range))) {
     screenState.chipRunsInvalid = 0;
@@ -130,12 +124,7 @@ void drawWholeChipLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
   }
   const int32_t count = columnCount(range);
   const TilePlacement placement = currentTilePlacement(true);
-  const PassRows rows = passRows(view, range, pass, row);
-  for (int32_t r = rows.first; r < rows.end; ++r) {
-    if (!cacheRowInside(range, r)) break;
-    ChipCell at{};
-    if (!mapRowAt(view, r, at.row)) continue;
-    at.y = cellScreenY(view, r);
+  forEachPassRow(view, range, pass, row, [&](int32_t r, MapCellPlace at) {
     const int32_t* entries = &renderer.emptyRuns[static_cast<size_t>(int64_t{r} + range.rowCacheOffset) * kTileCacheSide];
     for (int32_t j = 0; j < count;) {
       const int32_t c = range.firstColumn + j;
@@ -143,12 +132,13 @@ void drawWholeChipLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
       if (cache >= 0 && mapColumnAt(view, c, at.column)) {
         at.x = cellScreenX(view, c);
         if (!drawChipCell(renderer, placement, pass, at, renderer.chipLayerProgress[static_cast<size_t>(cache)]))
-          return;
+          return false;
       }
       // The table only ever points forward; anything else ends the row.
       const int32_t next = entries[j];
       if (next <= j) break;
       j = next;
     }
-  }
+    return true;
+  });
 }
