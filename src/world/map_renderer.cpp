@@ -3,6 +3,8 @@
 #include "world/map_state.h"
 #include "world/tileset_graphics.h"
 
+const MapRenderer* liveMapRenderer = nullptr;
+
 MapRenderer::MapRenderer()
     : layerProgress(static_cast<size_t>(kTileCacheSide) * kTileCacheSide, -1),
       chipLayerProgress(static_cast<size_t>(kTileCacheSide) * kTileCacheSide, -1),

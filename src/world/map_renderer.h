@@ -50,6 +50,10 @@ struct MapRenderer {
   MapRenderer& operator=(const MapRenderer&) = delete;
 };
 
+// The renderer of the running map scene, null while there is none; the
+// information command asks it about the autotiles drawn.
+extern const MapRenderer* liveMapRenderer;
+
 // Loads the tileset's graphics again and rebuilds the draw priority from
 // the map's attribute table.
 void refreshTileset(MapRenderer& renderer);

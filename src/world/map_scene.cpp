@@ -6,7 +6,10 @@
 #include "world/map_layers_draw.h"
 #include "world/tileset_graphics.h"
 
+MapScene::MapScene() { liveMapRenderer = &renderer; }
+
 MapScene::~MapScene() {
+  if (liveMapRenderer == &renderer) liveMapRenderer = nullptr;
   releaseChoiceSkins(choiceWindow);
   if (activeChoiceWindow == &choiceWindow) activeChoiceWindow = nullptr;
   if (activeMessageWindow == &messageWindow) activeMessageWindow = nullptr;

@@ -35,7 +35,7 @@ struct MapScene {
   // Indexed by the scene variable: 0 nothing, 1 the map scene's frames.
   std::array<SceneFunction, 2> sceneTable{};
 
-  MapScene() = default;
+  MapScene();
   MapScene(const MapScene&) = delete;
   MapScene& operator=(const MapScene&) = delete;
   ~MapScene();

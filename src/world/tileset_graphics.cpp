@@ -88,6 +88,9 @@ void loadWholeChipImages(MapRenderer& renderer) {
   renderer.chipCells.assign(n, {});
   std::vector<int32_t>& sizes = wholeChipFrameSizes();
   sizes.assign(n, 0);
+  // Chip image i shows attribute index i - 1: every chip that has an image
+  // gets an attribute, and so a draw priority.
+  if (n > 1 && mapState.tileAttributes.size() < n - 1) mapState.tileAttributes.resize(n - 1, 0);
   for (size_t i = 0; i < n; ++i) {
     if (names[i].empty()) continue;
     const int32_t frames = std::max(1, i < counts.size() ? counts[i] : 1);

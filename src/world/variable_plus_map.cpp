@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "data/game_basic_data.h"
+#include "world/autotile_info.h"
 #include "world/character_steps.h"
+#include "world/map_renderer.h"
 #include "world/map_state.h"
 #include "world/variable_plus.h"
 #include "world/world_settings.h"
@@ -57,6 +59,24 @@ int32_t rearrangedAttributes(int32_t index) {
          ((bits & 0x80) ? 16 : 0);
 }
 
+int64_t wrapped(int64_t v, int64_t size) { return size > 0 ? ((v % size) + size) % size : v; }
+
+// What the scene's renderer knows of the autotile on the top layer that
+// holds one (index 1 .. 31), asked at the wrapped half-tile position.
+int32_t autotileInformation(int32_t code, int64_t hx, int64_t hy, bool halfTiles) {
+  int32_t layer = 0;
+  for (int32_t l = 2; l >= 1 && layer == 0; --l) {
+    const int32_t index = tileAt(hx, hy, l);
+    if (index >= 1 && index <= 31) layer = l;
+  }
+  const int32_t index = tileAt(hx, hy, layer);
+  if (index < 1 || index > 31 || !liveMapRenderer) return -1;
+  const int32_t value =
+      queryAutotileInfo(*liveMapRenderer, code - 11, index, static_cast<int32_t>(wrapped(hx, mapHalfWidth())),
+                        static_cast<int32_t>(wrapped(hy, mapHalfHeight())), layer, halfTiles ? 1 : 0);
+  return code == 16 ? mapIndexForOldData(value) : value;
+}
+
 }  // namespace
 
 int32_t readMapPositionPlus(int32_t code, int32_t x, int32_t y, bool halfTiles) {
@@ -90,7 +110,6 @@ int32_t readMapPositionPlus(int32_t code, int32_t x, int32_t y, bool halfTiles) 
     case 18:
     case 19: return rearrangedAttributes(tileAt(hx, hy, code - 17));
     default:
-      // 11-16 describe autotile drawing, which the tile renderer answers.
-      return code >= 11 && code <= 16 ? -1 : 0;
+      return code >= 11 && code <= 16 ? autotileInformation(code, hx, hy, halfTiles) : 0;
   }
 }

@@ -13,6 +13,7 @@
 #include "app/title_pass.h"
 #include "builder/demo_tiles.h"
 #include "platform/pixels.h"
+#include "state/screen_state.h"
 #include "core/error_report.h"
 #include "player_run_fixture.h"
 #include "world/map_scene.h"
@@ -69,6 +70,15 @@ TEST_F(DemoMapDrawTest, TheDemoShowsItsMap) {
   EXPECT_EQ(kitGetGraphPixel(-2, 8 * kDemoTileSize + 2, 1 * kDemoTileSize + 2), 0xFFC8A46Au);
   const uint32_t water = kitGetGraphPixel(-2, 14 * kDemoTileSize + 5, 2 * kDemoTileSize + 5);
   EXPECT_TRUE(water == 0xFF2E6CC0u || water == 0xFF5AA0E8u) << std::hex << water;
+
+  // A chip setting asks for the tileset again; the frame takes it.
+  mapState.tileAttributes[32 + kDemoGrassChip] = 0x10;
+  screenState.tilesetRefreshRequest = 1;
+  updateAndDrawFrame(scene_);
+  EXPECT_EQ(screenState.tilesetRefreshRequest, 0);
+  uint8_t priority = 0;
+  ASSERT_TRUE(drawPriorityAt(scene_.renderer, 32 + kDemoGrassChip, priority));
+  EXPECT_EQ(priority, 2);
 }
 
 TEST_F(DemoMapDrawTest, TheReportIsFollowedByTheOrderlyEnd) {

@@ -58,6 +58,16 @@ TEST_F(WholeChipDrawTest, ChipImagesDrawAtTheirSizeOffsetAndFrame) {
   EXPECT_TRUE(reports().empty());
 }
 
+TEST_F(WholeChipDrawTest, ChipsPastTheTilesetsAttributesGetAPriority) {
+  // Chip 40 (image 73) lies past the 64 attributes of the map.
+  setWholeChipImage(73, WholeChipImage{"frames.png", 0, 0, 2, 3});
+  put(1, 2, 2, 40);
+  MapRenderer renderer;
+  EXPECT_GE(mapState.tileAttributes.size(), 73u);
+  drawFrame(renderer);
+  EXPECT_EQ(pixel(36, 36), kFirst & 0xFFFFFF);
+}
+
 TEST_F(WholeChipDrawTest, ZeroFrameCountsAndIntervalsCountAsOne) {
   put(0, 1, 1, 0);
   MapRenderer renderer;
