@@ -40,12 +40,7 @@ class DemoMapDrawTest : public PlayerRunTest {
     PlayerRunTest::TearDown();
   }
   void startGame() {
-    resetProgramGlobals();
-    setProgramEndCatcher(true);
-    PlayerOptions options;
-    options.gameFolder = folder_;
-    ::testing::internal::CaptureStderr();
-    ASSERT_EQ(startUp({}, options, scene_), 0);
+    startInProcess(scene_);
     reportedLines().clear();
     setErrorReportHook([](const std::string& a, const std::string& b, const std::string& c) {
       reportedLines().insert(reportedLines().end(), {a, b, c});

@@ -63,14 +63,7 @@ PassResult capture() {
 
 class TitlePassTest : public PlayerRunTest {
  protected:
-  void startGame(const std::vector<std::string>& arguments = {}) {
-    resetProgramGlobals();
-    setProgramEndCatcher(true);
-    PlayerOptions options;
-    options.gameFolder = folder_;
-    ::testing::internal::CaptureStderr();
-    ASSERT_EQ(startUp(arguments, options, scene_), 0);
-  }
+  void startGame(const std::vector<std::string>& arguments = {}) { startInProcess(scene_, arguments); }
   void TearDown() override {
     try {
       releaseForShutdown();
