@@ -214,6 +214,11 @@ void drawFrame(MapScene& scene) {
   screenState.drawTime = kitGetUs() - t0;
 }
 
+void refreshSceneTileset(MapScene& scene) {
+  refreshTileset(scene);
+  if (systemState.tileGraphicsMode == 1) loadTilesetGraphics(scene);
+}
+
 // Quarter pixels to pixels, truncating toward zero.
 int32_t toPixels(int32_t quarterPixels) { return quarterPixels / 4; }
 
@@ -243,14 +248,18 @@ void updateAndDrawFrame(MapScene& scene) {
   systemState.frameCounter = (systemState.frameCounter + 1) % 10'000'000;
   if (screenState.graphicsRestored) {
     screenState.graphicsRestored = 0;
-    refreshTileset(scene);
-    if (systemState.tileGraphicsMode == 1) loadTilesetGraphics(scene);
+    refreshSceneTileset(scene);
   }
 
   const bool completed = gameDataVersion() >= 231 ? updateCurrentOrder(scene) : updateOldOrder(scene);
   if (!completed) return;
 
   flushDirtySaves();
+  // Chip settings and tileset changes of this frame show in its drawing.
+  if (screenState.tilesetRefreshRequest) {
+    screenState.tilesetRefreshRequest = 0;
+    refreshSceneTileset(scene);
+  }
   screenState.updateTimes[0] = kitGetUs() - screenState.updateTimes[0];
   scene.drawOriginX = toPixels(mapState.displayX);
   scene.drawOriginY = toPixels(mapState.displayY);

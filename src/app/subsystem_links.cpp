@@ -9,8 +9,10 @@
 #include "interpreter/interpreter_services.h"
 #include "media/media_links.h"
 #include "net/download_command.h"
+#include "pictures/mask_screen_record.h"
 #include "pictures/picture_links.h"
 #include "state/game_state_links.h"
+#include "world/map_draw_links.h"
 #include "world/world_links.h"
 
 void installSubsystemLinks() {
@@ -25,4 +27,6 @@ void installSubsystemLinks() {
   interpreterServices.debugWindowOpen = isDebugWindowOpen;
   interpreterServices.debugLogChanged = [] { debugLogChanged = 1; };
   interpreterServices.endProgram = [] { shutDown(0); };
+  mapDrawLinks.maskScreenInUse = [] { return maskScreen.created == 1; };
+  mapDrawLinks.endProgram = [](int exitCode) { shutDown(exitCode); };
 }

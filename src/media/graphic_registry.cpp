@@ -74,9 +74,7 @@ bool LoadGraphic(int32_t a, int32_t b, int32_t splitMode, const std::string& nam
   const std::string path = dataPath + name;
   std::vector<uint8_t> bytes;
   if (!fileReadWhole(path, bytes)) {
-    const std::string line = formatMessage(translateUtf8(u"■エラー:「%s」が見つかりません\n"), path.c_str());
-    reportError(true, translateUtf8(u"■LoadGraphic error:以下のファイルが見つかりません"), line,
-                translateUtf8(u"ファイル読み込みエラー\u3000※このままプレイを続行すると強制終了の恐れがあります"));
+    reportMissingGraphic(name);
     return false;
   }
   const int32_t graph = graphFromBytes(bytes);
@@ -108,6 +106,12 @@ bool LoadGraphic(int32_t a, int32_t b, int32_t splitMode, const std::string& nam
   std::vector<int32_t>& handles = g.cellHandles.emplace_back(1, graph);
   appendCells(handles, graph, columns, rows);
   return true;
+}
+
+void reportMissingGraphic(const std::string& name) {
+  const std::string line = formatMessage(translateUtf8(u"■エラー:「%s」が見つかりません\n"), (dataPath + name).c_str());
+  reportError(true, translateUtf8(u"■LoadGraphic error:以下のファイルが見つかりません"), line,
+              translateUtf8(u"ファイル読み込みエラー\u3000※このままプレイを続行すると強制終了の恐れがあります"));
 }
 
 bool ReLoadGraphic(int32_t mode) {

@@ -38,6 +38,9 @@ extern GraphicRegistry graphicRegistry;
 // one the kit cannot read, or a name leading outside the game folder).
 bool LoadGraphic(int32_t a, int32_t b, int32_t splitMode, const std::string& name);
 
+// The report of an image file that is not there, as LoadGraphic gives it.
+void reportMissingGraphic(const std::string& name);
+
 // Loads every registered image again from its file. Mode 0 refills each
 // image in place (handles stay valid); mode 1 makes every handle anew
 // (readers take handles from the registry each time); other modes only read

@@ -1,13 +1,13 @@
 #pragma once
 // The map scene: the object on the stack of the player's run that holds
-// the windows, the frame timing and the scene table for as long as the
-// scene loop runs.
+// the map renderer, the windows, the frame timing and the scene table for
+// as long as the scene loop runs.
 //
-// STAND-IN until the map drawing exists: sprites, the map renderer and the
-// panorama and fog layers are not here yet, and the draw operations below
-// do nothing. The map change and transfer are in map_change.h. The
-// map-scene work replaces this file and its .cpp; the callers stay as they
-// are.
+// STAND-IN until the character drawing exists: sprites and the panorama
+// and fog layers are not here yet, and the scene draws only the tile
+// layers, each pass after the other. The map change and transfer are in
+// map_change.h. The map-scene work replaces the rest of this file and its
+// .cpp; the callers stay as they are.
 
 #include <array>
 #include <cstdint>
@@ -18,12 +18,14 @@
 #include "media/message_window.h"
 #include "world/game_player.h"
 #include "world/map_change.h"
+#include "world/map_renderer.h"
 #include "world/map_state.h"
 
 struct MapScene;
 using SceneFunction = void (*)(MapScene&);
 
 struct MapScene {
+  MapRenderer renderer;
   MessageWindow messageWindow;
   ChoiceWindow choiceWindow;
   FrameTiming timing;
@@ -33,7 +35,7 @@ struct MapScene {
   // Indexed by the scene variable: 0 nothing, 1 the map scene's frames.
   std::array<SceneFunction, 2> sceneTable{};
 
-  MapScene() = default;
+  MapScene();
   MapScene(const MapScene&) = delete;
   MapScene& operator=(const MapScene&) = delete;
   ~MapScene();

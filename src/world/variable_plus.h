@@ -10,10 +10,15 @@ struct Game_Character;
 // What the variable operation plus asks of the drawing side and of the
 // pictures, which come after the map world. Each is filled by its owner
 // when it is set up; until then the answers are those of nothing drawn.
+// The scene's map renderer, asked at a half-tile cell wrapped onto the map;
+// -1 while no scene draws.
+int32_t askLiveMapRenderer(int32_t kind, int32_t fallback, int32_t x, int32_t y, int32_t layer, bool quarter);
+
 struct VariablePlusSources {
   // The map renderer's autotile answer: kind 0-5, `fallback` for kind 5,
   // a half-tile cell, a layer 0-2 and the quarter flag. Unset: -1.
-  int32_t (*autotileInfo)(int32_t kind, int32_t fallback, int32_t x, int32_t y, int32_t layer, bool quarter) = nullptr;
+  int32_t (*autotileInfo)(int32_t kind, int32_t fallback, int32_t x, int32_t y, int32_t layer, bool quarter) =
+      askLiveMapRenderer;
   // The character's sprite, loaded as the next draw would load it: its
   // cell columns and the registry element of the cell it draws now. False
   // (and unset) when the character has no sprite.

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "data/game_basic_data.h"
+#include "world/autotile_info.h"
 #include "world/character_steps.h"
+#include "world/map_renderer.h"
 #include "world/map_state.h"
 #include "world/variable_plus.h"
 #include "world/world_settings.h"
@@ -56,6 +58,8 @@ int32_t rearrangedAttributes(int32_t index) {
   return ((bits & 0x10) ? 1 : 0) | ((bits & 0x100) ? 2 : 0) | ((bits & 0x200) ? 4 : 0) | ((bits & 0x40) ? 8 : 0) |
          ((bits & 0x80) ? 16 : 0);
 }
+
+int64_t wrapped(int64_t v, int64_t size) { return size > 0 ? ((v % size) + size) % size : v; }
 
 bool isAutotileIndex(int32_t index) { return index >= 1 && index <= 31; }
 
@@ -110,4 +114,10 @@ int32_t readMapPositionPlus(int32_t code, int32_t x, int32_t y, bool halfTiles) 
     case 16: return mapIndexForOldData(autotileInformation(code - 11, hx, hy, halfTiles));
     default: return 0;
   }
+}
+
+int32_t askLiveMapRenderer(int32_t kind, int32_t fallback, int32_t x, int32_t y, int32_t layer, bool quarter) {
+  if (!liveMapRenderer) return -1;
+  return queryAutotileInfo(*liveMapRenderer, kind, fallback, static_cast<int32_t>(wrapped(x, mapHalfWidth())),
+                           static_cast<int32_t>(wrapped(y, mapHalfHeight())), layer, quarter ? 1 : 0);
 }

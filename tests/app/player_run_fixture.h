@@ -12,6 +12,8 @@
 
 #include "app/run_game.h"
 #include "builder/common_event_writer.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
 #include "builder/database_writer.h"
 #include "builder/demo_game.h"
 #include "builder/game_dat_writer.h"
@@ -72,6 +74,17 @@ class PlayerRunTest : public ::testing::Test {
     const int code = runPlayer(arguments, options);
     messages_ = ::testing::internal::GetCapturedStderr();
     return code;
+  }
+
+  // Starts the player in this process without running its frames: the
+  // program's ending is caught (ProgramEnded) and stderr is captured.
+  void startInProcess(MapScene& scene, const std::vector<std::string>& arguments = {}) {
+    resetProgramGlobals();
+    setProgramEndCatcher(true);
+    PlayerOptions options;
+    options.gameFolder = folder_;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(startUp(arguments, options, scene), 0);
   }
 
   std::string folder_;

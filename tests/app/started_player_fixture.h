@@ -20,13 +20,8 @@ class StartedPlayerTest : public PlayerRunTest {
   }
 
   void startGame(const std::vector<std::string>& arguments = {}) {
-    resetProgramGlobals();
-    setProgramEndCatcher(true);
-    PlayerOptions options;
-    options.gameFolder = folder_;
-    ::testing::internal::CaptureStderr();
     started_ = true;
-    ASSERT_EQ(startUp(arguments, options, scene_), 0);
+    startInProcess(scene_, arguments);
   }
 
   // Releases what start-up took; a second call does nothing.

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "data/game_basic_data.h"
 #include "state/input_state.h"
+#include "world/map_renderer.h"
 #include "world/position_warning.h"
 #include "world/variable_plus.h"
 #include "world_fixture.h"
@@ -293,6 +294,29 @@ TEST_F(VariablePlusSourcesTest, SpriteColumnsRowsAndCell) {
   EXPECT_EQ(character(2, 19), 1);
   mapState.events[0].graphicName.clear();
   EXPECT_EQ(character(2, 19), 0) << "a character without a sprite";
+}
+
+TEST_F(VariablePlusTest, AutotileCodesAskTheScenesRenderer) {
+  gameBasicData.shortSettings[gameSetting::dataVersion] = 230;
+  gameBasicData.fileIsUtf8 = 1;
+  mapState.mapData.layers[1][2][3] = 200000 + 1324;  // autotile index 1
+  EXPECT_EQ(position(11, 2, 3), -1) << "no scene";
+  MapRenderer renderer;
+  renderer.autotileFrameCounts[0] = 3;
+  renderer.animationFrame = 4;
+  const MapRenderer* saved = liveMapRenderer;
+  liveMapRenderer = &renderer;
+  struct Case {
+    int32_t code, x, y;
+    bool half;
+    int32_t value;
+  };
+  for (const Case& c : {Case{11, 2, 3, false, 1324 + 1111}, Case{11, 5, 6, true, 3 + 1}, Case{12, 2, 3, false, 2},
+                        Case{13, 2, 3, false, 3}, Case{15, 2, 3, false, 60}, Case{16, 2, 3, false, 1},
+                        Case{11, 1, 3, false, -1}, Case{11, 22, 3, false, 1324 + 1111}}) {
+    EXPECT_EQ(position(c.code, c.x, c.y, c.half), c.value) << c.code << " at " << c.x << "," << c.y;
+  }
+  liveMapRenderer = saved;
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "builder/event_writer.h"
 #include "builder/game_dat_writer.h"
 #include "builder/map_writer.h"
+#include "builder/demo_tiles.h"
 #include "builder/tile_set_writer.h"
 #include "platform/files.h"
+#include "platform/image_codec.h"
 
 namespace {
 
@@ -48,8 +50,16 @@ DemoGame makeDemoGame() {
   map.header.name = "Demo field";
   map.header.tileSetNumber = 0;
   resetLayers(map);
-  for (auto& column : map.layers[0])
-    for (int32_t& cell : column) cell = 0;
+  // Grass with a road across and down, some flowers and stones, and a pond.
+  for (size_t x = 0; x < map.layers[0].size(); ++x)
+    for (size_t y = 0; y < map.layers[0][x].size(); ++y) {
+      map.layers[0][x][y] = (x == 8 || y == 7) ? kDemoRoadChip : kDemoGrassChip;
+      if ((x * 7 + y * 3) % 17 == 0 && x != 8 && y != 7) map.layers[1][x][y] = kDemoFlowerChip;
+    }
+  map.layers[1][3][2] = kDemoStoneChip;
+  map.layers[1][12][10] = kDemoStoneChip;
+  for (size_t x = 14; x < 18; ++x)
+    for (size_t y = 2; y < 5; ++y) map.layers[0][x][y] = kDemoPondTile;
   MapEventData sign;
   sign.id = 0;
   sign.name = "Sign";
@@ -61,7 +71,8 @@ DemoGame makeDemoGame() {
 
   TileSet tiles;
   tiles.name = "Demo tiles";
-  tiles.imageNames[0] = "MapChip/demo.png";
+  tiles.imageNames[0] = kDemoBaseImage;
+  tiles.imageNames[1] = kDemoPondImage;
   game.tileSets = {tiles};
   return game;
 }
@@ -70,6 +81,11 @@ bool writeGameFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && !kitCreateFolders(path.substr(0, slash + 1))) return false;
   return kitWriteFileSafely(path, bytes);
+}
+
+bool writePngFile(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
+  std::vector<uint8_t> bytes;
+  return kitEncodePng(pixels.data(), width, height, width, true, 6, bytes) && writeGameFile(path, bytes);
 }
 
 bool writeDemoGame(const std::string& gameFolder, bool scrambled, std::string* error) {
@@ -98,6 +114,10 @@ bool writeDemoGame(const std::string& gameFolder, bool scrambled, std::string* e
       if (error) *error = "cannot write " + path;
       return false;
     }
+  }
+  if (!writeDemoTiles(data)) {
+    if (error) *error = "cannot write the tileset images";
+    return false;
   }
   if (!writeDemoWindowSkins(data)) {
     if (error) *error = "cannot write the window skins";

@@ -25,6 +25,10 @@ DemoGame makeDemoGame();
 // Writes `bytes` to `path`, creating its folders. False on any failure.
 bool writeGameFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Writes 0xAARRGGBB pixels, rows packed, as a PNG file at `path`,
+// creating its folders. False on any failure.
+bool writePngFile(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
+
 // Writes the demo game under `gameFolder` + "Data/". With `scrambled` the
 // data files are written scrambled. False (with `error` set) on failure.
 bool writeDemoGame(const std::string& gameFolder, bool scrambled, std::string* error);

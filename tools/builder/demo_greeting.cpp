@@ -5,7 +5,6 @@
 
 #include "builder/demo_game.h"
 #include "builder/event_writer.h"
-#include "platform/image_codec.h"
 
 namespace {
 
@@ -39,11 +38,6 @@ std::vector<uint32_t> cursorPixels(int size, uint32_t colour) {
   return pixels;
 }
 
-bool writePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
-  std::vector<uint8_t> bytes;
-  return kitEncodePng(pixels.data(), width, height, width, true, 6, bytes) && writeGameFile(path, bytes);
-}
-
 }  // namespace
 
 CommonEvent makeDemoGreeting() {
@@ -73,9 +67,9 @@ CommonEvent makeDemoGreeting() {
 bool writeDemoWindowSkins(const std::string& dataFolder) {
   constexpr int kCell = 8;
   constexpr int kCursor = 16;
-  return writePng(dataFolder + "SystemFile/ChoiceWindow.png", skinPixels(kCell, 0xFFE0E0FF, 0xC0202060), 3 * kCell,
+  return writePngFile(dataFolder + "SystemFile/ChoiceWindow.png", skinPixels(kCell, 0xFFE0E0FF, 0xC0202060), 3 * kCell,
                   3 * kCell) &&
-         writePng(dataFolder + "SystemFile/ChoiceCursor.png", skinPixels(kCell, 0xFFFFFF80, 0x40FFFF80), 3 * kCell,
+         writePngFile(dataFolder + "SystemFile/ChoiceCursor.png", skinPixels(kCell, 0xFFFFFF80, 0x40FFFF80), 3 * kCell,
                   3 * kCell) &&
-         writePng(dataFolder + "SystemFile/MessageCursor.png", cursorPixels(kCursor, 0xFFFFFFFF), kCursor, kCursor);
+         writePngFile(dataFolder + "SystemFile/MessageCursor.png", cursorPixels(kCursor, 0xFFFFFFFF), kCursor, kCursor);
 }

@@ -1,0 +1,3 @@
+#include "world/map_draw_links.h"
+
+MapDrawLinks mapDrawLinks;

@@ -1,0 +1,148 @@
+#include "world/map_layers_draw.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "media/graphic_registry.h"
+#include "platform/draw_state.h"
+#include "state/system_state.h"
+#include "world/game_graphic_load.h"
+#include "world/map_layer_cells.h"
+#include "world/map_renderer.h"
+#include "world/map_state.h"
+#include "world/tile_placement.h"
+#include "world/whole_chip_draw.h"
+
+namespace {
+
+struct AutotileSource {
+  const std::vector<int32_t>* cells = nullptr;
+  int32_t quarterColumns = 0;
+  int32_t quarterRows = 0;
+  int32_t frames = 1;
+};
+
+// The registry's cells of this frame's tileset, looked up once per pass.
+struct TileSources {
+  const std::vector<int32_t>* baseCells = nullptr;
+  int64_t chipCount = 0;
+  std::array<AutotileSource, kAutotileImageCount> autotiles{};
+};
+
+TileSources tileSourcesOf(const MapRenderer& renderer) {
+  TileSources s;
+  s.baseCells = registryCells(renderer.baseGraphic);
+  if (s.baseCells && !s.baseCells->empty()) s.chipCount = static_cast<int64_t>(s.baseCells->size()) - 1;
+  for (size_t i = 0; i < s.autotiles.size(); ++i) {
+    if (!renderer.autotileLoaded[i]) continue;
+    const int32_t index = renderer.autotileGraphics[i];
+    AutotileSource& a = s.autotiles[i];
+    a.cells = registryCells(index);
+    if (!a.cells) continue;
+    a.quarterColumns = graphicRegistry.columnCounts[static_cast<size_t>(index)];
+    a.quarterRows = graphicRegistry.rowCounts[static_cast<size_t>(index)];
+    a.frames = std::max(1, renderer.autotileFrameCounts[i]);
+  }
+  return s;
+}
+
+enum class CellEnd { done, held, programEnded };
+
+void drawAutotile(const AutotileSource& a, TileId tile, int32_t animationFrame, const MapCellPlace& at, int32_t ts,
+                  const TilePlacement& placement) {
+  const int32_t frame = animationFrame % a.frames;
+  const int32_t half = ts / 2;
+  for (int32_t q = 0; q < 4; ++q) {
+    const int32_t digit = patternDigit(autotilePattern(tile), q);
+    // A pattern row past the image's rows has no quarter to show.
+    if (2 * digit + (q >> 1) >= a.quarterRows || 2 * frame + (q & 1) >= a.quarterColumns) continue;
+    const int32_t element = autotileQuarterElement(frame, a.quarterColumns, digit, q);
+    if (static_cast<size_t>(element) >= a.cells->size()) continue;
+    placeTileGraph(placement, (*a.cells)[static_cast<size_t>(element)], at.x + (q & 1) * half, at.y + (q >> 1) * half,
+                   half, half);
+  }
+}
+
+CellEnd drawCellLayers(MapRenderer& renderer, const TileSources& sources, const TilePlacement& placement,
+                       int32_t pass, int32_t ts, const MapCellPlace& at, int32_t& progress) {
+  for (int32_t layer = progress + 1; layer <= 2; ++layer) {
+    TileId tile = 0;
+    if (!tileAtCell(layer, at.column, at.row, tile)) continue;
+    if (tile < 0) {
+      endForInvalidTile(tile, layer, at.column, at.row);
+      return CellEnd::programEnded;
+    }
+    uint8_t priority = 0;
+    if (!isAutotile(tile)) {
+      if (tile >= sources.chipCount || !drawPriorityAt(renderer, attributeIndexOf(tile), priority)) continue;
+      if (pass < priority) return CellEnd::held;
+      progress = layer;
+      placeTileGraph(placement, (*sources.baseCells)[static_cast<size_t>(tile) + 1], at.x, at.y, ts, ts);
+      continue;
+    }
+    if (!drawPriorityAt(renderer, attributeIndexOf(tile), priority)) continue;
+    if (pass < priority) return CellEnd::held;
+    const int32_t slot = autotileSlot(autotileNumber(tile));
+    if (tile >= kTileIdDrawEnd || slot < 0 || !sources.autotiles[static_cast<size_t>(slot)].cells) continue;
+    progress = layer;
+    drawAutotile(sources.autotiles[static_cast<size_t>(slot)], tile, renderer.animationFrame, at, ts, placement);
+  }
+  return CellEnd::done;
+}
+
+int32_t clampTo32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// Pass 0 wraps the display row into the map and shifts both by the shake;
+// the later passes keep that position.
+void placeDisplayForPass(MapRenderer& renderer, int32_t pass, int64_t mapPixelHeight) {
+  int64_t y = renderer.displayY;
+  if (pass == 0) {
+    if (y < 0) y += mapPixelHeight;
+    y %= mapPixelHeight;
+    renderer.displayX = clampTo32(int64_t{renderer.displayX} - mapState.shakeOffsetX);
+    y -= mapState.shakeOffsetY;
+  } else {
+    y %= mapPixelHeight;
+  }
+  renderer.displayY = clampTo32(y);
+}
+
+void drawStandardLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
+  if (mapState.baseImageName != renderer.baseImageName) refreshTileset(renderer);
+  if (mapState.zoomPercent <= 0) return;
+  LayerPassView view;
+  if (!currentLayerPassView(renderer, view)) return;
+  const int32_t ts = view.tileSize;
+  placeDisplayForPass(renderer, pass, int64_t{view.mapHeight} * ts);
+  kitSetBlendMode(0, 255);
+  if (pass == 0) std::fill(renderer.layerProgress.begin(), renderer.layerProgress.end(), -1);
+  renderer.animationFrame = mapState.frameCounter / 20;
+  view.displayX = renderer.displayX;
+  view.displayY = renderer.displayY;
+
+  const TileDrawRange range = tileDrawRangeOfFrame([ts] { return standardTileDrawRange(ts); });
+  const TileSources sources = tileSourcesOf(renderer);
+  const TilePlacement placement = currentTilePlacement(false);
+  forEachPassRow(view, range, pass, row, [&](int32_t r, MapCellPlace at) {
+    for (int32_t c = range.firstColumn; c < range.columnEnd; ++c) {
+      const int32_t cache = cacheIndexOf(range, c, r);
+      if (cache < 0 || !mapColumnAt(view, c, at.column)) continue;
+      at.x = cellScreenX(view, c);
+      int32_t& progress = renderer.layerProgress[static_cast<size_t>(cache)];
+      if (drawCellLayers(renderer, sources, placement, pass, ts, at, progress) == CellEnd::programEnded) return false;
+    }
+    return true;
+  });
+}
+
+}  // namespace
+
+void drawMapLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
+  applyMapMaskMode();
+  if (systemState.tileGraphicsMode == 1) {
+    drawWholeChipLayers(renderer, pass, row);
+    return;
+  }
+  drawStandardLayers(renderer, pass, row);
+}
