@@ -16,9 +16,7 @@
 #include "data/database_model.h"
 #include "media/game_folder_support.h"
 #include "media/graphic_registry.h"
-#include "platform/draw_state.h"
-#include "platform/pixels.h"
-#include "platform/window.h"
+#include "platform/back_buffer_support.h"
 #include "world/character_sprite.h"
 #include "world/scene_view.h"
 #include "world/world_fixture.h"
@@ -44,27 +42,14 @@ class SpriteTest : public WorldTest {
     WorldTest::TearDown();
   }
 
-  static void resetKit() {
-    kitSetDrawTarget(-2);
-    kitSetBlendMode(0, 255);
-    kitSetDrawBrightness(255, 255, 255);
-    kitSetDrawFilter(0);
-  }
+  static void resetKit() { resetKitDrawState(); }
   // A black back buffer of w x h game pixels, 32-pixel tiles, scale 1.
   static void setScreen(int w, int h) {
-    kitSetScreenMode(w, h, 32, 60);
-    screenWidth = w;
-    screenHeight = h;
-    screenScale = 1;
+    useBackBuffer(w, h);
     tileSize = 32;
-    resetKit();
-    kitClearDrawTarget();
   }
-  static void fillScreen(uint32_t rgb) {
-    for (int y = 0; y < screenHeight; ++y)
-      for (int x = 0; x < screenWidth; ++x) kitSetGraphPixel(-2, x, y, 0xFF000000u | rgb);
-  }
-  static uint32_t at(int x, int y) { return kitGetGraphPixel(-2, x, y) & 0xFFFFFFu; }
+  static void fillScreen(uint32_t rgb) { fillBackBuffer(rgb); }
+  static uint32_t at(int x, int y) { return backBufferAt(x, y); }
   static int red(uint32_t c) { return int(c >> 16 & 0xFF); }
   static int green(uint32_t c) { return int(c >> 8 & 0xFF); }
   static int blue(uint32_t c) { return int(c & 0xFF); }
