@@ -270,6 +270,31 @@ TEST_F(CharacterSpriteTest, InABushTheLowerHalfTileShowsAtAThirdOfTheOpacity) {
   EXPECT_TRUE(pixelNear(16, 30, 240, 120, 60));  // moved up a pixel, whole
 }
 
+TEST_F(CharacterSpriteTest, ScaledOrZoomedTheBushSplitsAtHalfATileOfTheDrawnSize) {
+  makeMap({"B.", ".."}, {{'B', 0x40}});
+  placeHero(0, 0);
+  player.followers.clear();
+  folder_.png("hero$.png", 32, 32, argb(240, 120, 60));
+  struct Case {
+    int32_t scale, zoom;
+    int bottom, split;  // screen rows: the body ends at `bottom`, the strip starts at `split`
+  };
+  for (const Case c : {Case{1, 200, 64, 32}, Case{2, 100, 64, 32}, Case{1, 150, 48, 24}}) {
+    setScreen(128, 128);
+    screenScale = c.scale;
+    mapState.zoomPercent = c.zoom;
+    ASSERT_TRUE(LoadGraphic(1, 1, 0, "hero$.png"));
+    const int graphs = kitGetGraphCount();
+    CharacterSprite sprite = drawnHero("hero$.png");
+    EXPECT_EQ(kitGetGraphCount(), graphs) << "the cut pieces are released";
+    EXPECT_TRUE(pixelNear(8, 0, 240, 120, 60)) << c.scale << " " << c.zoom;
+    EXPECT_TRUE(pixelNear(8, c.split - 1, 240, 120, 60)) << c.scale << " " << c.zoom;
+    EXPECT_TRUE(pixelNear(8, c.split, 80, 40, 20)) << c.scale << " " << c.zoom;
+    EXPECT_TRUE(pixelNear(8, c.bottom - 1, 80, 40, 20)) << c.scale << " " << c.zoom;
+    EXPECT_EQ(at(8, c.bottom), 0u) << c.scale << " " << c.zoom;
+  }
+}
+
 TEST_F(CharacterSpriteTest, FlashDarkensThenAddsAndTintJoinsIt) {
   folder_.png("hero$.png", 32, 32, argb(100, 100, 100));
   // Flash (200, 100, 0) at full weight: offsets (254, 0, -254). The body
