@@ -21,6 +21,15 @@ class CharacterSpriteTest : public SpriteTest {
     player.followers.clear();
   }
 
+  // The hero on a bush tile (attribute bit 0x40), as "hero$.png" of 32 x 32
+  // in (240, 120, 60).
+  void heroInBush() {
+    makeMap({"B.", ".."}, {{'B', 0x40}});
+    placeHero(0, 0);
+    player.followers.clear();
+    folder_.png("hero$.png", 32, 32, argb(240, 120, 60));
+  }
+
   // A sheet of columns x 4 cells of w x h, each cell its own colour.
   void sheet(const std::string& name, int columns, int w, int h) {
     folder_.png(name, columns * w, 4 * h, [=](int x, int y) { return cellColour(x / w, y / h); });
@@ -227,10 +236,7 @@ TEST_F(CharacterSpriteTest, OpacityAndBlendDecideHowTheBodyMeetsTheScreen) {
 }
 
 TEST_F(CharacterSpriteTest, InABushTheLowerHalfTileShowsAtAThirdOfTheOpacity) {
-  makeMap({"B.", ".."}, {{'B', 0x40}});
-  placeHero(0, 0);
-  player.followers.clear();
-  folder_.png("hero$.png", 32, 32, argb(240, 120, 60));
+  heroInBush();
   struct Case {
     int16_t opacity, blend;
     int upper[3], lower[3];  // over black
@@ -271,10 +277,7 @@ TEST_F(CharacterSpriteTest, InABushTheLowerHalfTileShowsAtAThirdOfTheOpacity) {
 }
 
 TEST_F(CharacterSpriteTest, ScaledOrZoomedTheBushSplitsAtHalfATileOfTheDrawnSize) {
-  makeMap({"B.", ".."}, {{'B', 0x40}});
-  placeHero(0, 0);
-  player.followers.clear();
-  folder_.png("hero$.png", 32, 32, argb(240, 120, 60));
+  heroInBush();
   struct Case {
     int32_t scale, zoom;
     int bottom, split;  // screen rows: the body ends at `bottom`, the strip starts at `split`
