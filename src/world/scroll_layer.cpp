@@ -161,6 +161,13 @@ void loadPanoramaImage(ScrollLayer& layer, const SceneView& view) {
 }
 void loadFogImage(ScrollLayer& layer, const SceneView& view) { loadLayerFromText(layer, fogSettings(), view); }
 
+void applyScrollLayerNumber(bool fog) {
+  ScrollLayer* layer = fog ? screenState.fogLayer : screenState.panoramaLayer;
+  if (layer == nullptr) return;
+  // The mask screen plays no part in panorama and fog.
+  fog ? changeFog(*layer, currentSceneView(false)) : changePanorama(*layer, currentSceneView(false));
+}
+
 void scrollPanorama(ScrollLayer& layer, const SceneView& view) {
   const LayerSettings s = panoramaSettings();
   if (s.number == -1 || layer.graphic == -1) return;

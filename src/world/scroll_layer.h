@@ -26,6 +26,10 @@ struct ScrollLayer {
 void changePanorama(ScrollLayer& layer, const SceneView& view);
 void changeFog(ScrollLayer& layer, const SceneView& view);
 
+// A script wrote the panorama's or the fog's number: the layer the map
+// scene shows it on (screenState's layer pointers) takes it at once.
+void applyScrollLayerNumber(bool fog);
+
 // Apply the file text after a script or a map wrote it.
 void loadPanoramaImage(ScrollLayer& layer, const SceneView& view);
 void loadFogImage(ScrollLayer& layer, const SceneView& view);

@@ -6,6 +6,7 @@
 
 #include "platform/graph.h"
 #include "state/screen_state.h"
+#include "state/system_variables.h"
 #include "state/system_state.h"
 #include "world/scroll_layer.h"
 #include "world/sprite_fixture.h"
@@ -145,6 +146,35 @@ TEST_F(ScrollLayerTest, ANumberTakesTheEntrysImageAndSpeeds) {
   changeFog(layer, view());
   EXPECT_EQ(systemState.fogFile, "");
   EXPECT_EQ(layer.setting, -1);
+}
+
+TEST_F(ScrollLayerTest, WritingTheNumberAppliesItAtOnceToTheSceneLayer) {
+  folder_.png("pano.png", 64, 64);
+  setLayerImages({{"", {8, 4, 2}, {"pano.png"}}}, 3);
+  ScrollLayer panorama, fog;
+  screenState.panoramaLayer = &panorama;
+  screenState.fogLayer = &fog;
+  writeSystemVariable(variableStore, 66, 0);
+  EXPECT_EQ(panorama.setting, 0);
+  EXPECT_NE(panorama.graphic, -1);
+  EXPECT_EQ(systemState.panoramaScrollX, 8);  // read back before any draw
+  writeSystemVariable(variableStore, 61, 0);
+  EXPECT_EQ(fog.setting, 0);
+  EXPECT_EQ(systemState.fogOption, 2);
+  // The same number again starts the layer afresh.
+  panorama.offsetX = 77;
+  writeSystemVariable(variableStore, 66, 0);
+  EXPECT_EQ(panorama.offsetX, 8);
+
+  // A snapshot's state changes nothing on the screen.
+  SystemState snapshot;
+  VariableStore other;
+  other.linkedSystemState = &snapshot;
+  writeSystemVariable(other, 66, -1);
+  EXPECT_EQ(panorama.setting, 0);
+  screenState.panoramaLayer = screenState.fogLayer = nullptr;
+  writeSystemVariable(variableStore, 66, -1);
+  EXPECT_EQ(systemState.panoramaItem, -1);
 }
 
 TEST_F(ScrollLayerTest, FileTextsLoadByNameAndReportMissingSmallOrOutsideImages) {
