@@ -66,6 +66,9 @@ struct GameStateLinks {
   bool (*writeCharacterGraphic)(CharacterRef who, const std::string& name) = nullptr;
   // The hero stands between cells.
   bool (*heroMoving)() = nullptr;
+  // The panorama's (fog false) or the fog's number was written: the map
+  // scene applies it at once.
+  void (*applyScrollLayerNumber)(bool fog) = nullptr;
   // The hero's attached graphic, kept with the hero as well as in the
   // system state.
   void (*setHeroAttachedGraphic)(uint8_t value) = nullptr;

@@ -14,7 +14,7 @@
 #include <string>
 
 struct EventInterpreter;
-struct MapScrollLayer;
+struct ScrollLayer;
 
 // What the font-size rule asks of the operating system.
 struct OsVersionInfo {
@@ -117,8 +117,8 @@ struct ScreenState {
   int32_t transitionDrawTimeLeft = -1;
   int32_t transitionFrames = -1;
   int32_t clearAfterRebuild = 0;
-  MapScrollLayer* panoramaLayer = nullptr;
-  MapScrollLayer* fogLayer = nullptr;
+  ScrollLayer* panoramaLayer = nullptr;
+  ScrollLayer* fogLayer = nullptr;
 
   ScreenState();
 

@@ -351,12 +351,18 @@ void writeSystemVariable(VariableStore& store, int32_t n, int32_t value) {
     case 57: setKeyConfig(value, 2, false, &s); break;
     case 59: s.systemValue59 = value; break;
     case 60: s.systemValue60 = value; break;
-    case 61: s.fogItem = value; break;  // the scene's fog layer picks it up once registered
+    case 61:
+      s.fogItem = value;
+      if (&s == &systemState) runLink(gameStateLinks.applyScrollLayerNumber, true);
+      break;
     case 62: s.fogScrollX = value; break;
     case 63: s.fogScrollY = value; break;
     case 64: s.fogBlend = value; break;
     case 65: s.fogOpacity = value; break;
-    case 66: s.panoramaItem = value; break;
+    case 66:
+      s.panoramaItem = value;
+      if (&s == &systemState) runLink(gameStateLinks.applyScrollLayerNumber, false);
+      break;
     case 67: s.panoramaScrollX = value; break;
     case 68: s.panoramaScrollY = value; break;
     case 71:

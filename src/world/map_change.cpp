@@ -1,4 +1,5 @@
 #include "world/map_change.h"
+#include "world/decimal_text.h"
 #include "world/tile_set_use.h"
 
 #include <algorithm>
@@ -29,20 +30,6 @@ constexpr int kPanoramaTextField = 7;
 constexpr int32_t kPanoramaByText = -3;
 
 int32_t mapSettingsFieldCount() { return getDatabaseFieldCount(systemDatabase, kMapSettingsType); }
-
-// A decimal as the C library reads it: white space skipped, an optional
-// sign, digits; no digits give 0. Values past the 32-bit range saturate.
-int32_t readDecimal(const std::string& text, size_t at) {
-  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-  int64_t value = 0;
-  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
-    value = std::min(kLimit, value * 10 + (text[at] - '0'));
-  value = negative ? -value : std::min<int64_t>(value, std::numeric_limits<int32_t>::max());
-  return static_cast<int32_t>(value);
-}
 
 void makeEvents(MapState& map) {
   destroyGameEvents(map.events);

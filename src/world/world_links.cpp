@@ -8,6 +8,7 @@
 #include "world/map_event_services.h"
 #include "world/map_state.h"
 #include "world/move_route.h"
+#include "world/scroll_layer.h"
 #include "world/world_commands.h"
 #include "world/world_save_records.h"
 
@@ -101,6 +102,7 @@ void installWorldLinks() {
   gameStateLinks.readCharacterGraphic = readGraphic;
   gameStateLinks.writeCharacterGraphic = writeGraphic;
   gameStateLinks.heroMoving = heroBetweenCells;
+  gameStateLinks.applyScrollLayerNumber = applyScrollLayerNumber;
   gameStateLinks.setHeroAttachedGraphic = setHeroAttachedGraphic;
   gameStateLinks.clearParallelCommonEvents = [] { mapState.parallelCommons.clear(); };
   gameStateLinks.requestMapRefresh = [] { mapState.pageRefreshPending = 1; };

@@ -16,6 +16,12 @@ inline int64_t wrapInto(int64_t v, int64_t span) {
 // The low 32 bits of a wider result, as the game's integers wrap.
 inline int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
+// A wider result held to the 32-bit range, where a wrap would jump (drawn
+// coordinates and sizes, cell numbers).
+inline int32_t clampTo32(int64_t v) {
+  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+
 inline int64_t absolute(int64_t v) { return v < 0 ? -v : v; }
 
 // Signed remainder parity: 0 even, 1 odd, -1 for a negative odd value.

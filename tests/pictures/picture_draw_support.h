@@ -17,6 +17,7 @@
 #include "pictures/mask_screen_record.h"
 #include "pictures/picture.h"
 #include "pictures/picture_draw.h"
+#include "platform/back_buffer_support.h"
 #include "platform/draw_state.h"
 #include "platform/graph.h"
 #include "platform/handles.h"
@@ -74,30 +75,17 @@ class PictureDrawTest : public ::testing::Test {
     kitDeleteAllMasks();
     kitEnableMaskScreen(0);
   }
-  static void resetKitState() {
-    kitSetDrawTarget(-2);
-    kitSetBlendMode(0, 255);
-    kitSetDrawBrightness(255, 255, 255);
-    kitSetDrawFilter(0);
-  }
+  static void resetKitState() { resetKitDrawState(); }
   // A black back buffer of w x h at screen scale 1.
   static void setScreen(int w, int h) {
-    kitSetScreenMode(w, h, 32, 60);
-    screenWidth = w;
-    screenHeight = h;
-    screenScale = 1;
+    useBackBuffer(w, h);
     tileSize = 16;
-    resetKitState();
-    kitClearDrawTarget();
   }
   static void setDataVersion(int version) {
     gameBasicData.shortSettings[gameSetting::dataVersion] = static_cast<int16_t>(version);
   }
-  static void fillScreen(uint32_t rgb) {
-    for (int y = 0; y < screenHeight; ++y)
-      for (int x = 0; x < screenWidth; ++x) kitSetGraphPixel(-2, x, y, 0xFF000000u | rgb);
-  }
-  static uint32_t at(int x, int y) { return kitGetGraphPixel(-2, x, y) & 0xFFFFFFu; }
+  static void fillScreen(uint32_t rgb) { fillBackBuffer(rgb); }
+  static uint32_t at(int x, int y) { return backBufferAt(x, y); }
   static std::vector<uint32_t> screen() {
     std::vector<uint32_t> all;
     for (int y = 0; y < screenHeight; ++y)
