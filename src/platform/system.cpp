@@ -13,70 +13,85 @@
 #include <cstdlib>
 #include <cstring>
 
-extern char** environ;
+extern char **environ;
 
 namespace {
 
 // Starts a program detached from ours: a double fork, so no zombie is left
 // and the child outlives our shutdown.
-int spawnDetached(const std::vector<std::string>& argv) {
-  if (argv.empty()) return -1;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+int spawnDetached(const std::vector<std::string> &argv) {
+  if (argv.empty())
+    return -1;
+  std::vector<char *> args;
+  for (const std::string &a : argv)
+    args.push_back(const_cast<char *>(a.c_str()));
   args.push_back(nullptr);
   pid_t child = fork();
-  if (child < 0) return -1;
+  if (child < 0)
+    return -1;
   if (child == 0) {
     setsid();
     pid_t grandchild;
-    int rc = posix_spawnp(&grandchild, args[0], nullptr, nullptr, args.data(), environ);
+    int rc = posix_spawnp(&grandchild, args[0], nullptr, nullptr, args.data(),
+                          environ);
     _exit(rc == 0 ? 0 : 127);
   }
   int status = 0;
-  if (waitpid(child, &status, 0) < 0) return -1;
+  if (waitpid(child, &status, 0) < 0)
+    return -1;
   return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? 0 : -1;
 }
 
-}  // namespace
+} // namespace
 
-int kitShowMessageBox(const std::string& title, const std::string& text, KitMessageBoxKind kind) {
-  Uint32 flags = kind == KitMessageBoxKind::Error     ? SDL_MESSAGEBOX_ERROR
-                 : kind == KitMessageBoxKind::Warning ? SDL_MESSAGEBOX_WARNING
-                                                      : SDL_MESSAGEBOX_INFORMATION;
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  bool headless = (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) ||
+int kitShowMessageBox(const std::string &title, const std::string &text,
+                      KitMessageBoxKind kind) {
+  Uint32 flags = kind == KitMessageBoxKind::Error ? SDL_MESSAGEBOX_ERROR
+                 : kind == KitMessageBoxKind::Warning
+                     ? SDL_MESSAGEBOX_WARNING
+                     : SDL_MESSAGEBOX_INFORMATION;
+  const char *display = std::getenv("DISPLAY");
+  const char *wayland = std::getenv("WAYLAND_DISPLAY");
+  const char *driver = std::getenv("SDL_VIDEODRIVER");
+  bool headless = (driver && (std::strcmp(driver, "dummy") == 0 ||
+                              std::strcmp(driver, "offscreen") == 0)) ||
                   (!display && !wayland);
-  if (!headless && SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr) == 0) return 0;
+  if (!headless && SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(),
+                                            nullptr) == 0)
+    return 0;
   std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
   return 0;
 }
 
 std::string kitGetClipboardText() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText()) return {};
-  char* text = SDL_GetClipboardText();
-  if (!text) return {};
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText())
+    return {};
+  char *text = SDL_GetClipboardText();
+  if (!text)
+    return {};
   std::string result(text);
   SDL_free(text);
   return result;
 }
 
-int kitSetClipboardText(const std::string& utf8Text) {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return -1;
+int kitSetClipboardText(const std::string &utf8Text) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO))
+    return -1;
   return SDL_SetClipboardText(utf8Text.c_str()) == 0 ? 0 : -1;
 }
 
-std::string kitLanguageNameFromLocale(const std::string& locale) {
-  if (locale.rfind("ja", 0) == 0 || locale.rfind("Japanese", 0) == 0) return "Japanese";
+std::string kitLanguageNameFromLocale(const std::string &locale) {
+  if (locale.rfind("ja", 0) == 0 || locale.rfind("Japanese", 0) == 0)
+    return "Japanese";
   return "English";
 }
 
 std::string kitGetSystemLanguageName() {
   // The same order of precedence the C library uses for messages.
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return kitLanguageNameFromLocale(value);
+  for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char *value = std::getenv(name);
+    if (value && *value)
+      return kitLanguageNameFromLocale(value);
   }
   return "English";
 }
@@ -86,20 +101,23 @@ KitMemoryStatus kitGetMemoryStatus() {
   struct sysinfo info {};
   if (sysinfo(&info) == 0) {
     status.totalPhysical = static_cast<uint64_t>(info.totalram) * info.mem_unit;
-    status.availablePhysical = static_cast<uint64_t>(info.freeram + info.bufferram) * info.mem_unit;
+    status.availablePhysical =
+        static_cast<uint64_t>(info.freeram + info.bufferram) * info.mem_unit;
   }
   // MemAvailable counts reclaimable caches too, which is what "available"
   // means to the player; fall back to sysinfo's figure when it is missing.
-  if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+  if (FILE *f = std::fopen("/proc/meminfo", "r")) {
     char line[256];
     while (std::fgets(line, sizeof line, f)) {
       unsigned long long kb = 0;
-      if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) status.availablePhysical = kb * 1024ULL;
+      if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1)
+        status.availablePhysical = kb * 1024ULL;
     }
     std::fclose(f);
   }
   if (status.totalPhysical > 0) {
-    uint64_t used = status.totalPhysical - std::min(status.availablePhysical, status.totalPhysical);
+    uint64_t used = status.totalPhysical -
+                    std::min(status.availablePhysical, status.totalPhysical);
     status.loadPercent = static_cast<int>(used * 100 / status.totalPhysical);
   }
   return status;
@@ -108,28 +126,32 @@ KitMemoryStatus kitGetMemoryStatus() {
 uint64_t kitGetProcessWorkingSet() {
   // The second figure of statm is the resident set, in pages.
   unsigned long long pages = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  if (std::fscanf(f, "%*llu %llu", &pages) != 1) pages = 0;
+  FILE *f = std::fopen("/proc/self/statm", "r");
+  if (!f)
+    return 0;
+  if (std::fscanf(f, "%*u %llu", &pages) != 1)
+    pages = 0;
   std::fclose(f);
   const long pageSize = sysconf(_SC_PAGESIZE);
   return pageSize > 0 ? pages * static_cast<uint64_t>(pageSize) : 0;
 }
 
-int64_t kitGetFreeDiskBytes(const std::string& path) {
+int64_t kitGetFreeDiskBytes(const std::string &path) {
   struct statvfs fs {};
-  if (statvfs(path.c_str(), &fs) != 0) return -1;
+  if (statvfs(path.c_str(), &fs) != 0)
+    return -1;
   return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
 }
 
-int kitOpenWithDefaultProgram(const std::string& path) {
+int kitOpenWithDefaultProgram(const std::string &path) {
   return spawnDetached({"xdg-open", path});
 }
 
-int kitStartNewInstance(const std::vector<std::string>& arguments) {
+int kitStartNewInstance(const std::vector<std::string> &arguments) {
   char exe[4096];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return -1;
+  if (n <= 0)
+    return -1;
   exe[n] = '\0';
   std::vector<std::string> argv{exe};
   argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -16,22 +16,25 @@ constexpr int32_t kWait = 2;
 constexpr int32_t kEncodeQuery = 1 << 2;
 
 class DownloadCommandTest : public InterpreterTest {
- protected:
+protected:
   void SetUp() override {
     InterpreterTest::SetUp();
     installNetLinks();
   }
-  LocalHttpServer server_{[](int fd, const ServedRequest&, const std::atomic<bool>&) {
-    LocalHttpServer::sendAll(fd, LocalHttpServer::answer(200, "answer"));
-  }};
+  LocalHttpServer server_{
+      [](int fd, const ServedRequest &, const std::atomic<bool> &) {
+        LocalHttpServer::sendAll(fd, LocalHttpServer::answer(200, "answer"));
+      }};
 };
 
-TEST_F(DownloadCommandTest, WaitingStringModeHoldsTheEventUntilTheTextIsStored) {
+TEST_F(DownloadCommandTest,
+       WaitingStringModeHoldsTheEventUntilTheTextIsStored) {
   DownloadFolder folder;
-  EventInterpreter& interpreter = runScript(ScriptBuilder()
-                                                .add(kDownload, {kStringMode | kWait, script::text(2)},
-                                                     {server_.url("/t.txt"), "t.txt"})
-                                                .add(script::kEnd));
+  EventInterpreter &interpreter =
+      runScript(ScriptBuilder()
+                    .add(kDownload, {kStringMode | kWait, script::text(2)},
+                         {server_.url("/t.txt"), "t.txt"})
+                    .add(script::kEnd));
   EXPECT_EQ(interpreter.waitDownload, 1);
   finishTransfer();
   EXPECT_EQ(interpreter.waitDownload, 0);
@@ -44,16 +47,17 @@ TEST_F(DownloadCommandTest, WaitingStringModeHoldsTheEventUntilTheTextIsStored) 
 // that is gone.
 TEST_F(DownloadCommandTest, TheWaitFollowsItsInterpreterOrIsDropped) {
   DownloadFolder folder;
-  const ScriptBuilder script = ScriptBuilder()
-                                   .add(kDownload, {kWait, 0}, {server_.url("/w.txt"), "w.txt"})
-                                   .add(script::kEnd);
+  const ScriptBuilder script =
+      ScriptBuilder()
+          .add(kDownload, {kWait, 0}, {server_.url("/w.txt"), "w.txt"})
+          .add(script::kEnd);
   EventInterpreter moved = std::move(runScript(script));
   EXPECT_EQ(moved.waitDownload, 1);
   EXPECT_EQ(netDownloadState.waitFlag, &moved.waitDownload);
   finishTransfer();
   EXPECT_EQ(moved.waitDownload, 0);
 
-  EventInterpreter& replaced = runScript(script);
+  EventInterpreter &replaced = runScript(script);
   EXPECT_EQ(netDownloadState.waitFlag, &replaced.waitDownload);
   replaced = EventInterpreter();
   EXPECT_EQ(netDownloadState.waitFlag, nullptr);
@@ -64,7 +68,8 @@ TEST_F(DownloadCommandTest, TheWaitFollowsItsInterpreterOrIsDropped) {
 TEST_F(DownloadCommandTest, TheQueryIsEncodedOnlyAfterTheQuestionMark) {
   DownloadFolder folder;
   runScript(ScriptBuilder()
-                .add(kDownload, {0, 0, kEncodeQuery, 0}, {server_.url("/q.txt?a b"), "q.txt"})
+                .add(kDownload, {0, 0, kEncodeQuery, 0},
+                     {server_.url("/q.txt?a b"), "q.txt"})
                 .add(script::kEnd));
   finishTransfer();
   ASSERT_EQ(server_.requests().size(), 1u);
@@ -74,23 +79,33 @@ TEST_F(DownloadCommandTest, TheQueryIsEncodedOnlyAfterTheQuestionMark) {
 
 TEST_F(DownloadCommandTest, RefusedCommandsStartNothing) {
   struct Case {
-    const char* name;
+    const char *name;
     int32_t variable;
-    const char* destination;
-    const char* report;
+    const char *destination;
+    const char *report;
   };
   const Case cases[] = {
       {"do nothing", -4, "a.txt", nullptr},
-      {"parent folder", 0, "../a.txt", "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"},
-      {"absolute", 0, "/tmp/a.txt", "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"},
+      {"parent folder", 0, "../a.txt",
+       "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./"
+       "]も使えません)"},
+      {"absolute", 0, "/tmp/a.txt",
+       "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./"
+       "]も使えません)"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     DownloadFolder folder;
-    runScript(ScriptBuilder().add(kDownload, {0, c.variable}, {server_.url("/a.txt"), c.destination}).add(script::kEnd));
+    runScript(ScriptBuilder()
+                  .add(kDownload, {0, c.variable},
+                       {server_.url("/a.txt"), c.destination})
+                  .add(script::kEnd));
     EXPECT_FALSE(netDownloadState.running);
     ASSERT_EQ(downloadReports().size(), c.report ? 1u : 0u);
-    if (c.report) EXPECT_EQ(downloadReports()[0], std::string(c.report) + "|" + c.destination);
+    if (c.report) {
+      EXPECT_EQ(downloadReports()[0],
+                std::string(c.report) + "|" + c.destination);
+    }
   }
   EXPECT_TRUE(server_.requests().empty());
 }
@@ -102,9 +117,12 @@ TEST_F(DownloadCommandTest, ASecondRequestWhileOneRunsIsReported) {
                 .add(kDownload, {0, 0}, {server_.url("/b.txt"), "b.txt"})
                 .add(script::kEnd));
   ASSERT_EQ(downloadReports().size(), 1u);
-  EXPECT_EQ(downloadReports()[0], "前のインターネット接続が未終了です、以下のURLに接続できませんでした|" + server_.url("/b.txt"));
+  EXPECT_EQ(
+      downloadReports()[0],
+      "前のインターネット接続が未終了です、以下のURLに接続できませんでした|" +
+          server_.url("/b.txt"));
   finishTransfer();
   EXPECT_EQ(folder.read("a.txt"), "answer");
 }
 
-}  // namespace
+} // namespace

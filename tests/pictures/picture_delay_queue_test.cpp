@@ -11,14 +11,14 @@
 #include "interpreter/interpreter_services.h"
 #include "pictures/picture_delay_queue.h"
 #include "pictures/picture_erase.h"
-#include "pictures/picture_update.h"
 #include "pictures/picture_show_support.h"
+#include "pictures/picture_update.h"
 #include "pictures/picture_watch.h"
 
 namespace {
 
 class PictureDelayTest : public PictureShowTest {
- protected:
+protected:
   void SetUp() override {
     PictureShowTest::SetUp();
     savedServices_ = interpreterServices;
@@ -34,7 +34,7 @@ class PictureDelayTest : public PictureShowTest {
     watchedPictures.clear();
     PictureShowTest::TearDown();
   }
-  static bool& windowOpen() {
+  static bool &windowOpen() {
     static bool open = true;
     return open;
   }
@@ -45,7 +45,7 @@ class PictureDelayTest : public PictureShowTest {
 
 TEST_F(PictureDelayTest, ADelayedShowOnlyQueuesItsArguments) {
   folder_.png("a.png", 8, 8);
-  Picture& p = addPicture(1);
+  Picture &p = addPicture(1);
   ShowArguments show;
   show.source = "a.png";
   show.x = 40;
@@ -73,7 +73,8 @@ TEST_F(PictureDelayTest, ADelayedShowOnlyQueuesItsArguments) {
   later.on(p);
   FreeShowArguments free;
   free.source = "b.png";
-  for (int i = 0; i < 8; ++i) free.corners[i] = i + 1;
+  for (int i = 0; i < 8; ++i)
+    free.corners[i] = i + 1;
   free.delay = 2;
   free.on(p);
 
@@ -85,17 +86,23 @@ TEST_F(PictureDelayTest, ADelayedShowOnlyQueuesItsArguments) {
   EXPECT_EQ(p.remainingFrames, before.remainingFrames);
   ASSERT_EQ(p.delayQueue.size(), 2u);
   EXPECT_EQ(p.delayQueue[0],
-            (PictureDelayEntry{30, 4, 30, 20, -7, 8, 2, 100, 0x101, 9, 50, 60, 900, 4, 0x1000000, 1}));
-  EXPECT_EQ(p.delayQueue[1], (PictureDelayEntry{2, 5, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 1, 255, 0, 0, 100, 100, 0, 0,
-                                                kNeutralColor, 0}));
-  EXPECT_EQ(p.delayStrings, (std::vector<std::vector<std::string>>{{"<SQUARE>"}, {"b.png"}}));
-  for (const PictureDelayEntry& entry : p.delayQueue)
-    EXPECT_EQ(static_cast<int32_t>(entry.size()), pictureDelayEntrySize(entry[1]));
+            (PictureDelayEntry{30, 4, 30, 20, -7, 8, 2, 100, 0x101, 9, 50, 60,
+                               900, 4, 0x1000000, 1}));
+  EXPECT_EQ(p.delayQueue[1],
+            (PictureDelayEntry{2, 5, 1,   1,   1, 2, 3,
+                               4, 5, 6,   7,   8, 1, 255,
+                               0, 0, 100, 100, 0, 0, kNeutralColor,
+                               0}));
+  EXPECT_EQ(p.delayStrings,
+            (std::vector<std::vector<std::string>>{{"<SQUARE>"}, {"b.png"}}));
+  for (const PictureDelayEntry &entry : p.delayQueue)
+    EXPECT_EQ(static_cast<int32_t>(entry.size()),
+              pictureDelayEntrySize(entry[1]));
 }
 
 TEST_F(PictureDelayTest, DelayResetEmptiesTheQueuesInItsRangeOnly) {
   for (int32_t n : {1, 2, 3, 5}) {
-    Picture& p = addPicture(n);
+    Picture &p = addPicture(n);
     queuePictureDelay(p, {10, delayedErase, 0, 0}, "", PictureWatchKind::erase);
   }
   clearPictureDelays(2, 4);
@@ -110,20 +117,24 @@ TEST_F(PictureDelayTest, DelayResetEmptiesTheQueuesInItsRangeOnly) {
 
 TEST_F(PictureDelayTest, TheWatchLineNamesTheCommandAndWhereItRan) {
   watchedPictures = {7};
-  Picture& p = addPicture(7);
+  Picture &p = addPicture(7);
   struct Case {
     int32_t language;
     PictureWatchKind kind;
     int32_t mapEvent, commonEvent, line;
-    const char* expected;
+    const char *expected;
   };
   const Case cases[] = {
-      {0, PictureWatchKind::erase, -1, 2, 4, "# PictureWatch=> 7 <Delete/D>\r\n     -->[ｺﾓﾝ2/4行]"},
-      {1, PictureWatchKind::erase, -1, 2, 4, "# PictureWatch=> 7 <Delete/D>\r\n     -->[Common2/4line]"},
-      {0, PictureWatchKind::newPicture, 3, -1, 12, "# PictureWatch=> 7 <New/D>\r\n     -->[MapEv3/12行]"},
-      {1, PictureWatchKind::move, 3, 6, 1, "# PictureWatch=> 7 <Move/D>\r\n     -->[MapEv3/Common6/1line]"},
+      {0, PictureWatchKind::erase, -1, 2, 4,
+       "# PictureWatch=> 7 <Delete/D>\r\n     -->[ｺﾓﾝ2/4行]"},
+      {1, PictureWatchKind::erase, -1, 2, 4,
+       "# PictureWatch=> 7 <Delete/D>\r\n     -->[Common2/4line]"},
+      {0, PictureWatchKind::newPicture, 3, -1, 12,
+       "# PictureWatch=> 7 <New/D>\r\n     -->[MapEv3/12行]"},
+      {1, PictureWatchKind::move, 3, 6, 1,
+       "# PictureWatch=> 7 <Move/D>\r\n     -->[MapEv3/Common6/1line]"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.expected);
     currentLanguage = c.language;
     currentMapEventId = c.mapEvent;
@@ -133,7 +144,8 @@ TEST_F(PictureDelayTest, TheWatchLineNamesTheCommandAndWhereItRan) {
   }
 }
 
-TEST_F(PictureDelayTest, OnlyAWatchedPictureQueuedInTestPlayWithTheWindowOpenGetsALine) {
+TEST_F(PictureDelayTest,
+       OnlyAWatchedPictureQueuedInTestPlayWithTheWindowOpenGetsALine) {
   watchedPictures = {7};
   currentCommonEventId = 2;
   currentLine = 4;
@@ -145,14 +157,18 @@ TEST_F(PictureDelayTest, OnlyAWatchedPictureQueuedInTestPlayWithTheWindowOpenGet
     bool line;
   };
   const Case cases[] = {
-      {7, 1, true, 2, true}, {8, 1, true, 2, false}, {7, 1, false, 1, false}, {7, 0, true, 1, false},
+      {7, 1, true, 2, true},
+      {8, 1, true, 2, false},
+      {7, 1, false, 1, false},
+      {7, 0, true, 1, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.number << " " << int(c.testPlay) << " " << c.windowOpen);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.number << " " << int(c.testPlay) << " " << c.windowOpen);
     clearPictures(pictureList, 1);
     testPlay = c.testPlay;
     windowOpen() = c.windowOpen;
-    Picture& p = addPicture(c.number);
+    Picture &p = addPicture(c.number);
     ShowArguments show;
     show.source = "a.png";
     show.delay = 3;
@@ -160,15 +176,22 @@ TEST_F(PictureDelayTest, OnlyAWatchedPictureQueuedInTestPlayWithTheWindowOpenGet
     ASSERT_EQ(p.delayStrings.size(), 1u);
     ASSERT_EQ(p.delayStrings[0].size(), c.strings);
     EXPECT_EQ(p.delayStrings[0][0], "a.png");
-    if (c.strings == 2) EXPECT_EQ(p.delayStrings[0][1].empty(), !c.line);
-    if (c.line) EXPECT_EQ(p.delayStrings[0][1], "# PictureWatch=> 7 <New/D>\r\n     -->[ｺﾓﾝ2/4行]");
+    if (c.strings == 2) {
+      EXPECT_EQ(p.delayStrings[0][1].empty(), !c.line);
+    }
+    if (c.line) {
+      EXPECT_EQ(p.delayStrings[0][1],
+                "# PictureWatch=> 7 <New/D>\r\n     -->[ｺﾓﾝ2/4行]");
+    }
   }
   watchedPictures.clear();
   windowOpen() = true;
-  EXPECT_EQ(logPictureWatch(pictureList.pictures[0], PictureWatchKind::newPicture), "");
+  EXPECT_EQ(
+      logPictureWatch(pictureList.pictures[0], PictureWatchKind::newPicture),
+      "");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -186,7 +209,7 @@ TEST_F(PictureDelayTest, AQueuedWatchLineIsLoggedWhenItsEntryRuns) {
     watchedPictures = {7};
     currentCommonEventId = 2;
     currentLine = 4;
-    Picture& p = addPicture(7);
+    Picture &p = addPicture(7);
     erasePicture(p, 0, 1, 0x1000000);
     ASSERT_EQ(p.delayStrings.back().size(), 2u);
     windowOpen() = openWhenRun;
@@ -206,4 +229,4 @@ TEST_F(PictureDelayTest, AQueuedWatchLineIsLoggedWhenItsEntryRuns) {
   debugLog.clear();
 }
 
-}  // namespace
+} // namespace

@@ -32,30 +32,34 @@ TEST_F(PictureDrawTest, ZoomedCentreAnchoredPictureCoversExactlyItsBlock) {
 
 struct BlendRow {
   std::string name;
-  uint32_t picture;     // ARGB
-  uint32_t background;  // RGB
-  std::function<void(Picture&)> setUp;
+  uint32_t picture;    // ARGB
+  uint32_t background; // RGB
+  std::function<void(Picture &)> setUp;
   std::function<uint32_t(uint32_t picture, uint32_t background)> expected;
 };
 // Rows print by name (their padding bytes are not worth printing).
-void PrintTo(const BlendRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const BlendRow &row, std::ostream *os) { *os << row.name; }
 
 int channel(uint32_t c, int shift) { return (c >> shift) & 255; }
-uint32_t perChannel(const std::function<int(int s, int d, int shift)>& f, uint32_t s, uint32_t d) {
-  return rgb(f(channel(s, 16), channel(d, 16), 16), f(channel(s, 8), channel(d, 8), 8),
+uint32_t perChannel(const std::function<int(int s, int d, int shift)> &f,
+                    uint32_t s, uint32_t d) {
+  return rgb(f(channel(s, 16), channel(d, 16), 16),
+             f(channel(s, 8), channel(d, 8), 8),
              f(channel(s, 0), channel(d, 0), 0));
 }
 
-class PictureBlendTable : public PictureDrawTest, public ::testing::WithParamInterface<BlendRow> {};
+class PictureBlendTable : public PictureDrawTest,
+                          public ::testing::WithParamInterface<BlendRow> {};
 
 TEST_P(PictureBlendTable, PixelFollowsTheBlendFormulas) {
-  const BlendRow& row = GetParam();
+  const BlendRow &row = GetParam();
   fillScreen(row.background);
   Picture p = filledPicture(2, 2, row.picture);
   placeAt(p, 5, 5);
   row.setUp(p);
   drawPicture(p, 1);
-  EXPECT_TRUE(colourNear(at(5, 5), row.expected(row.picture, row.background))) << row.name;
+  EXPECT_TRUE(colourNear(at(5, 5), row.expected(row.picture, row.background)))
+      << row.name;
   EXPECT_EQ(at(7, 7), row.background);
   EXPECT_TRUE(kitStateRestored(0));
 }
@@ -63,37 +67,54 @@ TEST_P(PictureBlendTable, PixelFollowsTheBlendFormulas) {
 INSTANTIATE_TEST_SUITE_P(
     Picture, PictureBlendTable,
     ::testing::Values(
-        BlendRow{"HalfOpacityOverBlue", kRed, 0x0000FF, [](Picture& p) { p.targetOpacity = p.startOpacity = 128; },
+        BlendRow{"HalfOpacityOverBlue", kRed, 0x0000FF,
+                 [](Picture &p) { p.targetOpacity = p.startOpacity = 128; },
                  [](uint32_t s, uint32_t d) {
-                   return perChannel([](int sc, int dc, int) { return alphaBlend(sc, dc, 255, 128); }, s, d);
+                   return perChannel(
+                       [](int sc, int dc, int) {
+                         return alphaBlend(sc, dc, 255, 128);
+                       },
+                       s, d);
                  }},
-        BlendRow{"Additive", 0xFF643200u, 0x646464, [](Picture& p) { p.targetBlend = 1; },
+        BlendRow{"Additive", 0xFF643200u, 0x646464,
+                 [](Picture &p) { p.targetBlend = 1; },
                  [](uint32_t s, uint32_t d) {
-                   return perChannel([](int sc, int dc, int) { return addBlend(sc, dc, 255, 255); }, s, d);
+                   return perChannel(
+                       [](int sc, int dc, int) {
+                         return addBlend(sc, dc, 255, 255);
+                       },
+                       s, d);
                  }},
         // The positive part of the colour comes from an additive second
         // pass at brightness (255, 0, 0).
-        BlendRow{"PositiveRedOffsetOnGrey", 0xFF808080u, 0x000000, [](Picture& p) { p.targetColor.red = 255; },
+        BlendRow{"PositiveRedOffsetOnGrey", 0xFF808080u, 0x000000,
+                 [](Picture &p) { p.targetColor.red = 255; },
                  [](uint32_t s, uint32_t d) {
-                   const uint32_t first = perChannel([](int sc, int dc, int) { return alphaBlend(sc, dc, 255, 255); },
-                                                     s, d);
+                   const uint32_t first = perChannel(
+                       [](int sc, int dc, int) {
+                         return alphaBlend(sc, dc, 255, 255);
+                       },
+                       s, d);
                    return perChannel(
                        [](int sc, int dc, int shift) {
-                         return addBlend(bright(sc, shift == 16 ? 255 : 0), dc, 255, 255);
+                         return addBlend(bright(sc, shift == 16 ? 255 : 0), dc,
+                                         255, 255);
                        },
                        s, first);
                  }},
-        BlendRow{"NegativeRedOffsetOnGrey", 0xFF808080u, 0x000000, [](Picture& p) { p.targetColor.red = -255; },
+        BlendRow{"NegativeRedOffsetOnGrey", 0xFF808080u, 0x000000,
+                 [](Picture &p) { p.targetColor.red = -255; },
                  [](uint32_t s, uint32_t d) {
                    return perChannel(
                        [](int sc, int dc, int shift) {
-                         return alphaBlend(bright(sc, shift == 16 ? 0 : 255), dc, 255, 255);
+                         return alphaBlend(bright(sc, shift == 16 ? 0 : 255),
+                                           dc, 255, 255);
                        },
                        s, d);
                  }},
         // A flash of (200, 100, 100) over 10 frames with 9 left adds 459 red.
         BlendRow{"FlashBrightensThroughTheSecondPass", 0xFF404040u, 0x000000,
-                 [](Picture& p) {
+                 [](Picture &p) {
                    p.flashColor = 200 << 16 | 100 << 8 | 100;
                    p.flashTotal = 10;
                    p.flashRemaining = 9;
@@ -102,13 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
                    return perChannel(
                        [](int sc, int dc, int shift) {
                          const int first = alphaBlend(sc, dc, 255, 255);
-                         return shift == 16 ? addBlend(sc, first, 255, 255) : first;
+                         return shift == 16 ? addBlend(sc, first, 255, 255)
+                                            : first;
                        },
                        s, d);
                  }},
         // During an erase of 40 ticks, 10 left: opacity 200 x 10 / 40.
         BlendRow{"EraseFadesFromTheTargetOpacity", kRed, 0x0000FF,
-                 [](Picture& p) {
+                 [](Picture &p) {
                    p.erasing = 1;
                    p.targetOpacity = 200;
                    p.startOpacity = 17;
@@ -116,9 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
                    p.remainingFrames = 10;
                  },
                  [](uint32_t s, uint32_t d) {
-                   return perChannel([](int sc, int dc, int) { return alphaBlend(sc, dc, 255, 50); }, s, d);
+                   return perChannel(
+                       [](int sc, int dc, int) {
+                         return alphaBlend(sc, dc, 255, 50);
+                       },
+                       s, d);
                  }}),
-    [](const ::testing::TestParamInfo<BlendRow>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BlendRow> &info) {
+      return info.param.name;
+    });
 
 TEST_F(PictureDrawTest, BarTurnedAQuarterStandsUpright) {
   setDataVersion(230);
@@ -133,14 +161,16 @@ TEST_F(PictureDrawTest, BarTurnedAQuarterStandsUpright) {
   EXPECT_EQ(at(15, 16), 0x00FF00u);
   EXPECT_EQ(at(15, 17), 0x0000FFu);
   int lit = 0;
-  for (uint32_t pixel : screen()) lit += pixel != 0;
+  for (uint32_t pixel : screen())
+    lit += pixel != 0;
   EXPECT_EQ(lit, 3);
   EXPECT_TRUE(kitStateRestored(0));
 }
 
 TEST_F(PictureDrawTest, UprightFourCornerPictureEqualsTheStretchedDraw) {
   std::vector<uint32_t> pixels;
-  for (uint32_t i = 0; i < 16; ++i) pixels.push_back(0xFF000000u | (i * 16) << 16 | (255 - i * 16) << 8 | i);
+  for (uint32_t i = 0; i < 16; ++i)
+    pixels.push_back(0xFF000000u | (i * 16) << 16 | (255 - i * 16) << 8 | i);
   Picture stretched = imagePicture(4, 4, pixels);
   stretched.targetZoomX = stretched.startZoomX = 300;
   stretched.targetZoomY = stretched.startZoomY = 200;
@@ -164,17 +194,21 @@ TEST_F(PictureDrawTest, UprightFourCornerPictureEqualsTheStretchedDraw) {
 
 // Nine cells of one colour each, cut from one 9 x 9 skin.
 class SkinTest : public PictureDrawTest {
- protected:
-  static uint32_t cellColour(int cell) { return 0xFF000000u | rgb(20 + cell * 25, 200 - cell * 20, cell * 10); }
+protected:
+  static uint32_t cellColour(int cell) {
+    return 0xFF000000u | rgb(20 + cell * 25, 200 - cell * 20, cell * 10);
+  }
   Picture skinPicture(int width, int height) {
     std::vector<uint32_t> pixels(81);
     for (int y = 0; y < 9; ++y)
-      for (int x = 0; x < 9; ++x) pixels[y * 9 + x] = cellColour(y / 3 * 3 + x / 3);
+      for (int x = 0; x < 9; ++x)
+        pixels[y * 9 + x] = cellColour(y / 3 * 3 + x / 3);
     Picture p = windowPicture(-1, width, height);
     p.cellWidth = p.startCellWidth = p.cellHeight = p.startCellHeight = 3;
     p.graphHandle = graph(9, 9, pixels);
     for (int cell = 0; cell < 9; ++cell)
-      p.cellHandles.push_back(kitDeriveGraph(cell % 3 * 3, cell / 3 * 3, 3, 3, p.graphHandle));
+      p.cellHandles.push_back(
+          kitDeriveGraph(cell % 3 * 3, cell / 3 * 3, 3, 3, p.graphHandle));
     return p;
   }
   // Which cell covers (x, y) of a window at (4, 4) of 40 x 24.
@@ -196,20 +230,25 @@ TEST_F(SkinTest, NineSlicesCoverTheWindowStretchedOrTiled) {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 48; ++x) {
         const bool inside = x >= 4 && x < 44 && y >= 4 && y < 28;
-        const uint32_t want = inside ? cellColour(cellAt(x, y)) & 0xFFFFFFu : 0u;
-        ASSERT_EQ(at(x, y), want) << "tiled " << int(tiled) << " at " << x << "," << y;
+        const uint32_t want =
+            inside ? cellColour(cellAt(x, y)) & 0xFFFFFFu : 0u;
+        ASSERT_EQ(at(x, y), want)
+            << "tiled " << int(tiled) << " at " << x << "," << y;
       }
-    for (int32_t cell : p.cellHandles) kitReleaseHandle(cell);
+    for (int32_t cell : p.cellHandles)
+      kitReleaseHandle(cell);
   }
   EXPECT_TRUE(kitStateRestored(0));
 }
 
 TEST_F(SkinTest, SkinWithoutNineCellsDrawsNothing) {
   Picture p = skinPicture(20, 20);
-  for (int32_t cell : p.cellHandles) kitReleaseHandle(cell);
+  for (int32_t cell : p.cellHandles)
+    kitReleaseHandle(cell);
   p.cellHandles.resize(4);
   drawPicture(p, 1);
-  for (uint32_t pixel : screen()) ASSERT_EQ(pixel, 0u);
+  for (uint32_t pixel : screen())
+    ASSERT_EQ(pixel, 0u);
 }
 
 Picture shapePicture(int32_t kind, int32_t variant, int width, int height) {
@@ -234,7 +273,7 @@ TEST_F(PictureDrawTest, GradientStripsStepFromStartToEndColour) {
   // At screen scale 2 each strip is two drawing pixels wide.
   setScreen(128, 8);
   screenScale = 2;
-  Picture down = shapePicture(5, 9, 2, 3);  // black to blue 9 x 29 = 261 -> 255
+  Picture down = shapePicture(5, 9, 2, 3); // black to blue 9 x 29 = 261 -> 255
   drawPicture(down, 1);
   EXPECT_EQ(at(1, 0), rgb(0, 0, 0));
   EXPECT_EQ(at(1, 2), rgb(0, 0, 255 * 1 / 3));
@@ -252,16 +291,17 @@ TEST_F(PictureDrawTest, ShapesAreWhiteUnderThePictureColour) {
   EXPECT_EQ(at(8, 5), 0u);
 
   kitClearDrawTarget();
-  Picture flat = shapePicture(2, -1, 0, 10);  // an oval without width
+  Picture flat = shapePicture(2, -1, 0, 10); // an oval without width
   drawPicture(flat, 1);
-  Picture triangle = shapePicture(3, 0, 10, 10);  // no direction
+  Picture triangle = shapePicture(3, 0, 10, 10); // no direction
   drawPicture(triangle, 1);
-  for (uint32_t pixel : screen()) ASSERT_EQ(pixel, 0u);
+  for (uint32_t pixel : screen())
+    ASSERT_EQ(pixel, 0u);
 
   Picture down = shapePicture(3, 1, 10, 10);
   drawPicture(down, 1);
-  EXPECT_EQ(at(5, 1), 0xFFFFFFu);  // the wide top
-  EXPECT_EQ(at(0, 8), 0u);         // the tip points down
+  EXPECT_EQ(at(5, 1), 0xFFFFFFu); // the wide top
+  EXPECT_EQ(at(0, 8), 0u);        // the tip points down
 }
 
 TEST_F(PictureDrawTest, MaskedPictureUnderABlockingFillLeavesTheTarget) {
@@ -291,8 +331,10 @@ TEST_F(PictureDrawTest, ScreenToneDarkensLowerLayerPicturesFromVersion306) {
     int32_t number;
     int version;
     uint32_t want;
-  } rows[] = {{-5, 306, rgb(155, 255, 255)}, {-5, 305, rgb(255, 255, 255)}, {5, 306, rgb(255, 255, 255)}};
-  for (const Row& row : rows) {
+  } rows[] = {{-5, 306, rgb(155, 255, 255)},
+              {-5, 305, rgb(255, 255, 255)},
+              {5, 306, rgb(255, 255, 255)}};
+  for (const Row &row : rows) {
     kitClearDrawTarget();
     setDataVersion(row.version);
     Picture p = filledPicture(2, 2, 0xFFFFFFFFu);
@@ -313,7 +355,8 @@ TEST_F(PictureDrawTest, NearestSamplingIsUndoneToTheGamesFilter) {
 }
 
 TEST_F(PictureDrawTest, CutRegionDrawsOnlyThatPartOfTheImage) {
-  Picture p = imagePicture(4, 1, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+  Picture p =
+      imagePicture(4, 1, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
   p.cutActive = 1;
   p.cutX = 1;
   p.cutWidth = 2;
@@ -324,7 +367,7 @@ TEST_F(PictureDrawTest, CutRegionDrawsOnlyThatPartOfTheImage) {
   EXPECT_EQ(at(0, 0), 0x00FF00u);
   EXPECT_EQ(at(1, 0), 0x0000FFu);
   EXPECT_EQ(at(2, 0), 0u);
-  EXPECT_EQ(kitGetGraphCount(), graphs);  // the derived graph is released
+  EXPECT_EQ(kitGetGraphCount(), graphs); // the derived graph is released
 }
 
 TEST_F(PictureDrawTest, PlacingWithDrawingOffRecordsButLeavesTheKitAlone) {
@@ -339,7 +382,8 @@ TEST_F(PictureDrawTest, PlacingWithDrawingOffRecordsButLeavesTheKitAlone) {
   EXPECT_EQ(kitDrawState().blendMode, 2);
   EXPECT_EQ(kitDrawState().blendParam, 77);
   EXPECT_EQ(kitDrawState().red, 10);
-  for (uint32_t pixel : screen()) ASSERT_EQ(pixel, 0u);
+  for (uint32_t pixel : screen())
+    ASSERT_EQ(pixel, 0u);
 }
 
 TEST_F(PictureDrawTest, CullingSkipsOnlyUnturnedImagesOffTheScreen) {
@@ -354,7 +398,7 @@ TEST_F(PictureDrawTest, CullingSkipsOnlyUnturnedImagesOffTheScreen) {
       {"StartsRightOfTheScreen", 33, 0, 0, false},
       {"TurnedRightOfTheScreenIsStillPassed", 33, 0, 3599, true},
   };
-  for (const Row& row : rows) {
+  for (const Row &row : rows) {
     kitSetBlendMode(2, 77);
     Picture p = filledPicture(4, 4, kRed);
     placeAt(p, row.x, row.y);
@@ -368,15 +412,19 @@ TEST_F(PictureDrawTest, HiddenErasedAndTransparentPicturesChangeNothing) {
   for (int kind = 0; kind < 3; ++kind) {
     kitSetBlendMode(3, 9);
     Picture p = filledPicture(4, 4, kRed);
-    if (kind == 0) p.hidden = 1;
-    if (kind == 1) p.erased = 1;
-    if (kind == 2) p.targetOpacity = p.startOpacity = 0;
+    if (kind == 0)
+      p.hidden = 1;
+    if (kind == 1)
+      p.erased = 1;
+    if (kind == 2)
+      p.targetOpacity = p.startOpacity = 0;
     drawPicture(p, 1);
     EXPECT_EQ(kitDrawState().blendMode, 3) << kind;
     EXPECT_EQ(p.lastDrawnOpacity, -1) << kind;
     EXPECT_EQ(p.drawnLeft, kind == 2 ? 0 : -100) << kind;
   }
-  for (uint32_t pixel : screen()) ASSERT_EQ(pixel, 0u);
+  for (uint32_t pixel : screen())
+    ASSERT_EQ(pixel, 0u);
 }
 
 TEST_F(PictureDrawTest, AutoPatternShowsItsCurrentCellCappedAtTheLast) {
@@ -385,8 +433,9 @@ TEST_F(PictureDrawTest, AutoPatternShowsItsCurrentCellCappedAtTheLast) {
   struct Row {
     int32_t current;
     uint32_t want;
-  } rows[] = {{0, 0u}, {1, 0xFF0000u}, {2, 0x00FF00u}, {7, 0x00FF00u}, {-1, 0x00FF00u}};
-  for (const Row& row : rows) {
+  } rows[] = {
+      {0, 0u}, {1, 0xFF0000u}, {2, 0x00FF00u}, {7, 0x00FF00u}, {-1, 0x00FF00u}};
+  for (const Row &row : rows) {
     kitClearDrawTarget();
     p.autoPatternInterval = 3;
     p.autoPatternCurrent = row.current;
@@ -395,7 +444,7 @@ TEST_F(PictureDrawTest, AutoPatternShowsItsCurrentCellCappedAtTheLast) {
   }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -404,16 +453,17 @@ namespace {
 // like its clean twin or draws nothing.
 struct HostileRow {
   std::string name;
-  std::function<void(Picture&)> damage;
+  std::function<void(Picture &)> damage;
   enum { likeClean, nothing, anything } outcome;
 };
 // Rows print by name (their padding bytes are not worth printing).
-void PrintTo(const HostileRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const HostileRow &row, std::ostream *os) { *os << row.name; }
 
-class HostileRecordTable : public PictureDrawTest, public ::testing::WithParamInterface<HostileRow> {};
+class HostileRecordTable : public PictureDrawTest,
+                           public ::testing::WithParamInterface<HostileRow> {};
 
 TEST_P(HostileRecordTable, DrawsCleanly) {
-  const HostileRow& row = GetParam();
+  const HostileRow &row = GetParam();
   fillScreen(0x202020);
   Picture clean = filledPicture(4, 4, kRed);
   clean.cellHandles.resize(4, clean.graphHandle);
@@ -427,8 +477,12 @@ TEST_P(HostileRecordTable, DrawsCleanly) {
   p.lastDrawnOpacity = -1;
   row.damage(p);
   drawPicture(p, 1);
-  if (row.outcome == HostileRow::likeClean) EXPECT_EQ(screen(), cleanScreen);
-  if (row.outcome == HostileRow::nothing) EXPECT_EQ(screen(), untouched);
+  if (row.outcome == HostileRow::likeClean) {
+    EXPECT_EQ(screen(), cleanScreen);
+  }
+  if (row.outcome == HostileRow::nothing) {
+    EXPECT_EQ(screen(), untouched);
+  }
   EXPECT_TRUE(kitStateRestored(0));
 }
 
@@ -438,52 +492,62 @@ constexpr int32_t kMin = -2147483647 - 1;
 INSTANTIATE_TEST_SUITE_P(
     Picture, HostileRecordTable,
     ::testing::Values(
-        HostileRow{"PatternNineOfFourCells", [](Picture& p) { p.targetPattern = 9; }, HostileRow::nothing},
-        HostileRow{"NoCells", [](Picture& p) { p.cellHandles.clear(); }, HostileRow::nothing},
+        HostileRow{"PatternNineOfFourCells",
+                   [](Picture &p) { p.targetPattern = 9; },
+                   HostileRow::nothing},
+        HostileRow{"NoCells", [](Picture &p) { p.cellHandles.clear(); },
+                   HostileRow::nothing},
         HostileRow{"AutoPatternWithoutCells",
-                   [](Picture& p) {
+                   [](Picture &p) {
                      p.cellHandles.clear();
                      p.autoPatternInterval = 1;
                      p.autoPatternCurrent = 3;
                    },
                    HostileRow::nothing},
         HostileRow{"FlashPulseOfOneFrame",
-                   [](Picture& p) {
+                   [](Picture &p) {
                      p.flashPulseColor = 200 << 16 | 200 << 8 | 200;
                      p.flashPulseTotal = 1;
                      p.flashPulseRemaining = 1;
                    },
                    HostileRow::likeClean},
-        HostileRow{"BlendSeven", [](Picture& p) { p.targetBlend = 7; }, HostileRow::likeClean},
-        HostileRow{"BlendNegative", [](Picture& p) { p.targetBlend = -3; }, HostileRow::likeClean},
+        HostileRow{"BlendSeven", [](Picture &p) { p.targetBlend = 7; },
+                   HostileRow::likeClean},
+        HostileRow{"BlendNegative", [](Picture &p) { p.targetBlend = -3; },
+                   HostileRow::likeClean},
         HostileRow{"ToneTotalZeroWithFiveLeft",
-                   [](Picture& p) {
+                   [](Picture &p) {
                      p.toneStart = 150 << 16 | 100 << 8 | 100;
                      p.toneTotal = 0;
                      p.toneRemaining = 5;
                    },
                    HostileRow::anything},
         HostileRow{"PointZoomTotalZeroWithFiveLeft",
-                   [](Picture& p) {
+                   [](Picture &p) {
                      p.pointZoomStart = 300;
                      p.pointZoomTotal = 0;
                      p.pointZoomRemaining = 5;
                    },
                    HostileRow::anything},
         HostileRow{"OtherTotalsZeroWithFiveLeft",
-                   [](Picture& p) {
-                     p.shiftTotal = p.zoomScaleTotal = p.angleOffsetTotal = p.opacityOffsetTotal = 0;
+                   [](Picture &p) {
+                     p.shiftTotal = p.zoomScaleTotal = p.angleOffsetTotal =
+                         p.opacityOffsetTotal = 0;
                      p.rotationCentreTotal = p.flashTotal = 0;
-                     p.shiftRemaining = p.zoomScaleRemaining = p.angleOffsetRemaining = 5;
-                     p.opacityOffsetRemaining = p.rotationCentreRemaining = p.flashRemaining = 5;
-                     p.zoomScaleActive = p.offsetEffectActive = p.rotationCentreActive = 1;
+                     p.shiftRemaining = p.zoomScaleRemaining =
+                         p.angleOffsetRemaining = 5;
+                     p.opacityOffsetRemaining = p.rotationCentreRemaining =
+                         p.flashRemaining = 5;
+                     p.zoomScaleActive = p.offsetEffectActive =
+                         p.rotationCentreActive = 1;
                      p.shakeCount = 1;
                      p.shakeHalfPeriod = 0;
                    },
                    HostileRow::anything},
-        HostileRow{"AnchorNine", [](Picture& p) { p.anchor = 9; }, HostileRow::likeClean},
+        HostileRow{"AnchorNine", [](Picture &p) { p.anchor = 9; },
+                   HostileRow::likeClean},
         HostileRow{"ExtremeSavedValues",
-                   [](Picture& p) {
+                   [](Picture &p) {
                      p.targetX = kMax;
                      p.startX = kMin;
                      p.targetZoomX = kMax;
@@ -503,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    HostileRow::anything},
         HostileRow{"ExtremeFourCorners",
-                   [](Picture& p) {
+                   [](Picture &p) {
                      p.isFree = 1;
                      p.targetCornerX = {kMax, kMin, kMax, kMin};
                      p.startCornerY = {kMin, kMax, kMin, kMax};
@@ -512,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    HostileRow::anything},
         HostileRow{"GradientOfHugeSize",
-                   [](Picture& p) {
+                   [](Picture &p) {
                      p.isWindow = 1;
                      p.shapeKind = 4;
                      p.shapeVariant = kMin;
@@ -521,7 +585,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    HostileRow::anything},
         HostileRow{"TiledSkinWithEmptyCells",
-                   [](Picture& p) {
+                   [](Picture &p) {
                      p.isWindow = 1;
                      p.tileWindowEdges = 1;
                      p.cellHandles.resize(9, p.graphHandle);
@@ -529,9 +593,11 @@ INSTANTIATE_TEST_SUITE_P(
                      p.divisionsX = 30;
                    },
                    HostileRow::anything}),
-    [](const ::testing::TestParamInfo<HostileRow>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<HostileRow> &info) {
+      return info.param.name;
+    });
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -543,7 +609,7 @@ TEST_F(PictureDrawTest, TurnedTopEdgeAnchorIsCorrectedFromVersion230) {
     int version;
     int left, top;
   } rows[] = {{230, 14, 10}, {229, 16, 9}};
-  for (const Row& row : rows) {
+  for (const Row &row : rows) {
     kitClearDrawTarget();
     setDataVersion(row.version);
     Picture p = filledPicture(4, 2, kRed);
@@ -554,10 +620,12 @@ TEST_F(PictureDrawTest, TurnedTopEdgeAnchorIsCorrectedFromVersion230) {
     drawPicture(p, 1);
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) {
-        const bool inside = x >= row.left && x < row.left + 4 && y >= row.top && y < row.top + 2;
-        ASSERT_EQ(at(x, y), inside ? 0xFF0000u : 0u) << row.version << " at " << x << "," << y;
+        const bool inside = x >= row.left && x < row.left + 4 && y >= row.top &&
+                            y < row.top + 2;
+        ASSERT_EQ(at(x, y), inside ? 0xFF0000u : 0u)
+            << row.version << " at " << x << "," << y;
       }
   }
 }
 
-}  // namespace
+} // namespace

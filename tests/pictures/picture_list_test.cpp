@@ -7,9 +7,10 @@
 namespace {
 
 class PictureListTest : public PictureTest {
- protected:
+protected:
   static void fill(std::initializer_list<int32_t> numbers) {
-    for (int32_t n : numbers) addPicture(n);
+    for (int32_t n : numbers)
+      addPicture(n);
   }
   static int32_t positionOf(int32_t number) {
     int32_t position = -99;
@@ -19,22 +20,25 @@ class PictureListTest : public PictureTest {
 };
 
 TEST_F(PictureListTest, LookupsGiveTheLowerBound) {
-  EXPECT_EQ(positionOf(5), 0);  // empty list
+  EXPECT_EQ(positionOf(5), 0); // empty list
   fill({1, 5, 9});
   struct Case {
     int32_t number, position;
   };
-  for (const Case c : {Case{5, 1}, Case{6, 2}, Case{100, 3}, Case{-7, 0}, Case{1, 0}, Case{9, 2}}) {
+  for (const Case c : {Case{5, 1}, Case{6, 2}, Case{100, 3}, Case{-7, 0},
+                       Case{1, 0}, Case{9, 2}}) {
     EXPECT_EQ(positionOf(c.number), c.position) << c.number;
   }
 }
 
 TEST_F(PictureListTest, TheIndexSamplesThirtyTwoths) {
-  for (int32_t n = 0; n < 40; ++n) pictureList.pictures.emplace_back().number = n * 10;
+  for (int32_t n = 0; n < 40; ++n)
+    pictureList.pictures.emplace_back().number = n * 10;
   pictureList.rebuildPictureIndex();
   EXPECT_EQ(pictureList.indexedCount, 40);
   const int32_t firstPositions[] = {1, 2, 3, 5, 6, 7, 8, 10};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(pictureList.sampleNumbers[i], firstPositions[i] * 10) << i;
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(pictureList.sampleNumbers[i], firstPositions[i] * 10) << i;
   EXPECT_EQ(pictureList.sampleNumbers[30], 380);
   for (int32_t n = -5; n <= 400; ++n) {
     const int32_t expected = n <= 0 ? 0 : std::min(40, (n + 9) / 10);
@@ -43,19 +47,24 @@ TEST_F(PictureListTest, TheIndexSamplesThirtyTwoths) {
 }
 
 TEST_F(PictureListTest, InsertionsWithoutARebuildAreStillFound) {
-  for (int32_t n = 0; n < 64; ++n) pictureList.pictures.emplace_back().number = n * 2;
+  for (int32_t n = 0; n < 64; ++n)
+    pictureList.pictures.emplace_back().number = n * 2;
   pictureList.rebuildPictureIndex();
   // Copies land in front of existing records without a rebuild.
   for (int32_t n : {1, 33, 77, 125}) {
     int32_t position = 0;
     findPicture(n, position);
-    pictureList.pictures.insert(pictureList.pictures.begin() + position, Picture())->number = n;
+    pictureList.pictures
+        .insert(pictureList.pictures.begin() + position, Picture())
+        ->number = n;
   }
   for (int32_t n : {0, 1, 2, 33, 34, 77, 78, 125, 126}) {
     const int32_t at = positionOf(n);
     ASSERT_LT(at, static_cast<int32_t>(pictureList.pictures.size()));
     EXPECT_EQ(pictureList.pictures[at].number, n);
-    if (at > 0) EXPECT_LT(pictureList.pictures[at - 1].number, n);
+    if (at > 0) {
+      EXPECT_LT(pictureList.pictures[at - 1].number, n);
+    }
   }
   EXPECT_EQ(positionOf(1000), 68);
 }
@@ -66,7 +75,8 @@ TEST_F(PictureListTest, ClearingEmptiesTheListAndTheIndexButNotTheResultSlot) {
   clearPictures(pictureList, 0);
   EXPECT_TRUE(pictureList.pictures.empty());
   EXPECT_EQ(pictureList.indexedCount, 0);
-  for (int32_t sample : pictureList.sampleNumbers) EXPECT_EQ(sample, 0);
+  for (int32_t sample : pictureList.sampleNumbers)
+    EXPECT_EQ(sample, 0);
   EXPECT_EQ(pictureList.lastFoundIndex, 17);
   EXPECT_EQ(positionOf(4), 0);
 }
@@ -85,7 +95,7 @@ TEST_F(PictureListTest, ClearingWithoutReleaseKeepsTheImageCache) {
 
   clearPictures(pictureList, 1);
   EXPECT_EQ(pictureImageCache.rowCount(), 0u);
-  EXPECT_EQ(kitGetGraphCount(), graphs - 2);  // the graph and its one cell
+  EXPECT_EQ(kitGetGraphCount(), graphs - 2); // the graph and its one cell
 }
 
 TEST_F(PictureListTest, SnapshotsCopyAndMoveTheWholeList) {
@@ -105,4 +115,4 @@ TEST_F(PictureListTest, SnapshotsCopyAndMoveTheWholeList) {
   EXPECT_TRUE(copy.pictures.empty());
 }
 
-}  // namespace
+} // namespace

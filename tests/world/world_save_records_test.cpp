@@ -16,7 +16,7 @@
 namespace {
 
 class WorldSaveTest : public WorldTest {
- protected:
+protected:
   void SetUp() override {
     WorldTest::SetUp();
     screenState = ScreenState();
@@ -37,13 +37,18 @@ class WorldSaveTest : public WorldTest {
     mapState.extraMapValues = {1, -2, 3};
     mapState.zoomTarget = 150;
     mapState.zoomTimer = 4;
-    Game_Event& first = addEvent({.id = 1, .x = 1, .y = 1, .moveType = 1,
-                                  .route = {move(1), move(40, {3, -7}), MoveCommand{42, {}, "say"}}});
+    Game_Event &first = addEvent(
+        {.id = 1,
+         .x = 1,
+         .y = 1,
+         .moveType = 1,
+         .route = {move(1), move(40, {3, -7}), MoveCommand{42, {}, "say"}}});
     first.currentRoute = first.page.moveSettings;
     first.routeIndex = 2;
     first.extraValues = {9, 8};
     first.overlayNames = {"a.png", "", "c.png"};
-    Game_Event& second = addEvent({.id = 4, .x = 2, .y = 0, .graphic = "face$.png"});
+    Game_Event &second =
+        addEvent({.id = 4, .x = 2, .y = 0, .graphic = "face$.png"});
     second.x = 10;
     second.y = 4;
     second.pixelOffsetX = 3;
@@ -60,10 +65,10 @@ class WorldSaveTest : public WorldTest {
   }
 };
 
-std::vector<uint8_t> mapBytes(const MapState& map) {
+std::vector<uint8_t> mapBytes(const MapState &map) {
   return writeSection([&] { writeMapState(map); });
 }
-std::vector<uint8_t> playerBytes(const Game_Player& hero) {
+std::vector<uint8_t> playerBytes(const Game_Player &hero) {
   return writeSection([&] { writePlayer(hero); });
 }
 
@@ -107,7 +112,8 @@ TEST_F(WorldSaveTest, WithoutStoredLayersTheLoadAsksForTheMapToBeReloaded) {
   ASSERT_TRUE(readMapState(read, false));
   EXPECT_EQ(screenState.mapReloadPending, 1);
   ASSERT_EQ(read.mapData.layers.size(), 3u);
-  EXPECT_EQ(read.mapData.layers[0], std::vector<std::vector<int32_t>>(4, std::vector<int32_t>(3, 0)));
+  EXPECT_EQ(read.mapData.layers[0],
+            std::vector<std::vector<int32_t>>(4, std::vector<int32_t>(3, 0)));
 }
 
 TEST_F(WorldSaveTest, EveryShortenedRecordIsRefused) {
@@ -115,14 +121,18 @@ TEST_F(WorldSaveTest, EveryShortenedRecordIsRefused) {
   const std::vector<uint8_t> map = mapBytes(mapState);
   const std::vector<uint8_t> hero = playerBytes(player);
   for (size_t length = 0; length < map.size(); ++length) {
-    beginSaveRead(std::vector<uint8_t>(map.begin(), map.begin() + static_cast<std::ptrdiff_t>(length)),
-                  saveFormatVersion);
+    beginSaveRead(
+        std::vector<uint8_t>(map.begin(),
+                             map.begin() + static_cast<std::ptrdiff_t>(length)),
+        saveFormatVersion);
     MapState read;
     EXPECT_FALSE(readMapState(read, false)) << length;
     EXPECT_EQ(saveBuffer.overrun, 1) << length;
   }
   for (size_t length = 0; length < hero.size(); ++length) {
-    beginSaveRead(std::vector<uint8_t>(hero.begin(), hero.begin() + static_cast<std::ptrdiff_t>(length)),
+    beginSaveRead(std::vector<uint8_t>(hero.begin(),
+                                       hero.begin() +
+                                           static_cast<std::ptrdiff_t>(length)),
                   saveFormatVersion);
     Game_Player read;
     EXPECT_FALSE(readPlayer(read)) << length;
@@ -130,27 +140,30 @@ TEST_F(WorldSaveTest, EveryShortenedRecordIsRefused) {
   }
 }
 
-void putInt32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
+void putInt32(std::vector<uint8_t> &bytes, size_t at, int32_t value) {
   const auto u = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(u >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(u >> (8 * i));
 }
 
-int32_t int32At(const std::vector<uint8_t>& bytes, size_t at) {
+int32_t int32At(const std::vector<uint8_t> &bytes, size_t at) {
   uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= uint32_t{bytes[at + static_cast<size_t>(i)]} << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    u |= uint32_t{bytes[at + static_cast<size_t>(i)]} << (8 * i);
   return static_cast<int32_t>(u);
 }
 
 struct CountCase {
-  const char* what;
+  const char *what;
   size_t at;
-  int32_t saved;  // what the record holds there, to show the place is right
+  int32_t saved; // what the record holds there, to show the place is right
   int32_t value;
 };
 
 template <typename Read>
-void expectRefused(const std::vector<uint8_t>& whole, const std::vector<CountCase>& cases, Read read) {
-  for (const CountCase& c : cases) {
+void expectRefused(const std::vector<uint8_t> &whole,
+                   const std::vector<CountCase> &cases, Read read) {
+  for (const CountCase &c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(int32At(whole, c.at), c.saved);
     std::vector<uint8_t> bytes = whole;
@@ -165,8 +178,10 @@ TEST_F(WorldSaveTest, ACountThatCannotBeRightIsRefusedBeforeAnythingIsSized) {
   buildWorld();
   const std::vector<uint8_t> map = mapBytes(mapState);
   const size_t zoomAndExtras = 11 * 4 + 4 + 3 * 4;
-  const size_t firstSize = writeSection([] { writeCharacter(mapState.events[0]); }).size();
-  const size_t secondSize = writeSection([] { writeCharacter(mapState.events[1]); }).size();
+  const size_t firstSize =
+      writeSection([] { writeCharacter(mapState.events[0]); }).size();
+  const size_t secondSize =
+      writeSection([] { writeCharacter(mapState.events[1]); }).size();
   const size_t events = map.size() - zoomAndExtras - firstSize - secondSize - 4;
   const size_t attributes = events - 4 - 4 * mapState.tileAttributes.size();
   const size_t first = events + 4;
@@ -233,7 +248,8 @@ std::vector<uint8_t> bytesOfVersion(int16_t version, void (*write)()) {
 TEST_F(WorldSaveTest, OlderFilesAreReadByTheirOwnLayout) {
   buildWorld();
   mapState.tileAttributes.resize(40);
-  for (size_t i = 0; i < 40; ++i) mapState.tileAttributes[i] = static_cast<int32_t>(i + 1);
+  for (size_t i = 0; i < 40; ++i)
+    mapState.tileAttributes[i] = static_cast<int32_t>(i + 1);
   TileSet second;
   second.tileAttributes.assign(48, 7);
   struct Case {
@@ -241,19 +257,22 @@ TEST_F(WorldSaveTest, OlderFilesAreReadByTheirOwnLayout) {
     int32_t tileSetNumber;
     bool layersRead, overlaysRead, zoomRead, pixelHistoryRead;
     int autotileSlots;
-    size_t attributes;  // entries after the read
-    int32_t attribute40;  // entry 40 after the read
+    size_t attributes;   // entries after the read
+    int32_t attribute40; // entry 40 after the read
     bool tileSetReported;
   } const cases[] = {
       {137, 1, true, false, true, false, 15, 56, 25, 0},
       {110, 1, true, false, false, false, 7, 48, 7, 0},
-      {110, 9, true, false, false, false, 7, 32, 0, 1},  // no such tileset: the first
+      {110, 9, true, false, false, false, 7, 32, 0,
+       1}, // no such tileset: the first
       {99, 1, false, false, false, false, 7, 48, 7, 0},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.version);
-    const std::vector<uint8_t> map = bytesOfVersion(c.version, [] { writeMapState(mapState); });
-    const std::vector<uint8_t> hero = bytesOfVersion(c.version, [] { writePlayer(player); });
+    const std::vector<uint8_t> map =
+        bytesOfVersion(c.version, [] { writeMapState(mapState); });
+    const std::vector<uint8_t> hero =
+        bytesOfVersion(c.version, [] { writePlayer(player); });
     reports().clear();
     MapState read;
     read.mapData.header.tileSetNumber = c.tileSetNumber;
@@ -263,11 +282,15 @@ TEST_F(WorldSaveTest, OlderFilesAreReadByTheirOwnLayout) {
     beginSaveRead(map, c.version);
     ASSERT_TRUE(readMapState(read, false));
     EXPECT_EQ(saveBuffer.position, saveBuffer.size);
-    EXPECT_EQ(!read.mapData.layers.empty() && read.mapData.layers[1][2][1] == 'x', c.layersRead);
+    EXPECT_EQ(!read.mapData.layers.empty() &&
+                  read.mapData.layers[1][2][1] == 'x',
+              c.layersRead);
     EXPECT_EQ(read.events[0].overlayNames.size(), c.overlaysRead ? 3u : 0u);
     EXPECT_EQ(read.zoomTarget, c.zoomRead ? 150 : 77);
     for (int slot = 0; slot < 31; ++slot)
-      EXPECT_EQ(read.autotileImageNames[static_cast<size_t>(slot)] == "kept", slot >= c.autotileSlots) << slot;
+      EXPECT_EQ(read.autotileImageNames[static_cast<size_t>(slot)] == "kept",
+                slot >= c.autotileSlots)
+          << slot;
     ASSERT_EQ(read.tileAttributes.size(), c.attributes);
     if (c.version >= 115) {
       // The chips moved up by the 16 autotile slots added later.
@@ -276,7 +299,9 @@ TEST_F(WorldSaveTest, OlderFilesAreReadByTheirOwnLayout) {
       EXPECT_EQ(read.tileAttributes[31], 0);
       EXPECT_EQ(read.tileAttributes[32], 17);
     }
-    if (c.attributes > 40) EXPECT_EQ(read.tileAttributes[40], c.attribute40);
+    if (c.attributes > 40) {
+      EXPECT_EQ(read.tileAttributes[40], c.attribute40);
+    }
     EXPECT_EQ(reports().size(), c.tileSetReported ? 1u : 0u);
 
     Game_Player readHero;
@@ -309,23 +334,29 @@ TEST_F(WorldSaveTest, ALiveLoadReadsEverySavedEventWhateverTheMapNowHolds) {
   } const cases[] = {{12, 10, 1}, {10, 12, 0}, {10, 10, 0}};
   const SavedMapLoader before = savedMapLoader;
   savedMapLoader = &loadMapWithEvents;
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.saved);
     makeMap({"abcd", "efgh", "ijkl"});
     destroyGameEvents(mapState.events);
-    for (int32_t id = 1; id <= c.saved; ++id) addEvent({.id = id, .x = 1, .y = 2}).altitude = 100 + id;
+    for (int32_t id = 1; id <= c.saved; ++id)
+      addEvent({.id = id, .x = 1, .y = 2}).altitude = 100 + id;
     const std::vector<uint8_t> bytes = mapBytes(mapState);
     loadedEventCount = c.onMap;
     reports().clear();
     beginSaveRead(bytes, saveFormatVersion);
     ASSERT_TRUE(readMapState(mapState, true));
-    ASSERT_EQ(mapState.events.size(), static_cast<size_t>(std::max(c.saved, c.onMap)));
-    for (int32_t i = 0; i < c.saved; ++i) EXPECT_EQ(mapState.events[static_cast<size_t>(i)].altitude, 101 + i);
+    ASSERT_EQ(mapState.events.size(),
+              static_cast<size_t>(std::max(c.saved, c.onMap)));
+    for (int32_t i = 0; i < c.saved; ++i)
+      EXPECT_EQ(mapState.events[static_cast<size_t>(i)].altitude, 101 + i);
     // Events the file does not name keep what the map load gave them.
     for (int32_t i = c.saved; i < c.onMap; ++i)
-      EXPECT_EQ(mapState.events[static_cast<size_t>(i)].extraValues, std::vector<int32_t>{-(i + 1)});
+      EXPECT_EQ(mapState.events[static_cast<size_t>(i)].extraValues,
+                std::vector<int32_t>{-(i + 1)});
     ASSERT_EQ(reports().size(), c.warnings);
-    if (c.warnings > 0) EXPECT_FALSE(reports()[0].line3.empty());
+    if (c.warnings > 0) {
+      EXPECT_FALSE(reports()[0].line3.empty());
+    }
   }
   savedMapLoader = before;
 }
@@ -334,20 +365,26 @@ TEST_F(WorldSaveTest, TheHeroKeepsFiveFollowersWhateverTheFileCounts) {
   for (int32_t count : {0, 3, 5, 7}) {
     SCOPED_TRACE(count);
     SaveBytes bytes;
-    const std::vector<uint8_t> hero = writeSection([] { writeCharacter(player); });
+    const std::vector<uint8_t> hero =
+        writeSection([] { writeCharacter(player); });
     Game_Character marked;
     marked.altitude = 42;
-    const std::vector<uint8_t> follower = writeSection([&] { writeCharacter(marked); });
+    const std::vector<uint8_t> follower =
+        writeSection([&] { writeCharacter(marked); });
     bytes.bytes = hero;
     bytes.i32(count);
-    for (int32_t i = 0; i < count; ++i) bytes.bytes.insert(bytes.bytes.end(), follower.begin(), follower.end());
+    for (int32_t i = 0; i < count; ++i)
+      bytes.bytes.insert(bytes.bytes.end(), follower.begin(), follower.end());
     bytes.u8(0).u8(0).i32(0).i32(0);
     Game_Player read;
     beginSaveRead(bytes.bytes, saveFormatVersion);
     ASSERT_TRUE(readPlayer(read));
     EXPECT_EQ(saveBuffer.position, saveBuffer.size);
     ASSERT_EQ(read.followers.size(), 5u);
-    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(read.followers[static_cast<size_t>(i)].altitude == 42, i < count) << i;
+    for (int32_t i = 0; i < 5; ++i)
+      EXPECT_EQ(read.followers[static_cast<size_t>(i)].altitude == 42,
+                i < count)
+          << i;
   }
 }
 
@@ -373,18 +410,21 @@ TEST_F(WorldSaveTest, OverlayListsReadBackAsTheOverlaySetterBuildsThem) {
       // Names past the fifth slot land in it; the last one stays.
       {{"1", "2", "3", "4", "5", "6", "7"}, {"1", "2", "3", "4", "7"}},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.saved.size());
     SaveBytes overlays;
     overlays.i16(static_cast<int16_t>(c.saved.size()));
-    for (const std::string& name : c.saved) overlays.text16(name);
+    for (const std::string &name : c.saved)
+      overlays.text16(name);
     Game_Character plain;
     std::vector<uint8_t> bytes = writeSection([&] { writeCharacter(plain); });
     // A plain character writes no overlays: its count is the int16 before
     // the last 4 + 1 + 4 + 4 + 4 bytes of the record.
     const size_t countAt = bytes.size() - 17 - 2;
-    bytes.erase(bytes.begin() + static_cast<long>(countAt), bytes.begin() + static_cast<long>(countAt + 2));
-    bytes.insert(bytes.begin() + static_cast<long>(countAt), overlays.bytes.begin(), overlays.bytes.end());
+    bytes.erase(bytes.begin() + static_cast<long>(countAt),
+                bytes.begin() + static_cast<long>(countAt + 2));
+    bytes.insert(bytes.begin() + static_cast<long>(countAt),
+                 overlays.bytes.begin(), overlays.bytes.end());
     Game_Character read;
     read.overlayNames = {"left", "over"};
     beginSaveRead(bytes, saveFormatVersion);
@@ -393,7 +433,8 @@ TEST_F(WorldSaveTest, OverlayListsReadBackAsTheOverlaySetterBuildsThem) {
     EXPECT_EQ(read.overlayNames, c.read);
 
     // Written again, the list is exactly what was read.
-    const std::vector<uint8_t> again = writeSection([&] { writeCharacter(read); });
+    const std::vector<uint8_t> again =
+        writeSection([&] { writeCharacter(read); });
     Game_Character reread;
     beginSaveRead(again, saveFormatVersion);
     ASSERT_TRUE(readCharacter(reread));
@@ -403,7 +444,8 @@ TEST_F(WorldSaveTest, OverlayListsReadBackAsTheOverlaySetterBuildsThem) {
 
 TEST_F(WorldSaveTest, NamesTooLongForTheirLengthKeepTheRecordWhole) {
   Game_Character c;
-  const std::string name = std::string(32765, 'g') + "\xE3\x81\x82" + std::string(8000, 'h');
+  const std::string name =
+      std::string(32765, 'g') + "\xE3\x81\x82" + std::string(8000, 'h');
   c.graphicName = name;
   c.overlayNames = {name};
   c.opacity = 77;
@@ -419,9 +461,11 @@ TEST_F(WorldSaveTest, NamesTooLongForTheirLengthKeepTheRecordWhole) {
   EXPECT_EQ(read.animMode, 3);
 }
 
-TEST_F(WorldSaveTest, RouteTextsTooLongForTheirLengthByteAreCutSoTheFileStaysReadable) {
+TEST_F(WorldSaveTest,
+       RouteTextsTooLongForTheirLengthByteAreCutSoTheFileStaysReadable) {
   Game_Character c;
-  c.currentRoute.commands = {MoveCommand{42, {1}, std::string(300, 't')}, MoveCommand{1, {}, ""}};
+  c.currentRoute.commands = {MoveCommand{42, {1}, std::string(300, 't')},
+                             MoveCommand{1, {}, ""}};
   const std::vector<uint8_t> bytes = writeSection([&] { writeCharacter(c); });
   Game_Character read;
   beginSaveRead(bytes, saveFormatVersion);
@@ -446,4 +490,4 @@ TEST_F(WorldSaveTest, AZoomSavedWithNoDurationButTimeLeftLandsAtOnce) {
   EXPECT_EQ(mapState.zoomPercent, 200);
 }
 
-}  // namespace
+} // namespace
