@@ -154,7 +154,7 @@ TEST_F(CharacterSpriteTest, NamesOutsideTheGameFolderLoadNothing) {
 TEST_F(CharacterSpriteTest, OverlaysOfAnotherSizeAreReportedAndDropped) {
   sheet("base.png", 6, 16, 32);
   sheet("wide.png", 12, 16, 32);
-  folder_.png("hat.png", 96, 128, [](int x, int y) { return (y % 32) < 8 ? argb(0, 0, 255) : 0u; });
+  folder_.png("hat.png", 96, 128, [](int, int y) { return (y % 32) < 8 ? argb(0, 0, 255) : 0u; });
   setCharacterGraphic(player, "base.png");
   setOverlayGraphic(player, "hat.png", 1);
   setOverlayGraphic(player, "wide.png", 2);
