@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/game_ini_settings.h"
+#include "pictures/picture_copy.h"
 #include "pictures/picture_erase.h"
 #include "pictures/picture_test_support.h"
 #include "platform/draw_state.h"
@@ -117,6 +118,21 @@ TEST_F(PictureFilterTest, FiltersStackOnOnePrivateCopy) {
     for (int shift = 0; shift <= 24; shift += 8)
       EXPECT_NEAR(int(a[i] >> shift & 255), int(b[i] >> shift & 255), 2) << "pixel " << i;
   EXPECT_EQ(pixelsOf(shared), unfiltered) << "the shared image is never filtered";
+}
+
+TEST_F(PictureFilterTest, ACopyOfATurnedPictureShowsOneTurnNotTwo) {
+  Picture& source = shown(1);
+  const std::vector<uint32_t> unfiltered = pixelsOf(source.graphHandle);
+  addPictureFilter(source, {kFilterHsb, 30, 0, 0, 0});
+  const std::vector<uint32_t> turned = pixelsOf(pictureNumbered(1).graphHandle);
+  ASSERT_NE(turned, unfiltered);
+  copyPictureRange(5, 6, 1, false);
+  for (int32_t number : {5, 6}) {
+    const Picture& copy = pictureNumbered(number);
+    EXPECT_NE(copy.filterCopyHandle, pictureNumbered(1).filterCopyHandle) << number << ": a copy of its own";
+    EXPECT_EQ(pixelsOf(copy.graphHandle), turned) << number;
+  }
+  EXPECT_EQ(pixelsOf(pictureNumbered(1).graphHandle), turned) << "the source is untouched";
 }
 
 TEST_F(PictureFilterTest, ResplitBringsBackTheUnfilteredImage) {
