@@ -86,6 +86,11 @@ struct CharacterSprite {
 // Writes the cell size into the character. Nothing for an unbound sprite.
 void loadCharacterSprite(CharacterSprite& sprite, const SceneView& view);
 
+// The cell the next draw shows, and its shadow cell, from the character's
+// direction, pattern and fixed cell; a tile graphic keeps its chip and a
+// whole image its one cell.
+void chooseSpriteCell(CharacterSprite& sprite, const Game_Character& character, const SceneView& view);
+
 // Loads as above, then draws the character with its shadow, overlays,
 // opacity, blend, bush strip, flash and tint at the view's zoom. Leaves the
 // kit's blend and brightness as its draws set them, and the brightness of

@@ -139,20 +139,6 @@ void drawShadow(const CharacterSprite& sprite, const Game_Character& c, const Pl
                 graph, std::max(1, at.scale));
 }
 
-void chooseCell(CharacterSprite& sprite, const Game_Character& c, const SceneView& view) {
-  if (sprite.tileGraphic >= 0) return;
-  if (sprite.layout == kLayoutWhole) {
-    sprite.cell = 1;
-    return;
-  }
-  if (sprite.layout < 0) return;
-  const bool animating = c.moving || c.movingBefore || c.movingTwoFramesBefore || c.animMode == 1;
-  const SpriteCells cells = chooseSpriteCells(sprite.layout, sprite.columns, sprite.shadowColumns, view.patternCount,
-                                              c.eightDirectionGraphics != 0, c.direction, c.pattern, animating);
-  sprite.cell = cells.cell;
-  sprite.shadowCell = cells.shadowCell;
-  if (c.fixedCell >= 1 && c.fixedCell < registryElementCount(sprite.graphic)) sprite.cell = c.fixedCell;
-}
 
 std::vector<BodyPart> bodyParts(const CharacterSprite& sprite, int32_t zoom) {
   std::vector<BodyPart> parts;
@@ -168,6 +154,21 @@ std::vector<BodyPart> bodyParts(const CharacterSprite& sprite, int32_t zoom) {
 
 }  // namespace
 
+void chooseSpriteCell(CharacterSprite& sprite, const Game_Character& c, const SceneView& view) {
+  if (sprite.tileGraphic >= 0) return;
+  if (sprite.layout == kLayoutWhole) {
+    sprite.cell = 1;
+    return;
+  }
+  if (sprite.layout < 0) return;
+  const bool animating = c.moving || c.movingBefore || c.movingTwoFramesBefore || c.animMode == 1;
+  const SpriteCells cells = chooseSpriteCells(sprite.layout, sprite.columns, sprite.shadowColumns, view.patternCount,
+                                              c.eightDirectionGraphics != 0, c.direction, c.pattern, animating);
+  sprite.cell = cells.cell;
+  sprite.shadowCell = cells.shadowCell;
+  if (c.fixedCell >= 1 && c.fixedCell < registryElementCount(sprite.graphic)) sprite.cell = c.fixedCell;
+}
+
 void drawCharacterSprite(CharacterSprite& sprite, const SceneView& view) {
   Game_Character* found = boundCharacter(sprite.binding);
   if (found == nullptr) return;
@@ -177,7 +178,7 @@ void drawCharacterSprite(CharacterSprite& sprite, const SceneView& view) {
   if (sprite.loadFailed) return;
   if (view.maskInUse && c.maskMode <= 1) kitEnableMaskScreen(c.maskMode);
 
-  chooseCell(sprite, c, view);
+  chooseSpriteCell(sprite, c, view);
   sprite.screenX = clampTo32(int64_t{c.computeScreenX(true)} + view.shakeX);
   sprite.screenY = clampTo32(int64_t{c.computeScreenY(true)} + view.shakeY);
   sprite.sortY = clampTo32(int64_t{c.computeSortY()} + view.shakeY);

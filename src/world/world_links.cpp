@@ -9,6 +9,8 @@
 #include "world/map_state.h"
 #include "world/move_route.h"
 #include "world/scroll_layer.h"
+#include "world/sprite_cell_query.h"
+#include "world/variable_plus.h"
 #include "world/world_commands.h"
 #include "world/world_save_records.h"
 
@@ -104,6 +106,7 @@ void installWorldLinks() {
   gameStateLinks.heroMoving = heroBetweenCells;
   gameStateLinks.applyScrollLayerNumber = applyScrollLayerNumber;
   gameStateLinks.setHeroAttachedGraphic = setHeroAttachedGraphic;
+  variablePlusSources.spriteCells = currentSpriteCells;
   gameStateLinks.clearParallelCommonEvents = [] { mapState.parallelCommons.clear(); };
   gameStateLinks.requestMapRefresh = [] { mapState.pageRefreshPending = 1; };
   registerSavedPart(savedMapPart, kMapPart);

@@ -1,5 +1,5 @@
-// A script of the demo game shows a picture file, moves it, tints it and
-// erases it; frame by frame through the player's frame body, the drawn
+// A script of the demo game shows a picture file, moves it, tints it through
+// the picture command and then through the effect command, and erases it; frame by frame through the player's frame body, the drawn
 // frames hold the picture's pixels where the commands put them.
 
 #include <gtest/gtest.h>
@@ -24,6 +24,9 @@ namespace {
 
 constexpr int32_t kPicture = 150;
 constexpr int32_t kWait = 180;
+constexpr int32_t kEffect = 290;
+constexpr int32_t kPictureTarget = 0;
+constexpr int32_t kColorTone = 1;
 constexpr int32_t kKeep = -1000000;
 constexpr int32_t kNeutral = 100 * 65536 + 100 * 256 + 100;
 
@@ -51,8 +54,10 @@ TEST_F(PictureScriptRun, AShownPictureMovesTakesItsTintAndGoes) {
   titleResetPass(scene_);
 
   // Show at (10, 10); move to (40, 10); tint it where it stands through the
-  // colour word of a move (red 0, green and blue unchanged: cyan); erase
-  // it. Each step holds for ten frames.
+  // colour word of a move (red 0, green and blue unchanged: cyan); tint it
+  // again, at once, through the effect command's colour tone, which adds to
+  // the colour word (green -50 halves the channel: 255 - 127); erase it.
+  // Each step holds for ten frames.
   const int32_t show = 0, move = 1, erase = 2;
   const int32_t relative = 1 << 16, keepZooms = 4 << 20;
   ScriptBuilder script;
@@ -63,6 +68,8 @@ TEST_F(PictureScriptRun, AShownPictureMovesTakesItsTintAndGoes) {
       .add(kPicture, {move | (15 << 8) | relative | keepZooms, 1, 0, 0, 0, kKeep, kKeep, 0, 0, 0, kKeep, 0,
                       0 * 65536 + 100 * 256 + 100})
       .add(kWait, {10})
+      .add(kEffect, {kPictureTarget | (kColorTone << 4), 0, 1, 1, 0, -50, 0})
+      .add(kWait, {10})
       .add(kPicture, {erase, 1, 0})
       .add(kWait, {10});
 
@@ -70,20 +77,21 @@ TEST_F(PictureScriptRun, AShownPictureMovesTakesItsTintAndGoes) {
   startScript(mainInterpreter, script.shared(), mapState.mapId, -1, -1);
 
   std::vector<uint32_t> atStart, atMove;  // (12, 12) and (42, 12)
-  for (int f = 1; f <= 40; ++f) {
+  for (int f = 1; f <= 50; ++f) {
     frame();
     atStart.push_back(pixelAt(12, 12));
     atMove.push_back(pixelAt(42, 12));
   }
   const uint32_t under = atMove[5];  // nothing of the picture there yet
-  const uint32_t white = 0xFFFFFFu, cyan = 0x00FFFFu;
+  const uint32_t white = 0xFFFFFFu, cyan = 0x00FFFFu, toned = 0x0080FFu;
   EXPECT_EQ(atStart[5], white) << "shown";
   EXPECT_NE(under, white);
   EXPECT_NE(atStart[16], white) << "moved away";
   EXPECT_EQ(atMove[16], white) << "moved here";
   EXPECT_EQ(atMove[27], cyan) << "tinted";
-  EXPECT_EQ(atMove[38], under) << "erased";
-  EXPECT_EQ(atStart[38], atStart[16]);
+  EXPECT_EQ(atMove[38], toned) << "toned by the effect on top of the colour word";
+  EXPECT_EQ(atMove[49], under) << "erased";
+  EXPECT_EQ(atStart[49], atStart[16]);
 }
 
 }  // namespace

@@ -13,12 +13,9 @@
 #include "data/common_events.h"
 #include "data/database_access.h"
 #include "data/database_files.h"
-#include "interpreter/command_arguments.h"
-#include "interpreter/command_dispatcher.h"
-#include "interpreter/event_interpreter.h"
 #include "player_run_fixture.h"
-#include "state/screen_state.h"
 #include "state/storage_location.h"
+#include "state/variable_store.h"
 #include "world/game_player.h"
 #include "world/map_state.h"
 
@@ -29,10 +26,8 @@ constexpr int32_t kWait = 180;
 constexpr int32_t kSave = 220;
 constexpr int32_t kParty = 270;
 constexpr int32_t kSaveMode = 0, kLoadMode = 1;
-// The place-character command belongs to another part of the player; this
-// test asks for the transfer through a code of its own that only writes
-// the request, as that command does.
-constexpr int32_t kRequestTransfer = 99130;
+constexpr int32_t kPlace = 130;
+constexpr int32_t kHero = -1;
 
 constexpr char kSecondMapFile[] = "MapData/Map002.mps";
 constexpr int32_t kSecondMap = 1;
@@ -41,15 +36,6 @@ constexpr int32_t kMovedEventX = 14;            // tiles
 
 constexpr int32_t var(int32_t n) { return 2'000'000 + n; }
 constexpr int32_t eventInfo(int32_t id, int32_t field) { return storageLocation::kEventInfoFirst + id * 10 + field; }
-
-bool requestTransfer(EventInterpreter& interpreter) {
-  const EventCommand& command = *interpreter.currentCommand;
-  screenState.transferMapId = argumentAt(command, 1);
-  screenState.transferX = argumentAt(command, 2) * 2;
-  screenState.transferY = argumentAt(command, 3) * 2;
-  screenState.transferRequested = 1;
-  return true;
-}
 
 EventCommand setValue(int32_t location, int32_t value) { return makeCommand(kVariable, {location, value, 0, 0}); }
 
@@ -111,7 +97,6 @@ class TwoMapRunTest : public PlayerRunTest {
  protected:
   void SetUp() override {
     PlayerRunTest::SetUp();
-    registerCommand(kRequestTransfer, requestTransfer, CommandOutcome::back);
     writeGame();
     Database system = makeDemoSystemDatabase();
     resizeDatabaseType(system, 0, 2);
@@ -139,7 +124,7 @@ TEST_F(TwoMapRunTest, ASaveMadeOnTheSecondMapBringsItBackAfterAFreshStart) {
       "Travel and save",
       {
           setValue(var(0), 1),
-          makeCommand(kRequestTransfer, {kSecondMap, kTargetX, kTargetY}),
+          makeCommand(kPlace, {kHero, kTargetX, kTargetY, kSecondMap}),
           makeCommand(kParty, {2, 2}, 0, {"CharaChip/friend.png"}),
           makeCommand(kParty, {2, 3}, 0, {"CharaChip/cat.png"}),
           makeCommand(kWait, {20}),

@@ -284,6 +284,7 @@ TEST_F(VariablePlusSourcesTest, AutotileInformationComesFromTheTopAutotileLayer)
 
 TEST_F(VariablePlusSourcesTest, SpriteColumnsRowsAndCell) {
   addEvent({.id = 2, .x = 3, .y = 4});
+  variablePlusSources.spriteCells = nullptr;
   EXPECT_EQ(character(2, 18), 0) << "no sprite";
   variablePlusSources.spriteCells = answerSprite;
   EXPECT_EQ(character(2, 18), 6);
