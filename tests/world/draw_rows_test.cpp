@@ -89,3 +89,39 @@ TEST(DrawRowsTest, BucketsFarBelowTheScreenAreNotVisited) {
 }
 
 }  // namespace
+
+#include "world/game_player.h"
+#include "world/map_state.h"
+#include "world/world_fixture.h"
+
+namespace {
+
+class DrawRowsBuildTest : public WorldTest {
+ protected:
+  // The characters' items in the order the rows give them, tile rows and
+  // followers left out.
+  static std::vector<int32_t> characterOrder() {
+    DrawRows rows;
+    buildDrawRows(rows);
+    std::vector<int32_t> order;
+    for (int32_t item = nextDrawItem(rows, 0); item != kEndOfDrawItems; item = nextDrawItem(rows, 0))
+      if (item >= 0 || item == kHeroDrawItem) order.push_back(item);
+    return order;
+  }
+};
+
+TEST_F(DrawRowsBuildTest, PassedThroughFirstThenByHeightThenAboveAll) {
+  makeMap({".....", ".....", "....."});
+  addEvent({.id = 1, .x = 1, .y = 2}).passThrough = 1;  // lowest on screen, still first
+  addEvent({.id = 2, .x = 2, .y = 1});                   // the hero's row: added before the hero
+  addEvent({.id = 3, .x = 3, .y = 0}).aboveAll = 1;      // highest on screen, still last
+  addEvent({.id = 4, .x = 4, .y = 0});                   // above the hero's row
+  placeHero(2, 2);
+  EXPECT_EQ(characterOrder(), (std::vector<int32_t>{0, 3, 1, kHeroDrawItem, 2}));
+
+  player.aboveAll = 1;
+  EXPECT_EQ(characterOrder(), (std::vector<int32_t>{0, 3, 1, 2, kHeroDrawItem}))
+      << "a hero above all comes after the ordinary characters, by height among the events above all";
+}
+
+}  // namespace
