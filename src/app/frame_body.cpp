@@ -211,6 +211,7 @@ void drawFrame(MapScene& scene) {
   systemState.applyScreenFilters(2);
   if (debugLogChanged) refreshDebugWindow();
   screenState.characterGraphicsChanged = 0;
+  screenState.spriteReloadRequest = 0;
   screenState.drawTime = kitGetUs() - t0;
 }
 

@@ -1,15 +1,27 @@
 #include "world/map_scene.h"
 
+#include <algorithm>
+
+#include "core/screen_geometry.h"
 #include "platform/draw_state.h"
+#include "platform/mask_screen.h"
+#include "state/screen_state.h"
 #include "state/system_state.h"
-#include "world/map_layer_cells.h"
+#include "world/map_draw_links.h"
 #include "world/map_layers_draw.h"
+#include "world/scene_view.h"
+#include "world/tile_draw_range.h"
 #include "world/tileset_graphics.h"
 
-MapScene::MapScene() { liveMapRenderer = &renderer; }
+MapScene::MapScene() {
+  liveMapRenderer = &renderer;
+  systemState.fogOption = 0;
+}
 
 MapScene::~MapScene() {
   if (liveMapRenderer == &renderer) liveMapRenderer = nullptr;
+  if (screenState.panoramaLayer == &panorama) screenState.panoramaLayer = nullptr;
+  if (screenState.fogLayer == &fog) screenState.fogLayer = nullptr;
   releaseChoiceSkins(choiceWindow);
   if (activeChoiceWindow == &choiceWindow) activeChoiceWindow = nullptr;
   if (activeMessageWindow == &messageWindow) activeMessageWindow = nullptr;
@@ -20,26 +32,83 @@ void prepareSceneWindows(MapScene& scene) {
   closeChoice(scene.choiceWindow);
 }
 
-// The tileset loads again for the new map or state.
-void resetSceneSprites(MapScene& scene) { scene.renderer = MapRenderer(); }
+namespace {
 
-void scrollPanorama(MapScene&) {}
-void scrollFog(MapScene&) {}
+SceneView sceneView() {
+  const bool mask = mapDrawLinks.maskScreenInUse && mapDrawLinks.maskScreenInUse();
+  return currentSceneView(mask);
+}
+
+void setToneBrightness() {
+  if (const auto b = screenToneBrightness()) kitSetDrawBrightness(b->red, b->green, b->blue);
+}
+
+}  // namespace
+
+void resetSceneSprites(MapScene& scene) {
+  const SceneView view = sceneView();
+  scene.hero = CharacterSprite(heroSprite());
+  drawCharacterSprite(scene.hero, view);
+  player.overlaysDirty = 1;
+  scene.followers.resize(5);
+  for (int32_t i = 0; i < 5; ++i) {
+    CharacterSprite& sprite = scene.followers[size_t(i)];
+    sprite = CharacterSprite(followerSprite(i));
+    drawCharacterSprite(sprite, view);
+    if (size_t(i) < player.followers.size()) player.followers[size_t(i)].overlaysDirty = 1;
+  }
+  scene.events.clear();
+  scene.events.reserve(mapState.events.size());
+  for (size_t i = 0; i < mapState.events.size(); ++i) scene.events.emplace_back(eventSprite(int32_t(i)));
+  for (CharacterSprite& sprite : scene.events) drawCharacterSprite(sprite, view);
+  // The tileset loads again on the next draw.
+  scene.renderer = MapRenderer();
+  scene.panorama = ScrollLayer{};
+  scene.fog = ScrollLayer{};
+  systemState.fogOption = 0;
+  screenState.panoramaLayer = &scene.panorama;
+  screenState.fogLayer = &scene.fog;
+}
+
+void scrollPanorama(MapScene& scene) { scrollPanorama(scene.panorama, sceneView()); }
+void scrollFog(MapScene& scene) { scrollFog(scene.fog, sceneView()); }
 void refreshTileset(MapScene& scene) { refreshTileset(scene.renderer); }
 void loadTilesetGraphics(MapScene& scene) { loadTilesetGraphics(scene.renderer); }
-void reloadChangedCharacterSprites(MapScene&) {}
+
+void reloadChangedCharacterSprites(MapScene& scene) {
+  const SceneView view = sceneView();
+  for (CharacterSprite& sprite : scene.events) loadCharacterSprite(sprite, view);
+}
 
 namespace {
 
-// With no characters between them yet, the middle rows are drawn one
-// after another from the top of the screen.
-void drawMiddleRows(MapRenderer& renderer) {
-  LayerPassView view;
-  if (!currentLayerPassView(renderer, view)) return;
-  const TileDrawRange range = loadTileDrawRange();
-  if (range.firstColumn == kDrawRangeNotComputed) return;
-  const int64_t top = passOneRowBase(view);
-  for (int32_t r = range.firstRow; r < range.rowEnd; ++r) drawMapLayers(renderer, 1, static_cast<int32_t>(top + r));
+void drawPictures(int32_t layer) {
+  if (mapDrawLinks.drawPictureLayer) mapDrawLinks.drawPictureLayer(layer);
+}
+
+// The scroll y the tile rows are interleaved at: the display origin in
+// pixels, held within the map's height.
+int32_t drawScrollY() {
+  const int64_t mapPixels = int64_t{mapState.mapData.header.height} * std::max(1, tileSize);
+  int64_t y = mapState.displayY / 4;
+  if (mapPixels <= 0) return static_cast<int32_t>(y);
+  y %= mapPixels;
+  while (y > mapPixels) y -= mapPixels;
+  while (y < 0) y += mapPixels;
+  return static_cast<int32_t>(y);
+}
+
+void drawItem(MapScene& scene, const SceneView& view, int32_t item) {
+  if (item >= 0) {
+    if (size_t(item) < scene.events.size()) drawCharacterSprite(scene.events[size_t(item)], view);
+  } else if (item == kHeroDrawItem) {
+    drawCharacterSprite(scene.hero, view);
+  } else if (item <= kFirstFollowerDrawItem && item >= kFirstFollowerDrawItem - 4) {
+    const size_t f = size_t(kFirstFollowerDrawItem - item);
+    if (f < scene.followers.size()) drawCharacterSprite(scene.followers[f], view);
+  } else if (item <= -20) {
+    drawMapLayers(scene.renderer, 1, kTileRowDrawItemBase - item);
+  }
 }
 
 }  // namespace
@@ -48,12 +117,31 @@ void drawMapScene(MapScene& scene) {
   MapRenderer& renderer = scene.renderer;
   renderer.displayX = scene.drawOriginX;
   renderer.displayY = scene.drawOriginY;
+  const SceneView view = sceneView();
+  setToneBrightness();
+  drawPanorama(scene.panorama, view);
+  drawPictures(-2);
+  if (view.maskInUse) kitEnableMaskScreen(0);
+  setToneBrightness();
   const bool smoothing = systemState.systemValue122 == 1;
   if (smoothing) kitSetDrawFilter(2);
   invalidateTileDrawRange();
   drawMapLayers(renderer, 0, -1);
-  kitSetDrawFilter(smoothing ? 1 : 0);
-  drawMiddleRows(renderer);
-  drawMapLayers(renderer, 2, -1);
   kitSetDrawFilter(0);
+  drawPictures(-1);
+  kitSetDrawFilter(smoothing ? 1 : 0);
+  setToneBrightness();
+  buildDrawRows(scene.drawRows);
+  const ToneBrightness spriteBrightness = screenToneBrightness().value_or(ToneBrightness{});
+  const int32_t y = drawScrollY();
+  for (;;) {
+    kitSetDrawBrightness(spriteBrightness.red, spriteBrightness.green, spriteBrightness.blue);
+    const int32_t item = nextDrawItem(scene.drawRows, y);
+    if (item == kEndOfDrawItems) break;
+    drawItem(scene, view, item);
+  }
+  drawMapLayers(renderer, 2, -1);
+  drawFog(scene.fog, view);
+  kitSetDrawFilter(0);
+  kitSetDrawBrightness(255, 255, 255);
 }

@@ -1,13 +1,9 @@
 #pragma once
 // The map scene: the object on the stack of the player's run that holds
 // the map renderer, the windows, the frame timing and the scene table for
-// as long as the scene loop runs.
-//
-// STAND-IN until the character drawing exists: sprites and the panorama
-// and fog layers are not here yet, and the scene draws only the tile
-// layers, each pass after the other. The map change and transfer are in
-// map_change.h. The map-scene work replaces the rest of this file and its
-// .cpp; the callers stay as they are.
+// as long as the scene loop runs: the hero's, followers' and events'
+// sprites, the tile layers, the panorama and fog, and the draw order.
+// The map change and transfer are in map_change.h.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +11,9 @@
 
 #include "core/frame_timing.h"
 #include "media/choice_window.h"
+#include "world/character_sprite.h"
+#include "world/draw_rows.h"
+#include "world/scroll_layer.h"
 #include "media/message_window.h"
 #include "world/game_player.h"
 #include "world/map_change.h"
@@ -25,7 +24,13 @@ struct MapScene;
 using SceneFunction = void (*)(MapScene&);
 
 struct MapScene {
+  CharacterSprite hero;
+  std::vector<CharacterSprite> followers;
   MapRenderer renderer;
+  ScrollLayer panorama;
+  ScrollLayer fog;
+  std::vector<CharacterSprite> events;
+  DrawRows drawRows;
   MessageWindow messageWindow;
   ChoiceWindow choiceWindow;
   FrameTiming timing;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "builder/common_event_writer.h"
+#include "builder/demo_characters.h"
 #include "builder/event_writer.h"
 #include "builder/map_writer.h"
 #include "data/common_events.h"
@@ -97,6 +98,10 @@ class TwoMapRunTest : public PlayerRunTest {
  protected:
   void SetUp() override {
     PlayerRunTest::SetUp();
+    // A missing character graphic waits for a key; every graphic the run
+    // shows is there.
+    for (const char* name : {"CharaChip/friend.png", "CharaChip/cat.png", "CharaChip/stone.png"})
+      ASSERT_TRUE(writeDemoCharacterSheet(folder_ + "Data/" + name));
     writeGame();
     Database system = makeDemoSystemDatabase();
     resizeDatabaseType(system, 0, 2);

@@ -6,6 +6,7 @@
 #include "builder/event_writer.h"
 #include "builder/game_dat_writer.h"
 #include "builder/map_writer.h"
+#include "builder/demo_characters.h"
 #include "builder/demo_tiles.h"
 #include "builder/tile_set_writer.h"
 #include "platform/files.h"
@@ -117,6 +118,10 @@ bool writeDemoGame(const std::string& gameFolder, bool scrambled, std::string* e
   }
   if (!writeDemoTiles(data)) {
     if (error) *error = "cannot write the tileset images";
+    return false;
+  }
+  if (!writeDemoCharacters(data)) {
+    if (error) *error = "cannot write the character sheets";
     return false;
   }
   if (!writeDemoWindowSkins(data)) {

@@ -1,0 +1,127 @@
+#include "world/draw_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Placement {
+  int list;
+  int bucket;
+  int32_t item;
+};
+
+struct OrderCase {
+  std::string name;
+  int32_t tileSize;
+  int32_t subRowHeight;
+  int32_t mapHeight;
+  bool loopY;
+  int32_t scrollY;
+  std::vector<Placement> placements;
+  std::vector<int32_t> expected;  // up to and including the end item
+};
+
+std::vector<int32_t> drawOrder(const OrderCase& c) {
+  DrawRows rows;
+  rows.tileSize = c.tileSize;
+  rows.subRowHeight = c.subRowHeight;
+  rows.bucketsPerTile = c.tileSize / c.subRowHeight;
+  rows.screenRows = 15;
+  rows.mapHeight = c.mapHeight;
+  rows.loopY = c.loopY;
+  clearDrawRows(rows, rows.bucketsPerTile * (c.mapHeight + 1));
+  for (const Placement& p : c.placements) rows.lists[p.list][p.bucket].push_back(p.item);
+  std::vector<int32_t> order;
+  for (int guard = 0; guard < 1000; ++guard) {
+    order.push_back(nextDrawItem(rows, c.scrollY));
+    if (order.back() == kEndOfDrawItems) break;
+  }
+  return order;
+}
+
+TEST(DrawRowsTest, ItemsComeInListBucketAndTileRowOrder) {
+  const std::vector<OrderCase> cases = {
+      // Passed-through characters come first, characters above all last;
+      // a shared sub-row keeps the order characters were added in; with
+      // 32-pixel tiles a tile row follows every 8th bucket of list 1.
+      {"lists and same sub-row",
+       32, 4, 3, false, 0,
+       {{2, 0, 7}, {1, 3, 1}, {1, 3, -15}, {1, 3, -10}, {1, 12, 2}, {0, 20, 5}},
+       {5, -998, 1, -15, -10, -1000, 2, -1001, -1002, -1003, 7, kEndOfDrawItems}},
+      // Scrolled by two sub-rows: the tile rows move to buckets 6, 14, 22, 30.
+      {"scrolled phase",
+       32, 4, 3, false, 8,
+       {{1, 3, 1}, {1, 12, 2}},
+       {1, -1000, 2, -1001, -1002, -1003, kEndOfDrawItems}},
+      // 48-pixel tiles are 12 buckets tall.
+      {"48-pixel tiles",
+       48, 4, 1, false, 0,
+       {{1, 11, 3}, {1, 12, 4}},
+       {-998, 3, 4, -1000, -1001, kEndOfDrawItems}},
+      // A looping map wraps the row above the top to its last row.
+      {"looping map",
+       32, 4, 3, true, 0,
+       {},
+       {-1002, -1000, -1001, -1002, -1003, kEndOfDrawItems}},
+      {"no characters", 16, 2, 0, false, 0, {}, {-998, -1000, kEndOfDrawItems}},
+  };
+  for (const OrderCase& c : cases) EXPECT_EQ(drawOrder(c), c.expected) << c.name;
+}
+
+TEST(DrawRowsTest, BucketsFarBelowTheScreenAreNotVisited) {
+  DrawRows rows;
+  rows.tileSize = 32;
+  rows.subRowHeight = 4;
+  rows.bucketsPerTile = 8;
+  rows.screenRows = 15;
+  rows.mapHeight = 500;
+  clearDrawRows(rows, 8 * 501);
+  const int32_t limit = (15 + 30) * 32 / 4;
+  rows.lists[1][limit - 1].push_back(1);
+  rows.lists[1][limit].push_back(2);
+  std::vector<int32_t> characters;
+  for (int32_t item = nextDrawItem(rows, 0); item != kEndOfDrawItems; item = nextDrawItem(rows, 0))
+    if (item >= 0) characters.push_back(item);
+  EXPECT_EQ(characters, std::vector<int32_t>{1});
+}
+
+}  // namespace
+
+#include "world/game_player.h"
+#include "world/map_state.h"
+#include "world/world_fixture.h"
+
+namespace {
+
+class DrawRowsBuildTest : public WorldTest {
+ protected:
+  // The characters' items in the order the rows give them, tile rows and
+  // followers left out.
+  static std::vector<int32_t> characterOrder() {
+    DrawRows rows;
+    buildDrawRows(rows);
+    std::vector<int32_t> order;
+    for (int32_t item = nextDrawItem(rows, 0); item != kEndOfDrawItems; item = nextDrawItem(rows, 0))
+      if (item >= 0 || item == kHeroDrawItem) order.push_back(item);
+    return order;
+  }
+};
+
+TEST_F(DrawRowsBuildTest, PassedThroughFirstThenByHeightThenAboveAll) {
+  makeMap({".....", ".....", "....."});
+  addEvent({.id = 1, .x = 1, .y = 2}).passThrough = 1;  // lowest on screen, still first
+  addEvent({.id = 2, .x = 2, .y = 1});                   // the hero's row: added before the hero
+  addEvent({.id = 3, .x = 3, .y = 0}).aboveAll = 1;      // highest on screen, still last
+  addEvent({.id = 4, .x = 4, .y = 0});                   // above the hero's row
+  placeHero(2, 2);
+  EXPECT_EQ(characterOrder(), (std::vector<int32_t>{0, 3, 1, kHeroDrawItem, 2}));
+
+  player.aboveAll = 1;
+  EXPECT_EQ(characterOrder(), (std::vector<int32_t>{0, 3, 1, 2, kHeroDrawItem}))
+      << "a hero above all comes after the ordinary characters, by height among the events above all";
+}
+
+}  // namespace
