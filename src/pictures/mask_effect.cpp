@@ -6,6 +6,7 @@
 #include "pictures/effect_command.h"
 #include "pictures/mask_screen_record.h"
 #include "pictures/picture_effect.h"
+#include "state/system_state.h"
 #include "world/game_player.h"
 #include "world/map_state.h"
 
@@ -103,8 +104,8 @@ void applyMaskEffect(const EventInterpreter& interpreter, int32_t type, Resolved
     case drawBlackTransparent: drawMask(interpreter, 1, values); break;
     case maskCharacters: setCharacterMaskModes(interpreter, 1, values); break;
     case unmaskCharacters: setCharacterMaskModes(interpreter, 0, values); break;
-    case maskMap: mapState.mapMaskMode = 1; break;
-    case unmaskMap: mapState.mapMaskMode = 0; break;
+    case maskMap: systemState.drawEffectOption = 1; break;
+    case unmaskMap: systemState.drawEffectOption = 0; break;
     default: break;
   }
 }

@@ -169,7 +169,7 @@ struct SystemState {
   int32_t screenCaptureRequested = 0;
   int32_t screenCapturedThisFrame = 0;
   int32_t mapCapturedThisFrame = 0;
-  int32_t drawEffectOption = 0;
+  int32_t drawEffectOption = 0;  // the map mask mode: 1 tiles drawn through the mask screen, 0 or -1 not
   int32_t systemValue26 = -999;
   int32_t systemValue27 = -999;
   std::string savedText4;

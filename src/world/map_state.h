@@ -73,9 +73,6 @@ struct MapState {
   int32_t zoomCenterX = 0;
   int32_t zoomCenterY = 0;
   int32_t zoomPercent = 100;
-  // 1: the tile layers are drawn through the mask screen; 0 or -1 not.
-  // Set by the effect command; kept across map changes.
-  int32_t mapMaskMode = 0;
   std::map<std::string, int32_t> eventIdByName;
 
   MapState();

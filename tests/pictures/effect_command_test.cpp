@@ -151,14 +151,14 @@ TEST_F(EffectCommand, UnknownTypesTargetsAndCharactersChangeNothing) {
     for (const Game_Event& e : mapState.events) before.push_back(effectFields(e));
     before.push_back(effectFields(player));
     const auto zoom = std::make_tuple(mapState.zoomTarget, mapState.zoomStart, mapState.zoomTimer,
-                                      mapState.zoomCenterXTarget, mapState.mapMaskMode);
+                                      mapState.zoomCenterXTarget, systemState.drawEffectOption);
     effect(c.target, c.type, {30, c.character, 3, 150, -120, 40}, {"x.png"});
     std::vector<decltype(effectFields(player))> after;
     for (const Game_Event& e : mapState.events) after.push_back(effectFields(e));
     after.push_back(effectFields(player));
     EXPECT_EQ(after, before);
     EXPECT_EQ(std::make_tuple(mapState.zoomTarget, mapState.zoomStart, mapState.zoomTimer,
-                              mapState.zoomCenterXTarget, mapState.mapMaskMode),
+                              mapState.zoomCenterXTarget, systemState.drawEffectOption),
               zoom);
     EXPECT_EQ(maskScreen.created, 0);
     EXPECT_TRUE(pictureList.pictures.empty());
@@ -259,9 +259,9 @@ TEST_F(EffectCommand, MaskImagesAndTheMapMaskMode) {
   EXPECT_EQ(kitGetMaskScreenByte(6, 2), 255);
   EXPECT_EQ(maskScreen.recordedNames.back(), "hole12.png");
   effect(kMask, 9, {0, 0, 0, 0, 0, 0});
-  EXPECT_EQ(mapState.mapMaskMode, 1);
+  EXPECT_EQ(systemState.drawEffectOption, 1);
   effect(kMask, 10, {0, 0, 0, 0, 0, 0});
-  EXPECT_EQ(mapState.mapMaskMode, 0);
+  EXPECT_EQ(systemState.drawEffectOption, 0);
 }
 
 TEST_F(EffectCommand, MaskFlagsFollowTheRangeAndType0ClearsEveryPictureAtOnce) {
