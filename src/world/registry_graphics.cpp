@@ -5,8 +5,7 @@
 
 int32_t loadRegistryGraphic(int32_t a, int32_t b, int32_t splitMode, const std::string& name) {
   if (name.empty() || !LoadGraphic(a, b, splitMode, name)) return -1;
-  const auto found = graphicRegistry.indexByName.find(name);
-  return found == graphicRegistry.indexByName.end() ? -1 : found->second;
+  return registryIndexOf(name);
 }
 
 int32_t registryElementCount(int32_t index) {
@@ -27,4 +26,14 @@ bool registryImageSize(int32_t index, int32_t& width, int32_t& height) {
   width = w;
   height = h;
   return true;
+}
+
+int32_t registryIndexOf(const std::string& name) {
+  const auto found = graphicRegistry.indexByName.find(name);
+  return found == graphicRegistry.indexByName.end() ? -1 : found->second;
+}
+
+const std::vector<int32_t>* registryCells(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= graphicRegistry.cellHandles.size()) return nullptr;
+  return &graphicRegistry.cellHandles[static_cast<size_t>(index)];
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Registers `name` (LoadGraphic, which also keeps names inside the game
 // folder) and returns its entry, or -1 when it failed or the name is empty.
@@ -15,3 +16,10 @@ int32_t registryElementCount(int32_t index);
 int32_t registryElement(int32_t index, int32_t element);
 // The size of an entry's whole image; false when there is none.
 bool registryImageSize(int32_t index, int32_t& width, int32_t& height);
+
+// The registry index of a loaded name, -1 when it is not registered.
+int32_t registryIndexOf(const std::string& name);
+
+// The handles of a registry entry (the whole image, then its cells), or
+// null for an index the registry does not hold.
+const std::vector<int32_t>* registryCells(int32_t index);

@@ -10,6 +10,7 @@
 #include "state/system_state.h"
 #include "state/whole_chip_tables.h"
 #include "world/game_graphic_load.h"
+#include "world/registry_graphics.h"
 #include "world/map_renderer.h"
 #include "world/map_state.h"
 
