@@ -7,6 +7,7 @@
 
 #include "../state/save_bytes.h"
 #include "pictures/picture_movie_clip_support.h"
+#include "pictures/picture_reload.h"
 #include "pictures/picture_save.h"
 #include "state/save_buffer.h"
 
@@ -183,6 +184,26 @@ TEST_F(PictureMovieClipTest, ASavedMoviePictureResumesAtItsPositionSpeedAndVolum
     EXPECT_NEAR(soundLevel(), c.level, 0.02f);
     frame(200);
     EXPECT_TRUE(sees(p, c.later));
+  }
+}
+
+TEST_F(PictureMovieClipTest, AGraphicsReloadLeavesAMoviePlayingWhereItWas) {
+  for (int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    resetAll();
+    showMovie(1, kLoopingMovie);
+    effect(1, Type::VideoSpeed, 50);
+    frame(300);
+    const int32_t graph = pictureNumbered(1).graphHandle;
+    reloadPictureGraphics(mode);
+    // The next update puts back the position the picture last read, at
+    // its speed.
+    frame(100);
+    EXPECT_EQ(pictureNumbered(1).graphHandle, graph);
+    EXPECT_TRUE(sees(pictureNumbered(1), {150, 1, 1}));
+    frame(100);
+    EXPECT_TRUE(sees(pictureNumbered(1), {200, 1, 2}));
+    EXPECT_NEAR(soundLevel(), kClipToneLevel, 0.02f);
   }
 }
 
