@@ -17,8 +17,8 @@ PictureMovieOps& movieOps() {
 }  // namespace
 
 PictureMovieOps kitPictureMovieOps() {
-  return {kitSeekMovie,   kitSetMovieSpeed,      kitSetMovieVolume,    kitPlayMovie, kitPauseMovie, kitTellMovie,
-          kitGetMovieState, kitGetMovieFrameCount, kitGetMovieFrameTime};
+  return {kitSeekMovie, kitSetMovieSpeed, kitSetMovieVolume, kitPlayMovie, kitPauseMovie,
+          kitTellMovie, kitGetMovieState, kitGetMovieFrameCount, kitGetMovieFrameTime};
 }
 
 const PictureMovieOps& pictureMovieOps() { return movieOps(); }

@@ -209,7 +209,9 @@ struct MovieStreamParts {
         frameCount = std::max(frameCount, frame + 1);
       } else if (serial == vorbisSerial && soundReady) {
         soundLength = std::max(soundLength, granule);
-        soundPages.push_back({offset, granule});
+        // Kept ascending, so a damaged file's granules still leave the
+        // index searchable.
+        soundPages.push_back({offset, soundLength});
       }
     }
   }

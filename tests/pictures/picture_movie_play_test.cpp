@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../state/save_bytes.h"
+#include "pictures/picture_image_cache.h"
 #include "pictures/picture_movie_clip_support.h"
 #include "pictures/picture_reload.h"
 #include "pictures/picture_save.h"
@@ -205,6 +206,20 @@ TEST_F(PictureMovieClipTest, AGraphicsReloadLeavesAMoviePlayingWhereItWas) {
     EXPECT_TRUE(sees(pictureNumbered(1), {200, 1, 2}));
     EXPECT_NEAR(soundLevel(), kClipToneLevel, 0.02f);
   }
+}
+
+TEST_F(PictureMovieClipTest, AMovieFallsSilentWhenItsLastPictureIsErased) {
+  showMovie(1, kLoopingMovie);
+  showMovie(2, kLoopingMovie);
+  frame(16);
+  EXPECT_NEAR(soundLevel(), kClipToneLevel, 0.02f);
+  for (int32_t number : {1, 2}) {
+    SCOPED_TRACE(number);
+    erasePicture(pictureNumbered(number), 0, 0, 0);
+    frame(16);
+    EXPECT_NEAR(soundLevel(), number == 1 ? kClipToneLevel : 0.0f, 0.02f);
+  }
+  EXPECT_EQ(pictureImageCache.rowCount(), 0u);
 }
 
 }  // namespace
