@@ -97,6 +97,22 @@ void buildDrawRows(DrawRows& rows) {
     if (events[i].aboveAll) addCharacter(rows, plan, 2, events[i], int32_t(i), false, false);
 }
 
+int32_t drawScrollY(int32_t displayY, int32_t mapHeight, int32_t tileSize, int32_t screenHeight, bool wholeChip) {
+  const int64_t ts = std::max(1, tileSize);
+  const int64_t mapPixels = int64_t{mapHeight} * ts;
+  int64_t y = displayY / 4;
+  if (mapPixels <= 0) return static_cast<int32_t>(y);
+  y %= mapPixels;
+  if (wholeChip) {
+    const double lowest = (static_cast<double>(mapHeight) - static_cast<double>(screenHeight) / ts) * ts;
+    while (static_cast<double>(y) > lowest) y -= mapPixels;
+    return static_cast<int32_t>(y);
+  }
+  while (y > mapPixels) y -= mapPixels;
+  while (y < 0) y += mapPixels;
+  return static_cast<int32_t>(y);
+}
+
 namespace {
 
 int32_t tileRowItem(const DrawRows& rows, int32_t b, int32_t y) {

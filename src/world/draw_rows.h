@@ -46,5 +46,9 @@ void clearDrawRows(DrawRows& rows, int32_t bucketCount);
 // draw range (at least one row above the screen, written back), so chips and
 // characters above the top of the screen keep their order.
 void buildDrawRows(DrawRows& rows);
+// The scroll y (pixels) the rows are read at: the display origin (quarter
+// pixels) held within the map's height of `mapHeight` tiles. The whole-chip
+// mode keeps it above the map's last screenful, where it may go below 0.
+int32_t drawScrollY(int32_t displayY, int32_t mapHeight, int32_t tileSize, int32_t screenHeight, bool wholeChip);
 // The next item to draw at scroll y (pixels), or kEndOfDrawItems.
 int32_t nextDrawItem(DrawRows& rows, int32_t scrollY);

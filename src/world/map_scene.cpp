@@ -90,26 +90,6 @@ void drawPictures(int32_t layer) {
   if (mapDrawLinks.drawPictureLayer) mapDrawLinks.drawPictureLayer(layer);
 }
 
-// The scroll y the tile rows are interleaved at: the display origin in
-// pixels, held within the map's height. The whole-chip mode keeps it above
-// the last screenful of the map, where it may go below 0.
-int32_t drawScrollY() {
-  const int64_t ts = std::max(1, tileSize);
-  const int64_t mapPixels = int64_t{mapState.mapData.header.height} * ts;
-  int64_t y = mapState.displayY / 4;
-  if (mapPixels <= 0) return static_cast<int32_t>(y);
-  y %= mapPixels;
-  if (systemState.tileGraphicsMode == 1) {
-    const double lowest =
-        (static_cast<double>(mapState.mapData.header.height) - static_cast<double>(screenHeight) / ts) * ts;
-    while (static_cast<double>(y) > lowest) y -= mapPixels;
-    return static_cast<int32_t>(y);
-  }
-  while (y > mapPixels) y -= mapPixels;
-  while (y < 0) y += mapPixels;
-  return static_cast<int32_t>(y);
-}
-
 // The sampling the pictures under the characters are drawn with: the
 // pictures' own default, nearest when nothing above has installed it.
 int32_t pictureSampling() { return mapDrawLinks.pictureSampling ? mapDrawLinks.pictureSampling() : 0; }
@@ -159,7 +139,8 @@ void drawMapScene(MapScene& scene) {
   setToneBrightness();
   buildDrawRows(scene.drawRows);
   const ToneBrightness brightness = spriteBrightness();
-  const int32_t y = drawScrollY();
+  const int32_t y = drawScrollY(mapState.displayY, mapState.mapData.header.height, tileSize, screenHeight,
+                                systemState.tileGraphicsMode == 1);
   for (;;) {
     kitSetDrawBrightness(brightness.red, brightness.green, brightness.blue);
     const int32_t item = nextDrawItem(scene.drawRows, y);

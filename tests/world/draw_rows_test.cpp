@@ -72,6 +72,31 @@ TEST(DrawRowsTest, ItemsComeInListBucketAndTileRowOrder) {
   for (const OrderCase& c : cases) EXPECT_EQ(drawOrder(c), c.expected) << c.name;
 }
 
+TEST(DrawRowsTest, TheScrollYIsHeldWithinTheMap) {
+  struct Case {
+    int32_t displayY;  // quarter pixels
+    int32_t mapHeight;
+    bool wholeChip;
+    int32_t expected;
+  };
+  // 16-pixel tiles, a 48-pixel screen.
+  const Case cases[] = {
+      {4 * 40, 20, false, 40},
+      {4 * (320 + 40), 20, false, 40},   // one map height down
+      {-4 * 40, 20, false, 280},         // above the top: from the bottom
+      {4 * 280, 20, false, 280},
+      {4 * 272, 20, true, 272},          // the last screenful starts at 272
+      {4 * 280, 20, true, -40},          // past it: above the top
+      {-4 * 40, 20, true, -40},          // above the top stays there
+      {4 * 40, 2, true, -24},            // a map lower than the screen
+      {4 * 40, 0, false, 40},            // no rows: nothing to hold it in
+      {3, 20, false, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(drawScrollY(c.displayY, c.mapHeight, 16, 48, c.wholeChip), c.expected)
+        << c.displayY << " " << c.mapHeight << " " << c.wholeChip;
+}
+
 TEST(DrawRowsTest, BucketsFarBelowTheScreenAreNotVisited) {
   DrawRows rows;
   rows.tileSize = 32;
