@@ -10,6 +10,7 @@
 #include "media/media_links.h"
 #include "net/download_command.h"
 #include "pictures/mask_screen_record.h"
+#include "pictures/picture_draw.h"
 #include "pictures/picture_frame.h"
 #include "pictures/picture_links.h"
 #include "state/game_state_links.h"
@@ -30,5 +31,6 @@ void installSubsystemLinks() {
   interpreterServices.endProgram = [] { shutDown(0); };
   mapDrawLinks.maskScreenInUse = [] { return maskScreen.created == 1; };
   mapDrawLinks.drawPictureLayer = [](int32_t layer) { drawPictureLayer(layer); };
+  mapDrawLinks.pictureSampling = defaultDrawFilter;
   mapDrawLinks.endProgram = [](int exitCode) { shutDown(exitCode); };
 }

@@ -16,14 +16,14 @@
 
 GraphicRegistry graphicRegistry;
 
-namespace {
-
 // Names reach here from scripts (a graphic name in a string variable, an
 // image in a text), so they are held inside the game folder.
-bool insideGameFolder(const std::string& name) {
+bool graphicNameInsideGameFolder(const std::string& name) {
   if (!isSafeGamePath(name)) return false;
   return !kitIsFolder(dataPath) || kitIsInsideFolder(dataPath, name);
 }
+
+namespace {
 
 void reportOutsideName(const std::string& name) {
   reportError(true, translateUtf8(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"), name,
@@ -67,7 +67,7 @@ int32_t graphFromBytes(const std::vector<uint8_t>& bytes) {
 
 bool LoadGraphic(int32_t a, int32_t b, int32_t splitMode, const std::string& name) {
   if (graphicRegistry.indexByName.count(name) != 0 || name.empty()) return true;
-  if (!insideGameFolder(name)) {
+  if (!graphicNameInsideGameFolder(name)) {
     reportOutsideName(name);
     return false;
   }
@@ -153,7 +153,7 @@ bool releaseAllGraphics() {
 int32_t loadSplitGraphic(int32_t columns, int32_t rows, std::vector<int32_t>* cells, bool quiet,
                          const std::string& name) {
   if (name.empty()) return -1;
-  if (!insideGameFolder(name)) {
+  if (!graphicNameInsideGameFolder(name)) {
     reportOutsideName(name);
     return -1;
   }

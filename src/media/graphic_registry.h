@@ -41,6 +41,10 @@ bool LoadGraphic(int32_t a, int32_t b, int32_t splitMode, const std::string& nam
 // The report of an image file that is not there, as LoadGraphic gives it.
 void reportMissingGraphic(const std::string& name);
 
+// Whether LoadGraphic takes `name`: relative, without "..", and inside the
+// game folder also through links.
+bool graphicNameInsideGameFolder(const std::string& name);
+
 // Loads every registered image again from its file. Mode 0 refills each
 // image in place (handles stay valid); mode 1 makes every handle anew
 // (readers take handles from the registry each time); other modes only read

@@ -1,5 +1,6 @@
 #include "pictures/picture_movie_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pictures/picture_arithmetic.h"
@@ -16,8 +17,8 @@ PictureMovieOps& movieOps() {
 }  // namespace
 
 PictureMovieOps kitPictureMovieOps() {
-  return {kitSeekMovie, kitSetMovieSpeed, kitSetMovieVolume, kitPlayMovie, kitPauseMovie, kitTellMovie,
-          kitGetMovieState};
+  return {kitSeekMovie, kitSetMovieSpeed, kitSetMovieVolume, kitPlayMovie, kitPauseMovie,
+          kitTellMovie, kitGetMovieState, kitGetMovieFrameCount, kitGetMovieFrameTime};
 }
 
 const PictureMovieOps& pictureMovieOps() { return movieOps(); }
@@ -33,6 +34,15 @@ int32_t pictureMovieVolume(int32_t videoVolume, int32_t bgmVolume) {
   const double cube = std::trunc(static_cast<double>(v) * static_cast<double>(v) * static_cast<double>(v));
   const int64_t c = truncToInt64(cube);
   return clampToInt32(10000 - c / 100);
+}
+
+// Frames times microseconds per frame overflows 32 bits past about 35
+// minutes, so the product is formed in 64.
+int32_t pictureMovieLength(int32_t graph) {
+  const PictureMovieOps& ops = movieOps();
+  const int64_t frames = ops.frameCount(graph);
+  const int64_t frameTime = std::max<int32_t>(ops.frameTime(graph), 1);
+  return clampToInt32(frames * frameTime / 1000);
 }
 
 void updatePictureMovie(Picture& picture) {
@@ -52,7 +62,8 @@ void updatePictureMovie(Picture& picture) {
   const int32_t wasPlaying = picture.videoPlaying;
   picture.videoPosition = ops.tell(graph);
   picture.videoPlaying = ops.state(graph);
-  if (picture.videoLoop == 1 && wasPlaying == 1 && picture.videoPlaying == 0) {
+  const bool ranToItsEnd = picture.videoPlaying == 0 && picture.videoPosition >= pictureMovieLength(graph);
+  if (picture.videoLoop == 1 && wasPlaying == 1 && ranToItsEnd) {
     ops.seek(graph, 0);
     picture.videoPosition = 0;
     ops.play(graph, 1, 0);

@@ -19,6 +19,8 @@ struct PictureMovieOps {
   int (*pause)(int32_t graph, int drawFrame);
   int32_t (*tell)(int32_t graph);
   int (*state)(int32_t graph);
+  int32_t (*frameCount)(int32_t graph);
+  int32_t (*frameTime)(int32_t graph);
 };
 
 // The kit's own operations.
@@ -33,4 +35,14 @@ PictureMovieOps setPictureMovieOps(const PictureMovieOps& ops);
 // / 100.
 int32_t pictureMovieVolume(int32_t videoVolume, int32_t bgmVolume);
 
+// The movie's length in milliseconds: frame count x frame time (in
+// microseconds, at least 1); 0 or less without a movie.
+int32_t pictureMovieLength(int32_t graph);
+
+// A movie that came back from a save or a graphics reload gets its
+// position, speed, volume and play state again; a movie picture reads its
+// position and state, and a looping movie that ran to its end starts again
+// from its beginning. A looping movie that stopped before its end was
+// paused (perhaps through another picture of the same movie, which shares
+// its playback) and stays paused.
 void updatePictureMovie(Picture& picture);

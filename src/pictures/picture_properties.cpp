@@ -8,7 +8,7 @@
 #include "pictures/picture_list.h"
 #include "pictures/picture_mouse_over.h"
 #include "pictures/picture_screen_view.h"
-#include "platform/movie.h"
+#include "pictures/picture_movie_state.h"
 #include "state/input_state.h"
 
 namespace {
@@ -78,17 +78,9 @@ int32_t corner(const Picture& p, int32_t property, const MapShift& shift) {
   return truncToInt32(inEffect(p.targetCornerY[index], p.startCornerY[index], p) - static_cast<double>(shift.y));
 }
 
-// Frames times microseconds per frame overflows 32 bits past about 35
-// minutes, so the product is formed in 64.
-int32_t movieLength(const Picture& p) {
-  const int64_t frames = kitGetMovieFrameCount(p.graphHandle);
-  const int64_t frameTime = std::max<int32_t>(kitGetMovieFrameTime(p.graphHandle), 1);
-  return clampToInt32(frames * frameTime / 1000);
-}
-
 int32_t moviePosition(const Picture& p) {
-  const int32_t position = kitTellMovie(p.graphHandle);
-  const int32_t length = movieLength(p);
+  const int32_t position = pictureMovieOps().tell(p.graphHandle);
+  const int32_t length = pictureMovieLength(p.graphHandle);
   if (p.videoPlaying == 0 && length > 0 && int64_t{length} <= int64_t{position} + kEndSlackMilliseconds) return length;
   return position;
 }
@@ -113,7 +105,7 @@ int32_t getPictureProperty(Picture& p, int32_t property) {
     case 11: return zoomX(p);
     case 12: return zoomY(p);
     case 21: return moviePosition(p);
-    case 22: return movieLength(p);
+    case 22: return pictureMovieLength(p.graphHandle);
     default:
       if (property >= 13 && property <= 20) return corner(p, property, shift);
       return -1;

@@ -171,11 +171,16 @@ int kitSeekMovie(int32_t graph, int32_t milliseconds) {
   if (!m) return -1;
   m->positionUs = std::clamp<int64_t>(int64_t{milliseconds} * 1000, 0, m->durationUs);
   m->lastClockUs = kitGetUs();
-  showFrameDue(*m);
   if (m->sound) {
-    m->soundNext = soundSampleAt(*m, m->positionUs);
-    m->sound->restart(m->soundNext);
+    // The stream lets go of the sound it hands out; sound at the new
+    // position that was taken already is read from the file again, or the
+    // movie would be silent until it caught up with what was taken.
+    const int64_t sample = soundSampleAt(*m, m->positionUs);
+    if (sample < m->soundNext) m->stream->rewind();
+    m->soundNext = sample;
+    m->sound->restart(sample);
   }
+  showFrameDue(*m);
   feedSound(*m);
   return 0;
 }

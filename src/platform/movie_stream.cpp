@@ -34,6 +34,11 @@ struct TheoraPage {
   int64_t keyFrame = 0;  // the key frame that packet depends on
 };
 
+struct VorbisPage {
+  int64_t offset = 0;
+  int64_t endSample = 0;  // the page's granule position
+};
+
 }  // namespace
 
 struct MovieStreamParts {
@@ -51,6 +56,9 @@ struct MovieStreamParts {
   th_dec_ctx* decoder = nullptr;
   int64_t nextPacketFrame = 0;
   int64_t current = -1;
+  // Set by rewind: the next frame asked for is read again from its key
+  // frame, the sound with it.
+  bool rewound = false;
   bool awaitingKey = true;
   // A packet read past the frame asked for, kept for the next call.
   std::vector<uint8_t> heldBytes;
@@ -68,6 +76,7 @@ struct MovieStreamParts {
   vorbis_block block{};
   bool soundReady = false;
   int64_t soundLength = 0;
+  std::vector<VorbisPage> soundPages;
   std::deque<float> pending;  // stereo frames, interleaved
   int64_t pendingStart = -1;  // sample of the first pending frame; -1 unknown
   // Sound pages before this offset have been decoded already; reading them
@@ -200,6 +209,9 @@ struct MovieStreamParts {
         frameCount = std::max(frameCount, frame + 1);
       } else if (serial == vorbisSerial && soundReady) {
         soundLength = std::max(soundLength, granule);
+        // Kept ascending, so a damaged file's granules still leave the
+        // index searchable.
+        soundPages.push_back({offset, soundLength});
       }
     }
   }
@@ -264,20 +276,46 @@ struct MovieStreamParts {
     if (serial == theoraSerial) {
       ogg_stream_pagein(&theoraStream, &page);
     } else if (serial == vorbisSerial && soundReady && soundUnread) {
-      ogg_stream_pagein(&vorbisStream, &page);
-      ogg_packet packet;
-      int got;
-      while ((got = ogg_stream_packetout(&vorbisStream, &packet)) != 0) {
-        if (got < 0) {
-          // A hole: what follows cannot be placed until the next granule.
-          pending.clear();
-          pendingStart = -1;
-          continue;
-        }
-        decodeSound(packet);
-      }
+      decodeSoundPage(page);
     }
     return true;
+  }
+
+  void decodeSoundPage(ogg_page& page) {
+    ogg_stream_pagein(&vorbisStream, &page);
+    ogg_packet packet;
+    int got;
+    while ((got = ogg_stream_packetout(&vorbisStream, &packet)) != 0) {
+      if (got < 0) {
+        // A hole: what follows cannot be placed until the next granule.
+        pending.clear();
+        pendingStart = -1;
+        continue;
+      }
+      decodeSound(packet);
+    }
+  }
+
+  // The sound of a key frame's time may lie on pages before the key
+  // frame's own page, as the two tracks are interleaved by their own
+  // timing. Those Vorbis pages are read first, from two pages before the
+  // one holding that time (a restarted decoder gives nothing for its first
+  // block), up to `until`, where reading the pictures goes on.
+  void readSoundBefore(int64_t keyFrame, int64_t until) {
+    if (!soundReady || info.fps_numerator == 0) return;
+    const int64_t sample = static_cast<int64_t>(static_cast<double>(keyFrame) * info.fps_denominator *
+                                                vorbisInfo.rate / info.fps_numerator);
+    auto first = std::partition_point(soundPages.begin(), soundPages.end(),
+                                      [sample](const VorbisPage& p) { return p.endSample < sample; });
+    first -= std::min<ptrdiff_t>(2, first - soundPages.begin());
+    if (first == soundPages.end() || first->offset >= until) return;
+    moveTo(first->offset);
+    ogg_page page;
+    int64_t offset = 0;
+    while (readPage(page, &offset) && offset < until) {
+      if (ogg_page_serialno(&page) == vorbisSerial) decodeSoundPage(page);
+    }
+    soundReadEnd = until;
   }
 
   // The next Theora packet with its frame number; false at the end.
@@ -317,13 +355,16 @@ struct MovieStreamParts {
     auto it = std::partition_point(pages.begin(), pages.end(),
                                    [keyFrame](const TheoraPage& p) { return p.endFrame < keyFrame; });
     const int64_t offset = it == pages.begin() ? 0 : (it - 1)->offset;
-    const bool forward = keyFrame > current;
+    const bool forward = keyFrame > current && !rewound;
+    rewound = false;
     // A short jump ahead first reads the sound it passes over, so the
     // sound goes on without a gap.
     if (forward && soundReady && offset > soundReadEnd && offset - syncAt <= kSoundCatchUpBytes)
       while (syncAt <= offset && pumpPage()) {
       }
-    restartStreams(!forward || offset > soundReadEnd);
+    const bool soundAgain = !forward || offset > soundReadEnd;
+    restartStreams(soundAgain);
+    if (soundAgain) readSoundBefore(keyFrame, offset);
     current = -1;
     if (it == pages.begin()) {
       moveTo(0);
@@ -381,6 +422,11 @@ int64_t MovieStream::frameTimeUs() const {
   return std::llround(1e6 * parts_->info.fps_denominator / parts_->info.fps_numerator);
 }
 int64_t MovieStream::currentFrame() const { return parts_->current; }
+
+void MovieStream::rewind() {
+  parts_->rewound = true;
+  parts_->current = -1;
+}
 bool MovieStream::hasSound() const { return parts_->soundReady; }
 int MovieStream::soundRate() const { return parts_->soundReady ? static_cast<int>(parts_->vorbisInfo.rate) : 0; }
 int64_t MovieStream::soundLength() const { return parts_->soundLength; }
@@ -393,7 +439,7 @@ bool MovieStream::advanceTo(int64_t frame) {
   // keeps the sound read so far; only a frame far ahead, or one behind,
   // starts again at its key frame.
   const int64_t key = p.keyFrameFor(frame);
-  if (frame < p.current || key > p.current + kDecodeOnFrames) p.seekBefore(key);
+  if (p.rewound || frame < p.current || key > p.current + kDecodeOnFrames) p.seekBefore(key);
   ogg_packet packet;
   int64_t f = 0;
   while (p.nextPacket(packet, f)) {

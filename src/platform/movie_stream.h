@@ -36,8 +36,12 @@ class MovieStream {
   // Makes `frame` (clamped to the movie) the decoded picture. False when
   // the stream ends or breaks off before it; the last good picture stays.
   bool advanceTo(int64_t frame);
-  // The decoded frame, -1 before the first.
+  // The decoded frame, -1 before the first and after a rewind.
   int64_t currentFrame() const;
+  // Forgets the decoded picture and the sound read so far: the next
+  // advanceTo starts again at its frame's key frame and reads the sound
+  // afresh from there, so sound already taken can be taken again.
+  void rewind();
   // The decoded picture as width() x height() opaque pixels.
   void picture(uint32_t* out);
 

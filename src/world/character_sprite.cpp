@@ -58,7 +58,9 @@ void loadTileGraphic(CharacterSprite& sprite, const Game_Character& character, c
 void loadBody(CharacterSprite& sprite, const Game_Character& character, const SceneView& view) {
   const bool eight = character.eightDirectionGraphics != 0;
   sprite.layout = kLayoutNormal;
-  sprite.columns = sheetColumns(kLayoutNormal, view.patternCount, eight);
+  // A character without a graphic keeps the full normal sheet's columns,
+  // whatever its directions; only a loaded sheet is halved.
+  sprite.columns = sheetColumns(kLayoutNormal, view.patternCount, true);
   if (character.graphicName.empty()) {
     sprite.graphic = -1;
     sprite.shadowGraphic = -1;

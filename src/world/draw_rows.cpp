@@ -4,7 +4,9 @@
 
 #include "core/screen_geometry.h"
 #include "data/game_basic_data.h"
+#include "state/system_state.h"
 #include "world/draw_sub_rows.h"
+#include "world/tile_draw_range.h"
 #include "world/game_player.h"
 #include "world/map_state.h"
 
@@ -43,6 +45,23 @@ void addCharacter(DrawRows& rows, const BucketPlan& plan, int32_t list, const Ga
   rows.lists[list][static_cast<size_t>(bucket)].push_back(item);
 }
 
+// The whole-chip mode draws from rows above the screen and, zoomed out,
+// far below it: the buckets begin at the range's first row, and the rows a
+// character may stand in follow the zoom. A zoom centre far off the screen
+// puts that first row far up; no more than kMostRowsAboveScreen rows of
+// buckets are kept above the screen.
+void placeWholeChipBuckets(DrawRows& rows, BucketPlan& plan, int32_t logicalHeight) {
+  TileDrawRange range = loadTileDrawRange();
+  range.firstRow = std::min(range.firstRow, -1);
+  storeTileDrawRange(range);
+  const int64_t above = std::min<int64_t>(-int64_t{range.firstRow}, kMostRowsAboveScreen);
+  rows.bucketOffset = static_cast<int32_t>(above * rows.tileSize / rows.subRowHeight);
+  const int64_t zoom = std::max(1, mapState.zoomPercent);
+  const int64_t visible = (int64_t{logicalHeight} * 100 / zoom) / rows.tileSize + 200 / zoom;
+  plan.visibleRows = static_cast<int32_t>(std::min<int64_t>(visible, INT32_MAX / 64));
+  rows.visibleBuckets = (plan.visibleRows + 1) * rows.bucketsPerTile;
+}
+
 }  // namespace
 
 void buildDrawRows(DrawRows& rows) {
@@ -61,6 +80,8 @@ void buildDrawRows(DrawRows& rows) {
   if (rows.mapHeight <= rows.screenRows) plan.bucketCount += 2 * (ts / rows.subRowHeight);
   plan.bucketCount = std::max(1, plan.bucketCount);
   rows.bucketOffset = 0;
+  rows.visibleBuckets = 0;
+  if (systemState.tileGraphicsMode == 1) placeWholeChipBuckets(rows, plan, logicalHeight);
   clearDrawRows(rows, plan.bucketCount);
 
   const auto& events = mapState.events;
@@ -74,6 +95,22 @@ void buildDrawRows(DrawRows& rows) {
   addCharacter(rows, plan, heroList, player, kHeroDrawItem, true, true);
   for (size_t i = 0; i < events.size(); ++i)
     if (events[i].aboveAll) addCharacter(rows, plan, 2, events[i], int32_t(i), false, false);
+}
+
+int32_t drawScrollY(int32_t displayY, int32_t mapHeight, int32_t tileSize, int32_t screenHeight, bool wholeChip) {
+  const int64_t ts = std::max(1, tileSize);
+  const int64_t mapPixels = int64_t{mapHeight} * ts;
+  int64_t y = displayY / 4;
+  if (mapPixels <= 0) return static_cast<int32_t>(y);
+  y %= mapPixels;
+  if (wholeChip) {
+    const double lowest = (static_cast<double>(mapHeight) - static_cast<double>(screenHeight) / ts) * ts;
+    while (static_cast<double>(y) > lowest) y -= mapPixels;
+    return static_cast<int32_t>(y);
+  }
+  while (y > mapPixels) y -= mapPixels;
+  while (y < 0) y += mapPixels;
+  return static_cast<int32_t>(y);
 }
 
 namespace {
@@ -98,7 +135,8 @@ int32_t tileRowItem(const DrawRows& rows, int32_t b, int32_t y) {
 int32_t nextDrawItem(DrawRows& rows, int32_t scrollY) {
   const int32_t d = std::max(1, rows.subRowHeight);
   const int32_t S = std::max(1, rows.bucketsPerTile);
-  const int64_t limit = int64_t{rows.screenRows + 30} * rows.tileSize / d;
+  const int64_t limit = std::max(int64_t{rows.screenRows + 30} * rows.tileSize / d,
+                                 int64_t{rows.bucketOffset} + rows.visibleBuckets);
   const int32_t phase = (S - (scrollY / d) % S) % S;
   for (;;) {
     if (rows.listCursor < 0 || rows.listCursor > 2) return kEndOfDrawItems;

@@ -30,12 +30,25 @@ struct DrawRows {
   int32_t screenRows = 15;  // whole tiles on the logical screen
   int32_t mapHeight = 15;
   bool loopY = false;
+  // Buckets from the bucket offset down that hold what the screen shows;
+  // zoomed out in the whole-chip mode that reaches past the usual limit.
+  int32_t visibleBuckets = 0;
 };
+
+// Most tile rows above the screen whose buckets the whole-chip mode keeps.
+inline constexpr int32_t kMostRowsAboveScreen = 200;
 
 // Empties the lists to `bucketCount` + bucket offset + 1 empty buckets each
 // and rewinds the cursors.
 void clearDrawRows(DrawRows& rows, int32_t bucketCount);
-// Fills the rows from the running map's events, followers and hero.
+// Fills the rows from the running map's events, followers and hero. In the
+// whole-chip mode the buckets start at the first row of the frame's tile
+// draw range (at least one row above the screen, written back), so chips and
+// characters above the top of the screen keep their order.
 void buildDrawRows(DrawRows& rows);
+// The scroll y (pixels) the rows are read at: the display origin (quarter
+// pixels) held within the map's height of `mapHeight` tiles. The whole-chip
+// mode keeps it above the map's last screenful, where it may go below 0.
+int32_t drawScrollY(int32_t displayY, int32_t mapHeight, int32_t tileSize, int32_t screenHeight, bool wholeChip);
 // The next item to draw at scroll y (pixels), or kEndOfDrawItems.
 int32_t nextDrawItem(DrawRows& rows, int32_t scrollY);

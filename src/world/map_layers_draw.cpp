@@ -7,7 +7,6 @@
 #include "media/graphic_registry.h"
 #include "platform/draw_state.h"
 #include "state/system_state.h"
-#include "world/game_graphic_load.h"
 #include "world/registry_graphics.h"
 #include "world/map_layer_cells.h"
 #include "world/map_renderer.h"

@@ -28,8 +28,12 @@ MapScene::~MapScene() {
 }
 
 void prepareSceneWindows(MapScene& scene) {
-  resetMessage(scene.messageWindow);
-  closeChoice(scene.choiceWindow);
+  loadMessageSkin(scene.messageWindow);
+  loadChoiceSkins(scene.choiceWindow);
+  // The mask screen exists from here on but masks nothing until an effect
+  // asks for it.
+  kitCreateMaskScreen();
+  kitEnableMaskScreen(0);
 }
 
 namespace {
@@ -86,16 +90,17 @@ void drawPictures(int32_t layer) {
   if (mapDrawLinks.drawPictureLayer) mapDrawLinks.drawPictureLayer(layer);
 }
 
-// The scroll y the tile rows are interleaved at: the display origin in
-// pixels, held within the map's height.
-int32_t drawScrollY() {
-  const int64_t mapPixels = int64_t{mapState.mapData.header.height} * std::max(1, tileSize);
-  int64_t y = mapState.displayY / 4;
-  if (mapPixels <= 0) return static_cast<int32_t>(y);
-  y %= mapPixels;
-  while (y > mapPixels) y -= mapPixels;
-  while (y < 0) y += mapPixels;
-  return static_cast<int32_t>(y);
+// The sampling the pictures under the characters are drawn with: the
+// pictures' own default, nearest when nothing above has installed it.
+int32_t pictureSampling() { return mapDrawLinks.pictureSampling ? mapDrawLinks.pictureSampling() : 0; }
+
+// The brightness every character and middle tile row is drawn with: full,
+// darkened by the screen tone as its pass gives it, held to 0..255.
+ToneBrightness spriteBrightness() {
+  int32_t out[3] = {255, 255, 255};
+  systemState.applyScreenTone(0, 0, out);
+  auto held = [](int32_t v) { return std::clamp(v, 0, 255); };
+  return ToneBrightness{held(out[0]), held(out[1]), held(out[2])};
 }
 
 void drawItem(MapScene& scene, const SceneView& view, int32_t item) {
@@ -127,15 +132,17 @@ void drawMapScene(MapScene& scene) {
   if (smoothing) kitSetDrawFilter(2);
   invalidateTileDrawRange();
   drawMapLayers(renderer, 0, -1);
-  kitSetDrawFilter(0);
+  kitSetDrawFilter(pictureSampling());
   drawPictures(-1);
-  kitSetDrawFilter(smoothing ? 1 : 0);
+  kitSetDrawFilter(0);
+  if (smoothing) kitSetDrawFilter(1);
   setToneBrightness();
   buildDrawRows(scene.drawRows);
-  const ToneBrightness spriteBrightness = screenToneBrightness().value_or(ToneBrightness{});
-  const int32_t y = drawScrollY();
+  const ToneBrightness brightness = spriteBrightness();
+  const int32_t y = drawScrollY(mapState.displayY, mapState.mapData.header.height, tileSize, screenHeight,
+                                systemState.tileGraphicsMode == 1);
   for (;;) {
-    kitSetDrawBrightness(spriteBrightness.red, spriteBrightness.green, spriteBrightness.blue);
+    kitSetDrawBrightness(brightness.red, brightness.green, brightness.blue);
     const int32_t item = nextDrawItem(scene.drawRows, y);
     if (item == kEndOfDrawItems) break;
     drawItem(scene, view, item);

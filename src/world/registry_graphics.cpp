@@ -4,7 +4,14 @@
 #include "platform/graph.h"
 
 int32_t loadRegistryGraphic(int32_t a, int32_t b, int32_t splitMode, const std::string& name) {
-  if (name.empty() || !LoadGraphic(a, b, splitMode, name)) return -1;
+  if (name.empty()) return -1;
+  // The map's names come from tilesets, scripts and saves; one that would
+  // leave the game folder is no image the game has, and says so.
+  if (!graphicNameInsideGameFolder(name)) {
+    reportMissingGraphic(name);
+    return -1;
+  }
+  if (!LoadGraphic(a, b, splitMode, name)) return -1;
   return registryIndexOf(name);
 }
 

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-// Registers `name` (LoadGraphic, which also keeps names inside the game
-// folder) and returns its entry, or -1 when it failed or the name is empty.
+// Registers `name` (LoadGraphic) and returns its entry, or -1 when it
+// failed or the name is empty. Every image of the map (tiles, characters,
+// overlays, shadows, panorama, fog) loads here: a name that would leave the
+// game folder (absolute, or with "..") loads nothing and is reported as a
+// missing image.
 int32_t loadRegistryGraphic(int32_t a, int32_t b, int32_t splitMode, const std::string& name);
 // Number of handles of an entry (the whole image and its cells), 0 for none.
 int32_t registryElementCount(int32_t index);

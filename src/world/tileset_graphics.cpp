@@ -9,7 +9,6 @@
 #include "platform/graph.h"
 #include "state/system_state.h"
 #include "state/whole_chip_tables.h"
-#include "world/game_graphic_load.h"
 #include "world/registry_graphics.h"
 #include "world/map_renderer.h"
 #include "world/map_state.h"
@@ -28,9 +27,8 @@ void reportTileFileAdvice(const std::string& first) {
 }
 
 void loadBaseImage(MapRenderer& renderer, int32_t ts) {
-  renderer.baseGraphic = -1;
-  if (renderer.baseImageName.empty() || !loadGameGraphic(ts, ts, 1, renderer.baseImageName)) return;
-  renderer.baseGraphic = registryIndexOf(renderer.baseImageName);
+  renderer.baseGraphic = loadRegistryGraphic(ts, ts, 1, renderer.baseImageName);
+  if (renderer.baseGraphic == -1) return;
   int width = 0, height = 0;
   graphSize(renderer.baseGraphic, width, height);
   if (width != kBaseImageColumns * ts) {
@@ -49,9 +47,10 @@ void loadAutotileImage(MapRenderer& renderer, size_t i, int32_t ts) {
   renderer.autotileFrameCounts[i] = 0;
   renderer.autotileLoaded[i] = 0;
   const std::string& name = renderer.autotileImageNames[i];
-  if (name.empty() || !loadGameGraphic(ts / 2, ts / 2, 1, name)) return;
+  const int32_t graphic = loadRegistryGraphic(ts / 2, ts / 2, 1, name);
+  if (graphic == -1) return;
   renderer.autotileLoaded[i] = 1;
-  renderer.autotileGraphics[i] = registryIndexOf(name);
+  renderer.autotileGraphics[i] = graphic;
   int width = 0, height = 0;
   graphSize(renderer.autotileGraphics[i], width, height);
   renderer.autotileFrameCounts[i] = width / ts;
@@ -95,8 +94,7 @@ void loadWholeChipImages(MapRenderer& renderer) {
   for (size_t i = 0; i < n; ++i) {
     if (names[i].empty()) continue;
     const int32_t frames = std::max(1, i < counts.size() ? counts[i] : 1);
-    if (!loadGameGraphic(1, frames, 0, names[i])) continue;
-    const std::vector<int32_t>* cells = registryCells(registryIndexOf(names[i]));
+    const std::vector<int32_t>* cells = registryCells(loadRegistryGraphic(1, frames, 0, names[i]));
     if (!cells || cells->empty()) continue;
     renderer.chipGraphics[i] = (*cells)[0];
     renderer.chipCells[i].assign(cells->begin() + 1, cells->end());

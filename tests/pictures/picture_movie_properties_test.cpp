@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../platform/movie_fixtures.h"
+#include "pictures/picture_movie_clip_support.h"
 #include "pictures/picture_properties.h"
 
 namespace {
@@ -30,6 +31,40 @@ TEST_F(PictureMoviePropertiesTest, AStoppedMovieNearItsEndReportsItsLength) {
   EXPECT_EQ(getPictureProperty(still, 21), 0);
   EXPECT_EQ(getPictureProperty(still, 22), 0);
   kitReleaseHandle(still.graphHandle);
+}
+
+}  // namespace
+
+namespace {
+
+using Type = PictureEffectType;
+
+TEST_F(PictureMovieClipTest, PositionAndLengthOfAShownMovieAsItPlaysIsSoughtAndEnds) {
+  showMovie(1, kPlainMovie);
+  struct Step {
+    const char* what;
+    Type type;
+    int32_t p1;
+    int64_t ms;  // a frame of this long afterwards; -1 none
+    int32_t position;
+  };
+  const Step steps[] = {
+      {"playing", Type::VideoSpeed, 100, 150, 150},
+      {"sought while playing", Type::VideoSeek, 250, -1, 250},
+      {"playing on", Type::VideoSpeed, 100, 20, 270},
+      {"sought near the end", Type::VideoSeek, 390, -1, 390},
+      {"paused near the end", Type::VideoSpeed, 0, 10, 400},
+      {"sought back while paused", Type::VideoSeek, 120, 10, 120},
+      {"played to the end", Type::VideoSpeed, 100, 300, 400},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    effect(1, s.type, s.p1);
+    if (s.ms >= 0) frame(s.ms);
+    EXPECT_EQ(getPicturePropertyOfNumber(1, 21), s.position);
+    EXPECT_EQ(getPicturePropertyOfNumber(1, 22), 400);
+  }
+  EXPECT_EQ(pictureNumbered(1).videoPlaying, 0);
 }
 
 }  // namespace

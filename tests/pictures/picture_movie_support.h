@@ -16,6 +16,7 @@ struct MovieRecord {
   std::vector<std::string> calls;
   int32_t position = 0;
   int state = 1;
+  int32_t frameCount = 5, frameTime = 100000;  // 500 ms
 };
 inline MovieRecord movieRecord;
 
@@ -28,6 +29,8 @@ inline PictureMovieOps recordingMovieOps() {
       [](int32_t, int) { movieRecord.calls.push_back("pause"); return 0; },
       [](int32_t) { return movieRecord.position; },
       [](int32_t) { return movieRecord.state; },
+      [](int32_t) { return movieRecord.frameCount; },
+      [](int32_t) { return movieRecord.frameTime; },
   };
 }
 

@@ -72,7 +72,7 @@ class PictureReloadTest : public PictureTest {
   // Every handle a picture or cache row holds is live.
   static ::testing::AssertionResult noStaleHandles() {
     for (const Picture& p : pictureList.pictures) {
-      if (p.graphHandle == 0) continue;  // no image (the movie stand-in)
+      if (p.graphHandle == 0) continue;  // a movie picture made without its clip
       if (!live(p.graphHandle)) return ::testing::AssertionFailure() << "picture " << p.number << " graph";
       for (int32_t cell : p.cellHandles)
         if (!live(cell)) return ::testing::AssertionFailure() << "picture " << p.number << " cell";

@@ -305,20 +305,25 @@ TEST_F(PictureTimingTest,
 
 // --- movies
 
-TEST_F(PictureMovieTest, AStoppedMovieRestartsOnlyWhenItLoops) {
-  for (int32_t loop : {1, 0}) {
-    SCOPED_TRACE(loop);
+TEST_F(PictureMovieTest, AStoppedMovieRestartsOnlyWhenItLoopsAndRanToItsEnd) {
+  // The clip is 500 ms long; a looping movie stopped before its end was
+  // paused, through another picture of the same movie.
+  struct Case {
+    int32_t loop, stoppedAt;
+  };
+  for (const Case& c : {Case{1, 500}, Case{0, 500}, Case{1, 300}}) {
+    SCOPED_TRACE(::testing::Message() << "loop " << c.loop << " stopped at " << c.stoppedAt);
     movieRecord = MovieRecord();
     Picture p;
     p.isVideo = 1;
-    p.videoLoop = loop;
-    movieRecord.position = 500;
+    p.videoLoop = c.loop;
+    movieRecord.position = c.stoppedAt;
     updatePicture(p);
     EXPECT_EQ(p.videoPlaying, 1);
-    EXPECT_EQ(p.videoPosition, 500);
+    EXPECT_EQ(p.videoPosition, c.stoppedAt);
     movieRecord.state = 0;
     updatePicture(p);
-    if (loop == 1) {
+    if (c.loop == 1 && c.stoppedAt == 500) {
       EXPECT_EQ(movieRecord.calls,
                 (std::vector<std::string>{"seek 0", "play"}));
       EXPECT_EQ(p.videoPlaying, 1);

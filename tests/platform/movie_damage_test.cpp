@@ -150,7 +150,7 @@ class DamagedMovieTest : public MovieTest {
     for (int i = 0; i < 12; ++i) step(45);
     EXPECT_EQ(kitGetMovieState(movie), 0);
     EXPECT_GE(kitTellMovie(movie), 0);
-    pull(2048);
+    pullMix(2048);
     kitReleaseHandle(movie);
     graphs_.pop_back();
   }

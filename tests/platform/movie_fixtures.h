@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -33,6 +35,18 @@ inline std::vector<uint8_t> fourFrameClip(bool withSound = true, int pixelFormat
 // An Ogg file holding only Vorbis sound.
 inline std::vector<uint8_t> encodeOggSoundOnly() { return soundfix::encodeVorbis(soundfix::sine(4410, 1, 440.0, 22050), 1, 22050); }
 
+// Interleaved stereo frames of the mix, pulled offline.
+inline std::vector<float> pullMix(int frames) {
+  std::vector<float> out(static_cast<size_t>(frames) * 2, -9.0f);
+  EXPECT_EQ(kitMixSound(out.data(), frames), frames);
+  return out;
+}
+inline float mixPeak(const std::vector<float>& samples) {
+  float p = 0;
+  for (float s : samples) p = std::max(p, std::abs(s));
+  return p;
+}
+
 class MovieTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,17 +66,6 @@ class MovieTest : public ::testing::Test {
     clock_.advanceMs(ms);
     kitUpdateMovies();
   }
-  static std::vector<float> pull(int frames) {
-    std::vector<float> out(static_cast<size_t>(frames) * 2, -9.0f);
-    EXPECT_EQ(kitMixSound(out.data(), frames), frames);
-    return out;
-  }
-  static float peak(const std::vector<float>& samples) {
-    float p = 0;
-    for (float s : samples) p = std::max(p, std::abs(s));
-    return p;
-  }
-
   KitManualClock clock_{1'000'000};
   KitScopedClock scoped_{clock_};
   std::vector<int32_t> graphs_;

@@ -146,9 +146,31 @@ TEST_F(MovieTest, VolumeIsALinearGainOnTheTone) {
     ASSERT_EQ(kitSetMovieVolume(c.volume, movie), 0);
     ASSERT_EQ(kitPlayMovie(movie, 1, 0), 0);
     step(16);
-    pull(480);  // past the resampler's first samples
-    const float level = peak(pull(4800));
+    pullMix(480);  // past the resampler's first samples
+    const float level = mixPeak(pullMix(4800));
     EXPECT_NEAR(level, c.level, 0.05f);
+    kitReleaseHandle(movie);
+    graphs_.pop_back();
+  }
+}
+
+TEST_F(MovieTest, ASeekSoundsAtOnceWhereverItLands) {
+  // The sound is taken from the stream ahead of the picture; a seek back
+  // into what was taken, or forward within it, still sounds at once.
+  struct Case {
+    int64_t playedMs;
+    int32_t seekMs;
+  };
+  for (const Case c : {Case{0, 0}, Case{60, 20}, Case{0, 100}, Case{250, 0}, Case{120, 390}}) {
+    SCOPED_TRACE(::testing::Message() << "played " << c.playedMs << " ms, sought to " << c.seekMs);
+    const int32_t movie = load(fourFrameClip());
+    ASSERT_EQ(kitPlayMovie(movie, 1, 0), 0);
+    step(c.playedMs);
+    ASSERT_EQ(kitSeekMovie(movie, c.seekMs), 0);
+    EXPECT_EQ(kitTellMovie(movie), c.seekMs);
+    EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[static_cast<size_t>(c.seekMs / 100)]));
+    pullMix(240);
+    EXPECT_NEAR(mixPeak(pullMix(240)), kClipToneLevel, 0.05f);
     kitReleaseHandle(movie);
     graphs_.pop_back();
   }
@@ -163,8 +185,8 @@ TEST_F(MovieTest, TheSoundFollowsTheSpeedThroughItsRate) {
     ASSERT_EQ(kitSetMovieSpeed(movie, speed), 0);
     ASSERT_EQ(kitPlayMovie(movie, 1, 0), 0);
     step(1);
-    pull(480);
-    const std::vector<float> mix = pull(4800);
+    pullMix(480);
+    const std::vector<float> mix = pullMix(4800);
     int count = 0;
     for (size_t i = 2; i < mix.size(); i += 2) count += (mix[i - 2] < 0) != (mix[i] < 0);
     EXPECT_NEAR(count, crossings, 4);
@@ -181,7 +203,7 @@ TEST_F(MovieTest, SoundKeepsPaceWithThePictureFrameByFrame) {
   ASSERT_EQ(kitPlayMovie(movie, 1, 0), 0);
   kitUpdateMovies();
   for (int frame = 0; frame < 30; ++frame) {
-    const float level = peak(pull(960));
+    const float level = mixPeak(pullMix(960));
     const int64_t ms = frame * 20;
     if (ms >= 20 && ms < 360) {
       EXPECT_NEAR(level, kClipToneLevel, 0.06f) << ms;
@@ -198,7 +220,7 @@ TEST_F(MovieTest, PausedAndSilentMoviesAddNothingToTheMix) {
   ASSERT_EQ(kitPlayMovie(silent, 1, 0), 0);
   const int32_t paused = load(fourFrameClip());
   step(16);
-  EXPECT_EQ(peak(pull(4800)), 0.0f);
+  EXPECT_EQ(mixPeak(pullMix(4800)), 0.0f);
   EXPECT_EQ(kitGetMovieState(paused), 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "i18n/translate.h"
 #include "platform/graph.h"
 #include "state/screen_state.h"
 #include "world/character_sprite.h"
@@ -135,10 +136,13 @@ TEST_F(CharacterSpriteTest, NamesOutsideTheGameFolderLoadNothing) {
     CharacterSprite sprite = drawnHero(name);
     EXPECT_EQ(sprite.graphic, -1) << name;
     EXPECT_EQ(at(16, 16), 0u) << name;
-    EXPECT_EQ(reports().size(), 1u) << name;
+    // Reported once, as an image the game does not have.
+    ASSERT_EQ(reports().size(), 1u) << name;
+    EXPECT_EQ(reports()[0].line1, translateUtf8(u"■LoadGraphic error:以下のファイルが見つかりません")) << name;
     EXPECT_TRUE(graphicRegistry.indexByName.empty()) << name;
   }
   // A sheet by such a name fails as a missing sheet does.
+  reports().clear();
   CharacterSprite sheetSprite = drawnHero("../hero.png");
   EXPECT_EQ(sheetSprite.loadFailed, 1);
   // So does an overlay.
@@ -149,6 +153,9 @@ TEST_F(CharacterSpriteTest, NamesOutsideTheGameFolderLoadNothing) {
   CharacterSprite withOverlay(heroSprite());
   drawCharacterSprite(withOverlay, view());
   EXPECT_EQ(withOverlay.loadFailed, 1);
+  ASSERT_EQ(reports().size(), 2u);
+  for (const CaughtReport& report : reports())
+    EXPECT_EQ(report.line1, translateUtf8(u"■LoadGraphic error:以下のファイルが見つかりません"));
 }
 
 TEST_F(CharacterSpriteTest, OverlaysOfAnotherSizeAreReportedAndDropped) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,31 @@ TEST(DrawRowsTest, ItemsComeInListBucketAndTileRowOrder) {
   for (const OrderCase& c : cases) EXPECT_EQ(drawOrder(c), c.expected) << c.name;
 }
 
+TEST(DrawRowsTest, TheScrollYIsHeldWithinTheMap) {
+  struct Case {
+    int32_t displayY;  // quarter pixels
+    int32_t mapHeight;
+    bool wholeChip;
+    int32_t expected;
+  };
+  // 16-pixel tiles, a 48-pixel screen.
+  const Case cases[] = {
+      {4 * 40, 20, false, 40},
+      {4 * (320 + 40), 20, false, 40},   // one map height down
+      {-4 * 40, 20, false, 280},         // above the top: from the bottom
+      {4 * 280, 20, false, 280},
+      {4 * 272, 20, true, 272},          // the last screenful starts at 272
+      {4 * 280, 20, true, -40},          // past it: above the top
+      {-4 * 40, 20, true, -40},          // above the top stays there
+      {4 * 40, 2, true, -24},            // a map lower than the screen
+      {4 * 40, 0, false, 40},            // no rows: nothing to hold it in
+      {3, 20, false, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(drawScrollY(c.displayY, c.mapHeight, 16, 48, c.wholeChip), c.expected)
+        << c.displayY << " " << c.mapHeight << " " << c.wholeChip;
+}
+
 TEST(DrawRowsTest, BucketsFarBelowTheScreenAreNotVisited) {
   DrawRows rows;
   rows.tileSize = 32;
@@ -122,6 +148,103 @@ TEST_F(DrawRowsBuildTest, PassedThroughFirstThenByHeightThenAboveAll) {
   player.aboveAll = 1;
   EXPECT_EQ(characterOrder(), (std::vector<int32_t>{0, 3, 1, 2, kHeroDrawItem}))
       << "a hero above all comes after the ordinary characters, by height among the events above all";
+}
+
+}  // namespace
+
+#include "state/system_state.h"
+#include "world/tile_draw_range.h"
+
+namespace {
+
+// The whole-chip mode: the buckets start at the first row of the frame's
+// tile draw range, which the lower tile pass has just computed.
+class WholeChipDrawRowsTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    systemState.tileGraphicsMode = 1;
+    tileSize = 16;
+    gameBasicData.byteSettings[gameSetting::tileSizeSetting] = 16;  // 2-pixel sub-rows, 8 per tile
+  }
+  static void setFirstRow(int32_t firstRow) {
+    TileDrawRange range = standardTileDrawRange(tileSize);
+    range.firstRow = firstRow;
+    storeTileDrawRange(range);
+  }
+  static std::vector<int32_t> order(DrawRows& rows, int32_t scrollY) {
+    std::vector<int32_t> items;
+    for (int32_t item = nextDrawItem(rows, scrollY); item != kEndOfDrawItems; item = nextDrawItem(rows, scrollY))
+      items.push_back(item);
+    return items;
+  }
+};
+
+TEST_F(WholeChipDrawRowsTest, CharactersAboveTheScreenKeepTheirPlaceAmongTheTileRows) {
+  makeMap(std::vector<std::string>(20, "...."));
+  addEvent({.id = 1, .x = 1, .y = 3});  // two rows above the screen's top
+  placeHero(4, 14);
+  player.followers.clear();
+  mapState.displayY = 5 * 16 * 4;  // the screen starts at map row 5
+  setFirstRow(-11);
+  DrawRows rows;
+  buildDrawRows(rows);
+  EXPECT_EQ(rows.bucketOffset, 11 * 8);
+  const std::vector<int32_t> items = order(rows, 5 * 16);
+  // The event comes between the tile rows of the rows above it and of its
+  // own row, as on the screen.
+  const auto event = std::find(items.begin(), items.end(), 0);
+  ASSERT_NE(event, items.end());
+  ASSERT_NE(event, items.begin());
+  EXPECT_EQ(*(event - 1), kTileRowDrawItemBase - 2);
+  EXPECT_EQ(*(event + 1), kTileRowDrawItemBase - 3);
+  EXPECT_NE(std::find(items.begin(), items.end(), kHeroDrawItem), items.end());
+
+  // The standard mode leaves a character above the screen out.
+  systemState.tileGraphicsMode = 0;
+  buildDrawRows(rows);
+  const std::vector<int32_t> standard = order(rows, 5 * 16);
+  EXPECT_EQ(std::find(standard.begin(), standard.end(), 0), standard.end());
+}
+
+TEST_F(WholeChipDrawRowsTest, TheFirstRowIsAtLeastOneAboveTheScreenAndIsWrittenBack) {
+  makeMap({"..", ".."});
+  struct Case {
+    int32_t stored, offset, written;
+  };
+  // A zoom centre far off the screen lifts the first row far up; the rows
+  // kept above the screen are bounded.
+  for (const Case c : {Case{3, 8, -1}, Case{-1, 8, -1}, Case{-40, 320, -40},
+                       Case{-2000000000, kMostRowsAboveScreen * 8, -2000000000}}) {
+    setFirstRow(c.stored);
+    DrawRows rows;
+    buildDrawRows(rows);
+    EXPECT_EQ(rows.bucketOffset, c.offset) << c.stored;
+    EXPECT_EQ(loadTileDrawRange().firstRow, c.written) << c.stored;
+    EXPECT_LE(rows.lists[1].size(), size_t(c.offset) + 8 * 3 + 2 * 8 + 1) << c.stored;
+  }
+}
+
+TEST_F(WholeChipDrawRowsTest, ZoomedOutTheRowsReachAsFarDownAsTheScreenShows) {
+  // 640 x 480 with 32-pixel tiles at zoom 25 about (320, 240): the screen
+  // shows map rows down to about 37, far past the 45 tile rows of buckets
+  // that the standard limit visits from the range's first row.
+  tileSize = 32;
+  gameBasicData.byteSettings[gameSetting::tileSizeSetting] = 32;
+  makeMap(std::vector<std::string>(60, "...................."));
+  addEvent({.id = 1, .x = 5, .y = 30});
+  placeHero(2, 2);
+  player.followers.clear();
+  mapState.zoomPercent = 25;
+  mapState.zoomCenterX = 320;
+  mapState.zoomCenterY = 240;
+  storeTileDrawRange(wholeChipTileDrawRange(32, 25, 320, 240));
+  ASSERT_LT(loadTileDrawRange().firstRow, -30);
+  DrawRows rows;
+  buildDrawRows(rows);
+  const std::vector<int32_t> items = order(rows, 0);
+  EXPECT_NE(std::find(items.begin(), items.end(), 0), items.end());
+  EXPECT_NE(std::find(items.begin(), items.end(), kTileRowDrawItemBase - 30), items.end());
 }
 
 }  // namespace

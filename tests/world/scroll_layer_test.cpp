@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "i18n/translate.h"
 #include "platform/graph.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
@@ -219,6 +220,10 @@ TEST_F(ScrollLayerTest,
     EXPECT_EQ(reports().size(), c.reportCount) << c.text;
     if (!reports().empty()) {
       EXPECT_EQ(reports().back().line2, c.loadedName) << c.text;
+    }
+    // A name leaving the game folder is reported as a missing image is.
+    if (c.reportCount == 2) {
+      EXPECT_EQ(reports().front().line1, translateUtf8(u"■LoadGraphic error:以下のファイルが見つかりません")) << c.text;
     }
     EXPECT_EQ(systemState.fogItem, -2);
     EXPECT_EQ(layer.setting, -2);

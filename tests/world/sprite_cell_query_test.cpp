@@ -43,6 +43,7 @@ TEST_F(SpriteCellQueryTest, ColumnsRowsAndTheCellDrawnNowComeFromTheSheet) {
     int16_t direction, pattern;
     int32_t fixedCell;
     int32_t columns, rows, element;
+    uint8_t eightDirections = 1;
   };
   const Case cases[] = {
       {"left, pattern 2", "ev.png", -1, 4, 2, 0, 6, 4, 9},
@@ -51,6 +52,10 @@ TEST_F(SpriteCellQueryTest, ColumnsRowsAndTheCellDrawnNowComeFromTheSheet) {
       {"a fixed cell past the sheet", "ev.png", -1, 2, 1, 25, 6, 4, 2},
       {"a whole image: one column, rows as a sheet", "ev$.png", -1, 8, 2, 0, 1, 4, 1},
       {"a tile graphic", "", 11, 2, 0, 0, 1, 1, 12},
+      // Without a graphic the columns are the full normal sheet's, also for
+      // a character drawn in four directions.
+      {"no graphic, four directions", "", -1, 4, 1, 0, 6, 4, 8, 0},
+      {"a sheet in four directions: halved", "ev.png", -1, 4, 1, 0, 3, 4, 5, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -59,12 +64,14 @@ TEST_F(SpriteCellQueryTest, ColumnsRowsAndTheCellDrawnNowComeFromTheSheet) {
     event().direction = c.direction;
     event().pattern = c.pattern;
     event().fixedCell = c.fixedCell;
+    event().eightDirectionGraphics = c.eightDirections;
     EXPECT_EQ(field(kColumnsField), c.columns);
     EXPECT_EQ(field(kRowsField), c.rows);
     EXPECT_EQ(field(kElementField), c.element);
   }
   setCharacterGraphic(event(), "ev.png");
   event().tileGraphic = -1;
+  event().eightDirectionGraphics = 1;
   field(kColumnsField);
   EXPECT_EQ(event().cellWidth, 16) << "the load writes the cell size, as a draw's does";
   EXPECT_EQ(event().cellHeight, 32);
