@@ -1,6 +1,7 @@
 // The saved map of a load: checked while the save is still only a staged
 // copy, then brought into the running game by the map change.
 
+#include <string>
 #include <utility>
 
 #include "core/error_report.h"
@@ -22,8 +23,11 @@ void reportSavedMapUnreadable(int32_t mapId) {
 
 // The map the check pass read, kept for the live read of the same load so
 // the file is read once and the map brought in is the one that was checked.
+// The load reads the databases again in between: the map is taken only
+// while its settings still name the file it was read from.
 struct CheckedMap {
   int32_t mapId = -1;
+  std::string file;
   MapData data;
 };
 
@@ -47,6 +51,7 @@ bool checkSavedMap(int32_t mapId) {
   MapData read;
   if (mapListed(mapId) && loadMap(read, mapFileName(mapId))) {
     checked.mapId = mapId;
+    checked.file = mapFileName(mapId);
     checked.data = std::move(read);
     return true;
   }
@@ -57,11 +62,11 @@ bool checkSavedMap(int32_t mapId) {
 bool loadSavedMap(int32_t mapId) {
   CheckedMap checked = std::move(checkedMap());
   checkedMap() = CheckedMap();
-  if (checked.mapId == mapId && mapId >= 0) {
+  if (checked.mapId == mapId && mapId >= 0 && mapListed(mapId) && checked.file == mapFileName(mapId)) {
     takeLoadedMap(mapState, mapId, std::move(checked.data));
     return true;
   }
-  // No check pass read this map: it is read now.
+  // No check pass read this map from this file: it is read now.
   const int32_t scene = screenState.sceneState;
   if (changeMap(mapState, mapId)) return true;
   // It fails (its file changed since it was last read): no map is left

@@ -148,9 +148,11 @@ TEST_F(SavedMapLoadTest, TheLiveReadTakesTheMapTheCheckRead) {
   struct Case {
     const char* what;
     int32_t checked, loaded;
-  } const cases[] = {{"the checked map is taken only once", -1, 0},
-                     {"a checked map is not taken for another", 0, 1},
-                     {"a later refused check drops the map checked before", 2, 0}};
+    const char* fileNow;  // map 0's file in the map settings at the live read
+  } const cases[] = {{"the checked map is taken only once", -1, 0, "MapData/A.mps"},
+                     {"a checked map is not taken for another", 0, 1, "MapData/A.mps"},
+                     {"a later refused check drops the map checked before", 2, 0, "MapData/A.mps"},
+                     {"settings naming another file since the check", 0, 0, "MapData/Bad.mps"}};
   ASSERT_TRUE(writeGameFile(dataPath + "MapData/A.mps", buildMapFile(mapWithEvents(8, 6, {1, 2, 3}))));
   kitForgetPathCache();
   for (const Case& c : cases) {
@@ -164,8 +166,10 @@ TEST_F(SavedMapLoadTest, TheLiveReadTakesTheMapTheCheckRead) {
     // Map 0's file is damaged now, map 1's gone: each live read fails.
     ASSERT_TRUE(writeGameFile(dataPath + "MapData/A.mps", std::vector<uint8_t>(64, 0x7F)));
     kitForgetPathCache();
+    systemDatabase.types[0].setText(0, 0, c.fileNow);
     EXPECT_FALSE(loadSavedMap(c.loaded));
     EXPECT_EQ(screenState.sceneState, 1);
+    systemDatabase.types[0].setText(0, 0, "MapData/A.mps");
     ASSERT_TRUE(writeGameFile(dataPath + "MapData/A.mps", buildMapFile(mapWithEvents(8, 6, {1, 2, 3}))));
     kitForgetPathCache();
   }
