@@ -27,14 +27,19 @@ inline void setUpFrameScreen(int width, int height) {
   kitSetDrawTarget(-2);
 }
 
-// "ms_per_frame", "memcpy_ms" (a memcpy of the frame's bytes) and their
-// ratio "frame_over_memcpy"; gives the seconds per frame.
-inline double reportFrameBesideMemcpy(benchmark::State& state, const LoopClock& clock, int width, int height) {
-  const double perFrame = clock.secondsPerIteration(state);
+// "ms_per_frame" (perFrame seconds), "memcpy_ms" (a memcpy of the frame's
+// bytes) and their ratio "frame_over_memcpy".
+inline void reportFrameTimeBesideMemcpy(benchmark::State& state, double perFrame, int width, int height) {
   const double copy = memcpySeconds(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   state.counters["ms_per_frame"] = perFrame * 1e3;
   state.counters["memcpy_ms"] = copy * 1e3;
   state.counters["frame_over_memcpy"] = perFrame / copy;
+}
+
+// The same for the loop timed by `clock`; gives the seconds per frame.
+inline double reportFrameBesideMemcpy(benchmark::State& state, const LoopClock& clock, int width, int height) {
+  const double perFrame = clock.secondsPerIteration(state);
+  reportFrameTimeBesideMemcpy(state, perFrame, width, height);
   return perFrame;
 }
 

@@ -117,6 +117,11 @@ bool changeMap(MapState& map, int32_t mapId) {
     screenState.sceneState = -1;
     return false;
   }
+  takeLoadedMap(map, mapId, std::move(loaded));
+  return true;
+}
+
+void takeLoadedMap(MapState& map, int32_t mapId, MapData&& loaded) {
   map.mapId = mapId;
   map.mapData = std::move(loaded);
   takeTileSet(map, map.mapData.header.tileSetNumber);
@@ -130,7 +135,6 @@ bool changeMap(MapState& map, int32_t mapId) {
   takePanorama(mapId);
   takeLoopMode(map, mapId);
   indexEventNames(map);
-  return true;
 }
 
 void reloadMapTiles(MapState& map, int32_t mapId) {

@@ -35,6 +35,9 @@ std::string mapFileName(int32_t mapId);
 // settings. False (scene -1, the map left as it was) when the file cannot
 // be read.
 bool changeMap(MapState& map, int32_t mapId);
+// The map change after the read: `loaded` is the map file of `mapId`,
+// already read whole.
+void takeLoadedMap(MapState& map, int32_t mapId, MapData&& loaded);
 
 // Replaces only the three tile layers of the map with those of the map
 // file of `mapId`; a file that cannot be read ends the scene (-1).

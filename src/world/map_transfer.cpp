@@ -17,8 +17,10 @@ void transferMap(MapScene& scene) {
   }
   player.setCharacterPosition(screenState.transferX, screenState.transferY, 1);
 
-  mapState.displayX = cameraOriginX(screenState.transferX);
-  mapState.displayY = cameraOriginY(screenState.transferY);
+  // The view centres on where the hero stands: a target off the map has
+  // just been held inside it, and the view must not stay on the far target.
+  mapState.displayX = cameraOriginX(player.x);
+  mapState.displayY = cameraOriginY(player.y);
 
   if (player.walkAnimation || player.stepAnimation) player.pattern = player.restPattern;
   player.animTimer = 0.0;

@@ -46,8 +46,11 @@ using SavedMapLoader = bool (*)(int32_t mapId);
 extern SavedMapLoader savedMapCheck;
 extern SavedMapLoader savedMapLoader;
 // The defaults: the map must be an entry of the map settings whose file
-// reads; it is brought in by the map change, which leaves the scene running
-// when the file fails after all (the load then counts as damaged).
+// reads. The check keeps the map it read, and the live read of the same map
+// brings that one in through the map change, so a load reads the file once
+// (while the map settings still name the file it was read from).
+// Without a checked map the live read reads the file, and leaves the scene
+// running when it fails (the load then counts as damaged).
 bool checkSavedMap(int32_t mapId);
 bool loadSavedMap(int32_t mapId);
 

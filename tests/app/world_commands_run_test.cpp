@@ -7,6 +7,11 @@
 
 #include <array>
 
+#include "app/frame_body.h"
+#include "app/started_player_fixture.h"
+#include "app/title_pass.h"
+#include "builder/demo_tiles.h"
+#include "core/screen_geometry.h"
 #include "builder/event_writer.h"
 #include "builder/map_writer.h"
 #include "builder/tile_set_writer.h"
@@ -14,7 +19,9 @@
 #include "data/database_files.h"
 #include "platform/input_devices.h"
 #include "platform/key_codes.h"
+#include "platform/pixels.h"
 #include "player_run_fixture.h"
+#include "state/input_state.h"
 #include "state/variable_store.h"
 #include "world/map_state.h"
 
@@ -130,16 +137,24 @@ CommonEvent travelEvent() {
   return event;
 }
 
-class WorldCommandsRunTest : public PlayerRunTest {
+// Chips 0 and 1 of the base image in one flat colour each, so a drawn cell
+// tells which chip it shows.
+constexpr uint32_t kChip0Colour = 0x2060A0u;
+constexpr uint32_t kChip1Colour = 0xD09030u;
+constexpr int32_t kChangedX = 12, kChangedY = 12;
+
+template <class Base>
+class WorldCommandsGame : public Base {
  protected:
   void TearDown() override {
     kitClearInjectedInput();
-    PlayerRunTest::TearDown();
+    Base::TearDown();
   }
 
   void writeTwoMapGame() {
-    writeGame();
-    writeCommonEvents({travelEvent()});
+    this->writeGame();
+    this->writeCommonEvents({travelEvent()});
+    const std::string& folder = this->folder_;
 
     Database system = makeDemoSystemDatabase();
     DatabaseType& maps = system.types[0];
@@ -147,21 +162,33 @@ class WorldCommandsRunTest : public PlayerRunTest {
     maps.copyEntry(1, 0);
     maps.setText(1, 0, "MapData/Map002.mps");
     std::string error;
-    ASSERT_TRUE(writeDatabaseFiles(folder_ + "Data/", kSystemDatabaseStem, system, {}, &error)) << error;
-    ASSERT_TRUE(writeGameFile(folder_ + "Data/" + kDemoMapFile, buildMapFile(firstMap())));
-    ASSERT_TRUE(writeGameFile(folder_ + "Data/MapData/Map002.mps", buildMapFile(plainMap(10, 8))));
+    ASSERT_TRUE(writeDatabaseFiles(folder + "Data/", kSystemDatabaseStem, system, {}, &error)) << error;
+    ASSERT_TRUE(writeGameFile(folder + "Data/" + kDemoMapFile, buildMapFile(firstMap())));
+    ASSERT_TRUE(writeGameFile(folder + "Data/MapData/Map002.mps", buildMapFile(plainMap(10, 8))));
     // Room for chips 0 and 1 of the base image in the attribute table.
     std::vector<TileSet> tileSets = makeDemoGame().tileSets;
     tileSets[0].tileAttributes.resize(64, 0);
-    ASSERT_TRUE(writeGameFile(folder_ + "Data/BasicData/TileSetData.dat", buildTileSetFile(tileSets)));
+    ASSERT_TRUE(writeGameFile(folder + "Data/BasicData/TileSetData.dat", buildTileSetFile(tileSets)));
+    std::vector<uint32_t> base(static_cast<size_t>(8 * kDemoTileSize) * kDemoTileSize, 0xFF000000u | kChip0Colour);
+    for (int y = 0; y < kDemoTileSize; ++y)
+      for (int x = kDemoTileSize; x < 2 * kDemoTileSize; ++x)
+        base[static_cast<size_t>(y) * 8 * kDemoTileSize + x] = 0xFF000000u | kChip1Colour;
+    ASSERT_TRUE(writePngFile(folder + "Data/" + kDemoBaseImage, base, 8 * kDemoTileSize, kDemoTileSize));
+  }
+
+  static void pushRight() {
+    std::array<uint8_t, 256> keys{};
+    keys[kitKeyRight] = 1;  // the hero pushes against the door all along
+    kitInjectKeyboardState(keys.data());
   }
 };
 
+using WorldCommandsRunTest = WorldCommandsGame<PlayerRunTest>;
+using WorldCommandsFrameTest = WorldCommandsGame<StartedPlayerTest>;
+
 TEST_F(WorldCommandsRunTest, TheHeroTouchesADoorThatCallsAPageThenScrollsAndTravels) {
   writeTwoMapGame();
-  std::array<uint8_t, 256> keys{};
-  keys[kitKeyRight] = 1;  // the hero pushes against the door all along
-  kitInjectKeyboardState(keys.data());
+  pushRight();
 
   EXPECT_EQ(run({}, 40), 0) << messages_;
   ASSERT_FALSE(variableStore.variableSets.empty());
@@ -178,6 +205,38 @@ TEST_F(WorldCommandsRunTest, TheHeroTouchesADoorThatCallsAPageThenScrollsAndTrav
   EXPECT_EQ(v[8], 2);
   EXPECT_EQ(v[4], 2);
   EXPECT_EQ(mapState.mapId, 1);
+}
+
+// Frame by frame through the frame body: every frame drawn while the first
+// map shows draws the changed cell in the colour of the chip it holds, the
+// old chip's before 242 and the new one's after.
+TEST_F(WorldCommandsFrameTest, TheDrawnFramesShowTheChangedChip) {
+  writeTwoMapGame();
+  startGame();
+  titleResetPass(scene_);
+  pushRight();
+
+  int oldChipFrames = 0, newChipFrames = 0;
+  // The first frame carries out the transfer to the start map.
+  for (int frame = 0; frame < 40 && mapState.mapId != 1; ++frame) {
+    pollInput();
+    scene_.timing.drawFlag = 1;
+    updateAndDrawFrame(scene_);
+    if (mapState.mapId != 0) continue;
+    ASSERT_EQ(mapState.mapData.header.width, 60);
+    const int32_t chip = mapState.mapData.layers[0][kChangedX][kChangedY];
+    ASSERT_TRUE(chip == 0 || chip == 1) << chip;
+    // The middle of the cell, where the view's origin (quarter pixels) puts it.
+    const int x = kChangedX * kDemoTileSize + kDemoTileSize / 2 - mapState.displayX / 4;
+    const int y = kChangedY * kDemoTileSize + kDemoTileSize / 2 - mapState.displayY / 4;
+    ASSERT_TRUE(x >= 0 && x < screenWidth && y >= 0 && y < screenHeight) << x << ", " << y;
+    EXPECT_EQ(kitGetGraphPixel(kKitBackBuffer, x, y) & 0xFFFFFFu, chip == 0 ? kChip0Colour : kChip1Colour)
+        << "frame " << frame << ", chip " << chip;
+    ++(chip == 0 ? oldChipFrames : newChipFrames);
+  }
+  EXPECT_GT(oldChipFrames, 0) << "frames with the old chip were drawn";
+  EXPECT_GT(newChipFrames, 0) << "frames with the new chip were drawn before the transfer";
+  EXPECT_EQ(mapState.mapId, 1) << "the hero reached the second map";
 }
 
 }  // namespace

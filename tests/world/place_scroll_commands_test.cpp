@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "builder/database_writer.h"
 #include "data/database_model.h"
 #include "platform/graph.h"
 #include "platform/pixels.h"
 #include "platform/window.h"
+#include "world/map_change.h"
+#include "world/map_scene.h"
 #include "world_fixture.h"
 
 namespace {
@@ -28,7 +32,7 @@ class PlaceCommandTest : public WorldTest {
     for (int t = 0; t < 7; ++t) addDatabaseType(systemDatabase, "type" + std::to_string(t), {"x"}, {1000}, {});
     // Entry 1's map field names variable 4.
     addDatabaseType(systemDatabase, "positions", {"map", "x", "y"}, {1000, 1001, 1002},
-                    {{"start", {2, 3, 4}, {}}, {"inn", {var(4), 6, 7}, {}}});
+                    {{"start", {2, 3, 4}, {}}, {"inn", {var(4), 6, 7}, {}}, {"far", {var(2), var(2), INT_MIN + 1}, {}}});
     makeMap(std::vector<std::string>(8, std::string(10, '.')));
     mapState.mapId = kCurrentMap;
     placeHero(2, 2);
@@ -111,6 +115,87 @@ TEST_F(PlaceCommandTest, OtherCharactersArePlacedAtOnce) {
   }
   EXPECT_EQ(player.x, 2);
   EXPECT_EQ(player.y, 2);
+}
+
+// Positions wrap in 32 bits on their way into the request; an option word
+// with every bit set is read bit by bit; a placed character is held inside
+// the map whatever it is given.
+TEST_F(PlaceCommandTest, ExtremePositionsWrapAndClampWithoutOverflow) {
+  variable(1) = INT_MIN;
+  variable(2) = INT_MAX;
+  variable(3) = 2;  // the entry whose fields are extreme
+  struct Case {
+    const char* name;
+    std::vector<int32_t> arguments;
+    bool transfer;
+    int32_t map, x, y;  // the request, or where event 5 stands
+    bool reported;
+  };
+  // Values from 1,000,000 up name storage places, so the extremes come
+  // through variables.
+  const int32_t lowest = var(1), highest = var(2);
+  const Case cases[] = {
+      {"tiles doubled past the top wrap", {-1, highest, lowest, -1}, true, kCurrentMap, -2, 0, false},
+      {"the highest map number", {-1, 1, 1, highest}, true, INT_MAX, 2, 2, false},
+      {"half tiles are taken as they are", {-1, lowest, highest, lowest, 0x1}, true, INT_MIN, INT_MIN, INT_MAX, false},
+      {"every option bit: half tiles, transition 15 (none)", {-1, 3, 4, 7, -1}, true, 7, 3, 4, false},
+      {"the lowest option word: tiles, no transition", {-1, 3, 4, 7, INT_MIN}, true, 7, 6, 8, false},
+      {"a registered position with extreme fields", {-10001, var(3), 0, 0}, true, INT_MAX, -2, 2, false},
+      {"a registered position that does not exist", {-10001, lowest, 0, 0}, true, 0, 0, 0, true},
+      {"an event far right and above, clamped", {5, highest, lowest, 0}, false, 0, 18, 0, true},
+      {"an event in half tiles, clamped in half tiles", {5, highest, highest, 0, 0x1}, false, 0, 9, 7, true},
+      {"nobody at the lowest id", {lowest, 1, 1, 0}, false, 0, 9, 7, false},
+      {"no event at the highest id", {highest, 1, 1, 0}, false, 0, 9, 7, false},
+  };
+  for (const Case& c : cases) {
+    screenState.transferRequested = 0;
+    reports().clear();
+    EXPECT_EQ(place(c.arguments), !c.transfer) << c.name;
+    EXPECT_EQ(screenState.transitionActive, 0) << c.name;
+    EXPECT_EQ(screenState.transferRequested, c.transfer ? 1 : 0) << c.name;
+    if (c.transfer) {
+      EXPECT_EQ(screenState.transferMapId, c.map) << c.name;
+      EXPECT_EQ(screenState.transferX, c.x) << c.name;
+      EXPECT_EQ(screenState.transferY, c.y) << c.name;
+    } else {
+      EXPECT_EQ(mapState.events[0].x, c.x) << c.name;
+      EXPECT_EQ(mapState.events[0].y, c.y) << c.name;
+    }
+    EXPECT_EQ(!reports().empty(), c.reported) << c.name;
+  }
+}
+
+// The frame body carries out requests at the ends of the range on the
+// current map: the hero is held inside the map (in half tiles, to the
+// last tile's number) and the view centres on where he stands, not on the
+// far target.
+TEST_F(PlaceCommandTest, ATransferFromTheEndsOfTheRangeStaysInsideTheMap) {
+  makeMap(std::vector<std::string>(40, std::string(60, '.')));
+  mapState.mapId = kCurrentMap;
+  variable(1) = INT_MIN;
+  variable(2) = INT_MAX;
+  struct Case {
+    const char* name;
+    std::vector<int32_t> arguments;
+    int32_t x, y, displayX, displayY;
+  };
+  // ((2 x 59 + 2) x 32 - 2 x 640) and ((2 x 39 + 2) x 32 - 2 x 480).
+  const Case cases[] = {
+      {"left and below, in half tiles", {-1, var(1), var(2), -1, 0x1}, 0, 39, 0, 1600},
+      {"right and above, in half tiles", {-1, var(2), var(1), -1, 0x1}, 59, 0, 2560, 0},
+      {"tiles wrapped to -2 and 0", {-1, var(2), var(1), -1}, 0, 0, 0, 0},
+  };
+  MapScene scene;
+  for (const Case& c : cases) {
+    screenState.transferRequested = 0;
+    place(c.arguments);
+    ASSERT_EQ(screenState.transferRequested, 1) << c.name;
+    transferMap(scene);
+    EXPECT_EQ(player.x, c.x) << c.name;
+    EXPECT_EQ(player.y, c.y) << c.name;
+    EXPECT_EQ(mapState.displayX, c.displayX) << c.name;
+    EXPECT_EQ(mapState.displayY, c.displayY) << c.name;
+  }
 }
 
 TEST_F(PlaceCommandTest, ASecondTransferWaitsForTheFirst) {
@@ -244,6 +329,89 @@ TEST_F(ScrollCommandTest, BackToTheHeroCentresHimWithinTheMap) {
   EXPECT_EQ(mapState.scrollLeftX, 100);
   EXPECT_EQ(mapState.scrollDirX, 4);
   EXPECT_EQ(interpreter_.waitScroll, 1);
+}
+
+// Distances multiply into quarter pixels in 32 bits, so the largest ones
+// wrap; what comes out is scrolled to its end without overflowing, on a
+// plain and on a looping map, at the slowest, the out-of-range and the
+// at-once speeds.
+TEST_F(ScrollCommandTest, ExtremeDistancesWrapAndScrollToTheirEnd) {
+  variable(1) = INT_MIN;
+  variable(2) = INT_MAX;
+  const int32_t maxX = (60 * 32 - 640) * 4;
+  struct Case {
+    const char* name;
+    int32_t options, dx, dy;
+    bool loops;
+    int32_t leftX, dirX, speedX;  // as the scroll starts
+    int32_t endX, endY;           // the origin once it has run from (100, 100)
+  };
+  variable(3) = 1 << 24;  // tiles whose quarter pixels are 2^31
+  variable(4) = 1 << 26;  // ... 2^33
+  const int32_t lowest = var(1), highest = var(2);
+  const Case cases[] = {
+      {"pixels, the highest: -4 after the wrap", 0x280, highest, 0, false, 4, 4, 256, 96, 100},
+      {"pixels, the lowest: 0 after the wrap", 0x280, lowest, lowest, false, 0, 4, 1, 100, 100},
+      {"tiles wrapping to the lowest value", 0x080, var(3), 0, false, INT_MAX, 4, 2'000'000'000, 0, 100},
+      {"tiles wrapping to 0", 0x080, var(4), 0, false, 0, 4, 1, 100, 100},
+      {"tiles, the highest, both ways", 0x080, highest, highest, false, 128, 4, 5792, 0, 0},
+      {"-1000 pixels on a plain map stops at 0", 0x270, -1000, 0, false, 4000, 4, 256, 0, 100},
+      {"speed 15 takes 2^15 a frame", 0x2F0, 20000, 1, false, 80000, 6, 32767, maxX, 104},
+      {"speed 9 takes 512 a frame", 0x290, 2000, 0, false, 8000, 6, 512, maxX, 100},
+      {"the lowest option word: mode 0, speed 0, pixels", INT_MIN | 0x200, 3, -3, false, 12, 6, 1, 112, 88},
+      {"a looping map wraps the origin", 0x080, var(3), 0, true, INT_MAX, 4, 2'000'000'000, 5733, 100},
+  };
+  for (const Case& c : cases) {
+    makeMap(std::vector<std::string>(40, std::string(60, '.')), {}, c.loops, c.loops);
+    mapState.displayX = mapState.displayY = 100;
+    runScript(ScriptBuilder().add(kScroll, {c.options, c.dx, c.dy}));
+    EXPECT_EQ(mapState.scrollLeftX, c.leftX) << c.name;
+    EXPECT_EQ(mapState.scrollDirX, c.dirX) << c.name;
+    EXPECT_EQ(mapState.scrollSpeedX, c.speedX) << c.name;
+    for (int i = 0; i < 200 && (mapState.scrollLeftX > 0 || mapState.scrollLeftY > 0); ++i) mapState.updateMap();
+    EXPECT_EQ(mapState.scrollLeftX, 0) << c.name;
+    EXPECT_EQ(mapState.scrollLeftY, 0) << c.name;
+    EXPECT_EQ(mapState.displayX, c.endX) << c.name;
+    EXPECT_EQ(mapState.displayY, c.endY) << c.name;
+  }
+}
+
+// Back to the hero from anywhere: a hero, a camera correction or an origin
+// at the ends of the range gives a target inside the map (0 when the map is
+// narrower than the screen), or the wrapped difference on a looping map.
+TEST_F(ScrollCommandTest, BackToTheHeroFromExtremePlaces) {
+  struct Case {
+    const char* name;
+    int32_t mapWidth;
+    bool loops;
+    int32_t heroX, correction, displayX;
+    int32_t leftX, dirX;
+  };
+  const Case cases[] = {
+      {"a hero far right stops at the right edge", 60, false, INT_MAX, 0, 0, (60 * 32 - 640) * 4, 6},
+      {"a hero far left stops at 0", 60, false, INT_MIN, 0, 400, 400, 4},
+      {"the highest correction pulls to 0", 60, false, 40, INT_MAX, 400, 400, 4},
+      {"the lowest correction pushes to the edge", 60, false, 40, INT_MIN, 0, (60 * 32 - 640) * 4, 6},
+      {"an origin at the lowest value, narrow map", 8, false, 14, -400, INT_MIN, INT_MAX, 4},
+      {"an origin at the highest value, narrow map", 8, false, 14, 400, INT_MAX, INT_MAX, 4},
+      {"a looping narrow map is not held", 8, true, 14, 0, 0, 320, 4},
+  };
+  for (const Case& c : cases) {
+    makeMap(std::vector<std::string>(40, std::string(static_cast<size_t>(c.mapWidth), '.')), {}, c.loops);
+    player.x = c.heroX;
+    player.y = 30;
+    systemState.systemValue131 = c.correction;
+    mapState.displayX = c.displayX;
+    runScript(ScriptBuilder().add(kScroll, {0x81}));
+    EXPECT_EQ(mapState.scrollLeftX, c.leftX) << c.name;
+    EXPECT_EQ(mapState.scrollDirX, c.dirX) << c.name;
+    for (int i = 0; i < 5 && mapState.scrollLeftX > 0; ++i) mapState.updateMap();
+    EXPECT_EQ(mapState.scrollLeftX, 0) << c.name;
+    if (!c.loops) {
+      EXPECT_GE(mapState.displayX, 0) << c.name;
+      EXPECT_LE(mapState.displayX, std::max(0, (c.mapWidth * 32 - 640) * 4)) << c.name;
+    }
+  }
 }
 
 TEST_F(ScrollCommandTest, TheViewLockIsSetAndClearedWithoutAWait) {

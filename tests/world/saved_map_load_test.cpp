@@ -130,4 +130,49 @@ TEST_F(SavedMapLoadTest, ALoadBringsTheSavedMapBackThroughTheMapChange) {
   EXPECT_EQ(mapState.pageRefreshPending, 1);
 }
 
+// The check pass keeps the map it read, and the live read of the same map
+// takes that one without reading the file again: a file damaged in between
+// no longer matters. Without a checked map (or for another map) the live
+// read reads the file itself.
+TEST_F(SavedMapLoadTest, TheLiveReadTakesTheMapTheCheckRead) {
+  ASSERT_TRUE(checkSavedMap(0));
+  ASSERT_TRUE(writeGameFile(dataPath + "MapData/A.mps", std::vector<uint8_t>(64, 0x7F)));
+  kitForgetPathCache();
+  mapState = MapState();
+  ASSERT_TRUE(loadSavedMap(0));
+  EXPECT_EQ(mapState.mapId, 0);
+  EXPECT_EQ(mapState.mapData.header.width, 8);
+  EXPECT_EQ(mapState.events.size(), 3u);
+  EXPECT_EQ(mapState.eventIdByName.at("event1"), 1);
+
+  struct Case {
+    const char* what;
+    int32_t checked, loaded;
+    const char* fileNow;  // map 0's file in the map settings at the live read
+  } const cases[] = {{"the checked map is taken only once", -1, 0, "MapData/A.mps"},
+                     {"a checked map is not taken for another", 0, 1, "MapData/A.mps"},
+                     {"a later refused check drops the map checked before", 2, 0, "MapData/A.mps"},
+                     {"settings naming another file since the check", 0, 0, "MapData/Bad.mps"}};
+  ASSERT_TRUE(writeGameFile(dataPath + "MapData/A.mps", buildMapFile(mapWithEvents(8, 6, {1, 2, 3}))));
+  kitForgetPathCache();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.checked >= 0) {
+      ASSERT_TRUE(checkSavedMap(0));
+    }
+    if (c.checked == 2) {
+      EXPECT_FALSE(checkSavedMap(2));
+    }
+    // Map 0's file is damaged now, map 1's gone: each live read fails.
+    ASSERT_TRUE(writeGameFile(dataPath + "MapData/A.mps", std::vector<uint8_t>(64, 0x7F)));
+    kitForgetPathCache();
+    systemDatabase.types[0].setText(0, 0, c.fileNow);
+    EXPECT_FALSE(loadSavedMap(c.loaded));
+    EXPECT_EQ(screenState.sceneState, 1);
+    systemDatabase.types[0].setText(0, 0, "MapData/A.mps");
+    ASSERT_TRUE(writeGameFile(dataPath + "MapData/A.mps", buildMapFile(mapWithEvents(8, 6, {1, 2, 3}))));
+    kitForgetPathCache();
+  }
+}
+
 }  // namespace
