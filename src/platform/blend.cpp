@@ -10,10 +10,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/draw_batch.h"
 #include "platform/draw_state.h"
 #include "platform/mask_screen.h"
@@ -100,96 +96,7 @@ inline uint32_t weightOf(uint32_t s, uint32_t param, const uint8_t* mask, int i)
 }
 
 #if defined(__SSE2__)
-// The opaque-target kernels four pixels at a time, two pixels per register
-// in 16-bit lanes (B, G, R, A). Each step is the scalar maths in the same
-// order, so results match it bit for bit: c * 256 + (s - d) * a wraps in
-// 16 bits yet lands on the exact 0..65280 of s * a + d * (256 - a).
-namespace sse {
-
-inline __m128i mix(__m128i s, __m128i d, __m128i a) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(_mm_sub_epi16(s, d), a)), 8);
-}
-
-// (a * b) >> 8 for a, b in 0..256, where the product may reach 65536.
-inline __m128i mul256(__m128i a, __m128i b) {
-  return _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(a, b), 8), _mm_slli_epi16(_mm_mulhi_epu16(a, b), 8));
-}
-
-inline __m128i alphaLanes(__m128i s) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-}
-
-template <int Mode, bool UseAlpha, bool Bright>
-__attribute__((always_inline)) inline __m128i half(__m128i s, __m128i d, __m128i param, bool scaled, __m128i bright,
-                    const __m128i* maskWeight) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i a;
-  if constexpr (Mode == 4) {
-    a = UseAlpha ? _mm_andnot_si128(_mm_cmpeq_epi16(alphaLanes(s), zero), param) : param;
-  } else if constexpr (UseAlpha) {
-    a = alphaLanes(s);
-    a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
-    if (scaled) a = _mm_srli_epi16(_mm_mullo_epi16(a, param), 8);
-  } else {
-    a = param;
-  }
-  if (maskWeight) a = mul256(a, *maskWeight);
-  if constexpr (Bright) s = _mm_srli_epi16(_mm_mullo_epi16(s, bright), 8);
-  if constexpr (Mode == 0 || Mode == 1) return mix(s, d, a);
-  if constexpr (Mode == 10) return mix(_mm_xor_si128(s, _mm_set1_epi16(255)), d, a);
-  if constexpr (Mode == 2) return _mm_add_epi16(d, _mm_srli_epi16(_mm_mullo_epi16(s, a), 8));
-  if constexpr (Mode == 3) return _mm_subs_epu16(d, _mm_srli_epi16(_mm_mullo_epi16(s, a), 8));
-  if constexpr (Mode == 4 || Mode == 11) {
-    __m128i s256 = _mm_add_epi16(s, _mm_srli_epi16(s, 7));
-    return mix(_mm_srli_epi16(_mm_mullo_epi16(d, s256), 8), d, a);
-  }
-  return d;
-}
-
-// Returns how many pixels it handled; the caller finishes the rest.
-template <int Mode, bool UseAlpha, bool Bright, bool Mask>
-__attribute__((always_inline)) inline int span(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const KitSpanOp& op) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i param = _mm_set1_epi16(static_cast<short>(op.param));
-  const bool scaled = op.param != 256;
-  const short r = short(op.red), g = short(op.green), b = short(op.blue);
-  const __m128i bright = _mm_set_epi16(256, r, g, b, 256, r, g, b);
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    if constexpr (UseAlpha) {
-      // Four fully transparent pixels change nothing in any mode.
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), zero)) == 0xFFFF) continue;
-    }
-    if constexpr ((Mode == 0 || Mode == 1) && UseAlpha && !Bright && !Mask) {
-      // Four opaque pixels at full weight are copied as they are.
-      if (!scaled && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
-        continue;
-      }
-    }
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i wLo, wHi;
-    if constexpr (Mask) {
-      uint32_t m4;
-      __builtin_memcpy(&m4, mask + i, 4);
-      __m128i m = _mm_sub_epi16(_mm_set1_epi16(255), _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(m4)), zero));
-      m = _mm_add_epi16(m, _mm_srli_epi16(m, 7));
-      m = _mm_unpacklo_epi16(m, m);
-      wLo = _mm_unpacklo_epi32(m, m);
-      wHi = _mm_unpackhi_epi32(m, m);
-    }
-    __m128i lo = half<Mode, UseAlpha, Bright>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), param,
-                                              scaled, bright, Mask ? &wLo : nullptr);
-    __m128i hi = half<Mode, UseAlpha, Bright>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), param,
-                                              scaled, bright, Mask ? &wHi : nullptr);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
-  }
-  return i;
-}
-
-}  // namespace sse
+#include "platform/blend_sse2.h"
 
 #include "platform/blend_avx2.h"
 #endif

@@ -55,6 +55,19 @@ int32_t softGraph(std::mt19937& rng, int w, int h) {
   return kitCreateGraphFromPixels(px.data(), w, h, true);
 }
 
+// Long runs as sprites have, ending at every phase of the wide kernels'
+// groups: whole groups fully transparent, opaque or translucent.
+int32_t spriteGraph(std::mt19937& rng, int w, int h) {
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int kind = (x + 5 * y) / 37 % 4;
+      const uint32_t alpha = kind == 0 ? 0u : kind == 1 ? 255u : kind == 2 ? 1 + rng() % 254 : rng() & 255u;
+      px[static_cast<size_t>(y) * w + x] = (alpha << 24) | (rng() & 0xFFFFFFu);
+    }
+  return kitCreateGraphFromPixels(px.data(), w, h, true);
+}
+
 std::vector<uint32_t> pixelsOf(int32_t graph) {
   KitView v;
   EXPECT_TRUE(kitGraphView(graph, v));
@@ -157,12 +170,14 @@ TEST_P(BlendKernelTest, MatchesTheScalarKernel) {
   kitSetDrawThreads(3);
   int32_t target = bigTarget(c.alphaTarget);
   int32_t graph = randomGraph(rng_, 257, 181, true);  // odd widths leave scalar tails
+  int32_t sprite = spriteGraph(rng_, 291, 40);
   if (c.mask) randomMask();
   kitSetBlendMode(c.mode, c.param);
   if (c.bright) kitSetDrawBrightness(200, 255, 37);
   expectSameAsReference(target, [&] {
     kitDrawGraph(-3, 5, graph, c.transparent);
     kitDrawGraphRect(40, -7, 3, 2, 61, 90, graph, c.transparent, 1, 0);
+    kitDrawGraph(1, 185, sprite, c.transparent);
   });
 }
 
