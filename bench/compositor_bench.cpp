@@ -142,6 +142,44 @@ void BM_RotatedBilinearLayers(benchmark::State& state) {
   kitDeleteAllGraphs();
 }
 
+// The same with a layer of partial alpha (a third of its pixels half
+// transparent), so every sample weighs its neighbours' alpha.
+void BM_RotatedBilinearAlphaLayers(benchmark::State& state) {
+  setScreen(state);
+  int w = kitGetScreenWidth(), h = kitGetScreenHeight();
+  int32_t layer = alphaImage(w, h, 5);
+  kitSetDrawFilter(1);
+  kitSetBlendMode(1, 128);
+  LoopClock clock;
+  for (auto _ : state) {
+    for (int i = 0; i < 50; ++i) kitDrawGraphRotated(w / 2.0, h / 2.0, 1.25, 0.05 * (i + 1), layer, 1);
+    kitFlushDraws();
+  }
+  state.counters["pixels"] = benchmark::Counter(50.0 * w * h, benchmark::Counter::kIsIterationInvariantRate);
+  reportBesideMemcpy(state, clock, size_t(w) * h * 4, 50);
+  kitDeleteAllGraphs();
+}
+
+// 200 alpha sprites of 64 x 64 stretched to 1.5 times their size.
+void BM_ScaledAlphaSprites(benchmark::State& state) {
+  setScreen(state);
+  int w = kitGetScreenWidth(), h = kitGetScreenHeight();
+  int32_t sprite = alphaImage(64, 64, 6);
+  std::mt19937 rng(9);
+  std::vector<std::pair<int, int>> at(200);
+  for (auto& p : at) p = {int(rng() % (w - 96)), int(rng() % (h - 96))};
+  kitSetDrawFilter(1);
+  kitSetBlendMode(1, 255);
+  LoopClock clock;
+  for (auto _ : state) {
+    for (auto& p : at) kitDrawGraphStretched(p.first, p.second, p.first + 96, p.second + 96, sprite, 1);
+    kitFlushDraws();
+  }
+  state.counters["pixels"] = benchmark::Counter(200.0 * 96 * 96, benchmark::Counter::kIsIterationInvariantRate);
+  reportBesideMemcpy(state, clock, size_t(w) * h * 4, 200.0 * 96 * 96 / (double(w) * h));
+  kitDeleteAllGraphs();
+}
+
 template <void (*Body)(benchmark::State&)>
 void OneThread(benchmark::State& state) {
   kitSetDrawThreads(1);
@@ -151,6 +189,10 @@ void OneThread(benchmark::State& state) {
 
 void BM_AlphaBlendFullScreenOneThread(benchmark::State& state) { OneThread<BM_AlphaBlendFullScreen>(state); }
 void BM_RotatedBilinearLayersOneThread(benchmark::State& state) { OneThread<BM_RotatedBilinearLayers>(state); }
+void BM_RotatedBilinearAlphaLayersOneThread(benchmark::State& state) {
+  OneThread<BM_RotatedBilinearAlphaLayers>(state);
+}
+void BM_ScaledAlphaSpritesOneThread(benchmark::State& state) { OneThread<BM_ScaledAlphaSprites>(state); }
 
 #define SIZES ->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_Memcpy) SIZES;
@@ -160,5 +202,9 @@ BENCHMARK(BM_TileScreen) SIZES;
 BENCHMARK(BM_Sprites) SIZES;
 BENCHMARK(BM_RotatedBilinearLayers) SIZES;
 BENCHMARK(BM_RotatedBilinearLayersOneThread) SIZES;
+BENCHMARK(BM_RotatedBilinearAlphaLayers) SIZES;
+BENCHMARK(BM_RotatedBilinearAlphaLayersOneThread) SIZES;
+BENCHMARK(BM_ScaledAlphaSprites) SIZES;
+BENCHMARK(BM_ScaledAlphaSpritesOneThread) SIZES;
 
 }  // namespace

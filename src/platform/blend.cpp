@@ -23,6 +23,8 @@ namespace {
 
 inline uint32_t to256(uint32_t v) { return v + (v >> 7); }
 
+constexpr short kPartialAlphaBias = 192;
+
 inline uint32_t mix(uint32_t s, uint32_t d, uint32_t a) {
   uint32_t ia = 256 - a;
   uint32_t rb = (((s & 0xFF00FFu) * a + (d & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu;
@@ -197,6 +199,54 @@ __attribute__((always_inline)) inline void spanAlphaTarget(uint32_t* dst, const 
   }
 }
 
+// A premultiplied source pixel (colour c times alpha / 255) over an opaque
+// target pixel d: d (256 - a) + c p, over 256, with a = alpha p / 255
+// rounded up, the weight of a straight pixel; no colour weighted by alpha,
+// so no division where the sample was interpolated. At alpha 255 this is
+// the straight kernels' sum to the bit, so opaque pixels draw the same
+// either way. c <= alpha and a 255 >= alpha p keep the sum within 65280.
+// The modes as for straight sources, with 255 - c premultiplied being
+// alpha - c; multiply (4) has no such form.
+template <int Mode, bool Bright>
+inline uint32_t premultipliedOver(uint32_t s, uint32_t d, const KitSpanOp& op) {
+  const uint32_t alpha = s >> 24, p = op.param;
+  const uint32_t a = (alpha * p + 254) / 255;
+  const uint32_t bright[3] = {op.blue, op.green, op.red};
+  uint32_t out = 0xFF000000u;
+  for (int ch = 0; ch < 3; ++ch) {
+    const int shift = 8 * ch;
+    const uint32_t dc = (d >> shift) & 255u;
+    uint32_t c = (s >> shift) & 255u;
+    if constexpr (Bright) c = (c * bright[ch]) >> 8;
+    if constexpr (Mode == 10) c = alpha - c;
+    if constexpr (Mode == 11) c = (dc * to256(c) + (alpha == 255 ? 0 : 128)) >> 8;
+    uint32_t r;
+    if constexpr (Mode == 2) r = std::min(dc + ((c * p) >> 8), 255u);
+    else if constexpr (Mode == 3) r = dc - std::min(dc, (c * p) >> 8);
+    else r = (dc * (256 - a) + c * p + (alpha == 255 ? 0 : kPartialAlphaBias)) >> 8;
+    out |= r << shift;
+  }
+  return out;
+}
+
+template <int Mode, bool Bright, bool Vector>
+void spanPremultiplied(uint32_t* dst, const uint32_t* src, int n, const uint8_t*, const KitSpanOp& op) {
+  int start = 0;
+#if defined(__SSE2__)
+  if constexpr (Vector) {
+#if defined(KIT_HAVE_AVX2_KERNELS)
+    if (avx2On && n >= 8) {
+      start = n & ~7;
+      avx2::premultipliedRect<Mode, Bright>(dst, 0, src, 0, start, 1, op);
+    }
+#endif
+    start += sse::premultipliedSpan<Mode, Bright>(dst + start, src + start, n - start, op);
+  }
+#endif
+  for (int i = start; i < n; ++i)
+    if (src[i] >> 24) dst[i] = premultipliedOver<Mode, Bright>(src[i], dst[i], op);
+}
+
 void spanNothing(uint32_t*, const uint32_t*, int, const uint8_t*, const KitSpanOp&) {}
 
 // A rectangle through one span kernel, the kernel inlined: one indirect
@@ -287,6 +337,29 @@ typename As::Fn pick(int mode, bool alphaTarget, bool useAlpha, bool bright, boo
   }
 }
 
+template <class As, int Mode>
+typename As::Fn pickPremultipliedMode(bool bright, bool vector) {
+  if (bright)
+    return vector ? As::template get<spanPremultiplied<Mode, true, true>>()
+                  : As::template get<spanPremultiplied<Mode, true, false>>();
+  return vector ? As::template get<spanPremultiplied<Mode, false, true>>()
+                : As::template get<spanPremultiplied<Mode, false, false>>();
+}
+
+// Null for multiply (4), which needs the straight colour.
+template <class As>
+typename As::Fn pickPremultiplied(int mode, bool bright, bool vector) {
+  switch (mode) {
+    case 0: return pickPremultipliedMode<As, 0>(bright, vector);
+    case 1: return pickPremultipliedMode<As, 1>(bright, vector);
+    case 2: return pickPremultipliedMode<As, 2>(bright, vector);
+    case 3: return pickPremultipliedMode<As, 3>(bright, vector);
+    case 10: return pickPremultipliedMode<As, 10>(bright, vector);
+    case 11: return pickPremultipliedMode<As, 11>(bright, vector);
+    default: return nullptr;
+  }
+}
+
 bool& referenceDrawing() {
   static bool on = false;
   return on;
@@ -296,45 +369,66 @@ bool& referenceDrawing() {
 
 namespace {
 
-KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool maskOn, bool vector) {
-  KitSpanOp op;
-  op.mode = st.blendMode;
-  // Mode 0 draws the source as it is; its parameter has no meaning.
-  op.param = st.blendMode == 0 ? 256 : to256(uint32_t(st.blendParam));
-  op.red = to256(uint32_t(st.red));
-  op.green = to256(uint32_t(st.green));
-  op.blue = to256(uint32_t(st.blue));
-  op.useAlpha = useAlpha;
-  op.maskOn = maskOn;
-  op.nothing = op.param == 0;
-  bool bright = op.red != 256 || op.green != 256 || op.blue != 256;
-  op.plain = pick<AsSpan>(op.mode, alphaTarget, useAlpha, bright, false, vector);
-  op.masked = pick<AsSpan>(op.mode, alphaTarget, useAlpha, bright, true, vector);
-  op.rect = pick<AsRect>(op.mode, alphaTarget, useAlpha, bright, false, vector);
-  return op;
-}
-
 // What the kernels of a draw depend on; draws in a row mostly share it.
 struct SpanKey {
   int mode = -1, param = 0, red = 0, green = 0, blue = 0;
-  bool useAlpha = false, alphaTarget = false, maskOn = false, vector = false;
+  bool useAlpha = false, alphaTarget = false, maskOn = false, vector = false, premultiplied = false;
   bool operator==(const SpanKey&) const = default;
 };
+
+KitSpanOp prepare(const SpanKey& key) {
+  KitSpanOp op;
+  op.mode = key.mode;
+  // Mode 0 draws the source as it is; its parameter has no meaning.
+  op.param = key.mode == 0 ? 256 : to256(uint32_t(key.param));
+  op.red = to256(uint32_t(key.red));
+  op.green = to256(uint32_t(key.green));
+  op.blue = to256(uint32_t(key.blue));
+  op.useAlpha = key.useAlpha;
+  op.maskOn = key.maskOn;
+  op.premultiplied = key.premultiplied;
+  op.nothing = op.param == 0;
+  bool bright = op.red != 256 || op.green != 256 || op.blue != 256;
+  if (key.premultiplied) {
+    // Only ever prepared without the mask screen and onto opaque targets.
+    op.plain = op.masked = pickPremultiplied<AsSpan>(op.mode, bright, key.vector);
+    op.rect = pickPremultiplied<AsRect>(op.mode, bright, key.vector);
+    return op;
+  }
+  op.plain = pick<AsSpan>(op.mode, key.alphaTarget, key.useAlpha, bright, false, key.vector);
+  op.masked = pick<AsSpan>(op.mode, key.alphaTarget, key.useAlpha, bright, true, key.vector);
+  op.rect = pick<AsRect>(op.mode, key.alphaTarget, key.useAlpha, bright, false, key.vector);
+  return op;
+}
+
+// The kernels are picked again only when the draw state changed.
+const KitSpanOp& prepared(const SpanKey& key) {
+  thread_local SpanKey lastKey;
+  thread_local KitSpanOp last;
+  if (!(key == lastKey)) {
+    last = prepare(key);
+    lastKey = key;
+  }
+  return last;
+}
+
+SpanKey keyOf(bool useAlpha, const KitView& target, bool premultiplied) {
+  const KitDrawState& st = kitDrawState();
+  return SpanKey{st.blendMode, st.blendParam, st.red, st.green, st.blue, useAlpha,
+                 target.alpha, kitMaskScreenActive(), !referenceDrawing(), premultiplied};
+}
 
 }  // namespace
 
 const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target) {
-  const KitDrawState& st = kitDrawState();
-  const SpanKey key{st.blendMode, st.blendParam, st.red, st.green, st.blue,
-                    useAlpha, target.alpha, kitMaskScreenActive(), !referenceDrawing()};
-  // The kernels are picked again only when the draw state changed.
-  thread_local SpanKey lastKey;
-  thread_local KitSpanOp last;
-  if (!(key == lastKey)) {
-    last = prepare(st, useAlpha, target.alpha, key.maskOn, key.vector);
-    lastKey = key;
-  }
-  return last;
+  return prepared(keyOf(useAlpha, target, false));
+}
+
+const KitSpanOp* kitPreparePremultipliedSpan(const KitView& target) {
+  const SpanKey key = keyOf(true, target, true);
+  if (key.alphaTarget || key.maskOn || !key.vector) return nullptr;
+  const KitSpanOp& op = prepared(key);
+  return op.plain ? &op : nullptr;
 }
 
 void kitBlendRect(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch, int n,

@@ -23,6 +23,8 @@ struct Consts {
   __m256i param;             // the blend parameter (0..256) in every 16-bit lane
   __m256i paramHigh;         // the same shifted up a byte, when below 256
   __m256i brightEven, brightOdd;  // brightness for blue, red and for green (alpha kept)
+  __m256i ceilBias, by255, full;  // 254, 0x8081 and 256 in every 16-bit lane
+  __m256i byte, half, partialBias;  // 255, 128 and kPartialAlphaBias in every 16-bit lane
   bool scaled;
 };
 
@@ -38,6 +40,12 @@ KIT_AVX2_INLINE Consts constsOf(const KitSpanOp& op) {
   k.brightEven = _mm256_set1_epi32(static_cast<int>((op.red << 16) | op.blue));
   k.brightOdd = _mm256_set1_epi32(static_cast<int>((256u << 16) | op.green));
   k.paramHigh = _mm256_set1_epi16(static_cast<short>(op.param << 8));
+  k.ceilBias = _mm256_set1_epi16(254);
+  k.by255 = _mm256_set1_epi16(static_cast<short>(0x8081));
+  k.full = _mm256_set1_epi16(256);
+  k.byte = _mm256_set1_epi16(255);
+  k.half = _mm256_set1_epi16(128);
+  k.partialBias = _mm256_set1_epi16(kPartialAlphaBias);
   k.scaled = op.param != 256;
   return k;
 }
@@ -152,6 +160,68 @@ __attribute__((target("avx2"), noinline)) void rect(uint32_t* dst, int dstPitch,
     for (; i + 8 <= n; i += 8)
       eightInto<Mode, UseAlpha, Bright>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)),
                                         reinterpret_cast<__m256i*>(dst + i), k, copies);
+  }
+}
+
+// Eight premultiplied source pixels over eight opaque target pixels: the
+// target keeps (256 - a) of itself and the source adds its colour times
+// the parameter, as blend.cpp's premultipliedOver does.
+template <int Mode, bool Bright>
+KIT_AVX2_INLINE __m256i premultipliedEight(__m256i s, __m256i d, const Consts& k) {
+  const __m256i alpha = _mm256_shuffle_epi8(s, k.alphaPairs);
+  __m256i cEven = _mm256_and_si256(s, k.evenBytes), cOdd = _mm256_srli_epi16(s, 8);
+  if constexpr (Bright) {
+    cEven = _mm256_srli_epi16(_mm256_mullo_epi16(cEven, k.brightEven), 8);
+    cOdd = _mm256_srli_epi16(_mm256_mullo_epi16(cOdd, k.brightOdd), 8);
+  }
+  if constexpr (Mode == 10) {
+    // 255 - c premultiplied is alpha - c.
+    cEven = _mm256_sub_epi16(alpha, cEven);
+    cOdd = _mm256_sub_epi16(alpha, cOdd);
+  }
+  const __m256i dEven = _mm256_and_si256(d, k.evenBytes), dOdd = _mm256_srli_epi16(d, 8);
+  // Partly transparent samples round (see premultipliedOver).
+  const __m256i opaque = _mm256_cmpeq_epi16(alpha, k.byte);
+  if constexpr (Mode == 11) {
+    const __m256i round = _mm256_andnot_si256(opaque, k.half);
+    cEven = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dEven, _mm256_add_epi16(cEven, _mm256_srli_epi16(cEven, 7))), round), 8);
+    cOdd = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dOdd, _mm256_add_epi16(cOdd, _mm256_srli_epi16(cOdd, 7))), round), 8);
+  }
+  // c p and d (256 - a) stay within 16 bits (blend.cpp), so the sums too.
+  const __m256i cEvenP = _mm256_mullo_epi16(cEven, k.param), cOddP = _mm256_mullo_epi16(cOdd, k.param);
+  if constexpr (Mode == 2 || Mode == 3) {
+    const __m256i t = _mm256_or_si256(_mm256_srli_epi16(cEvenP, 8), _mm256_and_si256(cOddP, k.oddBytes));
+    return Mode == 2 ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
+  }
+  // a = (alpha p + 254) / 255, the quotient as the high half of a product.
+  const __m256i a = _mm256_srli_epi16(
+      _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(alpha, k.param), k.ceilBias), k.by255), 7);
+  const __m256i keep = _mm256_sub_epi16(k.full, a);
+  const __m256i bias = _mm256_andnot_si256(opaque, k.partialBias);
+  const __m256i even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dEven, keep), cEvenP), bias), 8);
+  const __m256i odd =
+      _mm256_and_si256(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dOdd, keep), cOddP), bias), k.oddBytes);
+  return _mm256_or_si256(even, odd);
+}
+
+// rows rows of n premultiplied pixels (a multiple of eight).
+template <int Mode, bool Bright>
+__attribute__((target("avx2"), noinline)) void premultipliedRect(uint32_t* dst, int dstPitch, const uint32_t* src,
+                                                                 int srcPitch, int n, int rows, const KitSpanOp& op) {
+  const Consts k = constsOf(op);
+  const bool copies = (Mode == 0 || Mode == 1) && !Bright && !k.scaled;
+  for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
+    for (int i = 0; i + 8 <= n; i += 8) {
+      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+      if (_mm256_testz_si256(s, k.opaque)) continue;
+      if (copies && _mm256_testc_si256(s, k.opaque)) {
+        _mm256_storeu_si256(out, s);
+        continue;
+      }
+      const __m256i d = _mm256_loadu_si256(out);
+      _mm256_storeu_si256(out, _mm256_or_si256(premultipliedEight<Mode, Bright>(s, d, k), k.opaque));
+    }
   }
 }
 

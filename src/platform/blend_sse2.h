@@ -23,6 +23,8 @@ struct Consts {
   __m128i param;      // the blend parameter (0..256) in every 16-bit lane
   __m128i paramHigh;  // the same shifted up a byte, when below 256
   __m128i brightEven, brightOdd;  // brightness for blue, red and for green (alpha kept)
+  __m128i ceilBias, by255, full;  // 254, 0x8081 and 256 in every 16-bit lane
+  __m128i byte, half, partialBias;  // 255, 128 and kPartialAlphaBias in every 16-bit lane
   bool scaled;
 };
 
@@ -35,6 +37,12 @@ inline Consts constsOf(const KitSpanOp& op) {
   k.paramHigh = _mm_set1_epi16(static_cast<short>(op.param << 8));
   k.brightEven = _mm_set1_epi32(static_cast<int>((op.red << 16) | op.blue));
   k.brightOdd = _mm_set1_epi32(static_cast<int>((256u << 16) | op.green));
+  k.ceilBias = _mm_set1_epi16(254);
+  k.by255 = _mm_set1_epi16(static_cast<short>(0x8081));
+  k.full = _mm_set1_epi16(256);
+  k.byte = _mm_set1_epi16(255);
+  k.half = _mm_set1_epi16(128);
+  k.partialBias = _mm_set1_epi16(kPartialAlphaBias);
   k.scaled = op.param != 256;
   return k;
 }
@@ -54,6 +62,12 @@ inline __m128i maskPairs(const uint8_t* mask) {
   return _mm_add_epi16(m, _mm_srli_epi16(m, 7));
 }
 
+// Each pixel's alpha in both halves of its word.
+inline __m128i alphaPairs(__m128i s) {
+  const __m128i a = _mm_srli_epi32(s, 24);
+  return _mm_or_si128(a, _mm_slli_epi32(a, 16));
+}
+
 // The weight of each pixel in both halves of its word.
 template <int Mode, bool UseAlpha, bool Mask>
 inline __m128i weightPairs(__m128i s, const Consts& k, const uint8_t* mask) {
@@ -63,8 +77,7 @@ inline __m128i weightPairs(__m128i s, const Consts& k, const uint8_t* mask) {
     if constexpr (UseAlpha)
       a = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(s, k.opaque), _mm_setzero_si128()), a);
   } else if constexpr (UseAlpha) {
-    a = _mm_srli_epi32(s, 24);
-    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    a = alphaPairs(s);
     a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
     // (a p) >> 8 as the high half of a times p << 8 (p < 256 when scaled).
     if (k.scaled) a = _mm_mulhi_epu16(a, k.paramHigh);
@@ -135,6 +148,67 @@ __attribute__((always_inline)) inline int span(uint32_t* dst, const uint32_t* sr
     }
     const __m128i a = weightPairs<Mode, UseAlpha, Mask>(s, k, Mask ? mask + i : nullptr);
     _mm_storeu_si128(out, _mm_or_si128(blendFour<Mode, Bright>(s, _mm_loadu_si128(out), a, k), k.opaque));
+  }
+  return i;
+}
+
+// Four premultiplied source pixels over four opaque target pixels: the
+// target keeps (256 - a) of itself and the source adds its colour times
+// the parameter, as blend.cpp's premultipliedOver does.
+template <int Mode, bool Bright>
+inline __m128i premultipliedFour(__m128i s, __m128i d, const Consts& k) {
+  const __m128i alpha = alphaPairs(s);
+  __m128i cEven = _mm_and_si128(s, k.evenBytes), cOdd = _mm_srli_epi16(s, 8);
+  if constexpr (Bright) {
+    cEven = _mm_srli_epi16(_mm_mullo_epi16(cEven, k.brightEven), 8);
+    cOdd = _mm_srli_epi16(_mm_mullo_epi16(cOdd, k.brightOdd), 8);
+  }
+  if constexpr (Mode == 10) {
+    // 255 - c premultiplied is alpha - c.
+    cEven = _mm_sub_epi16(alpha, cEven);
+    cOdd = _mm_sub_epi16(alpha, cOdd);
+  }
+  const __m128i dEven = _mm_and_si128(d, k.evenBytes), dOdd = _mm_srli_epi16(d, 8);
+  // Partly transparent samples round (see premultipliedOver).
+  const __m128i opaque = _mm_cmpeq_epi16(alpha, k.byte);
+  if constexpr (Mode == 11) {
+    const __m128i round = _mm_andnot_si128(opaque, k.half);
+    cEven = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(dEven, _mm_add_epi16(cEven, _mm_srli_epi16(cEven, 7))), round), 8);
+    cOdd = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(dOdd, _mm_add_epi16(cOdd, _mm_srli_epi16(cOdd, 7))), round), 8);
+  }
+  // c p and d (256 - a) stay within 16 bits (blend.cpp), so the sums too.
+  const __m128i cEvenP = _mm_mullo_epi16(cEven, k.param), cOddP = _mm_mullo_epi16(cOdd, k.param);
+  if constexpr (Mode == 2 || Mode == 3) {
+    const __m128i t = _mm_or_si128(_mm_srli_epi16(cEvenP, 8), _mm_and_si128(cOddP, k.oddBytes));
+    return Mode == 2 ? _mm_adds_epu8(d, t) : _mm_subs_epu8(d, t);
+  }
+  // a = (alpha p + 254) / 255, the quotient as the high half of a product.
+  const __m128i a =
+      _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(alpha, k.param), k.ceilBias), k.by255), 7);
+  const __m128i keep = _mm_sub_epi16(k.full, a);
+  const __m128i bias = _mm_andnot_si128(opaque, k.partialBias);
+  const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dEven, keep), cEvenP), bias), 8);
+  const __m128i odd =
+      _mm_and_si128(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dOdd, keep), cOddP), bias), k.oddBytes);
+  return _mm_or_si128(even, odd);
+}
+
+// Premultiplied source pixels in whole fours; returns how many it handled.
+template <int Mode, bool Bright>
+inline int premultipliedSpan(uint32_t* dst, const uint32_t* src, int n, const KitSpanOp& op) {
+  const Consts k = constsOf(op);
+  const bool copies = (Mode == 0 || Mode == 1) && !Bright && !k.scaled;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+    const __m128i alpha = _mm_and_si128(s, k.opaque);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) continue;
+    if (copies && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, k.opaque)) == 0xFFFF) {
+      _mm_storeu_si128(out, s);
+      continue;
+    }
+    _mm_storeu_si128(out, _mm_or_si128(premultipliedFour<Mode, Bright>(s, _mm_loadu_si128(out), k), k.opaque));
   }
   return i;
 }

@@ -1,5 +1,7 @@
 #include "platform/raster.h"
 
+#include "platform/premultiplied.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -657,17 +659,27 @@ void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int6
 bool kitPrepareTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
                         const KitAffine& map, KitSampling sampling, bool useAlpha, bool tile, KitTexturedDraw& d) {
   if (source.width <= 0 || source.height <= 0 || n < 3 || n > 4) return false;
-  d.op = kitPrepareSpan(useAlpha, target);
-  if (d.op.nothing) return false;
   double xMin, xMax;
   if (!kitPolygonRows(pts, n, target.height, d.y0, d.y1, xMin, xMax)) return false;
   d.target = target;
   d.source = source;
+  d.useAlpha = useAlpha;
+  // Bilinear samples of a source with alpha come from its premultiplied
+  // copy, interpolated as opaque pixels are and blended as they are: no
+  // weighting by alpha, no division.
+  const KitSpanOp* premultiplied = nullptr;
+  if (sampling == KitSampling::Bilinear && useAlpha && (premultiplied = kitPreparePremultipliedSpan(target)) &&
+      !premultiplied->nothing && kitPremultipliedView(source, d.source)) {
+    d.op = *premultiplied;
+    d.useAlpha = false;
+  } else {
+    d.op = kitPrepareSpan(useAlpha, target);
+  }
+  if (d.op.nothing) return false;
   std::copy(pts, pts + n, d.pts);
   d.n = n;
   d.map = map;
   d.sampling = sampling;
-  d.useAlpha = useAlpha;
   d.tile = tile;
   // Work as pixels of the bounding box on the target, sampling weighing
   // about as much as the blend again.
