@@ -23,7 +23,13 @@ namespace {
 
 inline uint32_t to256(uint32_t v) { return v + (v >> 7); }
 
-constexpr short kPartialAlphaBias = 192;
+// What a partly transparent premultiplied sample adds to its blend sum
+// (premultipliedOver): half a level for rounding and a quarter for the
+// truncation of the interpolation, which lowers premultiplied colour on
+// average. Mode 10 adds alpha - colour, where the lowered colour makes up
+// for the lowered alpha, and the lowered alpha already keeps more of the
+// target: it adds nothing. Held to the exact formula by the tests.
+constexpr short partialAlphaBias(int mode) { return mode == 10 ? 0 : 192; }
 
 inline uint32_t mix(uint32_t s, uint32_t d, uint32_t a) {
   uint32_t ia = 256 - a;
@@ -223,7 +229,7 @@ inline uint32_t premultipliedOver(uint32_t s, uint32_t d, const KitSpanOp& op) {
     uint32_t r;
     if constexpr (Mode == 2) r = std::min(dc + ((c * p) >> 8), 255u);
     else if constexpr (Mode == 3) r = dc - std::min(dc, (c * p) >> 8);
-    else r = (dc * (256 - a) + c * p + (alpha == 255 ? 0 : kPartialAlphaBias)) >> 8;
+    else r = (dc * (256 - a) + c * p + (alpha == 255 ? 0 : partialAlphaBias(Mode))) >> 8;
     out |= r << shift;
   }
   return out;

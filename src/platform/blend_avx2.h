@@ -24,7 +24,7 @@ struct Consts {
   __m256i paramHigh;         // the same shifted up a byte, when below 256
   __m256i brightEven, brightOdd;  // brightness for blue, red and for green (alpha kept)
   __m256i ceilBias, by255, full;  // 254, 0x8081 and 256 in every 16-bit lane
-  __m256i byte, half, partialBias;  // 255, 128 and kPartialAlphaBias in every 16-bit lane
+  __m256i byte, half, partialBias;  // 255, 128 and partialAlphaBias in every 16-bit lane
   bool scaled;
 };
 
@@ -45,7 +45,7 @@ KIT_AVX2_INLINE Consts constsOf(const KitSpanOp& op) {
   k.full = _mm256_set1_epi16(256);
   k.byte = _mm256_set1_epi16(255);
   k.half = _mm256_set1_epi16(128);
-  k.partialBias = _mm256_set1_epi16(kPartialAlphaBias);
+  k.partialBias = _mm256_set1_epi16(partialAlphaBias(op.mode));
   k.scaled = op.param != 256;
   return k;
 }

@@ -24,7 +24,7 @@ struct Consts {
   __m128i paramHigh;  // the same shifted up a byte, when below 256
   __m128i brightEven, brightOdd;  // brightness for blue, red and for green (alpha kept)
   __m128i ceilBias, by255, full;  // 254, 0x8081 and 256 in every 16-bit lane
-  __m128i byte, half, partialBias;  // 255, 128 and kPartialAlphaBias in every 16-bit lane
+  __m128i byte, half, partialBias;  // 255, 128 and partialAlphaBias in every 16-bit lane
   bool scaled;
 };
 
@@ -42,7 +42,7 @@ inline Consts constsOf(const KitSpanOp& op) {
   k.full = _mm_set1_epi16(256);
   k.byte = _mm_set1_epi16(255);
   k.half = _mm_set1_epi16(128);
-  k.partialBias = _mm_set1_epi16(kPartialAlphaBias);
+  k.partialBias = _mm_set1_epi16(partialAlphaBias(op.mode));
   k.scaled = op.param != 256;
   return k;
 }

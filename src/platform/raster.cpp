@@ -1,7 +1,5 @@
 #include "platform/raster.h"
 
-#include "platform/premultiplied.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +7,8 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+
+#include "platform/premultiplied.h"
 
 bool kitAffineFromTriangles(const KitPoint d[3], const KitPoint s[3], KitAffine& out) {
   double d1x = d[1].x - d[0].x, d1y = d[1].y - d[0].y;

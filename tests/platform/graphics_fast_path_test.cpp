@@ -227,6 +227,30 @@ TEST_F(FastPathTest, TexturedDrawsMatchTheScalarSampling) {
       }
 }
 
+// Bilinear draws of sources with alpha sample their premultiplied copies
+// in every mode that has a form for them, with and without brightness.
+TEST_F(FastPathTest, PremultipliedDrawsMatchTheScalarSampling) {
+  const std::function<void(int32_t)> draws[] = {
+      [](int32_t g) { kitDrawGraphRotated(150.3, 110.7, 1.37, 0.4, g, 1); },
+      [](int32_t g) { kitDrawGraphStretched(280, 220, 3, 1, g, 1); },
+      [](int32_t g) { kitDrawGraphTiled(5, 7, 290, 220, 3.5, 1.25, 0.8, 0.3, g, 1); },
+  };
+  kitSetDrawThreads(3);
+  int32_t target = bigTarget(false);
+  const int32_t sources[] = {randomGraph(rng_, 97, 61, true), softGraph(rng_, 83, 57)};
+  kitSetDrawFilter(1);
+  for (int mode : {0, 1, 2, 3, 10, 11})
+    for (bool bright : {false, true})
+      for (int32_t source : sources)
+        for (size_t d = 0; d < std::size(draws); ++d) {
+          SCOPED_TRACE(::testing::Message() << "mode " << mode << ", bright " << bright << ", source " << source
+                                            << ", draw " << d);
+          kitSetBlendMode(mode, 170);
+          kitSetDrawBrightness(255, bright ? 120 : 255, bright ? 230 : 255);
+          expectSameAsReference(target, [&] { draws[d](source); }, kBilinearTolerance);
+        }
+}
+
 // Every thread count gives the same pixels, also counts beyond the cores.
 TEST_F(FastPathTest, ThreadCountNeverChangesTheResult) {
   int32_t target = bigTarget(false);
