@@ -124,11 +124,12 @@ void BM_Sprites(benchmark::State& state) {
   kitDeleteAllGraphs();
 }
 
-// 50 full-screen layers, each turned a little, bilinear, half transparent.
-void BM_RotatedBilinearLayers(benchmark::State& state) {
+// 50 full-screen layers of the given image, each turned a little,
+// bilinear, half transparent.
+void rotatedLayers(benchmark::State& state, int32_t (*makeImage)(int w, int h, uint32_t seed)) {
   setScreen(state);
   int w = kitGetScreenWidth(), h = kitGetScreenHeight();
-  int32_t layer = opaqueImage(w, h, 4);
+  int32_t layer = makeImage(w, h, 4);
   kitSetDrawFilter(1);
   kitSetBlendMode(1, 128);
   LoopClock clock;
@@ -142,23 +143,11 @@ void BM_RotatedBilinearLayers(benchmark::State& state) {
   kitDeleteAllGraphs();
 }
 
-// The same with a layer of partial alpha (a third of its pixels half
+void BM_RotatedBilinearLayers(benchmark::State& state) { rotatedLayers(state, opaqueImage); }
+
+// The same with layers of partial alpha (a third of their pixels half
 // transparent), so every sample weighs its neighbours' alpha.
-void BM_RotatedBilinearAlphaLayers(benchmark::State& state) {
-  setScreen(state);
-  int w = kitGetScreenWidth(), h = kitGetScreenHeight();
-  int32_t layer = alphaImage(w, h, 5);
-  kitSetDrawFilter(1);
-  kitSetBlendMode(1, 128);
-  LoopClock clock;
-  for (auto _ : state) {
-    for (int i = 0; i < 50; ++i) kitDrawGraphRotated(w / 2.0, h / 2.0, 1.25, 0.05 * (i + 1), layer, 1);
-    kitFlushDraws();
-  }
-  state.counters["pixels"] = benchmark::Counter(50.0 * w * h, benchmark::Counter::kIsIterationInvariantRate);
-  reportBesideMemcpy(state, clock, size_t(w) * h * 4, 50);
-  kitDeleteAllGraphs();
-}
+void BM_RotatedBilinearAlphaLayers(benchmark::State& state) { rotatedLayers(state, alphaImage); }
 
 // 200 alpha sprites of 64 x 64 stretched to 1.5 times their size.
 void BM_ScaledAlphaSprites(benchmark::State& state) {
@@ -188,6 +177,12 @@ void OneThread(benchmark::State& state) {
 }
 
 void BM_AlphaBlendFullScreenOneThread(benchmark::State& state) { OneThread<BM_AlphaBlendFullScreen>(state); }
+// The SSE2 kernels, as processors without AVX2 draw.
+void BM_AlphaBlendFullScreenOneThreadSse2(benchmark::State& state) {
+  kitSetAvx2Drawing(false);
+  OneThread<BM_AlphaBlendFullScreen>(state);
+  kitSetAvx2Drawing(true);
+}
 void BM_RotatedBilinearLayersOneThread(benchmark::State& state) { OneThread<BM_RotatedBilinearLayers>(state); }
 void BM_RotatedBilinearAlphaLayersOneThread(benchmark::State& state) {
   OneThread<BM_RotatedBilinearAlphaLayers>(state);
@@ -198,6 +193,7 @@ void BM_ScaledAlphaSpritesOneThread(benchmark::State& state) { OneThread<BM_Scal
 BENCHMARK(BM_Memcpy) SIZES;
 BENCHMARK(BM_AlphaBlendFullScreen) SIZES;
 BENCHMARK(BM_AlphaBlendFullScreenOneThread) SIZES;
+BENCHMARK(BM_AlphaBlendFullScreenOneThreadSse2) SIZES;
 BENCHMARK(BM_TileScreen) SIZES;
 BENCHMARK(BM_Sprites) SIZES;
 BENCHMARK(BM_RotatedBilinearLayers) SIZES;

@@ -68,14 +68,6 @@ int32_t spriteGraph(std::mt19937& rng, int w, int h) {
   return kitCreateGraphFromPixels(px.data(), w, h, true);
 }
 
-std::vector<uint32_t> pixelsOf(int32_t graph) {
-  KitView v;
-  EXPECT_TRUE(kitGraphView(graph, v));
-  std::vector<uint32_t> out;
-  for (int y = 0; y < v.height; ++y) out.insert(out.end(), v.row(y), v.row(y) + v.width);
-  return out;
-}
-
 void setPixels(int32_t graph, const std::vector<uint32_t>& px) {
   KitView v;
   ASSERT_TRUE(kitGraphView(graph, v));

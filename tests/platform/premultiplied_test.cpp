@@ -35,14 +35,6 @@ std::vector<uint32_t> softPixels(std::mt19937& rng, int w, int h) {
   return px;
 }
 
-std::vector<uint32_t> pixelsOf(int32_t graph) {
-  KitView v;
-  EXPECT_TRUE(kitGraphView(graph, v));
-  std::vector<uint32_t> out;
-  for (int y = 0; y < v.height; ++y) out.insert(out.end(), v.row(y), v.row(y) + v.width);
-  return out;
-}
-
 class PremultipliedTest : public GraphicsTest {
  protected:
   void TearDown() override {
@@ -160,6 +152,7 @@ TEST_F(PremultipliedTest, CopyHoldsColourTimesAlphaRounded) {
   std::vector<uint32_t> px;
   for (uint32_t a : {0u, 1u, 2u, 127u, 128u, 129u, 254u, 255u})
     for (uint32_t c : {0u, 1u, 127u, 128u, 254u, 255u}) px.push_back((a << 24) | (c << 16) | ((255 - c) << 8) | (c / 2));
+  px.push_back(0x7F80FF01u);  // past the last whole group: the scalar form too
   for (bool avx2 : {true, false}) {
     kitSetAvx2Drawing(avx2);
     std::vector<uint32_t> out(px.size());
