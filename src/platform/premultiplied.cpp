@@ -1,5 +1,7 @@
 #include "platform/premultiplied.h"
 
+#include <new>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -88,8 +90,14 @@ bool kitPremultipliedView(const KitView& source, KitView& out) {
   if (!copy || copy->changes != store->changes || copy->data.size() != store->data.size()) {
     // Recorded draws may still write the store or read the old copy.
     kitFlushDraws();
-    if (!copy) copy = std::make_unique<KitPixels::Premultiplied>();
-    copy->data.resize(store->data.size());
+    // A copy the memory cannot hold leaves the draw to the straight forms.
+    try {
+      if (!copy) copy = std::make_unique<KitPixels::Premultiplied>();
+      copy->data.resize(store->data.size());
+    } catch (const std::bad_alloc&) {
+      copy.reset();
+      return false;
+    }
     kitPremultiplyPixels(store->data.data(), copy->data.data(), store->data.size());
     copy->changes = store->changes;
   }
