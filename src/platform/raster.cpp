@@ -357,6 +357,15 @@ __attribute__((target("avx2"), always_inline)) inline __m256i lerp16x2(__m256i a
                            8);
 }
 
+// The pixel pairs (a 64-bit load each) at four offsets from base, in the
+// order a gather of them gives; plain loads run faster than the gather.
+__attribute__((target("avx2"), always_inline)) inline __m256i pairsAt(const uint32_t* base, const int* at) {
+  auto pair = [base](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)); };
+  const __m128i low = _mm_unpacklo_epi64(pair(at[0]), pair(at[1]));
+  const __m128i high = _mm_unpacklo_epi64(pair(at[2]), pair(at[3]));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
 // Four samples from the gathered left-right pairs of their top and bottom
 // rows (samples a, b in lane 0, c, d in lane 1): across, then down, as
 // bilinearPair does.
@@ -376,8 +385,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i bilinearFour(__m25
 __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_t& x, uint32_t& y, uint32_t dx,
                                                         uint32_t dy, int n, bool ignoreAlpha, uint32_t* out) {
   const int pitch = s.pitch;
-  const long long* top = reinterpret_cast<const long long*>(s.base);
-  const long long* bottom = reinterpret_cast<const long long*>(s.base + pitch);
+  const uint32_t* top = s.base;
+  const uint32_t* bottom = s.base + pitch;
   const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i xSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(dx)));
   const __m256i ySteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(dy)));
@@ -390,9 +399,10 @@ __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_
     __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(x)), xSteps);
     __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(y)), ySteps);
     __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ys, 16), stride), _mm256_srli_epi32(xs, 16));
-    __m128i first = _mm256_castsi256_si128(index), second = _mm256_extracti128_si256(index, 1);
-    __m256i top0 = _mm256_i32gather_epi64(top, first, 4), top1 = _mm256_i32gather_epi64(top, second, 4);
-    __m256i bottom0 = _mm256_i32gather_epi64(bottom, first, 4), bottom1 = _mm256_i32gather_epi64(bottom, second, 4);
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    __m256i top0 = pairsAt(top, at), top1 = pairsAt(top, at + 4);
+    __m256i bottom0 = pairsAt(bottom, at), bottom1 = pairsAt(bottom, at + 4);
     __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte), fv = _mm256_and_si256(_mm256_srli_epi32(ys, 8), byte);
     __m256i a = bilinearFour(top0, bottom0, channelWeights(fu, pickFirst), channelWeights(fv, pickFirst));
     __m256i b = bilinearFour(top1, bottom1, channelWeights(fu, pickSecond), channelWeights(fv, pickSecond));
@@ -449,21 +459,19 @@ __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t
   const __m256i pickFirst = _mm256_setr_epi32(0, 1, 0, 0, 2, 3, 0, 0);
   const __m256i pickSecond = _mm256_setr_epi32(4, 5, 0, 0, 6, 7, 0, 0);
   const __m256i first = _mm256_set1_epi32(c0);
-  const long long* pairs = reinterpret_cast<const long long*>(down);
-  const long long* opaquePairs = reinterpret_cast<const long long*>(bothOpaque);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(x)), xSteps);
     const __m256i col = _mm256_sub_epi32(_mm256_srli_epi32(xs, 16), first);
-    const __m128i col0 = _mm256_castsi256_si128(col), col1 = _mm256_extracti128_si256(col, 1);
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), col);
     const __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte);
-    __m256i a = acrossFour(_mm256_i32gather_epi64(pairs, col0, 4), channelWeights(fu, pickFirst));
-    __m256i b = acrossFour(_mm256_i32gather_epi64(pairs, col1, 4), channelWeights(fu, pickSecond));
+    __m256i a = acrossFour(pairsAt(down, at), channelWeights(fu, pickFirst));
+    __m256i b = acrossFour(pairsAt(down, at + 4), channelWeights(fu, pickSecond));
     // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
     __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
-    if (opaquePairs) {
-      __m256i all = _mm256_and_si256(_mm256_i32gather_epi64(opaquePairs, col0, 4),
-                                     _mm256_i32gather_epi64(opaquePairs, col1, 4));
+    if (bothOpaque) {
+      __m256i all = _mm256_and_si256(pairsAt(bothOpaque, at), pairsAt(bothOpaque, at + 4));
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1)
         packed = pickOpaqueOrWeightedEight(rows.corner, rows.pitch, col, fu, fv, packed);
     }
