@@ -675,14 +675,15 @@ bool kitPrepareTextured(const KitView& target, const KitView& source, const KitP
   // Bilinear samples of a source with alpha come from its premultiplied
   // copy, interpolated as opaque pixels are and blended as they are: no
   // weighting by alpha, no division.
-  const KitSpanOp* premultiplied = nullptr;
-  if (sampling == KitSampling::Bilinear && useAlpha && (premultiplied = kitPreparePremultipliedSpan(target)) &&
-      !premultiplied->nothing && kitPremultipliedView(source, d.source)) {
-    d.op = *premultiplied;
-    d.useAlpha = false;
-  } else {
-    d.op = kitPrepareSpan(useAlpha, target);
+  bool premultiplied = false;
+  if (sampling == KitSampling::Bilinear && useAlpha) {
+    if (const KitSpanOp* op = kitPreparePremultipliedSpan(target); op && !op->nothing) {
+      d.op = *op;  // taken first: making the copy may finish recorded draws
+      premultiplied = kitPremultipliedView(source, d.source);
+    }
   }
+  if (premultiplied) d.useAlpha = false;
+  else d.op = kitPrepareSpan(useAlpha, target);
   if (d.op.nothing) return false;
   std::copy(pts, pts + n, d.pts);
   d.n = n;
