@@ -208,15 +208,23 @@ TEST_F(FastPathTest, TexturedDrawsMatchTheScalarSampling) {
   const int32_t sources[] = {randomGraph(rng_, 97, 61, true), randomGraph(rng_, 64, 64, false),
                              randomGraph(rng_, 1, 40, true), randomGraph(rng_, 2, 2, true),
                              softGraph(rng_, 83, 57)};
-  for (int filter : {0, 1})
-    for (int32_t source : sources)
-      for (const Draw& d : draws) {
-        SCOPED_TRACE(::testing::Message() << d.name << ", filter " << filter << ", source " << source);
-        kitSetDrawFilter(filter);
-        kitSetBlendMode(1, 190);
-        // Nearest sampling is exact; bilinear within the README's rule.
-        expectSameAsReference(target, [&] { d.draw(source); }, filter == 0 ? 0 : kBilinearTolerance);
-      }
+  // Each case from the same noise: multiplying again and again would
+  // darken the target until no draw changed it.
+  const std::vector<uint32_t> noise = pixelsOf(target);
+  // Alpha blending samples sources with alpha premultiplied; multiply has
+  // no such form and weighs the samples by alpha.
+  for (int mode : {1, 4})
+    for (int filter : {0, 1})
+      for (int32_t source : sources)
+        for (const Draw& d : draws) {
+          SCOPED_TRACE(::testing::Message() << d.name << ", mode " << mode << ", filter " << filter << ", source "
+                                            << source);
+          kitSetDrawFilter(filter);
+          kitSetBlendMode(mode, 190);
+          setPixels(target, noise);
+          // Nearest sampling is exact; bilinear within the README's rule.
+          expectSameAsReference(target, [&] { d.draw(source); }, filter == 0 ? 0 : kBilinearTolerance);
+        }
 }
 
 // Bilinear draws of sources with alpha sample their premultiplied copies
