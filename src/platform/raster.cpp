@@ -327,15 +327,37 @@ __attribute__((target("avx2"))) inline __m256i bilinearWithAlphaEight(__m256i n0
   return _mm256_and_si256(c, _mm256_cmpgt_epi32(sumA, _mm256_setzero_si256()));
 }
 
+// The pixel pairs (a 64-bit load each) at four offsets from base, in the
+// order a gather of them gives; plain loads run faster than the gather.
+__attribute__((target("avx2"), always_inline)) inline __m256i pairsAt(const uint32_t* base, const int* at) {
+  auto pair = [base](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)); };
+  const __m128i low = _mm_unpacklo_epi64(pair(at[0]), pair(at[1]));
+  const __m128i high = _mm_unpacklo_epi64(pair(at[2]), pair(at[3]));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// The left and right pixels of eight samples' pairs, each in sample order,
+// from the pairs of samples 0-3 (first) and 4-7 (second).
+__attribute__((target("avx2"), always_inline)) inline void splitPairs(__m256i first, __m256i second, __m256i& left,
+                                                                      __m256i& right) {
+  const __m256 a = _mm256_castsi256_ps(first), b = _mm256_castsi256_ps(second);
+  // Each half holds samples 0 1 4 5 or 2 3 6 7 until put in order.
+  left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                  _MM_SHUFFLE(3, 1, 2, 0));
+  right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+                                   _MM_SHUFFLE(3, 1, 2, 0));
+}
+
 // pickOpaqueOrWeighted for eight samples whose neighbours start at
 // corner[index] (row pitch apart).
 __attribute__((target("avx2"))) inline __m256i pickOpaqueOrWeightedEight(const uint32_t* corner, int pitch,
                                                                          __m256i index, __m256i fu, __m256i fv,
                                                                          __m256i opaqueForm) {
-  const int* p = reinterpret_cast<const int*>(corner);
-  const __m256i n00 = _mm256_i32gather_epi32(p, index, 4), n10 = _mm256_i32gather_epi32(p + 1, index, 4);
-  const __m256i n01 = _mm256_i32gather_epi32(p + pitch, index, 4);
-  const __m256i n11 = _mm256_i32gather_epi32(p + pitch + 1, index, 4);
+  alignas(32) int at[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+  __m256i n00, n10, n01, n11;
+  splitPairs(pairsAt(corner, at), pairsAt(corner, at + 4), n00, n10);
+  splitPairs(pairsAt(corner + pitch, at), pairsAt(corner + pitch, at + 4), n01, n11);
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i all = _mm256_and_si256(_mm256_and_si256(n00, n10), _mm256_and_si256(n01, n11));
   const __m256i isOpaque = _mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque);
@@ -355,15 +377,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256i channelWeights(__m
 __attribute__((target("avx2"), always_inline)) inline __m256i lerp16x2(__m256i a, __m256i b, __m256i f) {
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), f)),
                            8);
-}
-
-// The pixel pairs (a 64-bit load each) at four offsets from base, in the
-// order a gather of them gives; plain loads run faster than the gather.
-__attribute__((target("avx2"), always_inline)) inline __m256i pairsAt(const uint32_t* base, const int* at) {
-  auto pair = [base](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)); };
-  const __m128i low = _mm_unpacklo_epi64(pair(at[0]), pair(at[1]));
-  const __m128i high = _mm_unpacklo_epi64(pair(at[2]), pair(at[3]));
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
 // Four samples from the gathered left-right pairs of their top and bottom
