@@ -124,11 +124,12 @@ void BM_Sprites(benchmark::State& state) {
   kitDeleteAllGraphs();
 }
 
-// 50 full-screen layers, each turned a little, bilinear, half transparent.
-void BM_RotatedBilinearLayers(benchmark::State& state) {
+// 50 full-screen layers of the given image, each turned a little,
+// bilinear, half transparent.
+void rotatedLayers(benchmark::State& state, int32_t (*makeImage)(int w, int h, uint32_t seed)) {
   setScreen(state);
   int w = kitGetScreenWidth(), h = kitGetScreenHeight();
-  int32_t layer = opaqueImage(w, h, 4);
+  int32_t layer = makeImage(w, h, 4);
   kitSetDrawFilter(1);
   kitSetBlendMode(1, 128);
   LoopClock clock;
@@ -142,6 +143,32 @@ void BM_RotatedBilinearLayers(benchmark::State& state) {
   kitDeleteAllGraphs();
 }
 
+void BM_RotatedBilinearLayers(benchmark::State& state) { rotatedLayers(state, opaqueImage); }
+
+// The same with layers of partial alpha (a third of their pixels half
+// transparent), so every sample weighs its neighbours' alpha.
+void BM_RotatedBilinearAlphaLayers(benchmark::State& state) { rotatedLayers(state, alphaImage); }
+
+// 200 alpha sprites of 64 x 64 stretched to 1.5 times their size.
+void BM_ScaledAlphaSprites(benchmark::State& state) {
+  setScreen(state);
+  int w = kitGetScreenWidth(), h = kitGetScreenHeight();
+  int32_t sprite = alphaImage(64, 64, 6);
+  std::mt19937 rng(9);
+  std::vector<std::pair<int, int>> at(200);
+  for (auto& p : at) p = {int(rng() % (w - 96)), int(rng() % (h - 96))};
+  kitSetDrawFilter(1);
+  kitSetBlendMode(1, 255);
+  LoopClock clock;
+  for (auto _ : state) {
+    for (auto& p : at) kitDrawGraphStretched(p.first, p.second, p.first + 96, p.second + 96, sprite, 1);
+    kitFlushDraws();
+  }
+  state.counters["pixels"] = benchmark::Counter(200.0 * 96 * 96, benchmark::Counter::kIsIterationInvariantRate);
+  reportBesideMemcpy(state, clock, size_t(w) * h * 4, 200.0 * 96 * 96 / (double(w) * h));
+  kitDeleteAllGraphs();
+}
+
 template <void (*Body)(benchmark::State&)>
 void OneThread(benchmark::State& state) {
   kitSetDrawThreads(1);
@@ -150,15 +177,30 @@ void OneThread(benchmark::State& state) {
 }
 
 void BM_AlphaBlendFullScreenOneThread(benchmark::State& state) { OneThread<BM_AlphaBlendFullScreen>(state); }
+// The SSE2 kernels, as processors without AVX2 draw.
+void BM_AlphaBlendFullScreenOneThreadSse2(benchmark::State& state) {
+  kitSetAvx2Drawing(false);
+  OneThread<BM_AlphaBlendFullScreen>(state);
+  kitSetAvx2Drawing(true);
+}
 void BM_RotatedBilinearLayersOneThread(benchmark::State& state) { OneThread<BM_RotatedBilinearLayers>(state); }
+void BM_RotatedBilinearAlphaLayersOneThread(benchmark::State& state) {
+  OneThread<BM_RotatedBilinearAlphaLayers>(state);
+}
+void BM_ScaledAlphaSpritesOneThread(benchmark::State& state) { OneThread<BM_ScaledAlphaSprites>(state); }
 
 #define SIZES ->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_Memcpy) SIZES;
 BENCHMARK(BM_AlphaBlendFullScreen) SIZES;
 BENCHMARK(BM_AlphaBlendFullScreenOneThread) SIZES;
+BENCHMARK(BM_AlphaBlendFullScreenOneThreadSse2) SIZES;
 BENCHMARK(BM_TileScreen) SIZES;
 BENCHMARK(BM_Sprites) SIZES;
 BENCHMARK(BM_RotatedBilinearLayers) SIZES;
 BENCHMARK(BM_RotatedBilinearLayersOneThread) SIZES;
+BENCHMARK(BM_RotatedBilinearAlphaLayers) SIZES;
+BENCHMARK(BM_RotatedBilinearAlphaLayersOneThread) SIZES;
+BENCHMARK(BM_ScaledAlphaSprites) SIZES;
+BENCHMARK(BM_ScaledAlphaSpritesOneThread) SIZES;
 
 }  // namespace

@@ -10,10 +10,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/draw_batch.h"
 #include "platform/draw_state.h"
 #include "platform/mask_screen.h"
@@ -26,6 +22,14 @@
 namespace {
 
 inline uint32_t to256(uint32_t v) { return v + (v >> 7); }
+
+// What a partly transparent premultiplied sample adds to its blend sum
+// (premultipliedOver): half a level for rounding and a quarter for the
+// truncation of the interpolation, which lowers premultiplied colour on
+// average. Mode 10 adds alpha - colour, where the lowered colour makes up
+// for the lowered alpha, and the lowered alpha already keeps more of the
+// target: it adds nothing. Held to the exact formula by the tests.
+constexpr short partialAlphaBias(int mode) { return mode == 10 ? 0 : 192; }
 
 inline uint32_t mix(uint32_t s, uint32_t d, uint32_t a) {
   uint32_t ia = 256 - a;
@@ -100,96 +104,7 @@ inline uint32_t weightOf(uint32_t s, uint32_t param, const uint8_t* mask, int i)
 }
 
 #if defined(__SSE2__)
-// The opaque-target kernels four pixels at a time, two pixels per register
-// in 16-bit lanes (B, G, R, A). Each step is the scalar maths in the same
-// order, so results match it bit for bit: c * 256 + (s - d) * a wraps in
-// 16 bits yet lands on the exact 0..65280 of s * a + d * (256 - a).
-namespace sse {
-
-inline __m128i mix(__m128i s, __m128i d, __m128i a) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(_mm_sub_epi16(s, d), a)), 8);
-}
-
-// (a * b) >> 8 for a, b in 0..256, where the product may reach 65536.
-inline __m128i mul256(__m128i a, __m128i b) {
-  return _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(a, b), 8), _mm_slli_epi16(_mm_mulhi_epu16(a, b), 8));
-}
-
-inline __m128i alphaLanes(__m128i s) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-}
-
-template <int Mode, bool UseAlpha, bool Bright>
-__attribute__((always_inline)) inline __m128i half(__m128i s, __m128i d, __m128i param, bool scaled, __m128i bright,
-                    const __m128i* maskWeight) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i a;
-  if constexpr (Mode == 4) {
-    a = UseAlpha ? _mm_andnot_si128(_mm_cmpeq_epi16(alphaLanes(s), zero), param) : param;
-  } else if constexpr (UseAlpha) {
-    a = alphaLanes(s);
-    a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
-    if (scaled) a = _mm_srli_epi16(_mm_mullo_epi16(a, param), 8);
-  } else {
-    a = param;
-  }
-  if (maskWeight) a = mul256(a, *maskWeight);
-  if constexpr (Bright) s = _mm_srli_epi16(_mm_mullo_epi16(s, bright), 8);
-  if constexpr (Mode == 0 || Mode == 1) return mix(s, d, a);
-  if constexpr (Mode == 10) return mix(_mm_xor_si128(s, _mm_set1_epi16(255)), d, a);
-  if constexpr (Mode == 2) return _mm_add_epi16(d, _mm_srli_epi16(_mm_mullo_epi16(s, a), 8));
-  if constexpr (Mode == 3) return _mm_subs_epu16(d, _mm_srli_epi16(_mm_mullo_epi16(s, a), 8));
-  if constexpr (Mode == 4 || Mode == 11) {
-    __m128i s256 = _mm_add_epi16(s, _mm_srli_epi16(s, 7));
-    return mix(_mm_srli_epi16(_mm_mullo_epi16(d, s256), 8), d, a);
-  }
-  return d;
-}
-
-// Returns how many pixels it handled; the caller finishes the rest.
-template <int Mode, bool UseAlpha, bool Bright, bool Mask>
-__attribute__((always_inline)) inline int span(uint32_t* dst, const uint32_t* src, int n, const uint8_t* mask, const KitSpanOp& op) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i param = _mm_set1_epi16(static_cast<short>(op.param));
-  const bool scaled = op.param != 256;
-  const short r = short(op.red), g = short(op.green), b = short(op.blue);
-  const __m128i bright = _mm_set_epi16(256, r, g, b, 256, r, g, b);
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    if constexpr (UseAlpha) {
-      // Four fully transparent pixels change nothing in any mode.
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), zero)) == 0xFFFF) continue;
-    }
-    if constexpr ((Mode == 0 || Mode == 1) && UseAlpha && !Bright && !Mask) {
-      // Four opaque pixels at full weight are copied as they are.
-      if (!scaled && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
-        continue;
-      }
-    }
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i wLo, wHi;
-    if constexpr (Mask) {
-      uint32_t m4;
-      __builtin_memcpy(&m4, mask + i, 4);
-      __m128i m = _mm_sub_epi16(_mm_set1_epi16(255), _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(m4)), zero));
-      m = _mm_add_epi16(m, _mm_srli_epi16(m, 7));
-      m = _mm_unpacklo_epi16(m, m);
-      wLo = _mm_unpacklo_epi32(m, m);
-      wHi = _mm_unpackhi_epi32(m, m);
-    }
-    __m128i lo = half<Mode, UseAlpha, Bright>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), param,
-                                              scaled, bright, Mask ? &wLo : nullptr);
-    __m128i hi = half<Mode, UseAlpha, Bright>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), param,
-                                              scaled, bright, Mask ? &wHi : nullptr);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
-  }
-  return i;
-}
-
-}  // namespace sse
+#include "platform/blend_sse2.h"
 
 #include "platform/blend_avx2.h"
 #endif
@@ -290,6 +205,54 @@ __attribute__((always_inline)) inline void spanAlphaTarget(uint32_t* dst, const 
   }
 }
 
+// A premultiplied source pixel (colour c times alpha / 255) over an opaque
+// target pixel d: d (256 - a) + c p, over 256, with a = alpha p / 255
+// rounded up, the weight of a straight pixel; no colour weighted by alpha,
+// so no division where the sample was interpolated. At alpha 255 this is
+// the straight kernels' sum to the bit, so opaque pixels draw the same
+// either way. c <= alpha and a 255 >= alpha p keep the sum within 65280.
+// The modes as for straight sources, with 255 - c premultiplied being
+// alpha - c; multiply (4) has no such form.
+template <int Mode, bool Bright>
+inline uint32_t premultipliedOver(uint32_t s, uint32_t d, const KitSpanOp& op) {
+  const uint32_t alpha = s >> 24, p = op.param;
+  const uint32_t a = (alpha * p + 254) / 255;
+  const uint32_t bright[3] = {op.blue, op.green, op.red};
+  uint32_t out = 0xFF000000u;
+  for (int ch = 0; ch < 3; ++ch) {
+    const int shift = 8 * ch;
+    const uint32_t dc = (d >> shift) & 255u;
+    uint32_t c = (s >> shift) & 255u;
+    if constexpr (Bright) c = (c * bright[ch]) >> 8;
+    if constexpr (Mode == 10) c = alpha - c;
+    if constexpr (Mode == 11) c = (dc * to256(c) + (alpha == 255 ? 0 : 128)) >> 8;
+    uint32_t r;
+    if constexpr (Mode == 2) r = std::min(dc + ((c * p) >> 8), 255u);
+    else if constexpr (Mode == 3) r = dc - std::min(dc, (c * p) >> 8);
+    else r = (dc * (256 - a) + c * p + (alpha == 255 ? 0 : partialAlphaBias(Mode))) >> 8;
+    out |= r << shift;
+  }
+  return out;
+}
+
+template <int Mode, bool Bright, bool Vector>
+void spanPremultiplied(uint32_t* dst, const uint32_t* src, int n, const uint8_t*, const KitSpanOp& op) {
+  int start = 0;
+#if defined(__SSE2__)
+  if constexpr (Vector) {
+#if defined(KIT_HAVE_AVX2_KERNELS)
+    if (avx2On && n >= 8) {
+      start = n & ~7;
+      avx2::premultipliedRect<Mode, Bright>(dst, 0, src, 0, start, 1, op);
+    }
+#endif
+    start += sse::premultipliedSpan<Mode, Bright>(dst + start, src + start, n - start, op);
+  }
+#endif
+  for (int i = start; i < n; ++i)
+    if (src[i] >> 24) dst[i] = premultipliedOver<Mode, Bright>(src[i], dst[i], op);
+}
+
 void spanNothing(uint32_t*, const uint32_t*, int, const uint8_t*, const KitSpanOp&) {}
 
 // A rectangle through one span kernel, the kernel inlined: one indirect
@@ -380,6 +343,29 @@ typename As::Fn pick(int mode, bool alphaTarget, bool useAlpha, bool bright, boo
   }
 }
 
+template <class As, int Mode>
+typename As::Fn pickPremultipliedMode(bool bright, bool vector) {
+  if (bright)
+    return vector ? As::template get<spanPremultiplied<Mode, true, true>>()
+                  : As::template get<spanPremultiplied<Mode, true, false>>();
+  return vector ? As::template get<spanPremultiplied<Mode, false, true>>()
+                : As::template get<spanPremultiplied<Mode, false, false>>();
+}
+
+// Null for multiply (4), which needs the straight colour.
+template <class As>
+typename As::Fn pickPremultiplied(int mode, bool bright, bool vector) {
+  switch (mode) {
+    case 0: return pickPremultipliedMode<As, 0>(bright, vector);
+    case 1: return pickPremultipliedMode<As, 1>(bright, vector);
+    case 2: return pickPremultipliedMode<As, 2>(bright, vector);
+    case 3: return pickPremultipliedMode<As, 3>(bright, vector);
+    case 10: return pickPremultipliedMode<As, 10>(bright, vector);
+    case 11: return pickPremultipliedMode<As, 11>(bright, vector);
+    default: return nullptr;
+  }
+}
+
 bool& referenceDrawing() {
   static bool on = false;
   return on;
@@ -389,45 +375,66 @@ bool& referenceDrawing() {
 
 namespace {
 
-KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool maskOn, bool vector) {
-  KitSpanOp op;
-  op.mode = st.blendMode;
-  // Mode 0 draws the source as it is; its parameter has no meaning.
-  op.param = st.blendMode == 0 ? 256 : to256(uint32_t(st.blendParam));
-  op.red = to256(uint32_t(st.red));
-  op.green = to256(uint32_t(st.green));
-  op.blue = to256(uint32_t(st.blue));
-  op.useAlpha = useAlpha;
-  op.maskOn = maskOn;
-  op.nothing = op.param == 0;
-  bool bright = op.red != 256 || op.green != 256 || op.blue != 256;
-  op.plain = pick<AsSpan>(op.mode, alphaTarget, useAlpha, bright, false, vector);
-  op.masked = pick<AsSpan>(op.mode, alphaTarget, useAlpha, bright, true, vector);
-  op.rect = pick<AsRect>(op.mode, alphaTarget, useAlpha, bright, false, vector);
-  return op;
-}
-
 // What the kernels of a draw depend on; draws in a row mostly share it.
 struct SpanKey {
   int mode = -1, param = 0, red = 0, green = 0, blue = 0;
-  bool useAlpha = false, alphaTarget = false, maskOn = false, vector = false;
+  bool useAlpha = false, alphaTarget = false, maskOn = false, vector = false, premultiplied = false;
   bool operator==(const SpanKey&) const = default;
 };
+
+KitSpanOp prepare(const SpanKey& key) {
+  KitSpanOp op;
+  op.mode = key.mode;
+  // Mode 0 draws the source as it is; its parameter has no meaning.
+  op.param = key.mode == 0 ? 256 : to256(uint32_t(key.param));
+  op.red = to256(uint32_t(key.red));
+  op.green = to256(uint32_t(key.green));
+  op.blue = to256(uint32_t(key.blue));
+  op.useAlpha = key.useAlpha;
+  op.maskOn = key.maskOn;
+  op.premultiplied = key.premultiplied;
+  op.nothing = op.param == 0;
+  bool bright = op.red != 256 || op.green != 256 || op.blue != 256;
+  if (key.premultiplied) {
+    // Only ever prepared without the mask screen and onto opaque targets.
+    op.plain = op.masked = pickPremultiplied<AsSpan>(op.mode, bright, key.vector);
+    op.rect = pickPremultiplied<AsRect>(op.mode, bright, key.vector);
+    return op;
+  }
+  op.plain = pick<AsSpan>(op.mode, key.alphaTarget, key.useAlpha, bright, false, key.vector);
+  op.masked = pick<AsSpan>(op.mode, key.alphaTarget, key.useAlpha, bright, true, key.vector);
+  op.rect = pick<AsRect>(op.mode, key.alphaTarget, key.useAlpha, bright, false, key.vector);
+  return op;
+}
+
+// The kernels are picked again only when the draw state changed.
+const KitSpanOp& prepared(const SpanKey& key) {
+  thread_local SpanKey lastKey;
+  thread_local KitSpanOp last;
+  if (!(key == lastKey)) {
+    last = prepare(key);
+    lastKey = key;
+  }
+  return last;
+}
+
+SpanKey keyOf(bool useAlpha, const KitView& target, bool premultiplied) {
+  const KitDrawState& st = kitDrawState();
+  return SpanKey{st.blendMode, st.blendParam, st.red, st.green, st.blue, useAlpha,
+                 target.alpha, kitMaskScreenActive(), !referenceDrawing(), premultiplied};
+}
 
 }  // namespace
 
 const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target) {
-  const KitDrawState& st = kitDrawState();
-  const SpanKey key{st.blendMode, st.blendParam, st.red, st.green, st.blue,
-                    useAlpha, target.alpha, kitMaskScreenActive(), !referenceDrawing()};
-  // The kernels are picked again only when the draw state changed.
-  thread_local SpanKey lastKey;
-  thread_local KitSpanOp last;
-  if (!(key == lastKey)) {
-    last = prepare(st, useAlpha, target.alpha, key.maskOn, key.vector);
-    lastKey = key;
-  }
-  return last;
+  return prepared(keyOf(useAlpha, target, false));
+}
+
+const KitSpanOp* kitPreparePremultipliedSpan(const KitView& target) {
+  const SpanKey key = keyOf(true, target, true);
+  if (key.alphaTarget || key.maskOn || !key.vector) return nullptr;
+  const KitSpanOp& op = prepared(key);
+  return op.plain ? &op : nullptr;
 }
 
 void kitBlendRect(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch, int n,

@@ -25,6 +25,7 @@ struct KitSpanOp {
   uint32_t red = 256, green = 256, blue = 256;  // brightness scaled to 0..256
   bool useAlpha = true;
   bool maskOn = false;
+  bool premultiplied = false;  // sources hold premultiplied colour (premultiplied.h)
   bool nothing = false;        // the draw can change no pixel
 };
 
@@ -32,6 +33,12 @@ struct KitSpanOp {
 // without the source alpha onto the given target; the reference holds
 // until the next call on the same thread (copy it to keep it).
 const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target);
+
+// The operation for sources of premultiplied colour under the current
+// draw state, or null where none serves: onto targets with alpha, under
+// the mask screen, for multiply (4) and in reference drawing. It holds as
+// kitPrepareSpan's does.
+const KitSpanOp* kitPreparePremultipliedSpan(const KitView& target);
 
 // Blends n source pixels onto target row y from column x. The span must
 // lie inside the target.

@@ -2,8 +2,13 @@
 // The opaque-target blend kernels eight pixels at a time in AVX2, for
 // blend.cpp only (it includes this inside its own namespace). The maths
 // are those of the SSE2 kernels lane for lane, so all forms give the same
-// pixels; unpacking and packing stay within 128-bit halves, which keeps the
-// pixel order. Spans under a mask stay on SSE2.
+// pixels. Spans under a mask stay on SSE2.
+//
+// No unpacking: a pixel's blue and red sit in the low bytes of its two
+// 16-bit halves and its green and alpha in the high bytes, so masking the
+// word keeps one pair and a 16-bit shift the other, each already in lanes
+// wide enough for the products. The weight goes into both halves of the
+// word, and the results are masked back into their bytes.
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -12,76 +17,210 @@
 
 namespace avx2 {
 
-KIT_AVX2_INLINE __m256i mix(__m256i s, __m256i d, __m256i a) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(d, 8), _mm256_mullo_epi16(_mm256_sub_epi16(s, d), a)),
-                           8);
+// What the kernels of one draw keep in registers.
+struct Consts {
+  __m256i evenBytes, oddBytes, opaque, alphaPairs;
+  __m256i param;             // the blend parameter (0..256) in every 16-bit lane
+  __m256i paramHigh;         // the same shifted up a byte, when below 256
+  __m256i brightEven, brightOdd;  // brightness for blue, red and for green (alpha kept)
+  __m256i ceilBias, by255, full;  // 254, 0x8081 and 256 in every 16-bit lane
+  __m256i byte, half, partialBias;  // 255, 128 and partialAlphaBias in every 16-bit lane
+  bool scaled;
+};
+
+KIT_AVX2_INLINE Consts constsOf(const KitSpanOp& op) {
+  Consts k;
+  k.evenBytes = _mm256_set1_epi32(0x00FF00FF);
+  k.oddBytes = _mm256_set1_epi32(static_cast<int>(0xFF00FF00u));
+  k.opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  // Each pixel's alpha byte into the low byte of both its halves.
+  k.alphaPairs = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7, -1, 7,
+                                  -1, 11, -1, 11, -1, 15, -1, 15, -1);
+  k.param = _mm256_set1_epi16(static_cast<short>(op.param));
+  k.brightEven = _mm256_set1_epi32(static_cast<int>((op.red << 16) | op.blue));
+  k.brightOdd = _mm256_set1_epi32(static_cast<int>((256u << 16) | op.green));
+  k.paramHigh = _mm256_set1_epi16(static_cast<short>(op.param << 8));
+  k.ceilBias = _mm256_set1_epi16(254);
+  k.by255 = _mm256_set1_epi16(static_cast<short>(0x8081));
+  k.full = _mm256_set1_epi16(256);
+  k.byte = _mm256_set1_epi16(255);
+  k.half = _mm256_set1_epi16(128);
+  k.partialBias = _mm256_set1_epi16(partialAlphaBias(op.mode));
+  k.scaled = op.param != 256;
+  return k;
 }
 
-KIT_AVX2_INLINE __m256i alphaLanes(__m256i s) {
-  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+// ((d << 8) + (s - d) a) per 16-bit lane: d + (s - d) a / 256 scaled by
+// 256, exactly 0..65280 though the lane wraps on the way.
+KIT_AVX2_INLINE __m256i mixScaled(__m256i s, __m256i d, __m256i dShifted, __m256i a) {
+  return _mm256_add_epi16(dShifted, _mm256_mullo_epi16(_mm256_sub_epi16(s, d), a));
+}
+
+// The weight of each pixel in both halves of its word.
+template <int Mode, bool UseAlpha>
+KIT_AVX2_INLINE __m256i weightPairs(__m256i s, const Consts& k) {
+  if constexpr (Mode == 4) {
+    if constexpr (!UseAlpha) return k.param;
+    const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(s, k.opaque), _mm256_setzero_si256());
+    return _mm256_andnot_si256(clear, k.param);
+  } else if constexpr (UseAlpha) {
+    __m256i a = _mm256_shuffle_epi8(s, k.alphaPairs);
+    a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
+    // (a p) >> 8 as the high half of a times p << 8 (p < 256 when scaled).
+    if (k.scaled) a = _mm256_mulhi_epu16(a, k.paramHigh);
+    return a;
+  } else {
+    return k.param;
+  }
+}
+
+// Eight source pixels over eight opaque target pixels.
+template <int Mode, bool UseAlpha, bool Bright>
+KIT_AVX2_INLINE __m256i blendEight(__m256i s, __m256i d, const Consts& k) {
+  const __m256i a = weightPairs<Mode, UseAlpha>(s, k);
+  __m256i sEven = _mm256_and_si256(s, k.evenBytes), sOdd = _mm256_srli_epi16(s, 8);
+  if constexpr (Bright) {
+    sEven = _mm256_srli_epi16(_mm256_mullo_epi16(sEven, k.brightEven), 8);
+    sOdd = _mm256_srli_epi16(_mm256_mullo_epi16(sOdd, k.brightOdd), 8);
+  }
+  if constexpr (Mode == 10) {
+    sEven = _mm256_xor_si256(sEven, k.evenBytes);
+    sOdd = _mm256_xor_si256(sOdd, k.evenBytes);
+  }
+  const __m256i dEven = _mm256_and_si256(d, k.evenBytes), dOdd = _mm256_srli_epi16(d, 8);
+  if constexpr (Mode == 2 || Mode == 3) {
+    // (s a) >> 8 stays within a byte, so the saturating byte forms give
+    // min(255, d + t) and max(0, d - t) per channel.
+    const __m256i t = _mm256_or_si256(_mm256_srli_epi16(_mm256_mullo_epi16(sEven, a), 8),
+                                      _mm256_and_si256(_mm256_mullo_epi16(sOdd, a), k.oddBytes));
+    return Mode == 2 ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
+  }
+  if constexpr (Mode == 4 || Mode == 11) {
+    // The target times the source (0..256) first, then mixed in.
+    sEven = _mm256_srli_epi16(_mm256_mullo_epi16(dEven, _mm256_add_epi16(sEven, _mm256_srli_epi16(sEven, 7))), 8);
+    sOdd = _mm256_srli_epi16(_mm256_mullo_epi16(dOdd, _mm256_add_epi16(sOdd, _mm256_srli_epi16(sOdd, 7))), 8);
+  }
+  const __m256i even = _mm256_srli_epi16(mixScaled(sEven, dEven, _mm256_slli_epi16(d, 8), a), 8);
+  const __m256i odd = _mm256_and_si256(mixScaled(sOdd, dOdd, _mm256_and_si256(d, k.oddBytes), a), k.oddBytes);
+  return _mm256_or_si256(even, odd);
 }
 
 template <int Mode, bool UseAlpha, bool Bright>
-KIT_AVX2_INLINE __m256i half(__m256i s, __m256i d, __m256i param, bool scaled, __m256i bright) {
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i a;
-  if constexpr (Mode == 4) {
-    a = UseAlpha ? _mm256_andnot_si256(_mm256_cmpeq_epi16(alphaLanes(s), zero), param) : param;
-  } else if constexpr (UseAlpha) {
-    a = alphaLanes(s);
-    a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
-    if (scaled) a = _mm256_srli_epi16(_mm256_mullo_epi16(a, param), 8);
-  } else {
-    a = param;
-  }
-  if constexpr (Bright) s = _mm256_srli_epi16(_mm256_mullo_epi16(s, bright), 8);
-  if constexpr (Mode == 0 || Mode == 1) return mix(s, d, a);
-  if constexpr (Mode == 10) return mix(_mm256_xor_si256(s, _mm256_set1_epi16(255)), d, a);
-  if constexpr (Mode == 2) return _mm256_add_epi16(d, _mm256_srli_epi16(_mm256_mullo_epi16(s, a), 8));
-  if constexpr (Mode == 3) return _mm256_subs_epu16(d, _mm256_srli_epi16(_mm256_mullo_epi16(s, a), 8));
-  if constexpr (Mode == 4 || Mode == 11) {
-    __m256i s256 = _mm256_add_epi16(s, _mm256_srli_epi16(s, 7));
-    return mix(_mm256_srli_epi16(_mm256_mullo_epi16(d, s256), 8), d, a);
-  }
-  return d;
+KIT_AVX2_INLINE void blendInto(__m256i s, __m256i* out, const Consts& k) {
+  const __m256i d = _mm256_loadu_si256(out);
+  _mm256_storeu_si256(out, _mm256_or_si256(blendEight<Mode, UseAlpha, Bright>(s, d, k), k.opaque));
 }
 
-// rows rows of n pixels (a multiple of eight), pitches in pixels.
+// One vector tested alone: fully transparent pixels change nothing in any
+// mode; drawn opaque at full weight (copies), a source pixel is the result.
+template <int Mode, bool UseAlpha, bool Bright>
+KIT_AVX2_INLINE void eightInto(__m256i s, __m256i* out, const Consts& k, bool copies) {
+  if constexpr (UseAlpha) {
+    if (_mm256_testz_si256(s, k.opaque)) return;
+    if (copies && _mm256_testc_si256(s, k.opaque)) return _mm256_storeu_si256(out, s);
+  } else {
+    if (copies) return _mm256_storeu_si256(out, _mm256_or_si256(s, k.opaque));
+  }
+  blendInto<Mode, UseAlpha, Bright>(s, out, k);
+}
+
+// rows rows of n pixels (a multiple of eight), pitches in pixels. Pixels
+// go four vectors at a time, tested together first. Blending a transparent
+// pixel leaves the target as it is, so a group only partly transparent is
+// blended throughout, except where copies make testing each vector pay.
 template <int Mode, bool UseAlpha, bool Bright>
 __attribute__((target("avx2"), noinline)) void rect(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch,
                                                     int n, int rows, const KitSpanOp& op) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i param = _mm256_set1_epi16(static_cast<short>(op.param));
-  const bool scaled = op.param != 256;
-  const short r = short(op.red), g = short(op.green), b = short(op.blue);
-  const __m256i bright = _mm256_set_epi16(256, r, g, b, 256, r, g, b, 256, r, g, b, 256, r, g, b);
+  const Consts k = constsOf(op);
+  const bool copies = (Mode == 0 || Mode == 1) && !Bright && !k.scaled;
+  for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+      const __m256i* in = reinterpret_cast<const __m256i*>(src + i);
+      __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+      const __m256i s0 = _mm256_loadu_si256(in), s1 = _mm256_loadu_si256(in + 1);
+      const __m256i s2 = _mm256_loadu_si256(in + 2), s3 = _mm256_loadu_si256(in + 3);
+      if constexpr (UseAlpha) {
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
+        if (_mm256_testz_si256(any, k.opaque)) continue;
+      }
+      if (copies) {
+        // Sprites: opaque middles amid transparent surroundings.
+        eightInto<Mode, UseAlpha, Bright>(s0, out, k, true);
+        eightInto<Mode, UseAlpha, Bright>(s1, out + 1, k, true);
+        eightInto<Mode, UseAlpha, Bright>(s2, out + 2, k, true);
+        eightInto<Mode, UseAlpha, Bright>(s3, out + 3, k, true);
+        continue;
+      }
+      blendInto<Mode, UseAlpha, Bright>(s0, out, k);
+      blendInto<Mode, UseAlpha, Bright>(s1, out + 1, k);
+      blendInto<Mode, UseAlpha, Bright>(s2, out + 2, k);
+      blendInto<Mode, UseAlpha, Bright>(s3, out + 3, k);
+    }
+    for (; i + 8 <= n; i += 8)
+      eightInto<Mode, UseAlpha, Bright>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)),
+                                        reinterpret_cast<__m256i*>(dst + i), k, copies);
+  }
+}
+
+// Eight premultiplied source pixels over eight opaque target pixels: the
+// target keeps (256 - a) of itself and the source adds its colour times
+// the parameter, as blend.cpp's premultipliedOver does.
+template <int Mode, bool Bright>
+KIT_AVX2_INLINE __m256i premultipliedEight(__m256i s, __m256i d, const Consts& k) {
+  const __m256i alpha = _mm256_shuffle_epi8(s, k.alphaPairs);
+  __m256i cEven = _mm256_and_si256(s, k.evenBytes), cOdd = _mm256_srli_epi16(s, 8);
+  if constexpr (Bright) {
+    cEven = _mm256_srli_epi16(_mm256_mullo_epi16(cEven, k.brightEven), 8);
+    cOdd = _mm256_srli_epi16(_mm256_mullo_epi16(cOdd, k.brightOdd), 8);
+  }
+  if constexpr (Mode == 10) {
+    // 255 - c premultiplied is alpha - c.
+    cEven = _mm256_sub_epi16(alpha, cEven);
+    cOdd = _mm256_sub_epi16(alpha, cOdd);
+  }
+  const __m256i dEven = _mm256_and_si256(d, k.evenBytes), dOdd = _mm256_srli_epi16(d, 8);
+  // Partly transparent samples round (see premultipliedOver).
+  const __m256i opaque = _mm256_cmpeq_epi16(alpha, k.byte);
+  if constexpr (Mode == 11) {
+    const __m256i round = _mm256_andnot_si256(opaque, k.half);
+    cEven = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dEven, _mm256_add_epi16(cEven, _mm256_srli_epi16(cEven, 7))), round), 8);
+    cOdd = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dOdd, _mm256_add_epi16(cOdd, _mm256_srli_epi16(cOdd, 7))), round), 8);
+  }
+  // c p and d (256 - a) stay within 16 bits (blend.cpp), so the sums too.
+  const __m256i cEvenP = _mm256_mullo_epi16(cEven, k.param), cOddP = _mm256_mullo_epi16(cOdd, k.param);
+  if constexpr (Mode == 2 || Mode == 3) {
+    const __m256i t = _mm256_or_si256(_mm256_srli_epi16(cEvenP, 8), _mm256_and_si256(cOddP, k.oddBytes));
+    return Mode == 2 ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
+  }
+  // a = (alpha p + 254) / 255, the quotient as the high half of a product.
+  const __m256i a = _mm256_srli_epi16(
+      _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(alpha, k.param), k.ceilBias), k.by255), 7);
+  const __m256i keep = _mm256_sub_epi16(k.full, a);
+  const __m256i bias = _mm256_andnot_si256(opaque, k.partialBias);
+  const __m256i even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dEven, keep), cEvenP), bias), 8);
+  const __m256i odd =
+      _mm256_and_si256(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dOdd, keep), cOddP), bias), k.oddBytes);
+  return _mm256_or_si256(even, odd);
+}
+
+// rows rows of n premultiplied pixels (a multiple of eight).
+template <int Mode, bool Bright>
+__attribute__((target("avx2"), noinline)) void premultipliedRect(uint32_t* dst, int dstPitch, const uint32_t* src,
+                                                                 int srcPitch, int n, int rows, const KitSpanOp& op) {
+  const Consts k = constsOf(op);
+  const bool copies = (Mode == 0 || Mode == 1) && !Bright && !k.scaled;
   for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
     for (int i = 0; i + 8 <= n; i += 8) {
-      __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-      if constexpr ((Mode == 0 || Mode == 1) && !UseAlpha && !Bright) {
-        // Drawn opaque at full weight: a copy.
-        if (!scaled) {
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(s, opaque));
-          continue;
-        }
+      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+      if (_mm256_testz_si256(s, k.opaque)) continue;
+      if (copies && _mm256_testc_si256(s, k.opaque)) {
+        _mm256_storeu_si256(out, s);
+        continue;
       }
-      if constexpr (UseAlpha) {
-        const __m256i alpha = _mm256_and_si256(s, opaque);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
-        if constexpr ((Mode == 0 || Mode == 1) && !Bright) {
-          if (!scaled && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
-            continue;
-          }
-        }
-      }
-      __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-      __m256i lo = half<Mode, UseAlpha, Bright>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), param,
-                                                scaled, bright);
-      __m256i hi = half<Mode, UseAlpha, Bright>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), param,
-                                                scaled, bright);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+      const __m256i d = _mm256_loadu_si256(out);
+      _mm256_storeu_si256(out, _mm256_or_si256(premultipliedEight<Mode, Bright>(s, d, k), k.opaque));
     }
   }
 }

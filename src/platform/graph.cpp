@@ -81,6 +81,7 @@ int refill(int32_t graph, KitImage& image) {
   p.width = image.width;
   p.height = image.height;
   p.data = std::move(image.pixels);
+  kitStoreChanged(p);
   kitLearnOpaque(p);
   g->width = image.width;
   g->height = image.height;

@@ -63,6 +63,7 @@ void showFrameDue(MoviePlayback& m) {
     // Draws recorded from the old frame are drawn before it changes.
     kitFlushDraws();
     m.stream->picture(m.pixels->data.data());
+    ++m.pixels->changes;  // still opaque: every frame is written with alpha 255
   }
   if (!reached) m.playing = false;
 }

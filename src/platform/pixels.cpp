@@ -34,6 +34,7 @@ bool viewOf(const KitGraph& g, KitView& out) {
   out.storeX = x0;
   out.storeY = y0;
   out.alpha = g.hasAlpha;
+  out.store = &p;
   return true;
 }
 
@@ -77,12 +78,13 @@ bool viewOf(int32_t graph, KitView& out) {
   return g && viewOf(*g, out);
 }
 
-// A view that may be written through: the store's opacity is no longer known.
+// A view that may be written through: what was learnt of the store no
+// longer holds.
 bool writableView(int32_t graph, KitView& out) {
   if (graph == kKitBackBuffer) return viewOf(graph, out);
   KitGraph* g = kitGraphOf(graph);
   if (!g || !viewOf(*g, out)) return false;
-  g->pixels->opaque = -1;
+  kitStoreChanged(*g->pixels);
   return true;
 }
 
@@ -112,7 +114,7 @@ bool kitStoreOpaque(KitPixels& p) {
 bool kitGraphView(const KitGraph& g, KitView& out) {
   kitFlushDraws();
   if (!viewOf(g, out)) return false;
-  g.pixels->opaque = -1;
+  kitStoreChanged(*g.pixels);
   return true;
 }
 

@@ -25,7 +25,25 @@ struct KitPixels {
   // store learn it again, so fully opaque images with alpha draw as fast
   // as images without.
   int opaque = -1;
+  // Counts the times the store was opened for writing (views taken for
+  // writing, refills, movie frames), so copies made from it know when
+  // they fell behind.
+  uint32_t changes = 0;
+  // The pixels with each colour channel multiplied by its alpha, for
+  // bilinear sampling without division (premultiplied.h); made at the
+  // first such draw, made again when changes moved on, gone with the store.
+  struct Premultiplied {
+    std::vector<uint32_t> data;
+    uint32_t changes = 0;
+  };
+  std::unique_ptr<Premultiplied> premultiplied;
 };
+
+// The store is about to be written: what was learnt from it no longer holds.
+inline void kitStoreChanged(KitPixels& pixels) {
+  pixels.opaque = -1;
+  ++pixels.changes;
+}
 
 // Whether every pixel of the store has alpha 255, learning it when unknown.
 bool kitStoreOpaque(KitPixels& pixels);
@@ -56,6 +74,7 @@ struct KitView {
   int storeX = 0;            // position of the view inside its store
   int storeY = 0;
   bool alpha = true;
+  KitPixels* store = nullptr;  // the graph store viewed, when it is one
   uint32_t* row(int y) const { return base + static_cast<int64_t>(y) * pitch; }
 };
 

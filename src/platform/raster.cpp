@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/premultiplied.h"
+
 bool kitAffineFromTriangles(const KitPoint d[3], const KitPoint s[3], KitAffine& out) {
   double d1x = d[1].x - d[0].x, d1y = d[1].y - d[0].y;
   double d2x = d[2].x - d[0].x, d2y = d[2].y - d[0].y;
@@ -325,15 +327,37 @@ __attribute__((target("avx2"))) inline __m256i bilinearWithAlphaEight(__m256i n0
   return _mm256_and_si256(c, _mm256_cmpgt_epi32(sumA, _mm256_setzero_si256()));
 }
 
+// The pixel pairs (a 64-bit load each) at four offsets from base, in the
+// order a gather of them gives; plain loads run faster than the gather.
+__attribute__((target("avx2"), always_inline)) inline __m256i pairsAt(const uint32_t* base, const int* at) {
+  auto pair = [base](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)); };
+  const __m128i low = _mm_unpacklo_epi64(pair(at[0]), pair(at[1]));
+  const __m128i high = _mm_unpacklo_epi64(pair(at[2]), pair(at[3]));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// The left and right pixels of eight samples' pairs, each in sample order,
+// from the pairs of samples 0-3 (first) and 4-7 (second).
+__attribute__((target("avx2"), always_inline)) inline void splitPairs(__m256i first, __m256i second, __m256i& left,
+                                                                      __m256i& right) {
+  const __m256 a = _mm256_castsi256_ps(first), b = _mm256_castsi256_ps(second);
+  // Each half holds samples 0 1 4 5 or 2 3 6 7 until put in order.
+  left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                  _MM_SHUFFLE(3, 1, 2, 0));
+  right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+                                   _MM_SHUFFLE(3, 1, 2, 0));
+}
+
 // pickOpaqueOrWeighted for eight samples whose neighbours start at
 // corner[index] (row pitch apart).
 __attribute__((target("avx2"))) inline __m256i pickOpaqueOrWeightedEight(const uint32_t* corner, int pitch,
                                                                          __m256i index, __m256i fu, __m256i fv,
                                                                          __m256i opaqueForm) {
-  const int* p = reinterpret_cast<const int*>(corner);
-  const __m256i n00 = _mm256_i32gather_epi32(p, index, 4), n10 = _mm256_i32gather_epi32(p + 1, index, 4);
-  const __m256i n01 = _mm256_i32gather_epi32(p + pitch, index, 4);
-  const __m256i n11 = _mm256_i32gather_epi32(p + pitch + 1, index, 4);
+  alignas(32) int at[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+  __m256i n00, n10, n01, n11;
+  splitPairs(pairsAt(corner, at), pairsAt(corner, at + 4), n00, n10);
+  splitPairs(pairsAt(corner + pitch, at), pairsAt(corner + pitch, at + 4), n01, n11);
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i all = _mm256_and_si256(_mm256_and_si256(n00, n10), _mm256_and_si256(n01, n11));
   const __m256i isOpaque = _mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque);
@@ -374,8 +398,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i bilinearFour(__m25
 __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_t& x, uint32_t& y, uint32_t dx,
                                                         uint32_t dy, int n, bool ignoreAlpha, uint32_t* out) {
   const int pitch = s.pitch;
-  const long long* top = reinterpret_cast<const long long*>(s.base);
-  const long long* bottom = reinterpret_cast<const long long*>(s.base + pitch);
+  const uint32_t* top = s.base;
+  const uint32_t* bottom = s.base + pitch;
   const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i xSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(dx)));
   const __m256i ySteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(dy)));
@@ -388,9 +412,10 @@ __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_
     __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(x)), xSteps);
     __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(y)), ySteps);
     __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ys, 16), stride), _mm256_srli_epi32(xs, 16));
-    __m128i first = _mm256_castsi256_si128(index), second = _mm256_extracti128_si256(index, 1);
-    __m256i top0 = _mm256_i32gather_epi64(top, first, 4), top1 = _mm256_i32gather_epi64(top, second, 4);
-    __m256i bottom0 = _mm256_i32gather_epi64(bottom, first, 4), bottom1 = _mm256_i32gather_epi64(bottom, second, 4);
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    __m256i top0 = pairsAt(top, at), top1 = pairsAt(top, at + 4);
+    __m256i bottom0 = pairsAt(bottom, at), bottom1 = pairsAt(bottom, at + 4);
     __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte), fv = _mm256_and_si256(_mm256_srli_epi32(ys, 8), byte);
     __m256i a = bilinearFour(top0, bottom0, channelWeights(fu, pickFirst), channelWeights(fv, pickFirst));
     __m256i b = bilinearFour(top1, bottom1, channelWeights(fu, pickSecond), channelWeights(fv, pickSecond));
@@ -447,21 +472,19 @@ __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t
   const __m256i pickFirst = _mm256_setr_epi32(0, 1, 0, 0, 2, 3, 0, 0);
   const __m256i pickSecond = _mm256_setr_epi32(4, 5, 0, 0, 6, 7, 0, 0);
   const __m256i first = _mm256_set1_epi32(c0);
-  const long long* pairs = reinterpret_cast<const long long*>(down);
-  const long long* opaquePairs = reinterpret_cast<const long long*>(bothOpaque);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(x)), xSteps);
     const __m256i col = _mm256_sub_epi32(_mm256_srli_epi32(xs, 16), first);
-    const __m128i col0 = _mm256_castsi256_si128(col), col1 = _mm256_extracti128_si256(col, 1);
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), col);
     const __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte);
-    __m256i a = acrossFour(_mm256_i32gather_epi64(pairs, col0, 4), channelWeights(fu, pickFirst));
-    __m256i b = acrossFour(_mm256_i32gather_epi64(pairs, col1, 4), channelWeights(fu, pickSecond));
+    __m256i a = acrossFour(pairsAt(down, at), channelWeights(fu, pickFirst));
+    __m256i b = acrossFour(pairsAt(down, at + 4), channelWeights(fu, pickSecond));
     // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
     __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
-    if (opaquePairs) {
-      __m256i all = _mm256_and_si256(_mm256_i32gather_epi64(opaquePairs, col0, 4),
-                                     _mm256_i32gather_epi64(opaquePairs, col1, 4));
+    if (bothOpaque) {
+      __m256i all = _mm256_and_si256(pairsAt(bothOpaque, at), pairsAt(bothOpaque, at + 4));
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1)
         packed = pickOpaqueOrWeightedEight(rows.corner, rows.pitch, col, fu, fv, packed);
     }
@@ -657,17 +680,28 @@ void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int6
 bool kitPrepareTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
                         const KitAffine& map, KitSampling sampling, bool useAlpha, bool tile, KitTexturedDraw& d) {
   if (source.width <= 0 || source.height <= 0 || n < 3 || n > 4) return false;
-  d.op = kitPrepareSpan(useAlpha, target);
-  if (d.op.nothing) return false;
   double xMin, xMax;
   if (!kitPolygonRows(pts, n, target.height, d.y0, d.y1, xMin, xMax)) return false;
   d.target = target;
   d.source = source;
+  d.useAlpha = useAlpha;
+  // Bilinear samples of a source with alpha come from its premultiplied
+  // copy, interpolated as opaque pixels are and blended as they are: no
+  // weighting by alpha, no division.
+  bool premultiplied = false;
+  if (sampling == KitSampling::Bilinear && useAlpha) {
+    if (const KitSpanOp* op = kitPreparePremultipliedSpan(target); op && !op->nothing) {
+      d.op = *op;  // taken first: making the copy may finish recorded draws
+      premultiplied = kitPremultipliedView(source, d.source);
+    }
+  }
+  if (premultiplied) d.useAlpha = false;
+  else d.op = kitPrepareSpan(useAlpha, target);
+  if (d.op.nothing) return false;
   std::copy(pts, pts + n, d.pts);
   d.n = n;
   d.map = map;
   d.sampling = sampling;
-  d.useAlpha = useAlpha;
   d.tile = tile;
   // Work as pixels of the bounding box on the target, sampling weighing
   // about as much as the blend again.

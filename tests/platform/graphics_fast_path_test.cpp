@@ -55,12 +55,17 @@ int32_t softGraph(std::mt19937& rng, int w, int h) {
   return kitCreateGraphFromPixels(px.data(), w, h, true);
 }
 
-std::vector<uint32_t> pixelsOf(int32_t graph) {
-  KitView v;
-  EXPECT_TRUE(kitGraphView(graph, v));
-  std::vector<uint32_t> out;
-  for (int y = 0; y < v.height; ++y) out.insert(out.end(), v.row(y), v.row(y) + v.width);
-  return out;
+// Long runs as sprites have, ending at every phase of the wide kernels'
+// groups: whole groups fully transparent, opaque or translucent.
+int32_t spriteGraph(std::mt19937& rng, int w, int h) {
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int kind = (x + 5 * y) / 37 % 4;
+      const uint32_t alpha = kind == 0 ? 0u : kind == 1 ? 255u : kind == 2 ? 1 + rng() % 254 : rng() & 255u;
+      px[static_cast<size_t>(y) * w + x] = (alpha << 24) | (rng() & 0xFFFFFFu);
+    }
+  return kitCreateGraphFromPixels(px.data(), w, h, true);
 }
 
 void setPixels(int32_t graph, const std::vector<uint32_t>& px) {
@@ -157,12 +162,14 @@ TEST_P(BlendKernelTest, MatchesTheScalarKernel) {
   kitSetDrawThreads(3);
   int32_t target = bigTarget(c.alphaTarget);
   int32_t graph = randomGraph(rng_, 257, 181, true);  // odd widths leave scalar tails
+  int32_t sprite = spriteGraph(rng_, 291, 40);
   if (c.mask) randomMask();
   kitSetBlendMode(c.mode, c.param);
   if (c.bright) kitSetDrawBrightness(200, 255, 37);
   expectSameAsReference(target, [&] {
     kitDrawGraph(-3, 5, graph, c.transparent);
     kitDrawGraphRect(40, -7, 3, 2, 61, 90, graph, c.transparent, 1, 0);
+    kitDrawGraph(1, 185, sprite, c.transparent);
   });
 }
 
@@ -201,15 +208,47 @@ TEST_F(FastPathTest, TexturedDrawsMatchTheScalarSampling) {
   const int32_t sources[] = {randomGraph(rng_, 97, 61, true), randomGraph(rng_, 64, 64, false),
                              randomGraph(rng_, 1, 40, true), randomGraph(rng_, 2, 2, true),
                              softGraph(rng_, 83, 57)};
-  for (int filter : {0, 1})
-    for (int32_t source : sources)
-      for (const Draw& d : draws) {
-        SCOPED_TRACE(::testing::Message() << d.name << ", filter " << filter << ", source " << source);
-        kitSetDrawFilter(filter);
-        kitSetBlendMode(1, 190);
-        // Nearest sampling is exact; bilinear within the README's rule.
-        expectSameAsReference(target, [&] { d.draw(source); }, filter == 0 ? 0 : kBilinearTolerance);
-      }
+  // Each case from the same noise: multiplying again and again would
+  // darken the target until no draw changed it.
+  const std::vector<uint32_t> noise = pixelsOf(target);
+  // Alpha blending samples sources with alpha premultiplied; multiply has
+  // no such form and weighs the samples by alpha.
+  for (int mode : {1, 4})
+    for (int filter : {0, 1})
+      for (int32_t source : sources)
+        for (const Draw& d : draws) {
+          SCOPED_TRACE(::testing::Message() << d.name << ", mode " << mode << ", filter " << filter << ", source "
+                                            << source);
+          kitSetDrawFilter(filter);
+          kitSetBlendMode(mode, 190);
+          setPixels(target, noise);
+          // Nearest sampling is exact; bilinear within the README's rule.
+          expectSameAsReference(target, [&] { d.draw(source); }, filter == 0 ? 0 : kBilinearTolerance);
+        }
+}
+
+// Bilinear draws of sources with alpha sample their premultiplied copies
+// in every mode that has a form for them, with and without brightness.
+TEST_F(FastPathTest, PremultipliedDrawsMatchTheScalarSampling) {
+  const std::function<void(int32_t)> draws[] = {
+      [](int32_t g) { kitDrawGraphRotated(150.3, 110.7, 1.37, 0.4, g, 1); },
+      [](int32_t g) { kitDrawGraphStretched(280, 220, 3, 1, g, 1); },
+      [](int32_t g) { kitDrawGraphTiled(5, 7, 290, 220, 3.5, 1.25, 0.8, 0.3, g, 1); },
+  };
+  kitSetDrawThreads(3);
+  int32_t target = bigTarget(false);
+  const int32_t sources[] = {randomGraph(rng_, 97, 61, true), softGraph(rng_, 83, 57)};
+  kitSetDrawFilter(1);
+  for (int mode : {0, 1, 2, 3, 10, 11})
+    for (bool bright : {false, true})
+      for (int32_t source : sources)
+        for (size_t d = 0; d < std::size(draws); ++d) {
+          SCOPED_TRACE(::testing::Message() << "mode " << mode << ", bright " << bright << ", source " << source
+                                            << ", draw " << d);
+          kitSetBlendMode(mode, 170);
+          kitSetDrawBrightness(255, bright ? 120 : 255, bright ? 230 : 255);
+          expectSameAsReference(target, [&] { draws[d](source); }, kBilinearTolerance);
+        }
 }
 
 // Every thread count gives the same pixels, also counts beyond the cores.

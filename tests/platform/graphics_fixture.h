@@ -50,6 +50,14 @@ class GraphicsTest : public ::testing::Test {
     for (int x = x0; x < x1; ++x) r.push_back(at(x, y));
     return r;
   }
+  // Every pixel of a graph (or the back buffer, -2), alpha included, rows packed.
+  static std::vector<uint32_t> pixelsOf(int32_t graph) {
+    KitView v;
+    EXPECT_TRUE(kitGraphView(graph, v));
+    std::vector<uint32_t> out;
+    for (int y = 0; y < v.height; ++y) out.insert(out.end(), v.row(y), v.row(y) + v.width);
+    return out;
+  }
   static std::vector<uint32_t> screen() {
     std::vector<uint32_t> all;
     for (int y = 0; y < kH; ++y)
