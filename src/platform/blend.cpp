@@ -407,27 +407,27 @@ KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool 
   return op;
 }
 
-// What the kernels of a draw depend on; draws in a row mostly share it.
-struct SpanKey {
-  int mode = -1, param = 0, red = 0, green = 0, blue = 0;
-  bool useAlpha = false, alphaTarget = false, maskOn = false, vector = false;
-  bool operator==(const SpanKey&) const = default;
-};
-
 }  // namespace
 
 const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target) {
-  const KitDrawState& st = kitDrawState();
-  const SpanKey key{st.blendMode, st.blendParam, st.red, st.green, st.blue,
-                    useAlpha, target.alpha, kitMaskScreenActive(), !referenceDrawing()};
-  // The kernels are picked again only when the draw state changed.
-  thread_local SpanKey lastKey;
-  thread_local KitSpanOp last;
-  if (!(key == lastKey)) {
-    last = prepare(st, useAlpha, target.alpha, key.maskOn, key.vector);
-    lastKey = key;
+  // The kernels are picked again only after the draw state changed; until
+  // then each of the four kinds of draw reuses its operation.
+  struct Picked {
+    uint32_t changes = 0;
+    uint8_t ready = 0;  // a bit per kind picked since the last change
+    KitSpanOp ops[4];
+  };
+  thread_local Picked picked;
+  if (picked.changes != kitDrawStateChanges) {
+    picked.changes = kitDrawStateChanges;
+    picked.ready = 0;
   }
-  return last;
+  const int kind = (useAlpha ? 2 : 0) | (target.alpha ? 1 : 0);
+  if (!(picked.ready & (1u << kind))) {
+    picked.ops[kind] = prepare(kitDrawState(), useAlpha, target.alpha, kitMaskScreenActive(), !referenceDrawing());
+    picked.ready |= static_cast<uint8_t>(1u << kind);
+  }
+  return picked.ops[kind];
 }
 
 void kitBlendRect(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch, int n,
@@ -468,12 +468,14 @@ uint32_t* kitScratchRow(int slot, int n) {
 void kitSetReferenceDrawing(bool on) {
   kitFlushDraws();
   referenceDrawing() = on;
+  kitNoteDrawStateChange();
   kitDrawSplitting = !on && kitDrawThreads() > 1;
 }
 
 bool kitSetAvx2Drawing(bool on) {
   kitFlushDraws();
   avx2On = on && avx2Supported;
+  kitNoteDrawStateChange();
   return avx2On;
 }
 

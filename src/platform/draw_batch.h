@@ -19,9 +19,9 @@
 #include "platform/pixels.h"
 #include "platform/raster.h"
 
-// An unscaled copy of source rows onto a target rectangle.
+// An unscaled copy of source rows onto a target rectangle; the operation
+// it blends with is kept beside it (draws in a row mostly share one).
 struct KitBlitDraw {
-  KitSpanOp op;
   const uint32_t* src = nullptr;  // the source pixel for target (x0, y0)
   int srcPitch = 0;               // pixels from one source row to the next (negative walks up)
   bool flipX = false;             // read the source right to left from src
@@ -30,7 +30,7 @@ struct KitBlitDraw {
 };
 
 // Draws the target rows [from, to) of a blit (clipped to its own rows).
-void kitBlitRows(const KitBlitDraw& draw, const KitView& target, int from, int to);
+void kitBlitRows(const KitBlitDraw& draw, const KitSpanOp& op, const KitView& target, int from, int to);
 
 // Whether a draw from source onto target is recorded now. False when it
 // must be drawn at once (one drawing thread, reference drawing, the mask
@@ -41,8 +41,9 @@ extern bool kitDrawsPending;
 inline bool kitDrawRecordable(const KitView& target, const KitView& source) {
   return (kitDrawsPending || kitDrawSplitting) && kitDrawRecordableNow(target, source);
 }
-// Record a draw kitDrawRecordable accepted.
-void kitRecordBlit(const KitBlitDraw& draw);
+// Record a draw kitDrawRecordable accepted; op is the one kitPrepareSpan
+// gave for it.
+void kitRecordBlit(const KitBlitDraw& draw, const KitSpanOp& op);
 void kitRecordTextured(const KitTexturedDraw& draw);
 
 // Draws everything recorded, now.

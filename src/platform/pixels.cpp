@@ -130,7 +130,12 @@ bool kitDrawSourceView(int32_t graph, KitView& out) {
   return true;
 }
 
-bool kitDrawTargetView(KitView& out) { return writableView(kitGetDrawTarget(), out); }
+bool kitDrawTargetView(KitView& out) {
+  // The back buffer, the usual target, needs no handle lookup.
+  const int32_t target = kitDrawState().target;
+  if (target == kKitBackBuffer) return viewOf(target, out);
+  return writableView(kitGetDrawTarget(), out);
+}
 
 KitPixels& kitBackBufferPixels() {
   kitFlushDraws();
