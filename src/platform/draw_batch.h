@@ -1,17 +1,21 @@
 #pragma once
 // Frames of many small draws spread over the drawing threads. While more
 // than one thread draws, graph draws onto one target are recorded rather
-// than drawn; the next flush splits the target into bands of rows and each
-// thread replays every recorded draw that reaches its band, clipped to it.
-// A pixel sees the same draws in the same order whatever the split, and
-// the kernels treat rows independently, so the pixels never depend on the
-// number of bands or threads.
+// than drawn, each noted in the bands of target rows it reaches. Worker
+// threads (band_workers.h) replay the bands while recording goes on: the
+// recording thread hands its draws over in runs, and a band is replayed
+// by one thread at a time, in order, each draw clipped to the band. The
+// next flush hands over the rest and draws it with the workers. A pixel
+// sees the same draws in the same order whatever the split, and the
+// kernels treat rows independently, so the pixels never depend on the
+// number of bands or threads, nor on when a band was replayed.
 //
-// Anything that reads or writes pixels other than a recorded draw first
-// flushes: kitGraphView, kitTargetView and kitBackBufferPixels do so, as do
-// refilling and releasing a graph, changing the screen size, the thread
-// count or the kernels. Drawing, like the draw state itself, belongs to one
-// thread at a time.
+// Replaying threads write the target and read the sources while the
+// recording thread goes on, so anything that reads or writes pixels other
+// than a recorded draw first flushes: kitGraphView, kitTargetView and
+// kitBackBufferPixels do so, as do refilling and releasing a graph,
+// changing the screen size, the thread count or the kernels. Drawing, like
+// the draw state itself, belongs to one thread at a time.
 
 #include <cstdint>
 
