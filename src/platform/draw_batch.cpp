@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -162,6 +163,12 @@ bool allReplayed(const Batch& b) {
 
 void start(Batch& b, const KitView& target) {
   const int workers = kitDrawThreads() - 1;
+  if (!b.workers) {
+    // Workers must not still be drawing while the program ends and the
+    // back buffer goes away: the last recorded draws are finished first.
+    // Registered after the back buffer was made, this runs before it goes.
+    std::atexit([] { kitFlushDraws(); });
+  }
   if (!b.workers || b.workers->workers() != workers) {
     b.workers.reset();
     b.workers = std::make_unique<KitBandWorkers>(workers, workerDrain, b.activeBands);

@@ -181,3 +181,24 @@ TEST_F(DrawBatchTest, AScreenSizeChangeComesAfterTheRecordedDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program that ends with draws still recorded: the workers must not go
+// on drawing into a back buffer the ending program has freed.
+TEST(DrawBatchExit, EndingWithRecordedDrawsIsClean) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        kitSetScreenMode(1280, 720, 32, 60);
+        kitSetDrawThreads(4);
+        std::mt19937 rng(3);
+        const int32_t g = noiseGraph(rng, 256, 256, true);
+        kitSetDrawFilter(1);
+        for (int i = 0; i < 400; ++i) kitDrawGraphRotated(640.0, 360.0, 4.0, i * 0.01, g, 1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
