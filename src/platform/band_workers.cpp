@@ -12,6 +12,10 @@ namespace {
 // again while the batch lasts: about the time a run of draws takes to
 // record.
 constexpr auto kLookAgain = std::chrono::microseconds(20);
+// Looks that find nothing before a worker waits to be woken again, so a
+// batch left open without new draws (a program waiting between draws)
+// costs no processor time.
+constexpr int kPatience = 100;
 
 }  // namespace
 
@@ -53,9 +57,8 @@ void KitBandWorkers::work(int worker) {
       if (stop_) return;
       seen = wakes_;
     }
-    for (;;) {
-      while (drain_(worker)) {
-      }
+    for (int idle = 0; idle < kPatience; ++idle) {
+      while (drain_(worker)) idle = 0;
       if (active_.load(std::memory_order_acquire) == 0) break;
       std::this_thread::sleep_for(kLookAgain);
     }

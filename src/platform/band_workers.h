@@ -1,11 +1,11 @@
 #pragma once
 // The threads that replay recorded draws band by band while the drawing
-// thread goes on recording (draw_batch.h). Woken once when a batch of
-// draws starts handing work over, they drain whatever bands have draws
-// waiting and look again after a short sleep until the batch ends, then
-// wait to be woken again. The drawing thread thus makes one wake-up call
-// per batch rather than one per run of draws, and the workers are awake
-// when the flush comes.
+// thread goes on recording (draw_batch.h). Woken when a batch of draws
+// starts handing work over, they drain whatever bands have draws waiting
+// and look again after a short sleep until the batch ends (or a long
+// while brings nothing new), then wait to be woken again. The drawing
+// thread thus makes about one wake-up call per batch rather than one per
+// run of draws, and the workers are awake when the flush comes.
 
 #include <atomic>
 #include <condition_variable>
