@@ -71,6 +71,7 @@ struct Batch {
   uint64_t bandScale = uint64_t{1} << 32;
   std::unique_ptr<Band[]> band = std::make_unique<Band[]>(kMaxBands);
   std::unique_ptr<KitBandWorkers> workers;
+  int workerCount = 0;
   alignas(64) std::atomic<int> activeBands{0};  // bands the workers look at; 0 between batches
   // The recording thread's own.
   alignas(64) int64_t work = 0;  // recorded since the batch began
@@ -147,8 +148,7 @@ bool workerDrain(int worker) {
   const Batch& b = batch();
   const int n = b.activeBands.load(std::memory_order_acquire);
   if (n == 0) return false;
-  const int workers = b.workers ? b.workers->workers() : 1;
-  return replayPass(b, (worker + 1) * n / (workers + 1));
+  return replayPass(b, (worker + 1) * n / (b.workerCount + 1));
 }
 
 bool allReplayed(const Batch& b) {
@@ -173,6 +173,7 @@ void start(Batch& b, const KitView& target) {
     b.workers.reset();
     b.workers = std::make_unique<KitBandWorkers>(workers, workerDrain, b.activeBands);
   }
+  b.workerCount = workers;
   b.target = target;
   const int wanted = b.wantedBands > 0 ? b.wantedBands : kitDrawThreads() * 4;
   b.bands = std::clamp(wanted, 1, std::clamp(target.height, 1, kMaxBands));
