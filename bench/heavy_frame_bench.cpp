@@ -4,8 +4,11 @@
 // turned with bilinear sampling, some added, some with brightness offsets.
 // The frame is made from a fixed seed, so every run draws the same pixels.
 // Each row reports the frame time beside a memcpy of the frame's bytes in
-// the same run ("x_memcpy": memcpy's time over the frame's). The small-draw
-// row gives the cost of one 8 x 8 draw call.
+// the same run ("x_memcpy": memcpy's time over the frame's) and, as
+// "flush_ms", the part spent finishing the recorded draws at the frame's
+// end (with the pool the rest went on recording them while the workers
+// replayed). The small-draw rows give the cost of one 8 x 8 draw call,
+// drawn at once and recorded for the pool.
 
 #include <benchmark/benchmark.h>
 
