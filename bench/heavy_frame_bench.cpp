@@ -4,11 +4,15 @@
 // turned with bilinear sampling, some added, some with brightness offsets.
 // The frame is made from a fixed seed, so every run draws the same pixels.
 // Each row reports the frame time beside a memcpy of the frame's bytes in
-// the same run ("x_memcpy": memcpy's time over the frame's). The small-draw
-// row gives the cost of one 8 x 8 draw call.
+// the same run ("x_memcpy": memcpy's time over the frame's) and, as
+// "flush_ms", the part spent finishing the recorded draws at the frame's
+// end (with the pool the rest went on recording them while the workers
+// replayed). The small-draw rows give the cost of one 8 x 8 draw call,
+// drawn at once and recorded for the pool.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -150,8 +154,6 @@ void drawFrame(const Frame& f) {
   }
   kitSetDrawBrightness(255, 255, 255);
   kitSetBlendMode(0, 255);
-  // As presenting the frame would: draws recorded for the threads run now.
-  kitFlushDraws();
 }
 
 void heavyFrame(benchmark::State& state, int threads) {
@@ -160,8 +162,17 @@ void heavyFrame(benchmark::State& state, int threads) {
   kitSetDrawThreads(threads);
   Frame f = makeFrame();
   LoopClock clock;
-  for (auto _ : state) drawFrame(f);
+  double flushing = 0;
+  for (auto _ : state) {
+    drawFrame(f);
+    // As presenting the frame would: draws recorded for the threads run now.
+    const auto from = std::chrono::steady_clock::now();
+    kitFlushDraws();
+    flushing += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+  }
   reportBesideMemcpy(state, clock, size_t{kW} * kH * 4);
+  // The time the frame's recorded draws took to replay at the end.
+  state.counters["flush_ms"] = state.iterations() > 0 ? flushing * 1e3 / double(state.iterations()) : 0;
   kitSetDrawThreads(0);
   kitDeleteAllGraphs();
 }
@@ -169,26 +180,39 @@ void heavyFrame(benchmark::State& state, int threads) {
 void BM_HeavyFrameOneThread(benchmark::State& state) { heavyFrame(state, 1); }
 void BM_HeavyFramePool(benchmark::State& state) { heavyFrame(state, 0); }
 
-// 10000 draws of an 8 x 8 chip with alpha: the fixed cost of a draw call.
-void BM_SmallDrawCall(benchmark::State& state) {
+// 10000 draws of an 8 x 8 chip with alpha: the fixed cost of a draw call,
+// drawn at once on one thread or, with the pool, recorded for the bands
+// ("record_ns": a recorded call before the flush that draws them).
+void smallDrawCalls(benchmark::State& state, int threads) {
   kitSetScreenMode(kW, kH, 32, 60);
   kitSetDrawTarget(-2);
-  kitSetDrawThreads(1);
+  kitSetDrawThreads(threads);
   kitSetBlendMode(1, 255);
   std::mt19937 rng(8);
   int32_t chip = makeGraph(8, 8, rng, true, 1);
   constexpr int kCalls = 10000;
   LoopClock clock;
-  for (auto _ : state)
+  double recording = 0;
+  for (auto _ : state) {
+    const auto from = std::chrono::steady_clock::now();
     for (int i = 0; i < kCalls; ++i) kitDrawGraph((i * 8) % kW, ((i * 8) / kW * 8) % kH, chip, 1);
+    recording += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    kitFlushDraws();
+  }
   state.counters["ns_per_call"] = clock.secondsPerIteration(state) * 1e9 / kCalls;
+  if (threads != 1 && state.iterations() > 0)
+    state.counters["record_ns"] = recording * 1e9 / kCalls / double(state.iterations());
   kitSetBlendMode(0, 255);
   kitSetDrawThreads(0);
   kitDeleteAllGraphs();
 }
 
+void BM_SmallDrawCall(benchmark::State& state) { smallDrawCalls(state, 1); }
+void BM_SmallDrawCallPool(benchmark::State& state) { smallDrawCalls(state, 0); }
+
 BENCHMARK(BM_HeavyFrameOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeavyFramePool)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallDrawCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SmallDrawCallPool)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

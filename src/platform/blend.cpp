@@ -375,65 +375,66 @@ bool& referenceDrawing() {
 
 namespace {
 
-// What the kernels of a draw depend on; draws in a row mostly share it.
-struct SpanKey {
-  int mode = -1, param = 0, red = 0, green = 0, blue = 0;
-  bool useAlpha = false, alphaTarget = false, maskOn = false, vector = false, premultiplied = false;
-  bool operator==(const SpanKey&) const = default;
-};
-
-KitSpanOp prepare(const SpanKey& key) {
+KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool maskOn, bool vector,
+                  bool premultiplied) {
   KitSpanOp op;
-  op.mode = key.mode;
+  op.mode = st.blendMode;
   // Mode 0 draws the source as it is; its parameter has no meaning.
-  op.param = key.mode == 0 ? 256 : to256(uint32_t(key.param));
-  op.red = to256(uint32_t(key.red));
-  op.green = to256(uint32_t(key.green));
-  op.blue = to256(uint32_t(key.blue));
-  op.useAlpha = key.useAlpha;
-  op.maskOn = key.maskOn;
-  op.premultiplied = key.premultiplied;
+  op.param = st.blendMode == 0 ? 256 : to256(uint32_t(st.blendParam));
+  op.red = to256(uint32_t(st.red));
+  op.green = to256(uint32_t(st.green));
+  op.blue = to256(uint32_t(st.blue));
+  op.useAlpha = useAlpha;
+  op.maskOn = maskOn;
+  op.premultiplied = premultiplied;
   op.nothing = op.param == 0;
   bool bright = op.red != 256 || op.green != 256 || op.blue != 256;
-  if (key.premultiplied) {
+  if (premultiplied) {
     // Only ever prepared without the mask screen and onto opaque targets.
-    op.plain = op.masked = pickPremultiplied<AsSpan>(op.mode, bright, key.vector);
-    op.rect = pickPremultiplied<AsRect>(op.mode, bright, key.vector);
+    op.plain = op.masked = pickPremultiplied<AsSpan>(op.mode, bright, vector);
+    op.rect = pickPremultiplied<AsRect>(op.mode, bright, vector);
     return op;
   }
-  op.plain = pick<AsSpan>(op.mode, key.alphaTarget, key.useAlpha, bright, false, key.vector);
-  op.masked = pick<AsSpan>(op.mode, key.alphaTarget, key.useAlpha, bright, true, key.vector);
-  op.rect = pick<AsRect>(op.mode, key.alphaTarget, key.useAlpha, bright, false, key.vector);
+  op.plain = pick<AsSpan>(op.mode, alphaTarget, useAlpha, bright, false, vector);
+  op.masked = pick<AsSpan>(op.mode, alphaTarget, useAlpha, bright, true, vector);
+  op.rect = pick<AsRect>(op.mode, alphaTarget, useAlpha, bright, false, vector);
   return op;
 }
 
-// The kernels are picked again only when the draw state changed.
-const KitSpanOp& prepared(const SpanKey& key) {
-  thread_local SpanKey lastKey;
-  thread_local KitSpanOp last;
-  if (!(key == lastKey)) {
-    last = prepare(key);
-    lastKey = key;
-  }
-  return last;
-}
+// Kinds 0-3: straight sources, by alpha use and target alpha; kind 4: a
+// premultiplied source onto an opaque target.
+constexpr int kPremultipliedKind = 4;
 
-SpanKey keyOf(bool useAlpha, const KitView& target, bool premultiplied) {
-  const KitDrawState& st = kitDrawState();
-  return SpanKey{st.blendMode, st.blendParam, st.red, st.green, st.blue, useAlpha,
-                 target.alpha, kitMaskScreenActive(), !referenceDrawing(), premultiplied};
+// The kernels are picked again only after the draw state changed; until
+// then each kind of draw reuses its operation.
+const KitSpanOp& prepared(int kind, bool useAlpha, bool alphaTarget) {
+  struct Picked {
+    uint32_t changes = 0;
+    uint8_t ready = 0;  // a bit per kind picked since the last change
+    KitSpanOp ops[kPremultipliedKind + 1];
+  };
+  thread_local Picked picked;
+  if (picked.changes != kitDrawStateChanges) {
+    picked.changes = kitDrawStateChanges;
+    picked.ready = 0;
+  }
+  if (!(picked.ready & (1u << kind))) {
+    picked.ops[kind] = prepare(kitDrawState(), useAlpha, alphaTarget, kitMaskScreenActive(), !referenceDrawing(),
+                               kind == kPremultipliedKind);
+    picked.ready |= static_cast<uint8_t>(1u << kind);
+  }
+  return picked.ops[kind];
 }
 
 }  // namespace
 
 const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target) {
-  return prepared(keyOf(useAlpha, target, false));
+  return prepared((useAlpha ? 2 : 0) | (target.alpha ? 1 : 0), useAlpha, target.alpha);
 }
 
 const KitSpanOp* kitPreparePremultipliedSpan(const KitView& target) {
-  const SpanKey key = keyOf(true, target, true);
-  if (key.alphaTarget || key.maskOn || !key.vector) return nullptr;
-  const KitSpanOp& op = prepared(key);
+  if (target.alpha || kitMaskScreenActive() || referenceDrawing()) return nullptr;
+  const KitSpanOp& op = prepared(kPremultipliedKind, true, false);
   return op.plain ? &op : nullptr;
 }
 
@@ -475,12 +476,14 @@ uint32_t* kitScratchRow(int slot, int n) {
 void kitSetReferenceDrawing(bool on) {
   kitFlushDraws();
   referenceDrawing() = on;
+  kitNoteDrawStateChange();
   kitDrawSplitting = !on && kitDrawThreads() > 1;
 }
 
 bool kitSetAvx2Drawing(bool on) {
   kitFlushDraws();
   avx2On = on && avx2Supported;
+  kitNoteDrawStateChange();
   return avx2On;
 }
 

@@ -1,17 +1,21 @@
 #pragma once
 // Frames of many small draws spread over the drawing threads. While more
 // than one thread draws, graph draws onto one target are recorded rather
-// than drawn; the next flush splits the target into bands of rows and each
-// thread replays every recorded draw that reaches its band, clipped to it.
-// A pixel sees the same draws in the same order whatever the split, and
-// the kernels treat rows independently, so the pixels never depend on the
-// number of bands or threads.
+// than drawn, each noted in the bands of target rows it reaches. Worker
+// threads (band_workers.h) replay the bands while recording goes on: the
+// recording thread hands its draws over in runs, and a band is replayed
+// by one thread at a time, in order, each draw clipped to the band. The
+// next flush hands over the rest and draws it with the workers. A pixel
+// sees the same draws in the same order whatever the split, and the
+// kernels treat rows independently, so the pixels never depend on the
+// number of bands or threads, nor on when a band was replayed.
 //
-// Anything that reads or writes pixels other than a recorded draw first
-// flushes: kitGraphView, kitTargetView and kitBackBufferPixels do so, as do
-// refilling and releasing a graph, changing the screen size, the thread
-// count or the kernels. Drawing, like the draw state itself, belongs to one
-// thread at a time.
+// Replaying threads write the target and read the sources while the
+// recording thread goes on, so anything that reads or writes pixels other
+// than a recorded draw first flushes: kitGraphView, kitTargetView and
+// kitBackBufferPixels do so, as do refilling and releasing a graph,
+// changing the screen size, the thread count or the kernels. Drawing, like
+// the draw state itself, belongs to one thread at a time.
 
 #include <cstdint>
 
@@ -19,9 +23,9 @@
 #include "platform/pixels.h"
 #include "platform/raster.h"
 
-// An unscaled copy of source rows onto a target rectangle.
+// An unscaled copy of source rows onto a target rectangle; the operation
+// it blends with is kept beside it (draws in a row mostly share one).
 struct KitBlitDraw {
-  KitSpanOp op;
   const uint32_t* src = nullptr;  // the source pixel for target (x0, y0)
   int srcPitch = 0;               // pixels from one source row to the next (negative walks up)
   bool flipX = false;             // read the source right to left from src
@@ -30,7 +34,7 @@ struct KitBlitDraw {
 };
 
 // Draws the target rows [from, to) of a blit (clipped to its own rows).
-void kitBlitRows(const KitBlitDraw& draw, const KitView& target, int from, int to);
+void kitBlitRows(const KitBlitDraw& draw, const KitSpanOp& op, const KitView& target, int from, int to);
 
 // Whether a draw from source onto target is recorded now. False when it
 // must be drawn at once (one drawing thread, reference drawing, the mask
@@ -41,8 +45,9 @@ extern bool kitDrawsPending;
 inline bool kitDrawRecordable(const KitView& target, const KitView& source) {
   return (kitDrawsPending || kitDrawSplitting) && kitDrawRecordableNow(target, source);
 }
-// Record a draw kitDrawRecordable accepted.
-void kitRecordBlit(const KitBlitDraw& draw);
+// Record a draw kitDrawRecordable accepted; op is the one kitPrepareSpan
+// gave for it.
+void kitRecordBlit(const KitBlitDraw& draw, const KitSpanOp& op);
 void kitRecordTextured(const KitTexturedDraw& draw);
 
 // Draws everything recorded, now.

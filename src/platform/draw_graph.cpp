@@ -30,7 +30,6 @@ int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha,
     return 0;
   }
   KitBlitDraw d;
-  d.op = op;
   d.x0 = x0;
   d.y0 = y0;
   d.n = x1 - x0;
@@ -39,10 +38,10 @@ int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha,
   d.srcPitch = flipY ? -src.pitch : src.pitch;
   d.src = src.row(flipY ? src.height - 1 - (y0 - y) : y0 - y) + (flipX ? src.width - 1 - (x0 - x) : x0 - x);
   if (record) {
-    kitRecordBlit(d);
+    kitRecordBlit(d, op);
     return 0;
   }
-  kitForRows(y0, y1, int64_t{d.n} * d.rows, [&](int from, int to) { kitBlitRows(d, target, from, to); });
+  kitForRows(y0, y1, int64_t{d.n} * d.rows, [&](int from, int to) { kitBlitRows(d, op, target, from, to); });
   return 0;
 }
 

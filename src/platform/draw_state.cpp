@@ -4,15 +4,13 @@
 
 #include "platform/pixels.h"
 
+KitDrawState kitCurrentDrawState;
+uint32_t kitDrawStateChanges = 0;
+
 namespace {
-KitDrawState& state() {
-  static KitDrawState s;
-  return s;
-}
+KitDrawState& state() { return kitCurrentDrawState; }
 int clamp255(int v) { return std::clamp(v, 0, 255); }
 }  // namespace
-
-const KitDrawState& kitDrawState() { return state(); }
 
 int kitSetBlendMode(int mode, int param) {
   switch (mode) {
@@ -21,6 +19,7 @@ int kitSetBlendMode(int mode, int param) {
   }
   state().blendMode = mode;
   state().blendParam = clamp255(param);
+  kitNoteDrawStateChange();
   return 0;
 }
 
@@ -28,6 +27,7 @@ int kitSetDrawBrightness(int red, int green, int blue) {
   state().red = clamp255(red);
   state().green = clamp255(green);
   state().blue = clamp255(blue);
+  kitNoteDrawStateChange();
   return 0;
 }
 

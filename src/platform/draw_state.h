@@ -15,7 +15,16 @@ struct KitDrawState {
   int32_t target = -2;  // -2 the back buffer, else a drawable graph
 };
 
-const KitDrawState& kitDrawState();
+// Read on every draw, so without a call.
+extern KitDrawState kitCurrentDrawState;
+inline const KitDrawState& kitDrawState() { return kitCurrentDrawState; }
+
+// Counts the changes to anything a draw's kernels are picked by: the blend
+// mode and parameter, the brightness, the mask screen switched on or off,
+// reference drawing. A draw whose count has not moved reuses the kernels
+// it was last given (see kitPrepareSpan).
+extern uint32_t kitDrawStateChanges;
+inline void kitNoteDrawStateChange() { ++kitDrawStateChanges; }
 
 // Unknown modes are refused (-1) and leave the state as it was; the
 // parameter is clamped to 0..255.

@@ -1,17 +1,16 @@
 #include "platform/handle_slots.h"
 
-KitHandleSlots::KitHandleSlots()
-    : directory_(static_cast<std::atomic<Page*>*>(std::calloc(kPages, sizeof(std::atomic<Page*>)))) {}
+constinit KitHandleSlots kitHandleSlotTable;
 
 void KitHandleSlots::fill(int32_t handle, int type, KitObject* object) {
   std::atomic<Page*>& entry = directory_[handle >> kPageBits];
   Page* page = entry.load(std::memory_order_relaxed);
   if (!page) {
-    if (free_.empty()) {
+    if (!free_) {
       page = new Page;
     } else {
-      page = free_.back();
-      free_.pop_back();
+      page = free_;
+      free_ = page->nextFree;
     }
     entry.store(page, std::memory_order_release);
   }
@@ -33,6 +32,7 @@ void KitHandleSlots::empty(int32_t handle, int32_t nextHandle) {
   s.object.store(nullptr, std::memory_order_relaxed);
   if (--page->live == 0 && (handle >> kPageBits) != (nextHandle >> kPageBits)) {
     entry.store(nullptr, std::memory_order_release);
-    free_.push_back(page);
+    page->nextFree = free_;
+    free_ = page;
   }
 }

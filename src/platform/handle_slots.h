@@ -11,17 +11,18 @@
 // for a later range and is never given back to the system, so a reader
 // holding a stale page pointer still reads valid memory (and finds
 // another handle there).
+//
+// The table is one object initialised at compile time and never torn down,
+// so a lookup needs no guard and objects released at exit still find it.
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <vector>
 
 struct KitObject;
 
 class KitHandleSlots {
  public:
-  KitHandleSlots();  // never destroyed: the table lives as long as the process
+  constexpr KitHandleSlots() = default;
 
   // nextHandle: the table's next handle, so the page still being handed
   // out is kept even when all its handles are gone.
@@ -52,7 +53,11 @@ class KitHandleSlots {
   struct Page {
     Slot slots[1 << kPageBits];
     int live = 0;
+    Page* nextFree = nullptr;
   };
-  std::atomic<Page*>* directory_;  // zeroed pages of the system, touched as handles grow
-  std::vector<Page*> free_;
+  std::atomic<Page*> directory_[kPages]{};  // zeroed pages of the system, touched as handles grow
+  Page* free_ = nullptr;                    // pages whose handles are all gone
 };
+
+// The process's slots, filled and emptied by the handle table (handles.h).
+extern KitHandleSlots kitHandleSlotTable;

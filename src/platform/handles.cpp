@@ -1,7 +1,5 @@
 #include "platform/handles.h"
 
-#include "platform/handle_slots.h"
-
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +14,7 @@ struct Entry {
 struct HandleTable {
   std::mutex lock;
   std::unordered_map<int32_t, Entry> entries;
-  KitHandleSlots slots;
+  KitHandleSlots& slots = kitHandleSlotTable;
   int32_t nextHandle = 1;
   int nextCustomType = static_cast<int>(KitHandleType::Count) + 1;
 };
@@ -63,11 +61,6 @@ int kitReleaseHandle(int32_t handle) {
   // Destroyed outside the lock: an object may release handles it owns.
   doomed.reset();
   return 0;
-}
-
-// Without the lock (see handle_slots.h).
-KitObject* kitHandleObject(int32_t handle, KitHandleType type) {
-  return table().slots.find(handle, static_cast<int>(type));
 }
 
 KitHandleType kitHandleTypeOf(int32_t handle) {

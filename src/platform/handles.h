@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/handle_slots.h"
+
 // Base of every object that lives behind a handle. Releasing a handle
 // destroys its object, so owned resources are freed by the destructor.
 struct KitObject {
@@ -46,8 +48,12 @@ int32_t kitNewHandle(KitHandleType type, std::unique_ptr<KitObject> object);
 // Releases any handle. 0 on success, -1 for a stale, unknown or invalid one.
 int kitReleaseHandle(int32_t handle);
 
-// The object behind a handle when it is live and of the given type.
-KitObject* kitHandleObject(int32_t handle, KitHandleType type);
+// The object behind a handle when it is live and of the given type. Taken
+// without the lock (see handle_slots.h): draws look their graph up on
+// every call.
+inline KitObject* kitHandleObject(int32_t handle, KitHandleType type) {
+  return kitHandleSlotTable.find(handle, static_cast<int>(type));
+}
 template <class T>
 T* kitHandleAs(int32_t handle, KitHandleType type) {
   return static_cast<T*>(kitHandleObject(handle, type));

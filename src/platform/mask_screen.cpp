@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/draw_state.h"
 #include "platform/graph.h"
 #include "platform/image_codec.h"
 #include "platform/pixels.h"
+
+bool kitMaskScreenOn = false;
 
 namespace {
 
@@ -19,6 +22,15 @@ struct MaskScreen {
 MaskScreen& screen() {
   static MaskScreen m;
   return m;
+}
+
+// Draws pick their kernels with the mask in mind, so switching it on or
+// off is a change of the draw state.
+void noteActive() {
+  const bool on = screen().exists && screen().enabled;
+  if (on == kitMaskScreenOn) return;
+  kitMaskScreenOn = on;
+  kitNoteDrawStateChange();
 }
 
 int32_t maskFromImage(const KitImage& image) {
@@ -44,6 +56,7 @@ int kitCreateMaskScreen() {
   m.bytes.assign(static_cast<size_t>(m.width) * m.height, 0);
   m.exists = true;
   m.enabled = true;
+  noteActive();
   return 0;
 }
 
@@ -53,11 +66,13 @@ int kitDeleteMaskScreen() {
   m.bytes.clear();
   m.bytes.shrink_to_fit();
   m.width = m.height = 0;
+  noteActive();
   return 0;
 }
 
 int kitEnableMaskScreen(int enabled) {
   screen().enabled = enabled != 0;
+  noteActive();
   return 0;
 }
 
@@ -108,8 +123,6 @@ int kitDrawMask(int x, int y, int32_t mask, int mode) {
 }
 
 int kitDeleteAllMasks() { return kitReleaseAllHandles(KitHandleType::Mask) >= 0 ? 0 : -1; }
-
-bool kitMaskScreenActive() { return screen().exists && screen().enabled; }
 
 const uint8_t* kitMaskScreenRow(int y, int& width) {
   MaskScreen& m = screen();

@@ -36,8 +36,10 @@ int kitGetMaskSize(int* width, int* height, int32_t mask);
 int kitDrawMask(int x, int y, int32_t mask, int mode);
 int kitDeleteAllMasks();
 
-// For the compositor.
-bool kitMaskScreenActive();
+// For the compositor, read on every draw: whether a mask screen exists and
+// is enabled.
+extern bool kitMaskScreenOn;
+inline bool kitMaskScreenActive() { return kitMaskScreenOn; }
 const uint8_t* kitMaskScreenRow(int y, int& width);
 // Reads one mask byte (tests); -1 outside or without a buffer.
 int kitGetMaskScreenByte(int x, int y);

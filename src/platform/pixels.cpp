@@ -18,7 +18,8 @@ KitGraph::~KitGraph() { kitFlushDraws(); }
 
 namespace {
 
-bool viewOf(const KitGraph& g, KitView& out) {
+// Inlined: every draw takes two views.
+inline __attribute__((always_inline)) bool viewOf(const KitGraph& g, KitView& out) {
   if (!g.pixels) return false;
   KitPixels& p = *g.pixels;
   // A derived view may reach past a source that was refilled smaller.
@@ -38,10 +39,8 @@ bool viewOf(const KitGraph& g, KitView& out) {
   return true;
 }
 
-KitPixels& backBufferStore() {
-  static KitPixels store;
-  return store;
-}
+KitPixels backBufferStoreNow;
+KitPixels& backBufferStore() { return backBufferStoreNow; }
 
 void sizeStore(KitPixels& p, int w, int h) {
   p.width = w;
@@ -49,13 +48,9 @@ void sizeStore(KitPixels& p, int w, int h) {
   p.data.assign(static_cast<size_t>(w) * h, 0xFF000000u);
 }
 
-KitPixels& backBuffer() {
-  KitPixels& p = backBufferStore();
-  // Follows the screen mode: a new size gives a new, black back buffer.
+// A new screen size gives a new, black back buffer.
+__attribute__((noinline)) KitPixels& resizeBackBuffer(KitPixels& p) {
   int w = kitGetScreenWidth(), h = kitGetScreenHeight();
-  // Every draw asks: the size unchanged is the answer nearly always (a
-  // store only ever takes an allowed size).
-  if (p.width == w && p.height == h && !p.data.empty()) return p;
   if (!kitImageSizeAllowed(w, h)) {
     w = 640;
     h = 480;
@@ -68,7 +63,16 @@ KitPixels& backBuffer() {
   return p;
 }
 
-bool viewOf(int32_t graph, KitView& out) {
+// Follows the screen mode. Every draw asks: the size unchanged is the
+// answer nearly always (a store only ever takes an allowed size).
+inline __attribute__((always_inline)) KitPixels& backBuffer() {
+  KitPixels& p = backBufferStore();
+  if (p.width == kitGetScreenWidth() && p.height == kitGetScreenHeight() && !p.data.empty()) [[likely]]
+    return p;
+  return resizeBackBuffer(p);
+}
+
+inline __attribute__((always_inline)) bool viewOf(int32_t graph, KitView& out) {
   if (graph == kKitBackBuffer) {
     KitPixels& p = backBuffer();
     out = KitView{p.data.data(), p.width, p.width, p.height, 0, 0, false};
@@ -104,7 +108,7 @@ void kitLearnOpaque(KitPixels& p) {
 }
 
 bool kitStoreOpaque(KitPixels& p) {
-  if (p.opaque < 0) {
+  if (p.opaque < 0) [[unlikely]] {
     kitFlushDraws();  // recorded draws may still change the store
     kitLearnOpaque(p);
   }
@@ -132,7 +136,12 @@ bool kitDrawSourceView(int32_t graph, KitView& out) {
   return true;
 }
 
-bool kitDrawTargetView(KitView& out) { return writableView(kitGetDrawTarget(), out); }
+bool kitDrawTargetView(KitView& out) {
+  // The back buffer, the usual target, needs no handle lookup.
+  const int32_t target = kitDrawState().target;
+  if (target == kKitBackBuffer) return viewOf(target, out);
+  return writableView(kitGetDrawTarget(), out);
+}
 
 KitPixels& kitBackBufferPixels() {
   kitFlushDraws();

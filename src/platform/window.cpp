@@ -15,6 +15,8 @@
 #include "platform/text_input_sink.h"
 #include "platform/wait_pump.h"
 
+KitScreenSize kitScreenSize;
+
 namespace {
 
 struct WindowSettings {
@@ -155,6 +157,7 @@ int kitSetScreenMode(int width, int height, int colourDepth, int refreshRate) {
   WindowSettings& w = state().settings;
   w.screenWidth = width;
   w.screenHeight = height;
+  kitScreenSize = {width, height};
   w.colourDepth = colourDepth;
   w.refreshRate = refreshRate;
   applyWindowSize();
@@ -445,8 +448,6 @@ void kitRequestClose() {
   state().closeRequested = true;
 }
 
-int kitGetScreenWidth() { return state().settings.screenWidth; }
-int kitGetScreenHeight() { return state().settings.screenHeight; }
 
 void kitGetWindowPixelSize(int* width, int* height) {
   WindowState& s = state();

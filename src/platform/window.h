@@ -88,9 +88,15 @@ struct KitDisplayBounds {
 // nearest to it when none does (the first of equals); 0 without displays.
 int kitDisplayNearestPoint(int x, int y, const KitDisplayBounds* displays, int count);
 
-// The size of the screen in game pixels, as set by kitSetScreenMode.
-int kitGetScreenWidth();
-int kitGetScreenHeight();
+// The size of the screen in game pixels, as set by kitSetScreenMode; the
+// back buffer follows it, and every draw onto it asks.
+struct KitScreenSize {
+  int width = 640;
+  int height = 480;
+};
+extern KitScreenSize kitScreenSize;
+inline int kitGetScreenWidth() { return kitScreenSize.width; }
+inline int kitGetScreenHeight() { return kitScreenSize.height; }
 // The size of the window's drawable area in real pixels.
 void kitGetWindowPixelSize(int* width, int* height);
 

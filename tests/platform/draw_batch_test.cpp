@@ -3,8 +3,10 @@
 // the number of bands and threads, and everything that reads or changes
 // pixels between draws must see the draws made before it.
 
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "graphics_fixture.h"
 #include "platform/blend.h"
@@ -178,6 +180,47 @@ TEST_F(DrawBatchTest, AScreenSizeChangeComesAfterTheRecordedDraws) {
   ASSERT_EQ(kitGetGraphSize(-2, &w, &h), 0);
   EXPECT_EQ(w, 64);
   EXPECT_EQ(kitGetGraphPixel(-2, 5, 5), 0xFF000000u);
+}
+
+// A batch left open a long while (the workers give up looking and wait to
+// be woken) goes on with the draws recorded after the pause.
+TEST_F(DrawBatchTest, DrawsAfterAPauseAreStillReplayed) {
+  auto frame = [](bool pause) {
+    std::mt19937 rng(12);
+    const int32_t g = noiseGraph(rng, 64, 64, true);
+    kitSetDrawTarget(-2);
+    kitClearDrawTarget();
+    kitSetBlendMode(1, 200);
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 40; ++i) kitDrawGraph((i * 37 + round * 11) % kFrameW - 20, (i * 23) % kFrameH - 20, g, 1);
+      if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kitSetBlendMode(0, 255);
+    std::vector<uint32_t> px = screenPixels();
+    kitDeleteAllGraphs();
+    return px;
+  };
+  kitSetDrawThreads(1);
+  const std::vector<uint32_t> serial = frame(false);
+  kitSetDrawThreads(4);
+  EXPECT_EQ(frame(true), serial);
+}
+
+// A program that ends with draws still recorded: the workers must not go
+// on drawing into a back buffer the ending program has freed.
+TEST(DrawBatchExit, EndingWithRecordedDrawsIsClean) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        kitSetScreenMode(1280, 720, 32, 60);
+        kitSetDrawThreads(4);
+        std::mt19937 rng(3);
+        const int32_t g = noiseGraph(rng, 256, 256, true);
+        kitSetDrawFilter(1);
+        for (int i = 0; i < 400; ++i) kitDrawGraphRotated(640.0, 360.0, 4.0, i * 0.01, g, 1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

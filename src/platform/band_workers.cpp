@@ -1,0 +1,66 @@
+#include "platform/band_workers.h"
+
+#include <chrono>
+
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
+namespace {
+
+// How long a worker that found nothing to draw sleeps before it looks
+// again while the batch lasts: about the time a run of draws takes to
+// record.
+constexpr auto kLookAgain = std::chrono::microseconds(20);
+// Looks that find nothing before a worker waits to be woken again, so a
+// batch left open without new draws (a program waiting between draws)
+// costs no processor time.
+constexpr int kPatience = 100;
+
+}  // namespace
+
+KitBandWorkers::KitBandWorkers(int workers, bool (*drain)(int), const std::atomic<int>& active)
+    : drain_(drain), active_(active) {
+  for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i] { work(i); });
+}
+
+KitBandWorkers::~KitBandWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void KitBandWorkers::wakeNow() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++wakes_;
+  }
+  wake_.notify_all();
+}
+
+void KitBandWorkers::work(int worker) {
+#if defined(__linux__)
+  // Short sleeps stay short: the default slack would stretch them to tens
+  // of microseconds more.
+  prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+#endif
+  uint64_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      waiting_.fetch_add(1, std::memory_order_relaxed);
+      wake_.wait(lock, [&] { return stop_ || wakes_ != seen; });
+      waiting_.fetch_sub(1, std::memory_order_relaxed);
+      if (stop_) return;
+      seen = wakes_;
+    }
+    for (int idle = 0; idle < kPatience; ++idle) {
+      while (drain_(worker)) idle = 0;
+      if (active_.load(std::memory_order_acquire) == 0) break;
+      std::this_thread::sleep_for(kLookAgain);
+    }
+  }
+}

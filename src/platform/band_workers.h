@@ -1,0 +1,44 @@
+#pragma once
+// The threads that replay recorded draws band by band while the drawing
+// thread goes on recording (draw_batch.h). Woken when a batch of draws
+// starts handing work over, they drain whatever bands have draws waiting
+// and look again after a short sleep until the batch ends (or a long
+// while brings nothing new), then wait to be woken again. The drawing
+// thread thus makes about one wake-up call per batch rather than one per
+// run of draws, and the workers are awake when the flush comes.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class KitBandWorkers {
+ public:
+  // drain(worker) replays every band it can claim and returns whether it
+  // found any; the workers keep looking while active is not 0.
+  KitBandWorkers(int workers, bool (*drain)(int worker), const std::atomic<int>& active);
+  ~KitBandWorkers();
+  KitBandWorkers(const KitBandWorkers&) = delete;
+  KitBandWorkers& operator=(const KitBandWorkers&) = delete;
+
+  int workers() const { return static_cast<int>(threads_.size()); }
+  // Wakes the workers waiting for a batch, if any; cheap when none waits.
+  void wake() {
+    if (waiting_.load(std::memory_order_relaxed) > 0) wakeNow();
+  }
+
+ private:
+  void wakeNow();
+  void work(int worker);
+
+  bool (*drain_)(int);
+  const std::atomic<int>& active_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  uint64_t wakes_ = 0;
+  bool stop_ = false;
+  std::atomic<int> waiting_{0};
+};
