@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "data/data_file_buffer.h"
@@ -86,8 +87,9 @@ DatabaseRecordError readDatabaseEntriesFrom(Source& in, DatabaseType& type) {
   return readDatabaseEntriesOneByOne(in, type);
 }
 
-// A database file of UTF-8 texts: the texts stay where they lie, in one
-// copy of the bytes of the type's entries.
+// A database file of UTF-8 texts: the texts stay where they lie in the
+// file's bytes, which the type only looks at (DatabaseTextStore::viewStored)
+// until the caller hands them over with shareView or ownView.
 inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseType& type) {
   if (!in.utf8) return readDatabaseEntriesOneByOne(in, type);
   const size_t numberCount = static_cast<size_t>(type.numberCells());
@@ -106,16 +108,18 @@ inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseT
   }
   if (in.overrun) {
     std::fill_n(type.numbers(0), type.entryCount() * numberCount, 0);
+    // The slots read so far point into bytes the store never got.
+    texts = DatabaseTextStore();
     texts.resize(type.entryCount() * textCount);
     return DatabaseRecordError::truncated;
   }
-  if (textCount > 0)
-    texts.adoptStored(reinterpret_cast<const char*>(in.bytes.data() + first), in.position - first);
+  if (textCount > 0) texts.viewStored(reinterpret_cast<const char*>(in.bytes.data() + first), in.position - first);
   return DatabaseRecordError::none;
 }
 
+// With an arena, the type's blocks come from it.
 template <class Source>
-DatabaseRecordError readDatabaseTypeFrom(Source& in, DatabaseType& type) {
+DatabaseRecordError readDatabaseTypeFrom(Source& in, DatabaseType& type, const std::shared_ptr<LoadArena>& arena = {}) {
   int32_t lead = in.readInt32();
   int32_t fieldCount = lead;
   if (lead < 0) {
@@ -138,6 +142,6 @@ DatabaseRecordError readDatabaseTypeFrom(Source& in, DatabaseType& type) {
   if (entryCount < 0 || (entryBytes == 0 && entryCount > kMaxCellessEntries))
     return DatabaseRecordError::badEntryCount;
   if (!in.expect(entryCount, entryBytes)) return DatabaseRecordError::truncated;
-  type.startEntries(numberCount, textCount, static_cast<size_t>(entryCount));
+  type.startEntries(numberCount, textCount, static_cast<size_t>(entryCount), arena);
   return readDatabaseEntriesFrom(in, type);
 }
