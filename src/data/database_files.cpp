@@ -33,6 +33,10 @@ constexpr int64_t kMinTypeBytes = 8;
 // never touched costs nothing.
 size_t arenaBytesFor(size_t fileBytes) { return 3 * fileBytes + 4096; }
 
+// The arena of a ".project" file's lists of entry names: every name takes
+// at least four bytes of the file.
+size_t nameArenaBytesFor(size_t fileBytes) { return fileBytes / 4 * sizeof(std::string) + 4096; }
+
 // Fewest bytes of a definition: its name, two counts and its memo.
 constexpr int64_t kMinDefinitionBytes = 16;
 
@@ -147,8 +151,10 @@ int loadDatabaseProject(Database& database, const std::string& stem, int32_t ver
   std::vector<TypeDefinition> definitions;
   bool intact = in.expect(count, kMinDefinitionBytes);
   if (intact) {
+    const std::shared_ptr<LoadArena> arena = std::make_shared<LoadArena>(nameArenaBytesFor(in.size()));
     definitions.resize(static_cast<size_t>(count));
     for (TypeDefinition& definition : definitions) {
+      definition.dataNames = DatabaseNameList(ArenaAllocator<std::string>(arena));
       if (!(intact = readTypeDefinition(in, definition, version))) break;
     }
   }

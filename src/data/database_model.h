@@ -108,10 +108,14 @@ class DatabaseType {
   DatabaseTextStore texts_;
 };
 
+// The names of a type's entries; a loader may take the list's block from
+// its arena (copies live on the heap).
+using DatabaseNameList = std::vector<std::string, ArenaAllocator<std::string>>;
+
 struct TypeDefinition {
   std::string name;
   std::string memo;
-  std::vector<std::string> dataNames = std::vector<std::string>(1);
+  DatabaseNameList dataNames = DatabaseNameList(1);
   std::vector<std::string> fieldNames = std::vector<std::string>(1);
   std::array<uint8_t, kMaxDatabaseFields> fieldSettings{};
   std::vector<std::string> fieldTexts = std::vector<std::string>(1);

@@ -158,7 +158,7 @@ TEST_F(DatabaseFilesTest, HandBuiltFilesReadByTheLayout) {
   const TypeDefinition& d = db.definitions[2];
   EXPECT_EQ(d.name, "type2");
   EXPECT_EQ(d.fieldNames, (std::vector<std::string>{"f0", "f1"}));
-  EXPECT_EQ(d.dataNames, (std::vector<std::string>{"data0"}));
+  EXPECT_EQ(namesOf(d.dataNames), (std::vector<std::string>{"data0"}));
   EXPECT_EQ(d.fieldSettings[99], 99);
   EXPECT_EQ(d.fieldTexts, (std::vector<std::string>{"t0", "t1"}));
   EXPECT_EQ(d.fieldTextLists[0], (std::vector<std::string>{"l0", "l1"}));
