@@ -28,6 +28,7 @@
 #include "core/globals.h"
 #include "data/database_files.h"
 #include "data/database_model.h"
+#include "data/scrambler.h"
 #include "memcpy_reference.h"
 
 namespace {
@@ -150,6 +151,22 @@ void BM_LoadDatabaseFirstInProcess(benchmark::State& state) {
   reportBesideCopy(state, best, f.bytes());
 }
 BENCHMARK(BM_LoadDatabaseFirstInProcess)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+
+// Unscrambling the .dat's bytes alone (all three streams and the sum), the
+// largest single step of a load, beside a copy of the same bytes.
+void BM_UnscrambleDatabaseBytes(benchmark::State& state) {
+  DatabaseFixture& f = fixture();
+  std::vector<uint8_t> bytes = f.dat;
+  const uint8_t seeds[3] = {0x5A, 0xC3, 0x17};
+  uint8_t checks[3] = {};
+  LoopClock clock;
+  for (auto _ : state) {
+    scrambleDataFile(bytes, 10, bytes.size(), 3, seeds, 0, checks, "");
+    benchmark::ClobberMemory();
+  }
+  reportBesideCopy(state, clock.secondsPerIteration(state), bytes.size());
+}
+BENCHMARK(BM_UnscrambleDatabaseBytes)->Unit(benchmark::kMillisecond);
 
 void BM_CopyDatabaseBytes(benchmark::State& state) {
   DatabaseFixture& f = fixture();

@@ -21,12 +21,12 @@ void referenceScramble(std::vector<uint8_t>& buffer, size_t start, size_t end, i
   }
 }
 
-// Both key generators: the AVX2 one where the processor has it and the
-// portable one.
-class ScramblerReference : public ::testing::TestWithParam<bool> {
+// Every key generator up to the widest the processor has (a wider one
+// than that falls back to the widest there is).
+class ScramblerReference : public ::testing::TestWithParam<ScramblerKernel> {
  protected:
-  void SetUp() override { setScramblerVectorKernel(GetParam()); }
-  void TearDown() override { setScramblerVectorKernel(true); }
+  void SetUp() override { setScramblerKernelLimit(GetParam()); }
+  void TearDown() override { setScramblerKernelLimit(ScramblerKernel::avx512); }
 };
 
 TEST_P(ScramblerReference, MatchesTheByteByByteDefinition) {
@@ -110,7 +110,14 @@ TEST_P(ScramblerReference, WritingSumsThePlainBytes) {
   EXPECT_EQ(checks[0], dataChecksum(plain, 4, plain.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyGenerators, ScramblerReference, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Vector" : "Portable"; });
+INSTANTIATE_TEST_SUITE_P(KeyGenerators, ScramblerReference,
+                         ::testing::Values(ScramblerKernel::portable, ScramblerKernel::avx2, ScramblerKernel::avx512),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case ScramblerKernel::portable: return "Portable";
+                             case ScramblerKernel::avx2: return "Avx2";
+                             default: return "Avx512";
+                           }
+                         });
 
 }  // namespace
