@@ -22,6 +22,13 @@
 
 class DatabaseTextStore {
  public:
+  // Where a text's bytes lie. Not cleared when made: whoever adds slots
+  // gives them their value.
+  struct Slot {
+    uint32_t offset;
+    uint32_t length;
+  };
+
   DatabaseTextStore() = default;
   // The slots come from `arena` (the loader's).
   explicit DatabaseTextStore(std::shared_ptr<LoadArena> arena) : slots_(ArenaAllocator<Slot>(std::move(arena))) {}
@@ -59,6 +66,12 @@ class DatabaseTextStore {
   void appendSlot(size_t offset, size_t length) {
     slots_.push_back(Slot{static_cast<uint32_t>(offset), static_cast<uint32_t>(length)});
   }
+  // `count` new slots at the end, unset, for the reader to fill in order.
+  Slot* appendSlots(size_t count) {
+    const size_t old = slots_.size();
+    slots_.resize(old + count);
+    return slots_.data() + old;
+  }
   // The store looks at `size` bytes at `stored` without holding them: the
   // caller keeps them alive until shareView or ownView.
   void viewStored(const char* stored, size_t size) {
@@ -77,10 +90,6 @@ class DatabaseTextStore {
   bool operator==(const DatabaseTextStore& other) const;
 
  private:
-  struct Slot {
-    uint32_t offset = 0;
-    uint32_t length = 0;
-  };
   // Offsets are 32 bits: the store never grows past this.
   static constexpr size_t kMaxStoreBytes = 0xFFFFFFFFu;
 
