@@ -6,6 +6,8 @@
 #include <optional>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/error_report.h"
 #include "data/crt_random.h"
@@ -51,6 +53,7 @@ constexpr size_t kLanes = 64;
 struct StateMap {
   uint32_t multiplier;
   uint32_t increment;
+  uint32_t apply(uint32_t state) const { return state * multiplier + increment; }
 };
 
 StateMap stepsOf(size_t steps) {
@@ -66,6 +69,17 @@ StateMap stepsOf(size_t steps) {
 }
 
 const StateMap kJump = stepsOf(kLanes);
+
+// The map of `steps` steps, by squaring: a stream may start anywhere.
+StateMap stepsAhead(uint64_t steps) {
+  StateMap result{1, 0};
+  StateMap power = stepsOf(1);
+  for (; steps != 0; steps >>= 1) {
+    if (steps & 1) result = StateMap{result.multiplier * power.multiplier, result.increment * power.multiplier + power.increment};
+    power = StateMap{power.multiplier * power.multiplier, power.increment * power.multiplier + power.increment};
+  }
+  return result;
+}
 
 // The byte a stream XORs in for a generator state: the generator's output
 // for that state, shifted.
@@ -95,6 +109,16 @@ class KeyStream {
   explicit KeyStream(uint8_t seed) {
     CrtRandom generator;
     generator.seed(seed);
+    for (uint32_t& lane : lanes_) {
+      generator.next();
+      lane = generator.state;
+    }
+  }
+  // The stream from its key number `skip` on.
+  KeyStream(uint8_t seed, uint64_t skip) {
+    const uint32_t start = stepsAhead(skip).apply(seed);
+    CrtRandom generator;
+    generator.seed(start);
     for (uint32_t& lane : lanes_) {
       generator.next();
       lane = generator.state;
@@ -380,6 +404,46 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t applyThreeStreamsA
   sums.after = static_cast<uint8_t>(sums.after + _mm512_reduce_add_epi64(after));
   return units * kFusedUnit;
 }
+
+// Below this a range is not worth a second thread.
+constexpr size_t kBytesPerPart = size_t{2} << 20;
+constexpr unsigned kMostParts = 4;
+
+// The whole 640-byte units of [start, end) split into parts of about
+// equal size, each unscrambled by its own thread with the streams started
+// at its first key. Returns the bytes done.
+size_t applyThreeStreamsInParts(uint8_t* bytes, size_t start, size_t end, const uint8_t* seeds, bool wantBefore,
+                                RangeSums& sums) {
+  const size_t units = (end - start) / kFusedUnit;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t parts =
+      std::max<size_t>(1, std::min<size_t>({(end - start) / kBytesPerPart, cores, kMostParts}));
+  std::vector<RangeSums> partSums(parts);
+  auto work = [&](size_t part) {
+    const size_t first = start + units * part / parts * kFusedUnit;
+    const size_t last = start + units * (part + 1) / parts * kFusedUnit;
+    const size_t offset = first - start;
+    KeyStream three[3] = {KeyStream(seeds[0], offset), KeyStream(seeds[1], offset / 2),
+                          KeyStream(seeds[2], offset / 5)};
+    applyThreeStreamsAvx512(bytes, first, last, three, wantBefore, partSums[part]);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t part = 1; part < parts; ++part) {
+    try {
+      helpers.emplace_back(work, part);
+    } catch (const std::system_error&) {
+      // No thread to be had: this one does the part itself.
+      work(part);
+    }
+  }
+  work(0);
+  for (std::thread& helper : helpers) helper.join();
+  for (const RangeSums& part : partSums) {
+    sums.before = static_cast<uint8_t>(sums.before + part.before);
+    sums.after = static_cast<uint8_t>(sums.after + part.after);
+  }
+  return units * kFusedUnit;
+}
 #endif
 RangeSums applyStreams(uint8_t* bytes, size_t start, size_t end, int seedCount, const uint8_t* seeds,
                        bool wantBefore) {
@@ -389,9 +453,10 @@ RangeSums applyStreams(uint8_t* bytes, size_t start, size_t end, int seedCount, 
   RangeSums sums;
 #ifdef KOVA_SCRAMBLE_AVX2
   if (seedCount == 3 && kernelInUse() == ScramblerKernel::avx512) {
-    KeyStream three[3] = {*streams[0], *streams[1], *streams[2]};
-    start += applyThreeStreamsAvx512(bytes, start, end, three, wantBefore, sums);
-    for (int k = 0; k < 3; ++k) streams[k] = three[k];
+    const size_t done = applyThreeStreamsInParts(bytes, start, end, seeds, wantBefore, sums);
+    for (int k = 0; k < 3; ++k)
+      streams[k].emplace(seeds[k], done / static_cast<size_t>(format::kScrambleStrides[k]));
+    start += done;
   }
 #endif
   for (size_t offset = start; offset < end; offset += kBlockBytes) {

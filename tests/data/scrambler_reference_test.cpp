@@ -52,6 +52,27 @@ TEST_P(ScramblerReference, MatchesTheByteByByteDefinition) {
   }
 }
 
+// Ranges of several megabytes are split into parts that each start their
+// streams part-way; the parts, the rest after them and both sums must
+// still give the definition's bytes.
+TEST_P(ScramblerReference, LongRangesInPartsMatchTheDefinition) {
+  std::mt19937 random(2024);
+  for (const size_t size : {size_t{4} << 20, (size_t{9} << 20) + 7777}) {
+    std::vector<uint8_t> buffer(size);
+    for (uint8_t& b : buffer) b = static_cast<uint8_t>(random());
+    const uint8_t seeds[3] = {0x5A, 0xC3, 0x17};
+    const size_t start = 10 + random() % 100;
+    std::vector<uint8_t> expected = buffer;
+    referenceScramble(expected, start, size, 3, seeds);
+    uint8_t sumBefore = 0;
+    for (size_t i = start; i < size; ++i) sumBefore = static_cast<uint8_t>(sumBefore + buffer[i]);
+    uint8_t checks[3] = {};
+    ASSERT_TRUE(scrambleDataFile(buffer, start, size, 3, seeds, -1, checks, ""));
+    EXPECT_EQ(checks[0], sumBefore) << size;
+    ASSERT_TRUE(buffer == expected) << size;
+  }
+}
+
 int exitCalls = 0;
 void countExit(int) { ++exitCalls; }
 
