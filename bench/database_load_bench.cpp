@@ -62,8 +62,9 @@ void BM_FirstLoadInThisProcess(benchmark::State& state) {
   // the loader reads into), from a source already in memory: what the
   // plain copy costs when its target is new to the process too.
   std::error_code ignored;
-  const size_t bytes = static_cast<size_t>(std::filesystem::file_size(std::string(folder) + kUserDatabaseStem + ".dat", ignored) +
-                                           std::filesystem::file_size(std::string(folder) + kUserDatabaseStem + ".project", ignored));
+  const std::string stem = std::string(folder) + kUserDatabaseStem;
+  const size_t bytes = static_cast<size_t>(std::filesystem::file_size(stem + ".dat", ignored) +
+                                           std::filesystem::file_size(stem + ".project", ignored));
   std::vector<uint8_t> source(bytes, 1);
   auto c0 = std::chrono::steady_clock::now();
   void* target = kitAllocLargeMemory(bytes);

@@ -17,6 +17,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "data/uninitialised_allocator.h"
+
 class LoadArena {
  public:
   // Reserves `capacity` bytes; a failed reservation leaves an arena that
@@ -46,7 +48,7 @@ class LoadArena {
 // UninitialisedAllocator: readers write every element straight after
 // sizing. Without an arena it is the heap's allocator.
 template <class T>
-struct ArenaAllocator {
+struct ArenaAllocator : DefaultInitialising {
   using value_type = T;
   using propagate_on_container_move_assignment = std::true_type;
   using propagate_on_container_swap = std::true_type;
@@ -73,15 +75,6 @@ struct ArenaAllocator {
     // Arena blocks go back with the whole arena.
     if (arena && arena->owns(block)) return;
     std::allocator<T>().deallocate(block, count);
-  }
-
-  template <class U>
-  void construct(U* place) noexcept {
-    ::new (static_cast<void*>(place)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* place, Args&&... args) {
-    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
   }
 
   template <class U>

@@ -72,11 +72,15 @@ const StateMap kJump = stepsOf(kLanes);
 
 // The map of `steps` steps, by squaring: a stream may start anywhere.
 StateMap stepsAhead(uint64_t steps) {
+  // `first` then `second`.
+  auto then = [](StateMap first, StateMap second) {
+    return StateMap{first.multiplier * second.multiplier, second.apply(first.increment)};
+  };
   StateMap result{1, 0};
   StateMap power = stepsOf(1);
   for (; steps != 0; steps >>= 1) {
-    if (steps & 1) result = StateMap{result.multiplier * power.multiplier, result.increment * power.multiplier + power.increment};
-    power = StateMap{power.multiplier * power.multiplier, power.increment * power.multiplier + power.increment};
+    if (steps & 1) result = then(result, power);
+    power = then(power, power);
   }
   return result;
 }

@@ -13,8 +13,21 @@
 
 #include "platform/large_memory.h"
 
+// The construction of such allocators: an element made without a value is
+// default-initialised, so plain numbers are left unset.
+struct DefaultInitialising {
+  template <class U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+
 template <class T, bool Large = false>
-struct UninitialisedAllocator {
+struct UninitialisedAllocator : DefaultInitialising {
   // A file of a quarter megabyte or more still asks for a block of the
   // size kitAllocLargeMemory serves in huge pages: the untouched rest of
   // the reservation costs nothing, while its few hundred 4 KiB pages
@@ -46,15 +59,6 @@ struct UninitialisedAllocator {
       std::allocator<T>().deallocate(block, count);
     else
       kitFreeLargeMemory(block, reservedBytes(count));
-  }
-
-  template <class U>
-  void construct(U* place) noexcept {
-    ::new (static_cast<void*>(place)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* place, Args&&... args) {
-    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
   }
 };
 
