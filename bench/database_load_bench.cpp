@@ -8,7 +8,10 @@
 // BM_LoadDatabaseFirstInProcess starts this program again for each
 // iteration and times the one load the new process makes, so allocations
 // and page faults of a first load count too (the files are in the page
-// cache: the disk is not measured). With KOVA_KEEP set the fixture's
+// cache: the disk is not measured). Its "x_copy" compares with a copy
+// between buffers this process has long touched, which faults nothing and
+// may sit partly in the cache; "best_x_fresh_copy" compares with one copy
+// of the same bytes into memory fresh to the child, as the load's is. With KOVA_KEEP set the fixture's
 // files stay in the temporary folder, for timing a load by hand.
 
 #include <benchmark/benchmark.h>
@@ -28,13 +31,16 @@
 #include "core/globals.h"
 #include "data/database_files.h"
 #include "data/database_model.h"
+#include "data/scrambler.h"
 #include "memcpy_reference.h"
+#include "platform/large_memory.h"
 
 namespace {
 
 constexpr const char* kFirstLoadVariable = "KOVA_BENCH_DATABASE_FIRST_LOAD";
 
 constexpr const char* kFirstLoadMarker = "first load seconds:";
+constexpr const char* kFreshCopyMarker = "fresh copy seconds:";
 
 // Run alone in the process BM_LoadDatabaseFirstInProcess starts: one load,
 // its time on standard output, and out. Elsewhere it does nothing.
@@ -52,7 +58,21 @@ void BM_FirstLoadInThisProcess(benchmark::State& state) {
   db.kind = kUserDatabase;
   const int result = loadDatabase(db, kUserDatabaseStem);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("\n%s %.9f\n", kFirstLoadMarker, result == 1 ? seconds : -1.0);
+  // The same bytes copied once into memory just as fresh (huge pages, as
+  // the loader reads into), from a source already in memory: what the
+  // plain copy costs when its target is new to the process too.
+  std::error_code ignored;
+  const std::string stem = std::string(folder) + kUserDatabaseStem;
+  const size_t bytes = static_cast<size_t>(std::filesystem::file_size(stem + ".dat", ignored) +
+                                           std::filesystem::file_size(stem + ".project", ignored));
+  std::vector<uint8_t> source(bytes, 1);
+  auto c0 = std::chrono::steady_clock::now();
+  void* target = kitAllocLargeMemory(bytes);
+  if (target != nullptr) std::memcpy(target, source.data(), bytes);
+  benchmark::DoNotOptimize(target);
+  const double copySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
+  kitFreeLargeMemory(target, bytes);
+  std::printf("\n%s %.9f\n%s %.9f\n", kFirstLoadMarker, result == 1 ? seconds : -1.0, kFreshCopyMarker, copySeconds);
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -129,13 +149,18 @@ void BM_LoadDatabaseFirstInProcess(benchmark::State& state) {
   const std::string command = std::string(kFirstLoadVariable) + "='" + f.folder + "Data/' /proc/" +
                               std::to_string(::getpid()) + "/exe --benchmark_filter=BM_FirstLoadInThisProcess";
   double best = 1e9;
+  double bestFreshCopy = 1e9;
   for (auto _ : state) {
     FILE* child = ::popen(command.c_str(), "r");
     double seconds = -1;
     char line[256];
     const size_t markerLength = std::strlen(kFirstLoadMarker);
-    while (child != nullptr && std::fgets(line, sizeof line, child) != nullptr)
+    const size_t copyMarkerLength = std::strlen(kFreshCopyMarker);
+    while (child != nullptr && std::fgets(line, sizeof line, child) != nullptr) {
       if (std::strncmp(line, kFirstLoadMarker, markerLength) == 0) seconds = std::atof(line + markerLength);
+      if (std::strncmp(line, kFreshCopyMarker, copyMarkerLength) == 0)
+        bestFreshCopy = std::min(bestFreshCopy, std::atof(line + copyMarkerLength));
+    }
     if (child) ::pclose(child);
     if (seconds < 0) {
       state.SkipWithError("the load in a new process failed");
@@ -147,9 +172,28 @@ void BM_LoadDatabaseFirstInProcess(benchmark::State& state) {
   state.counters["best_ms"] = best * 1e3;
   const double copy = memcpySeconds(f.bytes());
   state.counters["best_x_copy"] = best / copy;
+  // Beside the best copy into fresh memory, taken in the children.
+  state.counters["fresh_copy_ms"] = bestFreshCopy * 1e3;
+  state.counters["best_x_fresh_copy"] = best / bestFreshCopy;
   reportBesideCopy(state, best, f.bytes());
 }
 BENCHMARK(BM_LoadDatabaseFirstInProcess)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+
+// Unscrambling the .dat's bytes alone (all three streams and the sum), the
+// largest single step of a load, beside a copy of the same bytes.
+void BM_UnscrambleDatabaseBytes(benchmark::State& state) {
+  DatabaseFixture& f = fixture();
+  std::vector<uint8_t> bytes = f.dat;
+  const uint8_t seeds[3] = {0x5A, 0xC3, 0x17};
+  uint8_t checks[3] = {};
+  LoopClock clock;
+  for (auto _ : state) {
+    scrambleDataFile(bytes, 10, bytes.size(), 3, seeds, 0, checks, "");
+    benchmark::ClobberMemory();
+  }
+  reportBesideCopy(state, clock.secondsPerIteration(state), bytes.size());
+}
+BENCHMARK(BM_UnscrambleDatabaseBytes)->Unit(benchmark::kMillisecond);
 
 void BM_CopyDatabaseBytes(benchmark::State& state) {
   DatabaseFixture& f = fixture();

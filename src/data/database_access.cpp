@@ -263,7 +263,7 @@ bool removeDatabaseEntries(int t, int p, int n) {
   const size_t end = position + std::min(static_cast<size_t>(n), type.entryCount() - position);
   type.eraseEntries(position, end - position);
   if (TypeDefinition* definition = database.definitionOf(t)) {
-    std::vector<std::string>& names = definition->dataNames;
+    DatabaseNameList& names = definition->dataNames;
     if (position < names.size())
       names.erase(names.begin() + static_cast<std::ptrdiff_t>(position),
                   names.begin() + static_cast<std::ptrdiff_t>(std::min(end, names.size())));

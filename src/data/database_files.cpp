@@ -1,6 +1,7 @@
 #include "data/database_files.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "core/globals.h"
 #include "data/data_file_buffer.h"
@@ -8,6 +9,7 @@
 #include "data/database_access.h"
 #include "data/format_constants.h"
 #include "data/header_checks.h"
+#include "data/load_arena.h"
 #include "data/scrambler.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
@@ -25,6 +27,16 @@ constexpr size_t kVersionOffset = 10;
 
 // Fewest bytes of a type record: a field count of 0 and an entry count.
 constexpr int64_t kMinTypeBytes = 8;
+// The arena of a database file's number blocks and text slots. Every
+// number and every text takes at least four bytes of the file, and a slot
+// takes eight: three times the file's size always suffices, and what is
+// never touched costs nothing.
+size_t arenaBytesFor(size_t fileBytes) { return 3 * fileBytes + 4096; }
+
+// The arena of a ".project" file's lists of entry names: every name takes
+// at least four bytes of the file.
+size_t nameArenaBytesFor(size_t fileBytes) { return fileBytes / 4 * sizeof(std::string) + 4096; }
+
 // Fewest bytes of a definition: its name, two counts and its memo.
 constexpr int64_t kMinDefinitionBytes = 16;
 
@@ -70,7 +82,9 @@ std::string readDatabaseText(DataFileBuffer& in) {
 }
 
 bool readDatabaseType(DataFileBuffer& in, DatabaseType& type) {
-  return readDatabaseTypeFrom(in, type) == DatabaseRecordError::none;
+  const bool read = readDatabaseTypeFrom(in, type) == DatabaseRecordError::none;
+  type.textStore().ownView();
+  return read;
 }
 
 bool readTypeDefinition(DataFileBuffer& in, TypeDefinition& definition, int32_t version) {
@@ -137,8 +151,10 @@ int loadDatabaseProject(Database& database, const std::string& stem, int32_t ver
   std::vector<TypeDefinition> definitions;
   bool intact = in.expect(count, kMinDefinitionBytes);
   if (intact) {
+    const std::shared_ptr<LoadArena> arena = std::make_shared<LoadArena>(nameArenaBytesFor(in.size()));
     definitions.resize(static_cast<size_t>(count));
     for (TypeDefinition& definition : definitions) {
+      definition.dataNames = DatabaseNameList(ArenaAllocator<std::string>(arena));
       if (!(intact = readTypeDefinition(in, definition, version))) break;
     }
   }
@@ -182,9 +198,10 @@ int loadDatabase(Database& database, const std::string& stem) {
     std::vector<DatabaseType> types;
     bool intact = in.expect(count, kMinTypeBytes);
     if (intact) {
+      const std::shared_ptr<LoadArena> arena = std::make_shared<LoadArena>(arenaBytesFor(in.size()));
       types.resize(static_cast<size_t>(count));
       for (DatabaseType& type : types) {
-        if (!(intact = readDatabaseType(in, type))) break;
+        if (!(intact = readDatabaseTypeFrom(in, type, arena) == DatabaseRecordError::none)) break;
       }
     }
     if (!intact) {
@@ -194,18 +211,25 @@ int loadDatabase(Database& database, const std::string& stem) {
       showDatabaseFileDamaged(stem);
       return 0;
     }
+    const uint8_t trailer = in.readByte();
+    const bool trailerDamaged = in.overrun || !isDatabaseVersion(trailer);
+    const size_t checkedEnd = in.position;
+    const HeaderBytes seeds = headerBytes(in, 0, 3, 9);
+    const HeaderBytes checks = headerBytes(in, 2, 6, 8);
+    // The types keep their texts where they lie in the file's bytes, which
+    // they now share; the buffer is left empty.
+    auto fileBytes = std::make_shared<decltype(in.bytes)>(std::move(in.bytes));
+    for (DatabaseType& type : types) type.textStore().shareView(fileBytes);
     database.types = std::move(types);
-    uint8_t trailer = in.readByte();
-    if (in.overrun || !isDatabaseVersion(trailer)) {
+    if (trailerDamaged) {
       database.definitions.clear();
       completeDefinitions(database);
       showDatabaseFileDamaged(stem);
       return 0;
     }
-    HeaderBytes seeds = headerBytes(in, 0, 3, 9);
     if (seeds.anyNonZero()) {
-      HeaderBytes checks = headerBytes(in, 2, 6, 8);
-      if (!scrambleDataFile(in.bytes, kVersionOffset, in.position, 0, seeds.values, 3, checks.values, path)) {
+      uint8_t expected[3] = {checks.values[0], checks.values[1], checks.values[2]};
+      if (!scrambleDataFile(*fileBytes, kVersionOffset, checkedEnd, 0, seeds.values, 3, expected, path)) {
         database.types.clear();
         database.definitions.clear();
         return 0;

@@ -6,12 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/database_text_store.h"
-#include "data/uninitialised_allocator.h"
+#include "data/load_arena.h"
 
 // Which database a `Database` is; selects its name in reports and the
 // Changeable-only checks.
@@ -93,7 +94,8 @@ class DatabaseType {
   // For readers: drops every entry, then sizes the number block for
   // `count` entries of this shape and leaves the text store empty for
   // the reader to fill entry by entry through textStore().appendStored.
-  void startEntries(int numberCells, int textCells, size_t count);
+  // With an arena, the number block and the text slots come from it.
+  void startEntries(int numberCells, int textCells, size_t count, const std::shared_ptr<LoadArena>& arena = {});
   DatabaseTextStore& textStore() { return texts_; }
 
   bool operator==(const DatabaseType& other) const;
@@ -102,14 +104,18 @@ class DatabaseType {
   int numberCells_ = 0;
   int textCells_ = 1;
   size_t entryCount_ = 1;
-  std::vector<int32_t, UninitialisedAllocator<int32_t>> numbers_;
+  std::vector<int32_t, ArenaAllocator<int32_t>> numbers_;
   DatabaseTextStore texts_;
 };
+
+// The names of a type's entries; a loader may take the list's block from
+// its arena (copies live on the heap).
+using DatabaseNameList = std::vector<std::string, ArenaAllocator<std::string>>;
 
 struct TypeDefinition {
   std::string name;
   std::string memo;
-  std::vector<std::string> dataNames = std::vector<std::string>(1);
+  DatabaseNameList dataNames = DatabaseNameList(1);
   std::vector<std::string> fieldNames = std::vector<std::string>(1);
   std::array<uint8_t, kMaxDatabaseFields> fieldSettings{};
   std::vector<std::string> fieldTexts = std::vector<std::string>(1);

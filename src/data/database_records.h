@@ -11,12 +11,20 @@
 // by it, so a damaged count cannot make a reader allocate without bound.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "data/data_file_buffer.h"
 #include "data/database_model.h"
+
+inline uint32_t littleEndian32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
 
 // A database file's text goes into the store as stored (the store cuts it
 // at its first zero when read) unless it needs converting from the game's
@@ -86,36 +94,68 @@ DatabaseRecordError readDatabaseEntriesFrom(Source& in, DatabaseType& type) {
   return readDatabaseEntriesOneByOne(in, type);
 }
 
-// A database file of UTF-8 texts: the texts stay where they lie, in one
-// copy of the bytes of the type's entries.
+// A database file of UTF-8 texts: the texts stay where they lie in the
+// file's bytes, which the type only looks at (DatabaseTextStore::viewStored)
+// until the caller hands them over with shareView or ownView. Every entry
+// is read with one bound check per field straight into the number block
+// and the text slots.
 inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseType& type) {
   if (!in.utf8) return readDatabaseEntriesOneByOne(in, type);
   const size_t numberCount = static_cast<size_t>(type.numberCells());
   const size_t textCount = static_cast<size_t>(type.textCells());
+  const size_t entries = type.entryCount();
   DatabaseTextStore& texts = type.textStore();
-  const size_t first = in.position;
-  for (size_t e = 0; e < type.entryCount() && !in.overrun; ++e) {
-    if (!in.expect(static_cast<int64_t>(numberCount), 4)) break;
-    in.readInt32s(type.numbers(e), numberCount);
-    for (size_t i = 0; i < textCount; ++i) {
-      const int32_t length = in.readInt32();
-      if (!in.expect(length, 1)) break;
-      texts.appendSlot(in.position - first, static_cast<size_t>(length));
-      in.position += static_cast<size_t>(length);
+  const uint8_t* const first = in.bytes.data() + in.position;
+  const uint8_t* const end = in.bytes.data() + in.size();
+  const uint8_t* p = first;
+  const size_t numberBytes = 4 * numberCount;
+  int32_t* numbers = entries > 0 ? type.numbers(0) : nullptr;
+  DatabaseTextStore::Slot* slot = texts.appendSlots(entries * textCount);
+  bool overrun = false;
+  for (size_t e = 0; e < entries && !overrun; ++e) {
+    if (static_cast<size_t>(end - p) < numberBytes) {
+      overrun = true;
+      break;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(numbers, p, numberBytes);
+    } else {
+      for (size_t i = 0; i < numberCount; ++i) numbers[i] = static_cast<int32_t>(littleEndian32(p + 4 * i));
+    }
+    numbers += numberCount;
+    p += numberBytes;
+    for (size_t i = 0; i < textCount; ++i, ++slot) {
+      if (end - p < 4) {
+        overrun = true;
+        break;
+      }
+      const auto length = static_cast<int32_t>(littleEndian32(p));
+      p += 4;
+      if (length < 0 || static_cast<size_t>(length) > static_cast<size_t>(end - p)) {
+        overrun = true;
+        break;
+      }
+      *slot = DatabaseTextStore::Slot{static_cast<uint32_t>(p - first), static_cast<uint32_t>(length)};
+      p += length;
     }
   }
-  if (in.overrun) {
-    std::fill_n(type.numbers(0), type.entryCount() * numberCount, 0);
-    texts.resize(type.entryCount() * textCount);
+  if (overrun) {
+    in.overrun = true;
+    in.position = in.size();
+    std::fill_n(type.numbers(0), entries * numberCount, 0);
+    // The slots read so far point into bytes the store never got.
+    texts = DatabaseTextStore();
+    texts.resize(entries * textCount);
     return DatabaseRecordError::truncated;
   }
-  if (textCount > 0)
-    texts.adoptStored(reinterpret_cast<const char*>(in.bytes.data() + first), in.position - first);
+  in.position = static_cast<size_t>(p - in.bytes.data());
+  if (textCount > 0) texts.viewStored(reinterpret_cast<const char*>(first), static_cast<size_t>(p - first));
   return DatabaseRecordError::none;
 }
 
+// With an arena, the type's blocks come from it.
 template <class Source>
-DatabaseRecordError readDatabaseTypeFrom(Source& in, DatabaseType& type) {
+DatabaseRecordError readDatabaseTypeFrom(Source& in, DatabaseType& type, const std::shared_ptr<LoadArena>& arena = {}) {
   int32_t lead = in.readInt32();
   int32_t fieldCount = lead;
   if (lead < 0) {
@@ -138,6 +178,6 @@ DatabaseRecordError readDatabaseTypeFrom(Source& in, DatabaseType& type) {
   if (entryCount < 0 || (entryBytes == 0 && entryCount > kMaxCellessEntries))
     return DatabaseRecordError::badEntryCount;
   if (!in.expect(entryCount, entryBytes)) return DatabaseRecordError::truncated;
-  type.startEntries(numberCount, textCount, static_cast<size_t>(entryCount));
+  type.startEntries(numberCount, textCount, static_cast<size_t>(entryCount), arena);
   return readDatabaseEntriesFrom(in, type);
 }

@@ -11,7 +11,7 @@ size_t DatabaseTextStore::cutLength(const char* start, uint32_t length) {
 
 void DatabaseTextStore::set(size_t slot, std::string_view text) {
   // A text taken from this store would move under a compaction.
-  const bool inside = !text.empty() && text.data() >= bytes_.data() && text.data() < bytes_.data() + bytes_.size();
+  const bool inside = !text.empty() && holds(text.data());
   if (inside) {
     const std::string copy(text);
     set(slot, copy);
@@ -21,9 +21,9 @@ void DatabaseTextStore::set(size_t slot, std::string_view text) {
   slots_[slot] = Slot{};
   if (text.empty()) return;
   // Rewriting many texts must not let the store grow without bound.
-  if ((unusedBytes_ > 4096 && unusedBytes_ > bytes_.size() / 2) || bytes_.size() + text.size() > kMaxStoreBytes)
+  if ((unusedBytes_ > 4096 && unusedBytes_ > endOffset() / 2) || endOffset() + text.size() > kMaxStoreBytes)
     compactFor(text.size());
-  slots_[slot] = Slot{static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(text.size())};
+  slots_[slot] = Slot{static_cast<uint32_t>(endOffset()), static_cast<uint32_t>(text.size())};
   bytes_.append(text);
 }
 
@@ -40,17 +40,32 @@ void DatabaseTextStore::erase(size_t position, size_t count) {
 void DatabaseTextStore::compactFor(size_t extra) {
   std::string kept;
   size_t used = 0;
-  for (const Slot& s : slots_) used += cutLength(bytes_.data() + s.offset, s.length);
+  for (size_t i = 0; i < slots_.size(); ++i) used += get(i).size();
   if (used + extra > kMaxStoreBytes) throw std::length_error("database texts exceed the text store");
   kept.reserve(used + extra);
-  for (Slot& s : slots_) {
-    std::string_view text(bytes_.data() + s.offset, cutLength(bytes_.data() + s.offset, s.length));
-    s.offset = static_cast<uint32_t>(kept.size());
-    s.length = static_cast<uint32_t>(text.size());
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const std::string_view text = get(i);
+    slots_[i] = Slot{static_cast<uint32_t>(kept.size()), static_cast<uint32_t>(text.size())};
     kept.append(text);
   }
   bytes_ = std::move(kept);
   unusedBytes_ = 0;
+  view_ = nullptr;
+  viewSize_ = 0;
+  viewOwner_.reset();
+}
+
+void DatabaseTextStore::ownView() {
+  if (viewSize_ == 0) return;
+  // The view's bytes come first, so every offset stays as it is.
+  std::string own;
+  own.reserve(viewSize_ + bytes_.size());
+  own.append(view_, viewSize_);
+  own.append(bytes_);
+  bytes_ = std::move(own);
+  view_ = nullptr;
+  viewSize_ = 0;
+  viewOwner_.reset();
 }
 
 bool DatabaseTextStore::operator==(const DatabaseTextStore& other) const {

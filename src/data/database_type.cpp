@@ -35,7 +35,7 @@ void DatabaseType::reshape(int numberCells, int textCells) {
   if (numberCells == numberCells_ && textCells == textCells_) return;
   const size_t oldNumbers = static_cast<size_t>(numberCells_);
   const size_t newNumbers = static_cast<size_t>(numberCells);
-  std::vector<int32_t, UninitialisedAllocator<int32_t>> numbers(entryCount_ * newNumbers, 0);
+  std::vector<int32_t, ArenaAllocator<int32_t>> numbers(entryCount_ * newNumbers, 0);
   for (size_t d = 0; d < entryCount_; ++d)
     std::copy_n(numbers_.data() + d * oldNumbers, std::min(oldNumbers, newNumbers), numbers.data() + d * newNumbers);
   const size_t oldTexts = static_cast<size_t>(textCells_);
@@ -82,14 +82,15 @@ void DatabaseType::clearEntry(size_t d) {
   for (size_t i = 0; i < static_cast<size_t>(textCells_); ++i) setText(d, i, {});
 }
 
-void DatabaseType::startEntries(int numberCells, int textCells, size_t count) {
+void DatabaseType::startEntries(int numberCells, int textCells, size_t count,
+                                const std::shared_ptr<LoadArena>& arena) {
   numberCells_ = numberCells;
   textCells_ = textCells;
   entryCount_ = count;
   // The reader writes every number; a refused type is dropped whole.
-  numbers_.clear();
+  numbers_ = std::vector<int32_t, ArenaAllocator<int32_t>>(ArenaAllocator<int32_t>(arena));
   numbers_.resize(count * static_cast<size_t>(numberCells));
-  texts_ = DatabaseTextStore();
+  texts_ = DatabaseTextStore(arena);
   texts_.reserve(count * static_cast<size_t>(textCells), 0);
 }
 

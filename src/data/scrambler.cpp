@@ -6,6 +6,8 @@
 #include <optional>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/error_report.h"
 #include "data/crt_random.h"
@@ -51,6 +53,7 @@ constexpr size_t kLanes = 64;
 struct StateMap {
   uint32_t multiplier;
   uint32_t increment;
+  uint32_t apply(uint32_t state) const { return state * multiplier + increment; }
 };
 
 StateMap stepsOf(size_t steps) {
@@ -67,6 +70,21 @@ StateMap stepsOf(size_t steps) {
 
 const StateMap kJump = stepsOf(kLanes);
 
+// The map of `steps` steps, by squaring: a stream may start anywhere.
+StateMap stepsAhead(uint64_t steps) {
+  // `first` then `second`.
+  auto then = [](StateMap first, StateMap second) {
+    return StateMap{first.multiplier * second.multiplier, second.apply(first.increment)};
+  };
+  StateMap result{1, 0};
+  StateMap power = stepsOf(1);
+  for (; steps != 0; steps >>= 1) {
+    if (steps & 1) result = then(result, power);
+    power = then(power, power);
+  }
+  return result;
+}
+
 // The byte a stream XORs in for a generator state: the generator's output
 // for that state, shifted.
 inline uint8_t keyByte(uint32_t state) {
@@ -75,15 +93,19 @@ inline uint8_t keyByte(uint32_t state) {
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KOVA_SCRAMBLE_AVX2 1
-bool detectAvx2() {
+ScramblerKernel detectKernel() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vbmi"))
+    return ScramblerKernel::avx512;
+  return __builtin_cpu_supports("avx2") ? ScramblerKernel::avx2 : ScramblerKernel::portable;
 }
-const bool avx2Present = detectAvx2();
+const ScramblerKernel kernelPresent = detectKernel();
 #else
-const bool avx2Present = false;
+const ScramblerKernel kernelPresent = ScramblerKernel::portable;
 #endif
-bool avx2Wanted = true;
+ScramblerKernel kernelLimit = ScramblerKernel::avx512;
+ScramblerKernel kernelInUse() { return std::min(kernelPresent, kernelLimit); }
 
 // The key bytes of one stream, kLanes at a time.
 class KeyStream {
@@ -96,11 +118,26 @@ class KeyStream {
       lane = generator.state;
     }
   }
+  // The stream from its key number `skip` on.
+  KeyStream(uint8_t seed, uint64_t skip) {
+    const uint32_t start = stepsAhead(skip).apply(seed);
+    CrtRandom generator;
+    generator.seed(start);
+    for (uint32_t& lane : lanes_) {
+      generator.next();
+      lane = generator.state;
+    }
+  }
 
   // The next `count` bytes of the stream (count a multiple of kLanes).
   void fill(uint8_t* key, size_t count) {
 #ifdef KOVA_SCRAMBLE_AVX2
-    if (avx2Present && avx2Wanted) {
+    const ScramblerKernel kernel = kernelInUse();
+    if (kernel == ScramblerKernel::avx512) {
+      fillAvx512(key, count);
+      return;
+    }
+    if (kernel == ScramblerKernel::avx2) {
       fillAvx2(key, count);
       return;
     }
@@ -150,6 +187,57 @@ class KeyStream {
     for (size_t v = 0; v < kVectors; ++v)
       for (size_t l = 0; l < 8; ++l) lanes_[laneByte(v, l)] = packed[v][l];
   }
+
+  // The key byte is bits 19 to 26 of the state, so only the state's low 27
+  // bits matter, and the lanes may run the state shifted left by five:
+  // shifting is a multiplication, so the shifted state follows the same
+  // map with the increment shifted, and the key is then its top byte,
+  // which one byte permute gathers from 32 lanes at once.
+  static constexpr int kPreShift = 32 - 8 - (16 + format::kScrambleShift);
+  static_assert(kPreShift >= 0);
+
+  __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void fillAvx512(uint8_t* key, size_t count) {
+    Lanes512 lanes = loadLanes512();
+    for (size_t done = 0; done < count; done += kLanes) _mm512_storeu_si512(key + done, lanes.next());
+    storeLanes512(lanes);
+  }
+
+ public:
+  // The 64 lanes in four vectors, shifted as above.
+  struct Lanes512 {
+    __m512i state[4];
+    __m512i multiplier;
+    __m512i increment;
+    __m512i gather;
+
+    // The next 64 keys of the stream, in stream order.
+    __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline __m512i next() {
+      const __m512i low = _mm512_permutex2var_epi8(state[0], gather, state[1]);
+      const __m512i high = _mm512_permutex2var_epi8(state[2], gather, state[3]);
+      for (__m512i& s : state) s = _mm512_add_epi32(_mm512_mullo_epi32(s, multiplier), increment);
+      return _mm512_mask_blend_epi8(0xFFFFFFFF00000000ull, low, high);
+    }
+  };
+  static_assert(kLanes == 64, "four vectors of sixteen lanes");
+
+  __attribute__((target("avx512f,avx512bw,avx512vbmi"))) Lanes512 loadLanes512() const {
+    Lanes512 lanes;
+    for (size_t v = 0; v < 4; ++v)
+      lanes.state[v] = _mm512_slli_epi32(_mm512_loadu_si512(lanes_ + 16 * v), kPreShift);
+    lanes.multiplier = _mm512_set1_epi32(static_cast<int>(kJump.multiplier));
+    lanes.increment = _mm512_set1_epi32(static_cast<int>(kJump.increment << kPreShift));
+    alignas(64) uint8_t topBytes[64];
+    for (size_t j = 0; j < 64; ++j) topBytes[j] = static_cast<uint8_t>(4 * (j % 32) + 3);
+    lanes.gather = _mm512_load_si512(topBytes);
+    return lanes;
+  }
+  // The bits shifted out lie above every key bit.
+  __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void storeLanes512(const Lanes512& lanes) {
+    for (size_t v = 0; v < 4; ++v)
+      _mm512_storeu_si512(lanes_ + 16 * v, _mm512_srli_epi32(lanes.state[v], kPreShift));
+  }
+
+ private:
 #endif
 
   uint32_t lanes_[kLanes];
@@ -236,7 +324,7 @@ __attribute__((target("avx2"))) void xorEveryFifthByteShuffled(uint8_t* block, c
 
 void xorEveryFifthByte(uint8_t* block, const uint8_t* key, size_t length) {
   size_t j = 0;
-  if (avx2Present && avx2Wanted) xorEveryFifthByteShuffled(block, key, length, j);
+  if (kernelInUse() >= ScramblerKernel::avx2) xorEveryFifthByteShuffled(block, key, length, j);
   for (; j < length; j += 5) block[j] ^= key[j / 5];
 }
 #else
@@ -257,12 +345,124 @@ struct RangeSums {
   uint8_t before = 0;
   uint8_t after = 0;
 };
+
+#ifdef KOVA_SCRAMBLE_AVX2
+// All three streams (strides 1, 2 and 5) and the sums in one pass over
+// each 64 bytes, the keys never leaving the registers: 640 bytes take ten
+// keys of the first stream, five of the second, spread to the even bytes,
+// and two of the third, spread to every fifth byte. Works through whole
+// 640-byte units from `start` and returns how many bytes it did; the
+// streams stand at the first key of the rest.
+struct SpreadMasks {
+  alignas(64) uint8_t second[2][64];
+  alignas(64) uint8_t fifth[5][64];
+  uint64_t fifthMask[5] = {};
+  SpreadMasks() {
+    for (size_t half = 0; half < 2; ++half)
+      for (size_t j = 0; j < 64; ++j) second[half][j] = static_cast<uint8_t>(32 * half + j / 2);
+    for (size_t m = 0; m < 5; ++m)
+      for (size_t j = 0; j < 64; ++j) {
+        const size_t r = 64 * m + j;
+        fifth[m][j] = static_cast<uint8_t>(r % 5 == 0 ? r / 5 : 0);
+        if (r % 5 == 0) fifthMask[m] |= uint64_t{1} << j;
+      }
+  }
+};
+const SpreadMasks kSpreadMasks;
+constexpr size_t kFusedUnit = 640;
+static_assert(format::kScrambleStrides[0] == 1 && format::kScrambleStrides[1] == 2 &&
+              format::kScrambleStrides[2] == 5);
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t applyThreeStreamsAvx512(
+    uint8_t* bytes, size_t start, size_t end, KeyStream (&streams)[3], bool wantBefore, RangeSums& sums) {
+  const size_t units = (end - start) / kFusedUnit;
+  KeyStream::Lanes512 every = streams[0].loadLanes512();
+  KeyStream::Lanes512 second = streams[1].loadLanes512();
+  KeyStream::Lanes512 fifth = streams[2].loadLanes512();
+  const __m512i zero = _mm512_setzero_si512();
+  __m512i before = zero;
+  __m512i after = zero;
+  __m512i secondKeys = zero;
+  __m512i fifthKeys = zero;
+  uint8_t* p = bytes + start;
+  for (size_t u = 0; u < units; ++u) {
+    for (size_t c = 0; c < 10; ++c, p += 64) {
+      if (c % 2 == 0) secondKeys = second.next();
+      if (c % 5 == 0) fifthKeys = fifth.next();
+      const __m512i spreadSecond = _mm512_maskz_permutexvar_epi8(
+          0x5555555555555555ull, _mm512_load_si512(kSpreadMasks.second[c % 2]), secondKeys);
+      const __m512i spreadFifth = _mm512_maskz_permutexvar_epi8(
+          kSpreadMasks.fifthMask[c % 5], _mm512_load_si512(kSpreadMasks.fifth[c % 5]), fifthKeys);
+      const __m512i data = _mm512_loadu_si512(p);
+      if (wantBefore) before = _mm512_add_epi64(before, _mm512_sad_epu8(data, zero));
+      const __m512i mixed =
+          _mm512_xor_si512(_mm512_ternarylogic_epi32(data, every.next(), spreadSecond, 0x96), spreadFifth);
+      _mm512_storeu_si512(p, mixed);
+      after = _mm512_add_epi64(after, _mm512_sad_epu8(mixed, zero));
+    }
+  }
+  streams[0].storeLanes512(every);
+  streams[1].storeLanes512(second);
+  streams[2].storeLanes512(fifth);
+  sums.before = static_cast<uint8_t>(sums.before + _mm512_reduce_add_epi64(before));
+  sums.after = static_cast<uint8_t>(sums.after + _mm512_reduce_add_epi64(after));
+  return units * kFusedUnit;
+}
+
+// Below this a range is not worth a second thread.
+constexpr size_t kBytesPerPart = size_t{2} << 20;
+constexpr unsigned kMostParts = 4;
+
+// The whole 640-byte units of [start, end) split into parts of about
+// equal size, each unscrambled by its own thread with the streams started
+// at its first key. Returns the bytes done.
+size_t applyThreeStreamsInParts(uint8_t* bytes, size_t start, size_t end, const uint8_t* seeds, bool wantBefore,
+                                RangeSums& sums) {
+  const size_t units = (end - start) / kFusedUnit;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t parts =
+      std::max<size_t>(1, std::min<size_t>({(end - start) / kBytesPerPart, cores, kMostParts}));
+  std::vector<RangeSums> partSums(parts);
+  auto work = [&](size_t part) {
+    const size_t first = start + units * part / parts * kFusedUnit;
+    const size_t last = start + units * (part + 1) / parts * kFusedUnit;
+    const size_t offset = first - start;
+    KeyStream three[3] = {KeyStream(seeds[0], offset), KeyStream(seeds[1], offset / 2),
+                          KeyStream(seeds[2], offset / 5)};
+    applyThreeStreamsAvx512(bytes, first, last, three, wantBefore, partSums[part]);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t part = 1; part < parts; ++part) {
+    try {
+      helpers.emplace_back(work, part);
+    } catch (const std::system_error&) {
+      // No thread to be had: this one does the part itself.
+      work(part);
+    }
+  }
+  work(0);
+  for (std::thread& helper : helpers) helper.join();
+  for (const RangeSums& part : partSums) {
+    sums.before = static_cast<uint8_t>(sums.before + part.before);
+    sums.after = static_cast<uint8_t>(sums.after + part.after);
+  }
+  return units * kFusedUnit;
+}
+#endif
 RangeSums applyStreams(uint8_t* bytes, size_t start, size_t end, int seedCount, const uint8_t* seeds,
                        bool wantBefore) {
   std::optional<KeyStream> streams[3];
   for (int k = 0; k < seedCount; ++k) streams[k].emplace(seeds[k]);
   alignas(32) uint8_t key[kBlockBytes];
   RangeSums sums;
+#ifdef KOVA_SCRAMBLE_AVX2
+  if (seedCount == 3 && kernelInUse() == ScramblerKernel::avx512) {
+    const size_t done = applyThreeStreamsInParts(bytes, start, end, seeds, wantBefore, sums);
+    for (int k = 0; k < 3; ++k)
+      streams[k].emplace(seeds[k], done / static_cast<size_t>(format::kScrambleStrides[k]));
+    start += done;
+  }
+#endif
   for (size_t offset = start; offset < end; offset += kBlockBytes) {
     uint8_t* block = bytes + offset;
     const size_t length = std::min(kBlockBytes, end - offset);
@@ -311,7 +511,7 @@ void setDataFileExitHook(DataFileExitHook hook) { exitHook = hook; }
 
 void forgetUnscrambledRange() { lastUnscrambled = UnscrambledRange{}; }
 
-void setScramblerVectorKernel(bool on) { avx2Wanted = on; }
+void setScramblerKernelLimit(ScramblerKernel widest) { kernelLimit = widest; }
 
 uint8_t dataChecksum(std::span<const uint8_t> buffer, size_t start, size_t end) {
   if (end > buffer.size()) end = buffer.size();

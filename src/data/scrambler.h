@@ -27,9 +27,11 @@ bool scrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int s
 // mode > 0, as every reader does it after parsing), it is answered without
 // reading the bytes again. A load of another file forgets it.
 void forgetUnscrambledRange();
-// Tests switch the AVX2 key generator off to hold the portable one to the
-// same results; on by default where the processor has it.
-void setScramblerVectorKernel(bool on);
+// The key generators, narrowest first. The widest the processor has is
+// used; tests set a lower limit to hold each narrower one to the same
+// results.
+enum class ScramblerKernel { portable, avx2, avx512 };
+void setScramblerKernelLimit(ScramblerKernel widest);
 
 // Sum of bytes [start, end) of `buffer` modulo 256 (clipped to the buffer).
 uint8_t dataChecksum(std::span<const uint8_t> buffer, size_t start, size_t end);

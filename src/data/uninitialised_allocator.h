@@ -13,8 +13,32 @@
 
 #include "platform/large_memory.h"
 
+// The construction of such allocators: an element made without a value is
+// default-initialised, so plain numbers are left unset.
+struct DefaultInitialising {
+  template <class U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+
 template <class T, bool Large = false>
-struct UninitialisedAllocator {
+struct UninitialisedAllocator : DefaultInitialising {
+  // A file of a quarter megabyte or more still asks for a block of the
+  // size kitAllocLargeMemory serves in huge pages: the untouched rest of
+  // the reservation costs nothing, while its few hundred 4 KiB pages
+  // would each cost a fault.
+  static constexpr size_t kHugePageFrom = size_t{256} << 10;
+  static constexpr size_t kHugeBlockBytes = size_t{4} << 20;
+  static size_t reservedBytes(size_t count) {
+    const size_t bytes = count * sizeof(T);
+    return bytes >= kHugePageFrom && bytes < kHugeBlockBytes ? kHugeBlockBytes : bytes;
+  }
+
   using value_type = T;
   template <class U>
   struct rebind {
@@ -26,7 +50,7 @@ struct UninitialisedAllocator {
 
   T* allocate(size_t count) {
     if constexpr (!Large) return std::allocator<T>().allocate(count);
-    void* block = kitAllocLargeMemory(count * sizeof(T));
+    void* block = kitAllocLargeMemory(reservedBytes(count));
     if (block == nullptr) throw std::bad_alloc();
     return static_cast<T*>(block);
   }
@@ -34,16 +58,7 @@ struct UninitialisedAllocator {
     if constexpr (!Large)
       std::allocator<T>().deallocate(block, count);
     else
-      kitFreeLargeMemory(block, count * sizeof(T));
-  }
-
-  template <class U>
-  void construct(U* place) noexcept {
-    ::new (static_cast<void*>(place)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* place, Args&&... args) {
-    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+      kitFreeLargeMemory(block, reservedBytes(count));
   }
 };
 

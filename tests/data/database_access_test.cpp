@@ -141,7 +141,7 @@ TEST_F(DatabaseAccessTest, ResizeGivesNewEntriesTheDefaultsAndCutsNames) {
   EXPECT_EQ(db.types[0].entry(4).numbers, (std::vector<int32_t>{7, -3}));
   EXPECT_EQ(db.types[0].entry(4).strings, (std::vector<std::string>{""}));
   EXPECT_EQ(db.types[0].entry(2).numbers, (std::vector<int32_t>{20, -2}));
-  EXPECT_EQ(db.definitions[0].dataNames, (std::vector<std::string>{"Entry 0", "Entry 1", "Entry 2", "", ""}));
+  EXPECT_EQ(namesOf(db.definitions[0].dataNames), (std::vector<std::string>{"Entry 0", "Entry 1", "Entry 2", "", ""}));
   resizeDatabaseType(db, 0, 2);
   EXPECT_EQ(db.types[0].entryCount(), 2u);
   EXPECT_EQ(db.definitions[0].dataNames.size(), 2u);
@@ -175,10 +175,10 @@ TEST_F(DatabaseAccessTest, GrowingAddsOneNameForEachNewEntry) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Database db = smallDatabase(kUserDatabase, 3);
-    db.definitions[0].dataNames = c.names;
+    db.definitions[0].dataNames.assign(c.names.begin(), c.names.end());
     resizeDatabaseType(db, 0, c.to);
     EXPECT_EQ(db.types[0].entryCount(), static_cast<size_t>(c.to));
-    EXPECT_EQ(db.definitions[0].dataNames, c.expected);
+    EXPECT_EQ(namesOf(db.definitions[0].dataNames), c.expected);
   }
 }
 
@@ -241,7 +241,7 @@ TEST_F(DatabaseAccessTest, RemoveTakesEntriesAndTheirNamesTogether) {
   const DatabaseType& type = changeableDatabase.types[0];
   ASSERT_EQ(type.entryCount(), 3u);
   EXPECT_EQ(type.numbers(1)[0], 30);
-  EXPECT_EQ(changeableDatabase.definitions[0].dataNames,
+  EXPECT_EQ(namesOf(changeableDatabase.definitions[0].dataNames),
             (std::vector<std::string>{"Entry 0", "Entry 3", "Entry 4"}));
   ASSERT_TRUE(removeDatabaseEntries(0, 2, 100));  // cut at the end
   EXPECT_EQ(type.entryCount(), 2u);

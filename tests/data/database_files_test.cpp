@@ -74,6 +74,42 @@ TEST_F(DatabaseFilesTest, AllSixFilesRoundTripThroughTheBuilder) {
   }
 }
 
+// A loaded database keeps its texts in the file's bytes and its numbers in
+// the loader's arena: neither may change when the file buffer reads the
+// next file, when the database is copied, or when the original goes.
+TEST_F(DatabaseFilesTest, LoadedValuesOutliveTheFileBufferAndCopiesAreIndependent) {
+  Database written = richDatabase(kUserDatabase);
+  std::vector<DemoEntry> many;
+  for (int e = 0; e < 300; ++e)
+    many.push_back({"n" + std::to_string(e), {e, -e}, {"text " + std::to_string(e), std::string(e % 40, 'z')}});
+  addDatabaseType(written, "Many", {"a", "b", "s", "t"}, {1000, 1001, 2000, 2001}, many);
+  DatabaseFileOptions options;
+  options.scrambled = true;
+  std::string error;
+  ASSERT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, written, options, &error)) << error;
+  auto read = std::make_unique<Database>();
+  read->kind = kUserDatabase;
+  ASSERT_EQ(loadDatabase(*read, kUserDatabaseStem), 1);
+  putDataFile("other.dat", std::vector<uint8_t>(100000, 0xEE));
+  ASSERT_TRUE(loadDataFile(dataPath + "other.dat"));
+  EXPECT_EQ(read->types, written.types);
+
+  Database copy = *read;
+  copy.types[3].numbers(5)[0] = 12345;
+  copy.types[3].setText(5, 0, "changed");
+  EXPECT_EQ(read->types[3].numbers(5)[0], 5);
+  EXPECT_EQ(read->types[3].text(5, 0), "text 5");
+  read->types[3].insertEntries(0, 2);
+  read->types[3].setText(0, 1, "inserted");
+  read.reset();
+  dataFileBuffer.release();
+  EXPECT_EQ(copy.types[3].numbers(5)[0], 12345);
+  EXPECT_EQ(copy.types[3].text(5, 0), "changed");
+  EXPECT_EQ(copy.types[3].text(299, 0), "text 299");
+  EXPECT_EQ(copy.types[3].text(39, 1), std::string(39, 'z'));
+  EXPECT_EQ(copy.types[0], written.types[0]);
+}
+
 TEST_F(DatabaseFilesTest, ShortLayoutProjectStopsAfterTheMemo) {
   Database written = richDatabase(kUserDatabase);
   DatabaseFileOptions options;
@@ -158,7 +194,7 @@ TEST_F(DatabaseFilesTest, HandBuiltFilesReadByTheLayout) {
   const TypeDefinition& d = db.definitions[2];
   EXPECT_EQ(d.name, "type2");
   EXPECT_EQ(d.fieldNames, (std::vector<std::string>{"f0", "f1"}));
-  EXPECT_EQ(d.dataNames, (std::vector<std::string>{"data0"}));
+  EXPECT_EQ(namesOf(d.dataNames), (std::vector<std::string>{"data0"}));
   EXPECT_EQ(d.fieldSettings[99], 99);
   EXPECT_EQ(d.fieldTexts, (std::vector<std::string>{"t0", "t1"}));
   EXPECT_EQ(d.fieldTextLists[0], (std::vector<std::string>{"l0", "l1"}));

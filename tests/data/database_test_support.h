@@ -13,6 +13,9 @@
 #include "data/database_names.h"
 #include "data_test_support.h"
 
+// A list of entry names as a plain list of texts, for comparing.
+inline std::vector<std::string> namesOf(const DatabaseNameList& names) { return {names.begin(), names.end()}; }
+
 struct CaughtReports {
   std::vector<std::vector<std::string>> lines;  // each report's three lines
   int databaseExits = 0;

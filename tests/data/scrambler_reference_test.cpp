@@ -21,12 +21,12 @@ void referenceScramble(std::vector<uint8_t>& buffer, size_t start, size_t end, i
   }
 }
 
-// Both key generators: the AVX2 one where the processor has it and the
-// portable one.
-class ScramblerReference : public ::testing::TestWithParam<bool> {
+// Every key generator up to the widest the processor has (a wider one
+// than that falls back to the widest there is).
+class ScramblerReference : public ::testing::TestWithParam<ScramblerKernel> {
  protected:
-  void SetUp() override { setScramblerVectorKernel(GetParam()); }
-  void TearDown() override { setScramblerVectorKernel(true); }
+  void SetUp() override { setScramblerKernelLimit(GetParam()); }
+  void TearDown() override { setScramblerKernelLimit(ScramblerKernel::avx512); }
 };
 
 TEST_P(ScramblerReference, MatchesTheByteByByteDefinition) {
@@ -49,6 +49,27 @@ TEST_P(ScramblerReference, MatchesTheByteByByteDefinition) {
     uint8_t sum = 0;
     for (size_t i = start; i < end; ++i) sum = static_cast<uint8_t>(sum + buffer[i]);
     ASSERT_EQ(dataChecksum(buffer, start, end), sum) << round;
+  }
+}
+
+// Ranges of several megabytes are split into parts that each start their
+// streams part-way; the parts, the rest after them and both sums must
+// still give the definition's bytes.
+TEST_P(ScramblerReference, LongRangesInPartsMatchTheDefinition) {
+  std::mt19937 random(2024);
+  for (const size_t size : {size_t{4} << 20, (size_t{9} << 20) + 7777}) {
+    std::vector<uint8_t> buffer(size);
+    for (uint8_t& b : buffer) b = static_cast<uint8_t>(random());
+    const uint8_t seeds[3] = {0x5A, 0xC3, 0x17};
+    const size_t start = 10 + random() % 100;
+    std::vector<uint8_t> expected = buffer;
+    referenceScramble(expected, start, size, 3, seeds);
+    uint8_t sumBefore = 0;
+    for (size_t i = start; i < size; ++i) sumBefore = static_cast<uint8_t>(sumBefore + buffer[i]);
+    uint8_t checks[3] = {};
+    ASSERT_TRUE(scrambleDataFile(buffer, start, size, 3, seeds, -1, checks, ""));
+    EXPECT_EQ(checks[0], sumBefore) << size;
+    ASSERT_TRUE(buffer == expected) << size;
   }
 }
 
@@ -110,7 +131,14 @@ TEST_P(ScramblerReference, WritingSumsThePlainBytes) {
   EXPECT_EQ(checks[0], dataChecksum(plain, 4, plain.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyGenerators, ScramblerReference, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Vector" : "Portable"; });
+INSTANTIATE_TEST_SUITE_P(KeyGenerators, ScramblerReference,
+                         ::testing::Values(ScramblerKernel::portable, ScramblerKernel::avx2, ScramblerKernel::avx512),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case ScramblerKernel::portable: return "Portable";
+                             case ScramblerKernel::avx2: return "Avx2";
+                             default: return "Avx512";
+                           }
+                         });
 
 }  // namespace

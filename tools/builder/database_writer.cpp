@@ -16,7 +16,8 @@ const DataFileHeaderLayout kDatabaseLayout{
     .checkOffset = 2,
 };
 
-void writeTextList(ByteWriter& out, const std::vector<std::string>& texts) {
+template <class TextList>
+void writeTextList(ByteWriter& out, const TextList& texts) {
   out.i32(static_cast<int32_t>(texts.size()));
   for (const std::string& text : texts) out.string(text);
 }
