@@ -272,7 +272,10 @@ void rectOpaque(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, 
   if constexpr (Vector && !Mask) {
     if (avx2On && n >= 8) {
       done = n & ~7;
-      avx2::rect<Mode, UseAlpha, Bright>(dst, dstPitch, src, srcPitch, done, rows, op);
+      if (done < 32)
+        avx2::narrowRect<Mode, UseAlpha, Bright>(dst, dstPitch, src, srcPitch, done, rows, op);
+      else
+        avx2::rect<Mode, UseAlpha, Bright>(dst, dstPitch, src, srcPitch, done, rows, op);
       if (done == n) return;
     }
   }
