@@ -272,7 +272,10 @@ void rectOpaque(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, 
   if constexpr (Vector && !Mask) {
     if (avx2On && n >= 8) {
       done = n & ~7;
-      avx2::rect<Mode, UseAlpha, Bright>(dst, dstPitch, src, srcPitch, done, rows, op);
+      if (done < 32)
+        avx2::narrowRect<Mode, UseAlpha, Bright>(dst, dstPitch, src, srcPitch, done, rows, op);
+      else
+        avx2::rect<Mode, UseAlpha, Bright>(dst, dstPitch, src, srcPitch, done, rows, op);
       if (done == n) return;
     }
   }
@@ -407,23 +410,29 @@ constexpr int kPremultipliedKind = 4;
 
 // The kernels are picked again only after the draw state changed; until
 // then each kind of draw reuses its operation.
-const KitSpanOp& prepared(int kind, bool useAlpha, bool alphaTarget) {
-  struct Picked {
-    uint32_t changes = 0;
-    uint8_t ready = 0;  // a bit per kind picked since the last change
-    KitSpanOp ops[kPremultipliedKind + 1];
-  };
-  thread_local Picked picked;
+struct Picked {
+  uint32_t changes = 0;
+  uint8_t ready = 0;  // a bit per kind picked since the last change
+  KitSpanOp ops[kPremultipliedKind + 1];
+};
+thread_local Picked picked;
+
+// Out of line: every draw passes the test below, few come here.
+__attribute__((noinline)) const KitSpanOp& pickAgain(int kind, bool useAlpha, bool alphaTarget) {
   if (picked.changes != kitDrawStateChanges) {
     picked.changes = kitDrawStateChanges;
     picked.ready = 0;
   }
-  if (!(picked.ready & (1u << kind))) {
-    picked.ops[kind] = prepare(kitDrawState(), useAlpha, alphaTarget, kitMaskScreenActive(), !referenceDrawing(),
-                               kind == kPremultipliedKind);
-    picked.ready |= static_cast<uint8_t>(1u << kind);
-  }
+  picked.ops[kind] = prepare(kitDrawState(), useAlpha, alphaTarget, kitMaskScreenActive(), !referenceDrawing(),
+                             kind == kPremultipliedKind);
+  picked.ready |= static_cast<uint8_t>(1u << kind);
   return picked.ops[kind];
+}
+
+inline const KitSpanOp& prepared(int kind, bool useAlpha, bool alphaTarget) {
+  if (picked.changes == kitDrawStateChanges && (picked.ready & (1u << kind))) [[likely]]
+    return picked.ops[kind];
+  return pickAgain(kind, useAlpha, alphaTarget);
 }
 
 }  // namespace

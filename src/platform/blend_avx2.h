@@ -163,6 +163,30 @@ __attribute__((target("avx2"), noinline)) void rect(uint32_t* dst, int dstPitch,
   }
 }
 
+// Rows narrower than the four-vector groups (chips, small sprites): one
+// vector tested at a time, the choice of copies made once per draw, so
+// nothing is spent on group tests that cannot pay off and the constants
+// stay in registers across the rows.
+template <int Mode, bool UseAlpha, bool Bright, bool Copies>
+KIT_AVX2_INLINE void narrowRows(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows,
+                                const Consts& k) {
+  for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch)
+    for (int i = 0; i < n; i += 8)
+      eightInto<Mode, UseAlpha, Bright>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)),
+                                        reinterpret_cast<__m256i*>(dst + i), k, Copies);
+}
+
+// rows rows of n pixels, n a multiple of eight below 32.
+template <int Mode, bool UseAlpha, bool Bright>
+__attribute__((target("avx2"), noinline)) void narrowRect(uint32_t* dst, int dstPitch, const uint32_t* src,
+                                                          int srcPitch, int n, int rows, const KitSpanOp& op) {
+  const Consts k = constsOf(op);
+  if ((Mode == 0 || Mode == 1) && !Bright && !k.scaled)
+    narrowRows<Mode, UseAlpha, Bright, true>(dst, dstPitch, src, srcPitch, n, rows, k);
+  else
+    narrowRows<Mode, UseAlpha, Bright, false>(dst, dstPitch, src, srcPitch, n, rows, k);
+}
+
 // Eight premultiplied source pixels over eight opaque target pixels: the
 // target keeps (256 - a) of itself and the source adds its colour times
 // the parameter, as blend.cpp's premultipliedOver does.

@@ -14,8 +14,9 @@ namespace {
 
 KitSampling sampling() { return kitDrawState().filter == 0 ? KitSampling::Nearest : KitSampling::Bilinear; }
 
-// An unscaled copy of a source rectangle to (x, y), the fast path of most draws.
-int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha, bool flipX, bool flipY) {
+// An unscaled copy of a source rectangle to (x, y), the fast path of most
+// draws: inlined, its arguments never pass through memory.
+inline __attribute__((always_inline)) int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha, bool flipX, bool flipY) {
   int x0 = std::max(x, 0), y0 = std::max(y, 0);
   int x1 = static_cast<int>(std::min<int64_t>(int64_t{x} + src.width, target.width));
   int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + src.height, target.height));
@@ -49,9 +50,7 @@ int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha,
 // record themselves when they may. A graph without alpha holds alpha 255
 // throughout, so its draws take the kernels and sampling that skip the
 // alpha tests: the same pixels, sooner.
-bool views(int32_t graph, KitView& src, KitView& target) {
-  return kitDrawSourceView(graph, src) && kitDrawTargetView(target);
-}
+bool views(int32_t graph, KitView& src, KitView& target) { return kitDrawViews(graph, src, target); }
 
 void textured(const KitView& target, const KitView& src, const KitPoint* pts, int n, const KitAffine& m,
               bool useAlpha, bool tile) {

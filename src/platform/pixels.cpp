@@ -127,7 +127,9 @@ bool kitGraphView(int32_t graph, KitView& out) {
   return writableView(graph, out);
 }
 
-bool kitDrawSourceView(int32_t graph, KitView& out) {
+namespace {
+
+inline __attribute__((always_inline)) bool drawSourceView(int32_t graph, KitView& out) {
   if (graph == kKitBackBuffer) return viewOf(graph, out);
   KitGraph* g = kitGraphOf(graph);
   if (!g || !viewOf(*g, out)) return false;
@@ -136,11 +138,18 @@ bool kitDrawSourceView(int32_t graph, KitView& out) {
   return true;
 }
 
-bool kitDrawTargetView(KitView& out) {
+inline __attribute__((always_inline)) bool drawTargetView(KitView& out) {
   // The back buffer, the usual target, needs no handle lookup.
   const int32_t target = kitDrawState().target;
   if (target == kKitBackBuffer) return viewOf(target, out);
   return writableView(kitGetDrawTarget(), out);
+}
+
+}  // namespace
+
+// Both views in one call: every draw takes them.
+bool kitDrawViews(int32_t graph, KitView& source, KitView& target) {
+  return drawSourceView(graph, source) && drawTargetView(target);
 }
 
 KitPixels& kitBackBufferPixels() {

@@ -170,6 +170,16 @@ TEST_P(BlendKernelTest, MatchesTheScalarKernel) {
     kitDrawGraph(-3, 5, graph, c.transparent);
     kitDrawGraphRect(40, -7, 3, 2, 61, 90, graph, c.transparent, 1, 0);
     kitDrawGraph(1, 185, sprite, c.transparent);
+    // Chips narrower than the wide kernels' groups, some with tails, from
+    // scattered and from sprite-like sources (runs of clear, opaque and
+    // partial pixels); one reaches past the right edge.
+    int x = 2;
+    for (int w : {8, 16, 24, 5, 12, 31, 8}) {
+      kitDrawGraphRect(x, 150, 7, 11, w, 9, graph, c.transparent, 0, 0);
+      kitDrawGraphRect(x, 162, 30 + 3 * w, 5, w, 20, sprite, c.transparent, 0, 0);
+      x += w + 13;
+    }
+    kitDrawGraphRect(kBigW - 10, 130, 40, 3, 16, 16, sprite, c.transparent, 0, 0);
   });
 }
 
