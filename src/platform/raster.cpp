@@ -44,25 +44,61 @@ bool kitPolygonRows(const KitPoint* pts, int n, int height, int& y0, int& y1, do
   return y0 < y1;
 }
 
+namespace {
+
+// Canonical order, so an edge shared by two polygons gives the very same
+// crossing in both.
+inline void canonicalEdge(KitPoint& a, KitPoint& b) {
+  if (a.y > b.y || (a.y == b.y && a.x > b.x)) std::swap(a, b);
+}
+
+// Widens the span [xl, xr] by the edge's crossing at yc, if it crosses.
+inline void crossing(const KitPoint& a, const KitPoint& b, double yc, bool& any, double& xl, double& xr) {
+  if (!(a.y <= yc && yc < b.y)) return;
+  double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+  if (!any) {
+    xl = xr = x;
+    any = true;
+  } else {
+    xl = std::fmin(xl, x);
+    xr = std::fmax(xr, x);
+  }
+}
+
+}  // namespace
+
 bool kitPolygonSpan(const KitPoint* pts, int n, double yc, double& xl, double& xr) {
   bool any = false;
   xl = 0;
   xr = 0;
   for (int i = 0; i < n; ++i) {
-    KitPoint a = pts[i], b = pts[(i + 1) % n];
-    // Canonical order, so an edge shared by two polygons gives the very
-    // same crossing in both.
-    if (a.y > b.y || (a.y == b.y && a.x > b.x)) std::swap(a, b);
-    if (!(a.y <= yc && yc < b.y)) continue;
-    double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
-    if (!any) {
-      xl = xr = x;
-      any = true;
-    } else {
-      xl = std::fmin(xl, x);
-      xr = std::fmax(xr, x);
-    }
+    KitPoint a = pts[i], b = pts[i + 1 == n ? 0 : i + 1];
+    canonicalEdge(a, b);
+    crossing(a, b, yc, any, xl, xr);
   }
+  return any && xl < xr;
+}
+
+void kitPolygonEdgesOf(const KitPoint* pts, int n, KitPolygonEdges& out) {
+  out.count = 0;
+  out.usable = n <= KitPolygonEdges::kMax;
+  if (!out.usable) return;
+  for (int i = 0; i < n; ++i) {
+    KitPoint a = pts[i], b = pts[i + 1 == n ? 0 : i + 1];
+    canonicalEdge(a, b);
+    // A level edge is crossed by no row (nor is one holding NaN).
+    if (!(a.y < b.y)) continue;
+    out.a[out.count] = a;
+    out.b[out.count] = b;
+    ++out.count;
+  }
+}
+
+bool kitPolygonSpan(const KitPolygonEdges& edges, double yc, double& xl, double& xr) {
+  bool any = false;
+  xl = 0;
+  xr = 0;
+  for (int i = 0; i < edges.count; ++i) crossing(edges.a[i], edges.b[i], yc, any, xl, xr);
   return any && xl < xr;
 }
 
@@ -366,12 +402,13 @@ __attribute__((target("avx2"))) inline __m256i pickOpaqueOrWeightedEight(const u
 #endif
 
 #if defined(__x86_64__)
-// The weights of samples a, b (lane 0) and c, d (lane 1) of eight 32-bit
-// weights, each spread over its pixel's four 16-bit channel lanes.
-__attribute__((target("avx2"), always_inline)) inline __m256i channelWeights(__m256i w, __m256i pick) {
-  w = _mm256_permutevar8x32_epi32(w, pick);
-  w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-  return _mm256_unpacklo_epi32(w, w);
+// The weights of samples a, b (lane 0) and c, d (lane 1) of eight 16.16
+// positions (their fraction's top byte), each spread over its pixel's four
+// 16-bit channel lanes: one lane move and one byte shuffle.
+__attribute__((target("avx2"), always_inline)) inline __m256i channelWeights(__m256i positions, __m256i pick) {
+  const __m256i spread = _mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1,  //
+                                          1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+  return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(positions, pick), spread);
 }
 
 __attribute__((target("avx2"), always_inline)) inline __m256i lerp16x2(__m256i a, __m256i b, __m256i f) {
@@ -416,15 +453,15 @@ __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     __m256i top0 = pairsAt(top, at), top1 = pairsAt(top, at + 4);
     __m256i bottom0 = pairsAt(bottom, at), bottom1 = pairsAt(bottom, at + 4);
-    __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte), fv = _mm256_and_si256(_mm256_srli_epi32(ys, 8), byte);
-    __m256i a = bilinearFour(top0, bottom0, channelWeights(fu, pickFirst), channelWeights(fv, pickFirst));
-    __m256i b = bilinearFour(top1, bottom1, channelWeights(fu, pickSecond), channelWeights(fv, pickSecond));
+    __m256i a = bilinearFour(top0, bottom0, channelWeights(xs, pickFirst), channelWeights(ys, pickFirst));
+    __m256i b = bilinearFour(top1, bottom1, channelWeights(xs, pickSecond), channelWeights(ys, pickSecond));
     // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
     __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
     if (!ignoreAlpha) {
       __m256i all = _mm256_and_si256(_mm256_and_si256(top0, top1), _mm256_and_si256(bottom0, bottom1));
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1)
-        packed = pickOpaqueOrWeightedEight(s.base, pitch, index, fu, fv, packed);
+        packed = pickOpaqueOrWeightedEight(s.base, pitch, index, _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte),
+                                           _mm256_and_si256(_mm256_srli_epi32(ys, 8), byte), packed);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
     x += 8 * dx;
@@ -479,8 +516,8 @@ __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t
     alignas(32) int at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), col);
     const __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte);
-    __m256i a = acrossFour(pairsAt(down, at), channelWeights(fu, pickFirst));
-    __m256i b = acrossFour(pairsAt(down, at + 4), channelWeights(fu, pickSecond));
+    __m256i a = acrossFour(pairsAt(down, at), channelWeights(xs, pickFirst));
+    __m256i b = acrossFour(pairsAt(down, at + 4), channelWeights(xs, pickSecond));
     // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
     __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
     if (bothOpaque) {
@@ -490,6 +527,25 @@ __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
     x += 8 * dx;
+  }
+  return i;
+}
+#endif
+
+#if defined(__x86_64__)
+// The down pass of an upright row eight columns at a time, lane by lane the
+// SSE2 form's maths, so the same pixels. Returns the columns it made.
+__attribute__((target("avx2"))) int downAvx2(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t fv,
+                                             uint32_t* down, uint32_t* bothOpaque) {
+  const __m256i zero = _mm256_setzero_si256(), f = _mm256_set1_epi16(short(fv));
+  int i = 0;
+  for (; i + 8 <= cols; i += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + i));
+    const __m256i lo = lerp16x2(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), f);
+    const __m256i hi = lerp16x2(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), f);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(down + i), _mm256_packus_epi16(lo, hi));
+    if (bothOpaque) _mm256_storeu_si256(reinterpret_cast<__m256i*>(bothOpaque + i), _mm256_and_si256(a, b));
   }
   return i;
 }
@@ -567,6 +623,9 @@ void bilinearUpright(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, int 
   uint32_t* down = kitScratchRow(kDownSlot, cols);
   uint32_t* bothOpaque = Opaque ? nullptr : kitScratchRow(kBothOpaqueSlot, cols);
   int i = 0;
+#if defined(__x86_64__)
+  if (kitAvx2Drawing()) i = downAvx2(r0 + c0, r1 + c0, cols, fv, down, bothOpaque);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), f = _mm_set1_epi16(short(fv));
   for (; i + 4 <= cols; i += 4) {
