@@ -372,6 +372,17 @@ __attribute__((target("avx2"), always_inline)) inline __m256i pairsAt(const uint
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
+// The pixel pairs at four offsets as pairsAt fetches them, but laid out
+// left pixels then right pixels in each lane (a0 b0 a1 b1 | c0 d0 c1 d1):
+// the interleave that joins the pairs costs what pairsAt's join does, and
+// spares the interpolation splitting them again.
+__attribute__((target("avx2"), always_inline)) inline __m256i pairsSplitAt(const uint32_t* base, const int* at) {
+  auto pair = [base](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)); };
+  const __m128i low = _mm_unpacklo_epi32(pair(at[0]), pair(at[1]));
+  const __m128i high = _mm_unpacklo_epi32(pair(at[2]), pair(at[3]));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
 // The left and right pixels of eight samples' pairs, each in sample order,
 // from the pairs of samples 0-3 (first) and 4-7 (second).
 __attribute__((target("avx2"), always_inline)) inline void splitPairs(__m256i first, __m256i second, __m256i& left,
@@ -416,16 +427,14 @@ __attribute__((target("avx2"), always_inline)) inline __m256i lerp16x2(__m256i a
                            8);
 }
 
-// Four samples from the gathered left-right pairs of their top and bottom
-// rows (samples a, b in lane 0, c, d in lane 1): across, then down, as
-// bilinearPair does.
+// Four samples from the left and right pixels of their top and bottom
+// rows as pairsSplitAt lays them out (samples a, b in lane 0, c, d in
+// lane 1): across, then down, as bilinearPair does.
 __attribute__((target("avx2"), always_inline)) inline __m256i bilinearFour(__m256i top, __m256i bottom, __m256i fu,
                                                                             __m256i fv) {
   const __m256i zero = _mm256_setzero_si256();
-  __m256i tl = _mm256_unpacklo_epi8(top, zero), th = _mm256_unpackhi_epi8(top, zero);
-  __m256i bl = _mm256_unpacklo_epi8(bottom, zero), bh = _mm256_unpackhi_epi8(bottom, zero);
-  __m256i across0 = lerp16x2(_mm256_unpacklo_epi64(tl, th), _mm256_unpackhi_epi64(tl, th), fu);
-  __m256i across1 = lerp16x2(_mm256_unpacklo_epi64(bl, bh), _mm256_unpackhi_epi64(bl, bh), fu);
+  __m256i across0 = lerp16x2(_mm256_unpacklo_epi8(top, zero), _mm256_unpackhi_epi8(top, zero), fu);
+  __m256i across1 = lerp16x2(_mm256_unpacklo_epi8(bottom, zero), _mm256_unpackhi_epi8(bottom, zero), fu);
   return lerp16x2(across0, across1, fv);
 }
 
@@ -451,8 +460,8 @@ __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_
     __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ys, 16), stride), _mm256_srli_epi32(xs, 16));
     alignas(32) int at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    __m256i top0 = pairsAt(top, at), top1 = pairsAt(top, at + 4);
-    __m256i bottom0 = pairsAt(bottom, at), bottom1 = pairsAt(bottom, at + 4);
+    __m256i top0 = pairsSplitAt(top, at), top1 = pairsSplitAt(top, at + 4);
+    __m256i bottom0 = pairsSplitAt(bottom, at), bottom1 = pairsSplitAt(bottom, at + 4);
     __m256i a = bilinearFour(top0, bottom0, channelWeights(xs, pickFirst), channelWeights(ys, pickFirst));
     __m256i b = bilinearFour(top1, bottom1, channelWeights(xs, pickSecond), channelWeights(ys, pickSecond));
     // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
@@ -490,11 +499,11 @@ struct UprightRows {
 // weighted by alpha from the source. Both make whole groups only and
 // return how many samples they made; x moves along.
 #if defined(__x86_64__)
-// Samples a, b (lane 0) and c, d (lane 1) from their gathered pixel pairs.
+// Samples a, b (lane 0) and c, d (lane 1) from their pixel pairs as
+// pairsSplitAt lays them out.
 __attribute__((target("avx2"), always_inline)) inline __m256i acrossFour(__m256i pairs, __m256i fu) {
   const __m256i zero = _mm256_setzero_si256();
-  __m256i lo = _mm256_unpacklo_epi8(pairs, zero), hi = _mm256_unpackhi_epi8(pairs, zero);
-  return lerp16x2(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi), fu);
+  return lerp16x2(_mm256_unpacklo_epi8(pairs, zero), _mm256_unpackhi_epi8(pairs, zero), fu);
 }
 
 __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t& x, uint32_t dx, int n,
@@ -516,8 +525,8 @@ __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t
     alignas(32) int at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), col);
     const __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte);
-    __m256i a = acrossFour(pairsAt(down, at), channelWeights(xs, pickFirst));
-    __m256i b = acrossFour(pairsAt(down, at + 4), channelWeights(xs, pickSecond));
+    __m256i a = acrossFour(pairsSplitAt(down, at), channelWeights(xs, pickFirst));
+    __m256i b = acrossFour(pairsSplitAt(down, at + 4), channelWeights(xs, pickSecond));
     // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
     __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
     if (bothOpaque) {
