@@ -372,14 +372,15 @@ __attribute__((target("avx2"), always_inline)) inline __m256i pairsAt(const uint
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// The pixel pairs at four offsets as pairsAt fetches them, but laid out
-// left pixels then right pixels in each lane (a0 b0 a1 b1 | c0 d0 c1 d1):
-// the interleave that joins the pairs costs what pairsAt's join does, and
-// spares the interpolation splitting them again.
-__attribute__((target("avx2"), always_inline)) inline __m256i pairsSplitAt(const uint32_t* base, const int* at) {
+// The pixel pairs at offsets a, b (lane 0) and c, d (lane 1), fetched as
+// pairsAt does but laid out left pixels then right pixels in each lane
+// (a0 b0 a1 b1 | c0 d0 c1 d1): the interleave that joins the pairs costs
+// what pairsAt's join does, and spares the interpolation splitting them.
+__attribute__((target("avx2"), always_inline)) inline __m256i pairsSplitAt(const uint32_t* base, int a, int b, int c,
+                                                                            int d) {
   auto pair = [base](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)); };
-  const __m128i low = _mm_unpacklo_epi32(pair(at[0]), pair(at[1]));
-  const __m128i high = _mm_unpacklo_epi32(pair(at[2]), pair(at[3]));
+  const __m128i low = _mm_unpacklo_epi32(pair(a), pair(b));
+  const __m128i high = _mm_unpacklo_epi32(pair(c), pair(d));
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
@@ -413,13 +414,26 @@ __attribute__((target("avx2"))) inline __m256i pickOpaqueOrWeightedEight(const u
 #endif
 
 #if defined(__x86_64__)
-// The weights of samples a, b (lane 0) and c, d (lane 1) of eight 16.16
-// positions (their fraction's top byte), each spread over its pixel's four
-// 16-bit channel lanes: one lane move and one byte shuffle.
-__attribute__((target("avx2"), always_inline)) inline __m256i channelWeights(__m256i positions, __m256i pick) {
+// Eight samples go as two groups of four: samples 0 1 4 5 (the first),
+// so that packing the two groups' results puts all eight in order
+// without a move across lanes, and samples 2 3 6 7 (the second).
+// The weights of a group of eight 16.16 positions (their fraction's top
+// byte), each spread over its pixel's four 16-bit channel lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i firstWeights(__m256i positions) {
   const __m256i spread = _mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1,  //
                                           1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1);
-  return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(positions, pick), spread);
+  return _mm256_shuffle_epi8(positions, spread);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i secondWeights(__m256i positions) {
+  const __m256i spread = _mm256_setr_epi8(9, -1, 9, -1, 9, -1, 9, -1, 13, -1, 13, -1, 13, -1, 13, -1,  //
+                                          9, -1, 9, -1, 9, -1, 9, -1, 13, -1, 13, -1, 13, -1, 13, -1);
+  return _mm256_shuffle_epi8(positions, spread);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i firstPairs(const uint32_t* base, const int* at) {
+  return pairsSplitAt(base, at[0], at[1], at[4], at[5]);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i secondPairs(const uint32_t* base, const int* at) {
+  return pairsSplitAt(base, at[2], at[3], at[6], at[7]);
 }
 
 __attribute__((target("avx2"), always_inline)) inline __m256i lerp16x2(__m256i a, __m256i b, __m256i f) {
@@ -450,8 +464,6 @@ __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_
   const __m256i xSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(dx)));
   const __m256i ySteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(dy)));
   const __m256i byte = _mm256_set1_epi32(255), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i pickFirst = _mm256_setr_epi32(0, 1, 0, 0, 2, 3, 0, 0);
-  const __m256i pickSecond = _mm256_setr_epi32(4, 5, 0, 0, 6, 7, 0, 0);
   const __m256i stride = _mm256_set1_epi32(pitch);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -460,12 +472,11 @@ __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_
     __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ys, 16), stride), _mm256_srli_epi32(xs, 16));
     alignas(32) int at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    __m256i top0 = pairsSplitAt(top, at), top1 = pairsSplitAt(top, at + 4);
-    __m256i bottom0 = pairsSplitAt(bottom, at), bottom1 = pairsSplitAt(bottom, at + 4);
-    __m256i a = bilinearFour(top0, bottom0, channelWeights(xs, pickFirst), channelWeights(ys, pickFirst));
-    __m256i b = bilinearFour(top1, bottom1, channelWeights(xs, pickSecond), channelWeights(ys, pickSecond));
-    // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
-    __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i top0 = firstPairs(top, at), top1 = secondPairs(top, at);
+    __m256i bottom0 = firstPairs(bottom, at), bottom1 = secondPairs(bottom, at);
+    __m256i a = bilinearFour(top0, bottom0, firstWeights(xs), firstWeights(ys));
+    __m256i b = bilinearFour(top1, bottom1, secondWeights(xs), secondWeights(ys));
+    __m256i packed = _mm256_packus_epi16(a, b);
     if (!ignoreAlpha) {
       __m256i all = _mm256_and_si256(_mm256_and_si256(top0, top1), _mm256_and_si256(bottom0, bottom1));
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1)
@@ -515,8 +526,6 @@ __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t
   const __m256i xSteps = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
                                             _mm256_set1_epi32(static_cast<int>(dx)));
   const __m256i byte = _mm256_set1_epi32(255), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i pickFirst = _mm256_setr_epi32(0, 1, 0, 0, 2, 3, 0, 0);
-  const __m256i pickSecond = _mm256_setr_epi32(4, 5, 0, 0, 6, 7, 0, 0);
   const __m256i first = _mm256_set1_epi32(c0);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -525,10 +534,9 @@ __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t
     alignas(32) int at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), col);
     const __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte);
-    __m256i a = acrossFour(pairsSplitAt(down, at), channelWeights(xs, pickFirst));
-    __m256i b = acrossFour(pairsSplitAt(down, at + 4), channelWeights(xs, pickSecond));
-    // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
-    __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i a = acrossFour(firstPairs(down, at), firstWeights(xs));
+    __m256i b = acrossFour(secondPairs(down, at), secondWeights(xs));
+    __m256i packed = _mm256_packus_epi16(a, b);
     if (bothOpaque) {
       __m256i all = _mm256_and_si256(pairsAt(bothOpaque, at), pairsAt(bothOpaque, at + 4));
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1)
