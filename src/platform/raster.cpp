@@ -419,15 +419,18 @@ __attribute__((target("avx2"))) inline __m256i pickOpaqueOrWeightedEight(const u
 // without a move across lanes, and samples 2 3 6 7 (the second).
 // The weights of a group of eight 16.16 positions (their fraction's top
 // byte), each spread over its pixel's four 16-bit channel lanes.
-__attribute__((target("avx2"), always_inline)) inline __m256i firstWeights(__m256i positions) {
-  const __m256i spread = _mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1,  //
-                                          1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+template <int Group>
+__attribute__((target("avx2"), always_inline)) inline __m256i groupWeights(__m256i positions) {
+  constexpr char a = 1 + 8 * Group, b = 5 + 8 * Group;  // the top fraction bytes of the group's two samples
+  const __m256i spread = _mm256_setr_epi8(a, -1, a, -1, a, -1, a, -1, b, -1, b, -1, b, -1, b, -1,  //
+                                          a, -1, a, -1, a, -1, a, -1, b, -1, b, -1, b, -1, b, -1);
   return _mm256_shuffle_epi8(positions, spread);
 }
+__attribute__((target("avx2"), always_inline)) inline __m256i firstWeights(__m256i positions) {
+  return groupWeights<0>(positions);
+}
 __attribute__((target("avx2"), always_inline)) inline __m256i secondWeights(__m256i positions) {
-  const __m256i spread = _mm256_setr_epi8(9, -1, 9, -1, 9, -1, 9, -1, 13, -1, 13, -1, 13, -1, 13, -1,  //
-                                          9, -1, 9, -1, 9, -1, 9, -1, 13, -1, 13, -1, 13, -1, 13, -1);
-  return _mm256_shuffle_epi8(positions, spread);
+  return groupWeights<1>(positions);
 }
 __attribute__((target("avx2"), always_inline)) inline __m256i firstPairs(const uint32_t* base, const int* at) {
   return pairsSplitAt(base, at[0], at[1], at[4], at[5]);
