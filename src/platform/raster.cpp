@@ -44,25 +44,61 @@ bool kitPolygonRows(const KitPoint* pts, int n, int height, int& y0, int& y1, do
   return y0 < y1;
 }
 
+namespace {
+
+// Canonical order, so an edge shared by two polygons gives the very same
+// crossing in both.
+inline void canonicalEdge(KitPoint& a, KitPoint& b) {
+  if (a.y > b.y || (a.y == b.y && a.x > b.x)) std::swap(a, b);
+}
+
+// Widens the span [xl, xr] by the edge's crossing at yc, if it crosses.
+inline void crossing(const KitPoint& a, const KitPoint& b, double yc, bool& any, double& xl, double& xr) {
+  if (!(a.y <= yc && yc < b.y)) return;
+  double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+  if (!any) {
+    xl = xr = x;
+    any = true;
+  } else {
+    xl = std::fmin(xl, x);
+    xr = std::fmax(xr, x);
+  }
+}
+
+}  // namespace
+
 bool kitPolygonSpan(const KitPoint* pts, int n, double yc, double& xl, double& xr) {
   bool any = false;
   xl = 0;
   xr = 0;
   for (int i = 0; i < n; ++i) {
-    KitPoint a = pts[i], b = pts[(i + 1) % n];
-    // Canonical order, so an edge shared by two polygons gives the very
-    // same crossing in both.
-    if (a.y > b.y || (a.y == b.y && a.x > b.x)) std::swap(a, b);
-    if (!(a.y <= yc && yc < b.y)) continue;
-    double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
-    if (!any) {
-      xl = xr = x;
-      any = true;
-    } else {
-      xl = std::fmin(xl, x);
-      xr = std::fmax(xr, x);
-    }
+    KitPoint a = pts[i], b = pts[i + 1 == n ? 0 : i + 1];
+    canonicalEdge(a, b);
+    crossing(a, b, yc, any, xl, xr);
   }
+  return any && xl < xr;
+}
+
+void kitPolygonEdgesOf(const KitPoint* pts, int n, KitPolygonEdges& out) {
+  out.count = 0;
+  out.usable = n <= KitPolygonEdges::kMax;
+  if (!out.usable) return;
+  for (int i = 0; i < n; ++i) {
+    KitPoint a = pts[i], b = pts[i + 1 == n ? 0 : i + 1];
+    canonicalEdge(a, b);
+    // A level edge is crossed by no row (nor is one holding NaN).
+    if (!(a.y < b.y)) continue;
+    out.a[out.count] = a;
+    out.b[out.count] = b;
+    ++out.count;
+  }
+}
+
+bool kitPolygonSpan(const KitPolygonEdges& edges, double yc, double& xl, double& xr) {
+  bool any = false;
+  xl = 0;
+  xr = 0;
+  for (int i = 0; i < edges.count; ++i) crossing(edges.a[i], edges.b[i], yc, any, xl, xr);
   return any && xl < xr;
 }
 
@@ -336,6 +372,18 @@ __attribute__((target("avx2"), always_inline)) inline __m256i pairsAt(const uint
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
+// The pixel pairs at offsets a, b (lane 0) and c, d (lane 1), fetched as
+// pairsAt does but laid out left pixels then right pixels in each lane
+// (a0 b0 a1 b1 | c0 d0 c1 d1): the interleave that joins the pairs costs
+// what pairsAt's join does, and spares the interpolation splitting them.
+__attribute__((target("avx2"), always_inline)) inline __m256i pairsSplitAt(const uint32_t* base, int a, int b, int c,
+                                                                            int d) {
+  auto pair = [base](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)); };
+  const __m128i low = _mm_unpacklo_epi32(pair(a), pair(b));
+  const __m128i high = _mm_unpacklo_epi32(pair(c), pair(d));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
 // The left and right pixels of eight samples' pairs, each in sample order,
 // from the pairs of samples 0-3 (first) and 4-7 (second).
 __attribute__((target("avx2"), always_inline)) inline void splitPairs(__m256i first, __m256i second, __m256i& left,
@@ -366,12 +414,29 @@ __attribute__((target("avx2"))) inline __m256i pickOpaqueOrWeightedEight(const u
 #endif
 
 #if defined(__x86_64__)
-// The weights of samples a, b (lane 0) and c, d (lane 1) of eight 32-bit
-// weights, each spread over its pixel's four 16-bit channel lanes.
-__attribute__((target("avx2"), always_inline)) inline __m256i channelWeights(__m256i w, __m256i pick) {
-  w = _mm256_permutevar8x32_epi32(w, pick);
-  w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-  return _mm256_unpacklo_epi32(w, w);
+// Eight samples go as two groups of four: samples 0 1 4 5 (the first),
+// so that packing the two groups' results puts all eight in order
+// without a move across lanes, and samples 2 3 6 7 (the second).
+// The weights of a group of eight 16.16 positions (their fraction's top
+// byte), each spread over its pixel's four 16-bit channel lanes.
+template <int Group>
+__attribute__((target("avx2"), always_inline)) inline __m256i groupWeights(__m256i positions) {
+  constexpr char a = 1 + 8 * Group, b = 5 + 8 * Group;  // the top fraction bytes of the group's two samples
+  const __m256i spread = _mm256_setr_epi8(a, -1, a, -1, a, -1, a, -1, b, -1, b, -1, b, -1, b, -1,  //
+                                          a, -1, a, -1, a, -1, a, -1, b, -1, b, -1, b, -1, b, -1);
+  return _mm256_shuffle_epi8(positions, spread);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i firstWeights(__m256i positions) {
+  return groupWeights<0>(positions);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i secondWeights(__m256i positions) {
+  return groupWeights<1>(positions);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i firstPairs(const uint32_t* base, const int* at) {
+  return pairsSplitAt(base, at[0], at[1], at[4], at[5]);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i secondPairs(const uint32_t* base, const int* at) {
+  return pairsSplitAt(base, at[2], at[3], at[6], at[7]);
 }
 
 __attribute__((target("avx2"), always_inline)) inline __m256i lerp16x2(__m256i a, __m256i b, __m256i f) {
@@ -379,16 +444,14 @@ __attribute__((target("avx2"), always_inline)) inline __m256i lerp16x2(__m256i a
                            8);
 }
 
-// Four samples from the gathered left-right pairs of their top and bottom
-// rows (samples a, b in lane 0, c, d in lane 1): across, then down, as
-// bilinearPair does.
+// Four samples from the left and right pixels of their top and bottom
+// rows as pairsSplitAt lays them out (samples a, b in lane 0, c, d in
+// lane 1): across, then down, as bilinearPair does.
 __attribute__((target("avx2"), always_inline)) inline __m256i bilinearFour(__m256i top, __m256i bottom, __m256i fu,
                                                                             __m256i fv) {
   const __m256i zero = _mm256_setzero_si256();
-  __m256i tl = _mm256_unpacklo_epi8(top, zero), th = _mm256_unpackhi_epi8(top, zero);
-  __m256i bl = _mm256_unpacklo_epi8(bottom, zero), bh = _mm256_unpackhi_epi8(bottom, zero);
-  __m256i across0 = lerp16x2(_mm256_unpacklo_epi64(tl, th), _mm256_unpackhi_epi64(tl, th), fu);
-  __m256i across1 = lerp16x2(_mm256_unpacklo_epi64(bl, bh), _mm256_unpackhi_epi64(bl, bh), fu);
+  __m256i across0 = lerp16x2(_mm256_unpacklo_epi8(top, zero), _mm256_unpackhi_epi8(top, zero), fu);
+  __m256i across1 = lerp16x2(_mm256_unpacklo_epi8(bottom, zero), _mm256_unpackhi_epi8(bottom, zero), fu);
   return lerp16x2(across0, across1, fv);
 }
 
@@ -404,8 +467,6 @@ __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_
   const __m256i xSteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(dx)));
   const __m256i ySteps = _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int>(dy)));
   const __m256i byte = _mm256_set1_epi32(255), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i pickFirst = _mm256_setr_epi32(0, 1, 0, 0, 2, 3, 0, 0);
-  const __m256i pickSecond = _mm256_setr_epi32(4, 5, 0, 0, 6, 7, 0, 0);
   const __m256i stride = _mm256_set1_epi32(pitch);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -414,17 +475,16 @@ __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_
     __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ys, 16), stride), _mm256_srli_epi32(xs, 16));
     alignas(32) int at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    __m256i top0 = pairsAt(top, at), top1 = pairsAt(top, at + 4);
-    __m256i bottom0 = pairsAt(bottom, at), bottom1 = pairsAt(bottom, at + 4);
-    __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte), fv = _mm256_and_si256(_mm256_srli_epi32(ys, 8), byte);
-    __m256i a = bilinearFour(top0, bottom0, channelWeights(fu, pickFirst), channelWeights(fv, pickFirst));
-    __m256i b = bilinearFour(top1, bottom1, channelWeights(fu, pickSecond), channelWeights(fv, pickSecond));
-    // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
-    __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i top0 = firstPairs(top, at), top1 = secondPairs(top, at);
+    __m256i bottom0 = firstPairs(bottom, at), bottom1 = secondPairs(bottom, at);
+    __m256i a = bilinearFour(top0, bottom0, firstWeights(xs), firstWeights(ys));
+    __m256i b = bilinearFour(top1, bottom1, secondWeights(xs), secondWeights(ys));
+    __m256i packed = _mm256_packus_epi16(a, b);
     if (!ignoreAlpha) {
       __m256i all = _mm256_and_si256(_mm256_and_si256(top0, top1), _mm256_and_si256(bottom0, bottom1));
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1)
-        packed = pickOpaqueOrWeightedEight(s.base, pitch, index, fu, fv, packed);
+        packed = pickOpaqueOrWeightedEight(s.base, pitch, index, _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte),
+                                           _mm256_and_si256(_mm256_srli_epi32(ys, 8), byte), packed);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
     x += 8 * dx;
@@ -453,11 +513,11 @@ struct UprightRows {
 // weighted by alpha from the source. Both make whole groups only and
 // return how many samples they made; x moves along.
 #if defined(__x86_64__)
-// Samples a, b (lane 0) and c, d (lane 1) from their gathered pixel pairs.
+// Samples a, b (lane 0) and c, d (lane 1) from their pixel pairs as
+// pairsSplitAt lays them out.
 __attribute__((target("avx2"), always_inline)) inline __m256i acrossFour(__m256i pairs, __m256i fu) {
   const __m256i zero = _mm256_setzero_si256();
-  __m256i lo = _mm256_unpacklo_epi8(pairs, zero), hi = _mm256_unpackhi_epi8(pairs, zero);
-  return lerp16x2(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi), fu);
+  return lerp16x2(_mm256_unpacklo_epi8(pairs, zero), _mm256_unpackhi_epi8(pairs, zero), fu);
 }
 
 __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t& x, uint32_t dx, int n,
@@ -469,8 +529,6 @@ __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t
   const __m256i xSteps = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
                                             _mm256_set1_epi32(static_cast<int>(dx)));
   const __m256i byte = _mm256_set1_epi32(255), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i pickFirst = _mm256_setr_epi32(0, 1, 0, 0, 2, 3, 0, 0);
-  const __m256i pickSecond = _mm256_setr_epi32(4, 5, 0, 0, 6, 7, 0, 0);
   const __m256i first = _mm256_set1_epi32(c0);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -479,10 +537,9 @@ __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t
     alignas(32) int at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), col);
     const __m256i fu = _mm256_and_si256(_mm256_srli_epi32(xs, 8), byte);
-    __m256i a = acrossFour(pairsAt(down, at), channelWeights(fu, pickFirst));
-    __m256i b = acrossFour(pairsAt(down, at + 4), channelWeights(fu, pickSecond));
-    // Lane 0 holds samples 0 1 4 5, lane 1 holds 2 3 6 7.
-    __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i a = acrossFour(firstPairs(down, at), firstWeights(xs));
+    __m256i b = acrossFour(secondPairs(down, at), secondWeights(xs));
+    __m256i packed = _mm256_packus_epi16(a, b);
     if (bothOpaque) {
       __m256i all = _mm256_and_si256(pairsAt(bothOpaque, at), pairsAt(bothOpaque, at + 4));
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1)
@@ -490,6 +547,25 @@ __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
     x += 8 * dx;
+  }
+  return i;
+}
+#endif
+
+#if defined(__x86_64__)
+// The down pass of an upright row eight columns at a time, lane by lane the
+// SSE2 form's maths, so the same pixels. Returns the columns it made.
+__attribute__((target("avx2"))) int downAvx2(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t fv,
+                                             uint32_t* down, uint32_t* bothOpaque) {
+  const __m256i zero = _mm256_setzero_si256(), f = _mm256_set1_epi16(short(fv));
+  int i = 0;
+  for (; i + 8 <= cols; i += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + i));
+    const __m256i lo = lerp16x2(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), f);
+    const __m256i hi = lerp16x2(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), f);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(down + i), _mm256_packus_epi16(lo, hi));
+    if (bothOpaque) _mm256_storeu_si256(reinterpret_cast<__m256i*>(bothOpaque + i), _mm256_and_si256(a, b));
   }
   return i;
 }
@@ -567,6 +643,9 @@ void bilinearUpright(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, int 
   uint32_t* down = kitScratchRow(kDownSlot, cols);
   uint32_t* bothOpaque = Opaque ? nullptr : kitScratchRow(kBothOpaqueSlot, cols);
   int i = 0;
+#if defined(__x86_64__)
+  if (kitAvx2Drawing()) i = downAvx2(r0 + c0, r1 + c0, cols, fv, down, bothOpaque);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), f = _mm_set1_epi16(short(fv));
   for (; i + 4 <= cols; i += 4) {

@@ -39,6 +39,19 @@ bool kitPolygonRows(const KitPoint* pts, int n, int height, int& y0, int& y1, do
 // The row span of a convex polygon at height yc; false when it misses.
 bool kitPolygonSpan(const KitPoint* pts, int n, double yc, double& xl, double& xr);
 
+// A convex polygon's slanted edges, each put in canonical order once, so a
+// scan asks each row only the edges' crossings (polygons of more corners
+// than it holds fall back on kitPolygonSpan).
+struct KitPolygonEdges {
+  static constexpr int kMax = 8;
+  KitPoint a[kMax], b[kMax];
+  int count = 0;
+  bool usable = false;
+};
+void kitPolygonEdgesOf(const KitPoint* pts, int n, KitPolygonEdges& out);
+// kitPolygonSpan over edges already made, to the very same crossings.
+bool kitPolygonSpan(const KitPolygonEdges& edges, double yc, double& xl, double& xr);
+
 enum class KitSampling { Nearest, Bilinear };
 
 // Fills a convex polygon of the target with the source sampled through
@@ -78,9 +91,11 @@ void kitFillPolygon(const KitView& target, const KitPoint* pts, int n, uint32_t 
 
 template <class Row>
 void kitScanPolygon(const KitPoint* pts, int n, int width, int yFrom, int yTo, Row&& row) {
+  KitPolygonEdges edges;
+  kitPolygonEdgesOf(pts, n, edges);
   for (int y = yFrom; y < yTo; ++y) {
     double xl, xr;
-    if (!kitPolygonSpan(pts, n, y + 0.5, xl, xr)) continue;
+    if (!(edges.usable ? kitPolygonSpan(edges, y + 0.5, xl, xr) : kitPolygonSpan(pts, n, y + 0.5, xl, xr))) continue;
     double xs = std::ceil(xl - 0.5), xe = std::ceil(xr - 0.5);
     if (xs < 0) xs = 0;
     if (xe > width) xe = width;

@@ -1,0 +1,83 @@
+// Row spans of convex polygons: the edges made once per draw must give the
+// very same crossings as the polygon asked edge by edge, since a pixel
+// more or less on a shared edge would draw it twice or not at all.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/raster.h"
+
+namespace {
+
+struct PolygonCase {
+  std::string name;
+  std::vector<KitPoint> pts;
+};
+
+std::vector<PolygonCase> polygonCases() {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<PolygonCase> cases = {
+      {"upright square", {{10, 10}, {30, 10}, {30, 30}, {10, 30}}},
+      {"level edges through pixel centres", {{0.5, 0.5}, {8.5, 0.5}, {8.5, 4.5}, {0.5, 4.5}}},
+      {"turned quad", {{20, 2}, {38.25, 20.5}, {20, 39}, {1.75, 20.5}}},
+      {"thin sliver", {{0, 0}, {100, 0.25}, {0, 0.5}}},
+      {"clockwise triangle", {{5, 40}, {40, 5}, {5, 5}}},
+      {"corner with NaN", {{0, 0}, {10, 0}, {nan, 10}, {0, 10}}},
+      {"all on one line", {{0, 0}, {5, 5}, {10, 10}}},
+  };
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> at(-20.0, 60.0);
+  for (int i = 0; i < 20; ++i) {
+    PolygonCase c{"random quad " + std::to_string(i), {}};
+    for (int k = 0; k < 4; ++k) c.pts.push_back({at(rng), at(rng)});
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+TEST(PolygonEdgesTest, GiveTheSameSpansAsEdgeByEdge) {
+  for (const PolygonCase& c : polygonCases()) {
+    KitPolygonEdges edges;
+    kitPolygonEdgesOf(c.pts.data(), static_cast<int>(c.pts.size()), edges);
+    ASSERT_TRUE(edges.usable) << c.name;
+    for (double yc = -25.5; yc < 65; yc += 0.25) {
+      double xl = 0, xr = 0, el = 0, er = 0;
+      const bool want = kitPolygonSpan(c.pts.data(), static_cast<int>(c.pts.size()), yc, xl, xr);
+      const bool got = kitPolygonSpan(edges, yc, el, er);
+      ASSERT_EQ(want, got) << c.name << " at " << yc;
+      if (want) {
+        EXPECT_EQ(xl, el) << c.name << " at " << yc;
+        EXPECT_EQ(xr, er) << c.name << " at " << yc;
+      }
+    }
+  }
+}
+
+// Polygons of more corners than the edge store holds are scanned edge by
+// edge, and still fill every row they cover.
+TEST(PolygonEdgesTest, ManyCornersFallBackToEdgeByEdge) {
+  std::vector<KitPoint> circle;
+  for (int k = 0; k < KitPolygonEdges::kMax + 4; ++k) {
+    const double t = 2 * 3.14159265358979 * k / (KitPolygonEdges::kMax + 4);
+    circle.push_back({20 + 15 * std::cos(t), 20 + 15 * std::sin(t)});
+  }
+  KitPolygonEdges edges;
+  kitPolygonEdgesOf(circle.data(), static_cast<int>(circle.size()), edges);
+  EXPECT_FALSE(edges.usable);
+  int rows = 0;
+  kitScanPolygon(circle.data(), static_cast<int>(circle.size()), 64, 64, [&](int y, int x0, int x1) {
+    double xl, xr;
+    ASSERT_TRUE(kitPolygonSpan(circle.data(), static_cast<int>(circle.size()), y + 0.5, xl, xr));
+    EXPECT_EQ(x0, static_cast<int>(std::ceil(xl - 0.5)));
+    EXPECT_EQ(x1, static_cast<int>(std::ceil(xr - 0.5)));
+    ++rows;
+  });
+  EXPECT_EQ(rows, 30);
+}
+
+}  // namespace
