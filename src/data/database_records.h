@@ -118,7 +118,8 @@ inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseT
       break;
     }
     if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(numbers, p, numberBytes);
+      // A type of texts only has no number block to copy into.
+      if (numberBytes > 0) std::memcpy(numbers, p, numberBytes);
     } else {
       for (size_t i = 0; i < numberCount; ++i) numbers[i] = static_cast<int32_t>(littleEndian32(p + 4 * i));
     }
