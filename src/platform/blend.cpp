@@ -616,9 +616,11 @@ class RowPool {
   const void* context_ = nullptr;
 };
 
+// Idle drawing threads sleep, so every core up to eight may draw: fewer left
+// the frames of many turned pictures and the full-screen filters waiting.
 int defaultThreads() {
   unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1u, 4u));
+  return static_cast<int>(std::clamp(cores, 1u, 8u));
 }
 
 struct PoolSlot {
