@@ -13,6 +13,7 @@
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "pictures/picture_image_cache.h"
+#include "pictures/picture_movie_state.h"
 #include "platform/file_paths.h"
 #include "platform/graph.h"
 #include "platform/handles.h"
@@ -147,11 +148,8 @@ const int32_t* captureGraphOfKeyword(const std::string& sourceName) {
   return nullptr;
 }
 
-int32_t movieKitVolume(int32_t percent) {
-  const double shortfall = 100.0 - static_cast<double>(percent);
-  const int64_t cube = static_cast<int64_t>(shortfall * shortfall * shortfall);
-  return static_cast<int32_t>(10000 - cube / 100);
-}
+// A movie just shown plays at full video volume, scaled by the BGM volume.
+int32_t movieKitVolume(int32_t percent) { return pictureMovieVolume(100, percent); }
 
 bool loadPictureSource(Picture& picture, int32_t divisionsX, int32_t divisionsY, const std::string& sourceName) {
   const std::string fullPath = dataPath + sourceName;
