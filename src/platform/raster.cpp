@@ -494,6 +494,70 @@ __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_
 }
 #endif
 
+// Bilinear samples clamped at the graph's edges by clamping the position
+// itself: a position left of (above) the first pixel centre moves onto it
+// (fraction 0), one right of (below) the last moves onto it as the pair
+// (last - 1, last) at fraction 256, which the interpolation takes as the
+// right pixel alone. So every sample reads two whole pairs inside the graph
+// and gets the clamped scalar form's very pixels, the edges included.
+// Positions are the half-pixel-shifted 16.16 coordinates, which fit 32 bits.
+struct ClampedRow {
+  const uint32_t* base;
+  int pitch;
+  int32_t x, y, dx, dy;  // the first sample's position and the step
+  int32_t xLast, yLast;  // the last pixel centres, (width - 1) << 16 and (height - 1) << 16
+};
+
+#if defined(__x86_64__)
+// The fractions of a group of eight 16-bit fractions (0 to 256, in the low
+// half of each lane) spread over their pixels' four channel lanes, as
+// groupWeights spreads the position bytes.
+template <int Group>
+__attribute__((target("avx2"), always_inline)) inline __m256i groupFractions(__m256i fractions) {
+  constexpr char a = 8 * Group, b = 4 + 8 * Group;
+  const __m256i spread = _mm256_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b,
+                                          b + 1,  //
+                                          a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b,
+                                          b + 1);
+  return _mm256_shuffle_epi8(fractions, spread);
+}
+
+// The clamped samples eight at a time, in whole groups of eight: the last
+// group may write up to seven samples past n. Returns the samples made.
+__attribute__((target("avx2"))) int bilinearClampedAvx2(const ClampedRow& r, int n, uint32_t* out) {
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(r.x), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.dx)));
+  __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(r.y), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.dy)));
+  const __m256i xStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(r.dx)));
+  const __m256i yStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(r.dy)));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i xLast = _mm256_set1_epi32(r.xLast), yLast = _mm256_set1_epi32(r.yLast);
+  const __m256i xPair = _mm256_set1_epi32((r.xLast >> 16) - 1), yPair = _mm256_set1_epi32((r.yLast >> 16) - 1);
+  const __m256i stride = _mm256_set1_epi32(r.pitch);
+  const uint32_t* top = r.base;
+  const uint32_t* bottom = r.base + r.pitch;
+  int i = 0;
+  for (; i < n; i += 8) {
+    const __m256i xc = _mm256_min_epi32(_mm256_max_epi32(xs, zero), xLast);
+    const __m256i yc = _mm256_min_epi32(_mm256_max_epi32(ys, zero), yLast);
+    const __m256i ix = _mm256_min_epi32(_mm256_srli_epi32(xc, 16), xPair);
+    const __m256i iy = _mm256_min_epi32(_mm256_srli_epi32(yc, 16), yPair);
+    const __m256i fx = _mm256_sub_epi32(_mm256_srli_epi32(xc, 8), _mm256_slli_epi32(ix, 8));
+    const __m256i fy = _mm256_sub_epi32(_mm256_srli_epi32(yc, 8), _mm256_slli_epi32(iy, 8));
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix));
+    const __m256i a = bilinearFour(firstPairs(top, at), firstPairs(bottom, at), groupFractions<0>(fx),
+                                   groupFractions<0>(fy));
+    const __m256i b = bilinearFour(secondPairs(top, at), secondPairs(bottom, at), groupFractions<1>(fx),
+                                   groupFractions<1>(fy));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(a, b));
+    xs = _mm256_add_epi32(xs, xStep);
+    ys = _mm256_add_epi32(ys, yStep);
+  }
+  return i;
+}
+#endif
+
 // An upright row's two source rows interpolated down (down), the
 // neighbour pairs' alphas ANDed (bothOpaque, null when the draw ignores
 // alpha), and the source itself from the run's first column (corner) for
@@ -754,6 +818,71 @@ void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int6
   sampleBilinear<false, Opaque>(s, u + b * du, v + b * dv, du, dv, n - b, out + b);
 }
 
+
+#if defined(__SSE2__)
+// The clamped position of one sample on one axis: the pair's first index
+// and the fraction (0 to 256), as bilinearClampedAvx2 clamps it.
+inline void clampedAxis(int32_t p, int32_t last, int& index, int& fraction) {
+  const int32_t c = p < 0 ? 0 : (p > last ? last : p);
+  index = std::min(c >> 16, (last >> 16) - 1);
+  fraction = (c >> 8) - (index << 8);
+}
+
+// The clamped samples four at a time (whole groups, as the AVX2 form),
+// lane by lane the maths of bilinearPair: the same pixels.
+void bilinearClampedSse2(const ClampedRow& r, int from, int n, uint32_t* out) {
+  uint32_t x = static_cast<uint32_t>(r.x) + static_cast<uint32_t>(from) * static_cast<uint32_t>(r.dx);
+  uint32_t y = static_cast<uint32_t>(r.y) + static_cast<uint32_t>(from) * static_cast<uint32_t>(r.dy);
+  for (int i = from; i < n; i += 4) {
+    const uint32_t* p[4];
+    int fu[4], fv[4];
+    for (int k = 0; k < 4; ++k, x += static_cast<uint32_t>(r.dx), y += static_cast<uint32_t>(r.dy)) {
+      int ix, iy;
+      clampedAxis(static_cast<int32_t>(x), r.xLast, ix, fu[k]);
+      clampedAxis(static_cast<int32_t>(y), r.yLast, iy, fv[k]);
+      p[k] = r.base + static_cast<int64_t>(iy) * r.pitch + ix;
+    }
+    const __m128i ab = bilinearPair(quad(p[0], r.pitch), quad(p[1], r.pitch), fu[0], fv[0], fu[1], fv[1]);
+    const __m128i cd = bilinearPair(quad(p[2], r.pitch), quad(p[3], r.pitch), fu[2], fv[2], fu[3], fv[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(ab, cd));
+  }
+}
+#endif
+
+// Whether steps [0, count] from p (16.16) all stay well inside 32 bits.
+inline bool fitsClampedRow(int64_t p, int64_t dp, int count) {
+  constexpr int64_t kReach = int64_t{1} << 30;
+  return std::llabs(p) < kReach && std::llabs(dp) < kReach && std::llabs(p + count * dp) < kReach;
+}
+
+// A turned row of an opaque or premultiplied source: every sample through
+// the clamped vector forms, which need no run of samples inside the graph
+// and no scalar ends. out holds room for seven samples past n. Upright rows
+// and positions beyond the forms' reach take sampleBilinearSpan.
+void sampleBilinearTurned(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+#if defined(__SSE2__)
+  const int64_t x = u - kOne / 2, y = v - kOne / 2;
+  if (dv != 0 && !kitReferenceDrawing() && s.width >= 2 && s.height >= 2 && s.width < 32768 &&
+      s.height < 32768 && fitsClampedRow(x, du, n + 7) && fitsClampedRow(y, dv, n + 7)) {
+    const ClampedRow r{s.base,
+                       s.pitch,
+                       static_cast<int32_t>(x),
+                       static_cast<int32_t>(y),
+                       static_cast<int32_t>(du),
+                       static_cast<int32_t>(dv),
+                       (s.width - 1) << 16,
+                       (s.height - 1) << 16};
+    int i = 0;
+#if defined(__x86_64__)
+    if (kitAvx2Drawing()) i = bilinearClampedAvx2(r, n, out);
+#endif
+    bilinearClampedSse2(r, i, n, out);
+    return;
+  }
+#endif
+  sampleBilinearSpan<true>(s, u, v, du, dv, n, out);
+}
+
 }  // namespace
 
 bool kitPrepareTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
@@ -800,7 +929,7 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
     if (!(std::fabs(uf) < 1e12 && std::fabs(vf) < 1e12)) return;
     int64_t u = std::llround(uf * kOne), v = std::llround(vf * kOne);
     int count = x1 - x0;
-    uint32_t* out = kitScratchRow(0, count);
+    uint32_t* out = kitScratchRow(0, count + 8);  // the vector forms' whole groups
     if (d.sampling == KitSampling::Nearest) {
       if (d.tile) sampleNearest<true>(source, u, v, du, dv, count, out);
       else sampleNearestSpan(source, u, v, du, dv, count, out);
@@ -809,7 +938,7 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
       else sampleBilinearSpan<false>(source, u, v, du, dv, count, out);
     } else {
       if (d.tile) sampleBilinear<true, true>(source, u, v, du, dv, count, out);
-      else sampleBilinearSpan<true>(source, u, v, du, dv, count, out);
+      else sampleBilinearTurned(source, u, v, du, dv, count, out);
     }
     kitBlendRow(d.op, d.target, x0, y, out, count);
   };
