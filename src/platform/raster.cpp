@@ -46,6 +46,11 @@ bool kitPolygonRows(const KitPoint* pts, int n, int height, int& y0, int& y1, do
 
 namespace {
 
+// std::fmin and std::fmax without the library call, NaN handled alike:
+// the other number where one is NaN.
+inline double minOf(double a, double b) { return (b < a || a != a) ? b : a; }
+inline double maxOf(double a, double b) { return (b > a || a != a) ? b : a; }
+
 // Canonical order, so an edge shared by two polygons gives the very same
 // crossing in both.
 inline void canonicalEdge(KitPoint& a, KitPoint& b) {
@@ -60,8 +65,8 @@ inline void crossing(const KitPoint& a, const KitPoint& b, double yc, bool& any,
     xl = xr = x;
     any = true;
   } else {
-    xl = std::fmin(xl, x);
-    xr = std::fmax(xr, x);
+    xl = minOf(xl, x);
+    xr = maxOf(xr, x);
   }
 }
 
@@ -105,6 +110,16 @@ bool kitPolygonSpan(const KitPolygonEdges& edges, double yc, double& xl, double&
 namespace {
 
 constexpr int64_t kOne = 65536;
+
+// std::llround without the library call, for |x| below 2^62: halves away
+// from zero. x - t is exact, and any x of 2^52 or more is whole already.
+inline int64_t roundToInt(double x) {
+  int64_t t = static_cast<int64_t>(x);
+  const double rest = x - static_cast<double>(t);
+  if (rest >= 0.5) ++t;
+  else if (rest <= -0.5) --t;
+  return t;
+}
 
 inline int clampIndex(int64_t i, int size) { return i < 0 ? 0 : (i >= size ? size - 1 : static_cast<int>(i)); }
 inline int wrapIndex(int64_t i, int size) {
@@ -797,28 +812,6 @@ void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint3
   }
 }
 
-template <bool Opaque>
-void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
-  int a = 0, b = 0;
-  if (!kitReferenceDrawing() && s.width >= 2 && s.height >= 2 && std::llabs(du) < kMaxStep &&
-      std::llabs(dv) < kMaxStep) {
-    int a2, b2;
-    stepsWithin(u - kOne / 2, du, 0, s.width - 2, n, a, b);
-    stepsWithin(v - kOne / 2, dv, 0, s.height - 2, n, a2, b2);
-    a = std::max(a, a2);
-    b = std::min(b, b2);
-  }
-  if (a >= b) return sampleBilinear<false, Opaque>(s, u, v, du, dv, n, out);
-  // Clamping is needed only before and after the run where all four
-  // neighbours lie inside the graph.
-  sampleBilinear<false, Opaque>(s, u, v, du, dv, a, out);
-  bilinearInside<Opaque>(s, static_cast<uint32_t>(u - kOne / 2 + a * du),
-                         static_cast<uint32_t>(v - kOne / 2 + a * dv), static_cast<uint32_t>(du),
-                         static_cast<uint32_t>(dv), b - a, out + a);
-  sampleBilinear<false, Opaque>(s, u + b * du, v + b * dv, du, dv, n - b, out + b);
-}
-
-
 #if defined(__SSE2__)
 // The clamped position of one sample on one axis: the pair's first index
 // and the fraction (0 to 256), as bilinearClampedAvx2 clamps it.
@@ -855,31 +848,76 @@ inline bool fitsClampedRow(int64_t p, int64_t dp, int count) {
   return std::llabs(p) < kReach && std::llabs(dp) < kReach && std::llabs(p + count * dp) < kReach;
 }
 
+
+// Samples of a row of an opaque or premultiplied source by the clamped
+// vector forms, in whole groups: out holds room for seven samples past n,
+// which they may write. False (nothing written) in reference drawing and
+// for positions beyond the forms' reach.
+bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+#if defined(__SSE2__)
+  const int64_t x = u - kOne / 2, y = v - kOne / 2;
+  if (kitReferenceDrawing() || s.width < 2 || s.height < 2 || s.width >= 32768 || s.height >= 32768 ||
+      !fitsClampedRow(x, du, n + 7) || !fitsClampedRow(y, dv, n + 7))
+    return false;
+  const ClampedRow r{s.base,
+                     s.pitch,
+                     static_cast<int32_t>(x),
+                     static_cast<int32_t>(y),
+                     static_cast<int32_t>(du),
+                     static_cast<int32_t>(dv),
+                     (s.width - 1) << 16,
+                     (s.height - 1) << 16};
+  int i = 0;
+#if defined(__x86_64__)
+  if (kitAvx2Drawing()) i = bilinearClampedAvx2(r, n, out);
+#endif
+  bilinearClampedSse2(r, i, n, out);
+  return true;
+#else
+  return false;
+#endif
+}
+
+// The samples of a row's ends, outside its run of samples inside the graph:
+// clamped, by the vector forms where they serve (whole groups, so writing
+// up to seven samples past n).
+template <bool Opaque>
+void sampleBilinearEnd(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+  if (n <= 0) return;
+  if (Opaque && sampleBilinearClamped(s, u, v, du, dv, n, out)) return;
+  sampleBilinear<false, Opaque>(s, u, v, du, dv, n, out);
+}
+
+template <bool Opaque>
+void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+  int a = 0, b = 0;
+  if (!kitReferenceDrawing() && s.width >= 2 && s.height >= 2 && std::llabs(du) < kMaxStep &&
+      std::llabs(dv) < kMaxStep) {
+    int a2, b2;
+    stepsWithin(u - kOne / 2, du, 0, s.width - 2, n, a, b);
+    stepsWithin(v - kOne / 2, dv, 0, s.height - 2, n, a2, b2);
+    a = std::max(a, a2);
+    b = std::min(b, b2);
+  }
+  if (a >= b) return sampleBilinearEnd<Opaque>(s, u, v, du, dv, n, out);
+  // Clamping is needed only before and after the run where all four
+  // neighbours lie inside the graph; the first end goes first, as its
+  // last group may run into the run.
+  sampleBilinearEnd<Opaque>(s, u, v, du, dv, a, out);
+  bilinearInside<Opaque>(s, static_cast<uint32_t>(u - kOne / 2 + a * du),
+                         static_cast<uint32_t>(v - kOne / 2 + a * dv), static_cast<uint32_t>(du),
+                         static_cast<uint32_t>(dv), b - a, out + a);
+  sampleBilinearEnd<Opaque>(s, u + b * du, v + b * dv, du, dv, n - b, out + b);
+}
+
+
 // A turned row of an opaque or premultiplied source: every sample through
 // the clamped vector forms, which need no run of samples inside the graph
 // and no scalar ends. out holds room for seven samples past n. Upright rows
-// and positions beyond the forms' reach take sampleBilinearSpan.
+// (interpolated down once per row) and positions beyond the forms' reach
+// take sampleBilinearSpan.
 void sampleBilinearTurned(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
-#if defined(__SSE2__)
-  const int64_t x = u - kOne / 2, y = v - kOne / 2;
-  if (dv != 0 && !kitReferenceDrawing() && s.width >= 2 && s.height >= 2 && s.width < 32768 &&
-      s.height < 32768 && fitsClampedRow(x, du, n + 7) && fitsClampedRow(y, dv, n + 7)) {
-    const ClampedRow r{s.base,
-                       s.pitch,
-                       static_cast<int32_t>(x),
-                       static_cast<int32_t>(y),
-                       static_cast<int32_t>(du),
-                       static_cast<int32_t>(dv),
-                       (s.width - 1) << 16,
-                       (s.height - 1) << 16};
-    int i = 0;
-#if defined(__x86_64__)
-    if (kitAvx2Drawing()) i = bilinearClampedAvx2(r, n, out);
-#endif
-    bilinearClampedSse2(r, i, n, out);
-    return;
-  }
-#endif
+  if (dv != 0 && sampleBilinearClamped(s, u, v, du, dv, n, out)) return;
   sampleBilinearSpan<true>(s, u, v, du, dv, n, out);
 }
 
@@ -927,7 +965,7 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
     double uf = m.ux * xc + m.uy * yc + m.u0, vf = m.vx * xc + m.vy * yc + m.v0;
     // Far outside any sane image: skip rather than overflow the stepping.
     if (!(std::fabs(uf) < 1e12 && std::fabs(vf) < 1e12)) return;
-    int64_t u = std::llround(uf * kOne), v = std::llround(vf * kOne);
+    int64_t u = roundToInt(uf * kOne), v = roundToInt(vf * kOne);
     int count = x1 - x0;
     uint32_t* out = kitScratchRow(0, count + 8);  // the vector forms' whole groups
     if (d.sampling == KitSampling::Nearest) {
