@@ -107,6 +107,35 @@ bool kitPolygonSpan(const KitPolygonEdges& edges, double yc, double& xl, double&
   return any && xl < xr;
 }
 
+// Two rows per vector, with no branch on which edges a row crosses: each
+// edge's crossing is worked for both rows by the very operations crossing
+// does, and kept where the row crosses it. Starting from +inf and -inf in
+// place of the first crossing changes no span: a NaN crossing is passed
+// over as minOf and maxOf pass it, and a row crossing no edge, or crossed
+// at one point only, gets no span either way.
+void kitPolygonSpanPair(const KitPolygonEdges& edges, double yc, double xl[2], double xr[2]) {
+#if defined(__SSE2__)
+  const __m128d y = _mm_setr_pd(yc, yc + 1);
+  __m128d left = _mm_set1_pd(HUGE_VAL), right = _mm_set1_pd(-HUGE_VAL);
+  for (int i = 0; i < edges.count; ++i) {
+    const KitPoint& a = edges.a[i];
+    const KitPoint& b = edges.b[i];
+    const __m128d ay = _mm_set1_pd(a.y);
+    const __m128d crosses = _mm_and_pd(_mm_cmple_pd(ay, y), _mm_cmplt_pd(y, _mm_set1_pd(b.y)));
+    const __m128d x = _mm_add_pd(_mm_set1_pd(a.x), _mm_div_pd(_mm_mul_pd(_mm_sub_pd(y, ay), _mm_set1_pd(b.x - a.x)),
+                                                            _mm_set1_pd(b.y - a.y)));
+    // min and max keep their second operand where the first is NaN.
+    left = _mm_or_pd(_mm_and_pd(crosses, _mm_min_pd(x, left)), _mm_andnot_pd(crosses, left));
+    right = _mm_or_pd(_mm_and_pd(crosses, _mm_max_pd(x, right)), _mm_andnot_pd(crosses, right));
+  }
+  _mm_storeu_pd(xl, left);
+  _mm_storeu_pd(xr, right);
+#else
+  for (int k = 0; k < 2; ++k)
+    if (!kitPolygonSpan(edges, yc + k, xl[k], xr[k])) xl[k] = xr[k] = 0;
+#endif
+}
+
 namespace {
 
 constexpr int64_t kOne = 65536;

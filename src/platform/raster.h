@@ -51,6 +51,9 @@ struct KitPolygonEdges {
 void kitPolygonEdgesOf(const KitPoint* pts, int n, KitPolygonEdges& out);
 // kitPolygonSpan over edges already made, to the very same crossings.
 bool kitPolygonSpan(const KitPolygonEdges& edges, double yc, double& xl, double& xr);
+// The same for the two rows at yc and yc + 1 at once: xl[k] < xr[k] where
+// row k has a span (each pair as kitPolygonSpan gives it, when it does).
+void kitPolygonSpanPair(const KitPolygonEdges& edges, double yc, double xl[2], double xr[2]);
 
 enum class KitSampling { Nearest, Bilinear };
 
@@ -93,14 +96,24 @@ template <class Row>
 void kitScanPolygon(const KitPoint* pts, int n, int width, int yFrom, int yTo, Row&& row) {
   KitPolygonEdges edges;
   kitPolygonEdgesOf(pts, n, edges);
-  for (int y = yFrom; y < yTo; ++y) {
-    double xl, xr;
-    if (!(edges.usable ? kitPolygonSpan(edges, y + 0.5, xl, xr) : kitPolygonSpan(pts, n, y + 0.5, xl, xr))) continue;
+  auto span = [&](int y, double xl, double xr) {
     double xs = std::ceil(xl - 0.5), xe = std::ceil(xr - 0.5);
     if (xs < 0) xs = 0;
     if (xe > width) xe = width;
-    if (xs >= xe) continue;
-    row(y, static_cast<int>(xs), static_cast<int>(xe));
+    if (xs < xe) row(y, static_cast<int>(xs), static_cast<int>(xe));
+  };
+  if (!edges.usable) {
+    for (int y = yFrom; y < yTo; ++y) {
+      double xl, xr;
+      if (kitPolygonSpan(pts, n, y + 0.5, xl, xr)) span(y, xl, xr);
+    }
+    return;
+  }
+  for (int y = yFrom; y < yTo; y += 2) {
+    double xl[2], xr[2];
+    kitPolygonSpanPair(edges, y + 0.5, xl, xr);
+    if (xl[0] < xr[0]) span(y, xl[0], xr[0]);
+    if (y + 1 < yTo && xl[1] < xr[1]) span(y + 1, xl[1], xr[1]);
   }
 }
 
