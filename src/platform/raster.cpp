@@ -984,31 +984,57 @@ bool kitPrepareTextured(const KitView& target, const KitView& source, const KitP
   return true;
 }
 
+namespace {
+
+// A target row of a textured draw: its first pixel, its length and the
+// source position of its first pixel's centre (16.16).
+struct TexturedRow {
+  int y, x0, count;
+  int64_t u, v;
+};
+
+void drawTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, const TexturedRow& r) {
+  const KitView& source = d.source;
+  uint32_t* out = kitScratchRow(0, r.count + 8);  // the vector forms' whole groups
+  if (d.sampling == KitSampling::Nearest) {
+    if (d.tile) sampleNearest<true>(source, r.u, r.v, du, dv, r.count, out);
+    else sampleNearestSpan(source, r.u, r.v, du, dv, r.count, out);
+  } else if (d.useAlpha) {
+    if (d.tile) sampleBilinear<true, false>(source, r.u, r.v, du, dv, r.count, out);
+    else sampleBilinearSpan<false>(source, r.u, r.v, du, dv, r.count, out);
+  } else {
+    if (d.tile) sampleBilinear<true, true>(source, r.u, r.v, du, dv, r.count, out);
+    else sampleBilinearTurned(source, r.u, r.v, du, dv, r.count, out);
+  }
+  kitBlendRow(d.op, d.target, r.x0, r.y, out, r.count);
+}
+
+}  // namespace
+
+// Rows are set up a batch ahead of drawing them: each row's span and start
+// is a chain of divisions, roundings and conversions, which overlap from
+// row to row when nothing waits on them, and would stall every row's
+// sampling were each row set up just before it is drawn.
 void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
   const KitAffine& m = d.map;
-  const KitView& source = d.source;
   const int64_t du = std::llround(m.ux * kOne), dv = std::llround(m.vx * kOne);
+  constexpr int kBatch = 32;
+  TexturedRow rows[kBatch];
+  int pending = 0;
+  auto drawPending = [&] {
+    for (int k = 0; k < pending; ++k) drawTexturedRow(d, du, dv, rows[k]);
+    pending = 0;
+  };
   auto row = [&](int y, int x0, int x1) {
     double xc = x0 + 0.5, yc = y + 0.5;
     double uf = m.ux * xc + m.uy * yc + m.u0, vf = m.vx * xc + m.vy * yc + m.v0;
     // Far outside any sane image: skip rather than overflow the stepping.
     if (!(std::fabs(uf) < 1e12 && std::fabs(vf) < 1e12)) return;
-    int64_t u = roundToInt(uf * kOne), v = roundToInt(vf * kOne);
-    int count = x1 - x0;
-    uint32_t* out = kitScratchRow(0, count + 8);  // the vector forms' whole groups
-    if (d.sampling == KitSampling::Nearest) {
-      if (d.tile) sampleNearest<true>(source, u, v, du, dv, count, out);
-      else sampleNearestSpan(source, u, v, du, dv, count, out);
-    } else if (d.useAlpha) {
-      if (d.tile) sampleBilinear<true, false>(source, u, v, du, dv, count, out);
-      else sampleBilinearSpan<false>(source, u, v, du, dv, count, out);
-    } else {
-      if (d.tile) sampleBilinear<true, true>(source, u, v, du, dv, count, out);
-      else sampleBilinearTurned(source, u, v, du, dv, count, out);
-    }
-    kitBlendRow(d.op, d.target, x0, y, out, count);
+    rows[pending++] = {y, x0, x1 - x0, roundToInt(uf * kOne), roundToInt(vf * kOne)};
+    if (pending == kBatch) drawPending();
   };
   kitScanPolygon(d.pts, d.n, d.target.width, std::max(from, d.y0), std::min(to, d.y1), row);
+  drawPending();
 }
 
 void kitDrawTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
