@@ -1,7 +1,8 @@
 // Turned pictures as a game frame holds them: 100 pictures of 64 to 256
 // pixels with soft alpha edges, each scaled by 0.5 to 1.5 and turned by its
 // own angle, bilinear, alpha blended on one thread (the turned share of the
-// heavy frame, alone). The "Opaque" row draws opaque pictures the same way.
+// heavy frame, alone). The "Opaque" row draws opaque pictures the same way,
+// the "Avx2" and "Sse2" rows with the wider kernels switched off.
 // "pixels" counts the pixels of the turned rectangles on the screen.
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include "platform/draw_graph.h"
 #include "platform/draw_state.h"
 #include "platform/graph.h"
+#include "platform/raster.h"
 #include "platform/window.h"
 
 namespace {
@@ -79,8 +81,20 @@ void turnedPictures(benchmark::State& state, bool withAlpha) {
 
 void BM_TurnedPicturesOneThread(benchmark::State& state) { turnedPictures(state, true); }
 void BM_TurnedOpaquePicturesOneThread(benchmark::State& state) { turnedPictures(state, false); }
+void BM_TurnedPicturesOneThreadAvx2(benchmark::State& state) {
+  kitSetAvx512Drawing(false);
+  turnedPictures(state, true);
+  kitSetAvx512Drawing(true);
+}
+void BM_TurnedPicturesOneThreadSse2(benchmark::State& state) {
+  kitSetAvx2Drawing(false);
+  turnedPictures(state, true);
+  kitSetAvx2Drawing(true);
+}
 
 BENCHMARK(BM_TurnedPicturesOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TurnedOpaquePicturesOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TurnedPicturesOneThreadAvx2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TurnedPicturesOneThreadSse2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -8,7 +8,31 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/draw_batch.h"
 #include "platform/premultiplied.h"
+
+namespace {
+
+bool detectAvx512() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+#else
+  return false;
+#endif
+}
+const bool avx512Supported = detectAvx512();
+bool avx512On = avx512Supported;
+
+}  // namespace
+
+bool kitSetAvx512Drawing(bool on) {
+  kitFlushDraws();
+  avx512On = on && avx512Supported;
+  return avx512On;
+}
+
+bool kitAvx512Drawing() { return avx512On; }
 
 bool kitAffineFromTriangles(const KitPoint d[3], const KitPoint s[3], KitAffine& out) {
   double d1x = d[1].x - d[0].x, d1y = d[1].y - d[0].y;
@@ -551,6 +575,10 @@ struct ClampedRow {
   int32_t xLast, yLast;  // the last pixel centres, (width - 1) << 16 and (height - 1) << 16
 };
 
+// The room a row of samples needs past its end: the clamped vector forms
+// write whole groups of up to sixteen.
+constexpr int kSampleRoom = 16;
+
 #if defined(__x86_64__)
 // The fractions of a group of eight 16-bit fractions (0 to 256, in the low
 // half of each lane) spread over their pixels' four channel lanes, as
@@ -599,6 +627,88 @@ __attribute__((target("avx2"))) int bilinearClampedAvx2(const ClampedRow& r, int
   }
   return i;
 }
+#endif
+
+#if defined(__x86_64__)
+#define KIT_AVX512 __attribute__((target("avx512f,avx512bw")))
+// The compiler's AVX-512 intrinsics leave the lanes they overwrite
+// undefined on purpose, and its warnings take that for a fault.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// lerp16x2 on twice the lanes.
+KIT_AVX512 __attribute__((always_inline)) inline __m512i lerp16x4(__m512i a, __m512i b, __m512i f) {
+  return _mm512_srli_epi16(_mm512_add_epi16(_mm512_slli_epi16(a, 8), _mm512_mullo_epi16(_mm512_sub_epi16(b, a), f)),
+                           8);
+}
+
+// The pixel pairs at eight offsets, two per 128-bit lane as pairsSplitAt
+// lays them out: offsets 2k and 2k + 1 in lane k.
+KIT_AVX512 __attribute__((always_inline)) inline __m512i pairsSplitAt8(const uint32_t* base, const uint32_t* at) {
+  const __m256i low = pairsSplitAt(base, at[0], at[1], at[2], at[3]);
+  const __m256i high = pairsSplitAt(base, at[4], at[5], at[6], at[7]);
+  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+// bilinearFour on twice the lanes: eight samples, two to a 128-bit lane.
+KIT_AVX512 __attribute__((always_inline)) inline __m512i bilinearEight(__m512i top, __m512i bottom, __m512i fu,
+                                                                      __m512i fv) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i across0 = lerp16x4(_mm512_unpacklo_epi8(top, zero), _mm512_unpackhi_epi8(top, zero), fu);
+  const __m512i across1 = lerp16x4(_mm512_unpacklo_epi8(bottom, zero), _mm512_unpackhi_epi8(bottom, zero), fu);
+  return lerp16x4(across0, across1, fv);
+}
+
+// groupFractions for sixteen samples, four to a 128-bit lane.
+template <int Group>
+KIT_AVX512 __attribute__((always_inline)) inline __m512i groupFractions16(__m512i fractions) {
+  constexpr char a = 8 * Group, b = 4 + 8 * Group;
+  const __m128i spread =
+      _mm_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1);
+  return _mm512_shuffle_epi8(fractions, _mm512_broadcast_i32x4(spread));
+}
+
+// bilinearClampedAvx2 sixteen samples at a time, lane by lane the same
+// maths (the same pixels): each 128-bit lane holds four samples, its first
+// two as the first group, its last two as the second. The last group may
+// write up to fifteen samples past n.
+KIT_AVX512 int bilinearClampedAvx512(const ClampedRow& r, int n, uint32_t* out) {
+  const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i xs = _mm512_add_epi32(_mm512_set1_epi32(r.x), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dx)));
+  __m512i ys = _mm512_add_epi32(_mm512_set1_epi32(r.y), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dy)));
+  const __m512i xStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dx)));
+  const __m512i yStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dy)));
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i xLast = _mm512_set1_epi32(r.xLast), yLast = _mm512_set1_epi32(r.yLast);
+  const __m512i xPair = _mm512_set1_epi32((r.xLast >> 16) - 1), yPair = _mm512_set1_epi32((r.yLast >> 16) - 1);
+  const __m512i stride = _mm512_set1_epi32(r.pitch);
+  const uint32_t* top = r.base;
+  const uint32_t* bottom = r.base + r.pitch;
+  int i = 0;
+  for (; i < n; i += 16) {
+    const __m512i xc = _mm512_min_epi32(_mm512_max_epi32(xs, zero), xLast);
+    const __m512i yc = _mm512_min_epi32(_mm512_max_epi32(ys, zero), yLast);
+    const __m512i ix = _mm512_min_epi32(_mm512_srli_epi32(xc, 16), xPair);
+    const __m512i iy = _mm512_min_epi32(_mm512_srli_epi32(yc, 16), yPair);
+    const __m512i fx = _mm512_sub_epi32(_mm512_srli_epi32(xc, 8), _mm512_slli_epi32(ix, 8));
+    const __m512i fy = _mm512_sub_epi32(_mm512_srli_epi32(yc, 8), _mm512_slli_epi32(iy, 8));
+    alignas(64) uint32_t at[16];
+    _mm512_store_si512(at, _mm512_add_epi32(_mm512_mullo_epi32(iy, stride), ix));
+    const uint32_t first[8] = {at[0], at[1], at[4], at[5], at[8], at[9], at[12], at[13]};
+    const uint32_t second[8] = {at[2], at[3], at[6], at[7], at[10], at[11], at[14], at[15]};
+    const __m512i a = bilinearEight(pairsSplitAt8(top, first), pairsSplitAt8(bottom, first), groupFractions16<0>(fx),
+                                    groupFractions16<0>(fy));
+    const __m512i b = bilinearEight(pairsSplitAt8(top, second), pairsSplitAt8(bottom, second),
+                                    groupFractions16<1>(fx), groupFractions16<1>(fy));
+    _mm512_storeu_si512(out + i, _mm512_packus_epi16(a, b));
+    xs = _mm512_add_epi32(xs, xStep);
+    ys = _mm512_add_epi32(ys, yStep);
+  }
+  return i;
+}
+#pragma GCC diagnostic pop
+#undef KIT_AVX512
 #endif
 
 // An upright row's two source rows interpolated down (down), the
@@ -876,16 +986,15 @@ inline bool fitsClampedRow(int64_t p, int64_t dp, int count) {
   return std::llabs(p) < kReach && std::llabs(dp) < kReach && std::llabs(p + count * dp) < kReach;
 }
 
-
 // Samples of a row of an opaque or premultiplied source by the clamped
-// vector forms, in whole groups: out holds room for seven samples past n,
+// vector forms, in whole groups: out holds kSampleRoom samples past n,
 // which they may write. False (nothing written) in reference drawing and
 // for positions beyond the forms' reach.
 bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
 #if defined(__SSE2__)
   const int64_t x = u - kOne / 2, y = v - kOne / 2;
   if (kitReferenceDrawing() || s.width < 2 || s.height < 2 || s.width >= 32768 || s.height >= 32768 ||
-      !fitsClampedRow(x, du, n + 7) || !fitsClampedRow(y, dv, n + 7))
+      !fitsClampedRow(x, du, n + kSampleRoom) || !fitsClampedRow(y, dv, n + kSampleRoom))
     return false;
   const ClampedRow r{s.base,
                      s.pitch,
@@ -897,7 +1006,7 @@ bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, i
                      (s.height - 1) << 16};
   int i = 0;
 #if defined(__x86_64__)
-  if (kitAvx2Drawing()) i = bilinearClampedAvx2(r, n, out);
+  if (kitAvx2Drawing()) i = avx512On ? bilinearClampedAvx512(r, n, out) : bilinearClampedAvx2(r, n, out);
 #endif
   bilinearClampedSse2(r, i, n, out);
   return true;
@@ -908,7 +1017,7 @@ bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, i
 
 // The samples of a row's ends, outside its run of samples inside the graph:
 // clamped, by the vector forms where they serve (whole groups, so writing
-// up to seven samples past n).
+// up to kSampleRoom samples past n).
 template <bool Opaque>
 void sampleBilinearEnd(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
   if (n <= 0) return;
@@ -941,7 +1050,7 @@ void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int6
 
 // A turned row of an opaque or premultiplied source: every sample through
 // the clamped vector forms, which need no run of samples inside the graph
-// and no scalar ends. out holds room for seven samples past n. Upright rows
+// and no scalar ends. out holds kSampleRoom samples past n. Upright rows
 // (interpolated down once per row) and positions beyond the forms' reach
 // take sampleBilinearSpan.
 void sampleBilinearTurned(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
@@ -995,7 +1104,7 @@ struct TexturedRow {
 
 void drawTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, const TexturedRow& r) {
   const KitView& source = d.source;
-  uint32_t* out = kitScratchRow(0, r.count + 8);  // the vector forms' whole groups
+  uint32_t* out = kitScratchRow(0, r.count + kSampleRoom);
   if (d.sampling == KitSampling::Nearest) {
     if (d.tile) sampleNearest<true>(source, r.u, r.v, du, dv, r.count, out);
     else sampleNearestSpan(source, r.u, r.v, du, dv, r.count, out);

@@ -85,6 +85,13 @@ bool kitPrepareTextured(const KitView& target, const KitView& source, const KitP
 // Draws the rows [from, to) of a prepared textured draw (clipped to its own).
 void kitTexturedRows(const KitTexturedDraw& draw, int from, int to);
 
+// The AVX-512 form of turned bilinear rows: chosen at start-up when the
+// processor has AVX-512 (F and BW), used only while AVX2 drawing is on.
+// Tests switch it off to hold the AVX2 form to the reference as well.
+// Returns whether it is on; recorded draws are finished first.
+bool kitSetAvx512Drawing(bool on);
+bool kitAvx512Drawing();
+
 // Fills a convex polygon with one colour under the draw state.
 void kitFillPolygon(const KitView& target, const KitPoint* pts, int n, uint32_t colour);
 
