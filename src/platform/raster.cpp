@@ -986,14 +986,28 @@ inline bool fitsClampedRow(int64_t p, int64_t dp, int count) {
   return std::llabs(p) < kReach && std::llabs(dp) < kReach && std::llabs(p + count * dp) < kReach;
 }
 
+// The vector forms serving clamped rows under the drawing switches, asked
+// once per draw rather than once per row: none in reference drawing.
+enum class ClampedForms { None, Sse2, Avx2, Avx512 };
+ClampedForms clampedForms() {
+#if defined(__SSE2__)
+  if (kitReferenceDrawing()) return ClampedForms::None;
+  if (!kitAvx2Drawing()) return ClampedForms::Sse2;
+  return avx512On ? ClampedForms::Avx512 : ClampedForms::Avx2;
+#else
+  return ClampedForms::None;
+#endif
+}
+
 // Samples of a row of an opaque or premultiplied source by the clamped
 // vector forms, in whole groups: out holds kSampleRoom samples past n,
-// which they may write. False (nothing written) in reference drawing and
-// for positions beyond the forms' reach.
-bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+// which they may write. False (nothing written) without forms and for
+// positions beyond their reach.
+bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out,
+                           ClampedForms forms) {
 #if defined(__SSE2__)
   const int64_t x = u - kOne / 2, y = v - kOne / 2;
-  if (kitReferenceDrawing() || s.width < 2 || s.height < 2 || s.width >= 32768 || s.height >= 32768 ||
+  if (forms == ClampedForms::None || s.width < 2 || s.height < 2 || s.width >= 32768 || s.height >= 32768 ||
       !fitsClampedRow(x, du, n + kSampleRoom) || !fitsClampedRow(y, dv, n + kSampleRoom))
     return false;
   const ClampedRow r{s.base,
@@ -1006,7 +1020,8 @@ bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, i
                      (s.height - 1) << 16};
   int i = 0;
 #if defined(__x86_64__)
-  if (kitAvx2Drawing()) i = avx512On ? bilinearClampedAvx512(r, n, out) : bilinearClampedAvx2(r, n, out);
+  if (forms == ClampedForms::Avx512) i = bilinearClampedAvx512(r, n, out);
+  else if (forms == ClampedForms::Avx2) i = bilinearClampedAvx2(r, n, out);
 #endif
   bilinearClampedSse2(r, i, n, out);
   return true;
@@ -1021,7 +1036,7 @@ bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, i
 template <bool Opaque>
 void sampleBilinearEnd(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
   if (n <= 0) return;
-  if (Opaque && sampleBilinearClamped(s, u, v, du, dv, n, out)) return;
+  if (Opaque && sampleBilinearClamped(s, u, v, du, dv, n, out, clampedForms())) return;
   sampleBilinear<false, Opaque>(s, u, v, du, dv, n, out);
 }
 
@@ -1053,8 +1068,9 @@ void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int6
 // and no scalar ends. out holds kSampleRoom samples past n. Upright rows
 // (interpolated down once per row) and positions beyond the forms' reach
 // take sampleBilinearSpan.
-void sampleBilinearTurned(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
-  if (dv != 0 && sampleBilinearClamped(s, u, v, du, dv, n, out)) return;
+void sampleBilinearTurned(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out,
+                          ClampedForms forms) {
+  if (dv != 0 && sampleBilinearClamped(s, u, v, du, dv, n, out, forms)) return;
   sampleBilinearSpan<true>(s, u, v, du, dv, n, out);
 }
 
@@ -1102,9 +1118,10 @@ struct TexturedRow {
   int64_t u, v;
 };
 
-void drawTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, const TexturedRow& r) {
+// out holds a target row and kSampleRoom samples more.
+void drawTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, ClampedForms forms, const TexturedRow& r,
+                     uint32_t* out) {
   const KitView& source = d.source;
-  uint32_t* out = kitScratchRow(0, r.count + kSampleRoom);
   if (d.sampling == KitSampling::Nearest) {
     if (d.tile) sampleNearest<true>(source, r.u, r.v, du, dv, r.count, out);
     else sampleNearestSpan(source, r.u, r.v, du, dv, r.count, out);
@@ -1113,7 +1130,7 @@ void drawTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, const Tex
     else sampleBilinearSpan<false>(source, r.u, r.v, du, dv, r.count, out);
   } else {
     if (d.tile) sampleBilinear<true, true>(source, r.u, r.v, du, dv, r.count, out);
-    else sampleBilinearTurned(source, r.u, r.v, du, dv, r.count, out);
+    else sampleBilinearTurned(source, r.u, r.v, du, dv, r.count, out, forms);
   }
   kitBlendRow(d.op, d.target, r.x0, r.y, out, r.count);
 }
@@ -1127,11 +1144,15 @@ void drawTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, const Tex
 void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
   const KitAffine& m = d.map;
   const int64_t du = std::llround(m.ux * kOne), dv = std::llround(m.vx * kOne);
+  const ClampedForms forms = clampedForms();
+  // No row is wider than the target, and nothing the rows call takes this
+  // scratch row, so one serves them all.
+  uint32_t* out = kitScratchRow(0, d.target.width + kSampleRoom);
   constexpr int kBatch = 32;
   TexturedRow rows[kBatch];
   int pending = 0;
   auto drawPending = [&] {
-    for (int k = 0; k < pending; ++k) drawTexturedRow(d, du, dv, rows[k]);
+    for (int k = 0; k < pending; ++k) drawTexturedRow(d, du, dv, forms, rows[k], out);
     pending = 0;
   };
   auto row = [&](int y, int x0, int x1) {
