@@ -293,6 +293,8 @@ TEST_F(FastPathTest, TurnedOpaqueSamplingIsExact) {
         kitDrawGraphRotated(250, 200, 0.45, -angle, source, 0);
         kitDrawGraphRotated(150, 115, w - 20, h / 2, 1.7, 11.0, angle, source, 0);
         kitDrawGraphQuad(10, 20, 290, 3, 250, 225, -30, 180, source, 0);
+        // The whole graph squeezed into a sliver: steps of many pixels.
+        kitDrawGraphQuad(100, 10, 100.9, 10.3, 101.2, 200, 100.3, 199.7, source, 0);
       });
     }
   }
