@@ -228,25 +228,36 @@ KIT_AVX2_INLINE __m256i premultipliedEight(__m256i s, __m256i d, const Consts& k
   return _mm256_or_si256(even, odd);
 }
 
-// rows rows of n premultiplied pixels (a multiple of eight).
+// One row of n premultiplied pixels (any n), the last few by masked
+// loads and stores: rows of turned and scaled draws end anywhere, and
+// handing their last pixels to the narrower kernels costs those kernels'
+// set-up on every row. Masked-off lanes read as clear pixels and are
+// never written.
 template <int Mode, bool Bright>
-__attribute__((target("avx2"), noinline)) void premultipliedRect(uint32_t* dst, int dstPitch, const uint32_t* src,
-                                                                 int srcPitch, int n, int rows, const KitSpanOp& op) {
+__attribute__((target("avx2"), noinline)) void premultipliedRow(uint32_t* dst, const uint32_t* src, int n,
+                                                                const KitSpanOp& op) {
   const Consts k = constsOf(op);
   const bool copies = (Mode == 0 || Mode == 1) && !Bright && !k.scaled;
-  for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
-    for (int i = 0; i + 8 <= n; i += 8) {
-      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-      __m256i* out = reinterpret_cast<__m256i*>(dst + i);
-      if (_mm256_testz_si256(s, k.opaque)) continue;
-      if (copies && _mm256_testc_si256(s, k.opaque)) {
-        _mm256_storeu_si256(out, s);
-        continue;
-      }
-      const __m256i d = _mm256_loadu_si256(out);
-      _mm256_storeu_si256(out, _mm256_or_si256(premultipliedEight<Mode, Bright>(s, d, k), k.opaque));
+  auto eight = [&](__m256i s, __m256i d) __attribute__((target("avx2"), always_inline)) {
+    return _mm256_or_si256(premultipliedEight<Mode, Bright>(s, d, k), k.opaque);
+  };
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+    if (_mm256_testz_si256(s, k.opaque)) continue;
+    if (copies && _mm256_testc_si256(s, k.opaque)) {
+      _mm256_storeu_si256(out, s);
+      continue;
     }
+    _mm256_storeu_si256(out, eight(s, _mm256_loadu_si256(out)));
   }
+  if (i == n) return;
+  const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), lanes);
+  if (_mm256_testz_si256(s, k.opaque)) return;
+  int* out = reinterpret_cast<int*>(dst + i);
+  _mm256_maskstore_epi32(out, lanes, eight(s, _mm256_maskload_epi32(out, lanes)));
 }
 
 }  // namespace avx2
