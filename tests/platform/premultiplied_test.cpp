@@ -252,7 +252,7 @@ TEST_F(PremultipliedTest, VectorKernelsMatchTheScalarForm) {
     return op ? *op : KitSpanOp{};
   };
   for (int mode : {0, 1, 2, 3, 10, 11})
-    for (int param : {255, 128, 7})
+    for (int param : {255, 254, 128, 7})
       for (bool bright : {false, true}) {
         kitSetBlendMode(mode, param);
         kitSetDrawBrightness(bright ? 240 : 255, 255, bright ? 13 : 255);
