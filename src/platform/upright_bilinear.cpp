@@ -320,6 +320,11 @@ bool kitUprightBilinearRows(const KitTexturedDraw& d, int from, int to) {
     kitBilinearDown(s.base + r0 * s.pitch + plan.c0, s.base + r1 * s.pitch + plan.c0, plan.cols, fv, down, nullptr);
     if (rows == 0) first = y;
     across(plan, down, block + static_cast<size_t>(rows) * plan.padded);
+    // The target row is blended only once the block is full; asked for
+    // now, it arrives while the next rows are sampled.
+    const uint32_t* line = d.target.row(y) + x0;
+    for (int i = 0; i < count; i += 16) __builtin_prefetch(line + i, 1);
+    __builtin_prefetch(line + count - 1, 1);
     if (++rows == blockRows) blend();
   }
   blend();
