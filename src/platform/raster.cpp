@@ -10,6 +10,7 @@
 
 #include "platform/draw_batch.h"
 #include "platform/premultiplied.h"
+#include "platform/upright_bilinear.h"
 
 namespace {
 
@@ -769,25 +770,6 @@ __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t
 }
 #endif
 
-#if defined(__x86_64__)
-// The down pass of an upright row eight columns at a time, lane by lane the
-// SSE2 form's maths, so the same pixels. Returns the columns it made.
-__attribute__((target("avx2"))) int downAvx2(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t fv,
-                                             uint32_t* down, uint32_t* bothOpaque) {
-  const __m256i zero = _mm256_setzero_si256(), f = _mm256_set1_epi16(short(fv));
-  int i = 0;
-  for (; i + 8 <= cols; i += 8) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + i));
-    const __m256i lo = lerp16x2(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), f);
-    const __m256i hi = lerp16x2(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), f);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(down + i), _mm256_packus_epi16(lo, hi));
-    if (bothOpaque) _mm256_storeu_si256(reinterpret_cast<__m256i*>(bothOpaque + i), _mm256_and_si256(a, b));
-  }
-  return i;
-}
-#endif
-
 #if defined(__SSE2__)
 int acrossSse2(const UprightRows& rows, uint32_t& x, uint32_t dx, int n, uint32_t* out) {
   const uint32_t* down = rows.down;
@@ -859,25 +841,7 @@ void bilinearUpright(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, int 
   const int c0 = std::min(first, last), cols = std::max(first, last) - c0 + 2;
   uint32_t* down = kitScratchRow(kDownSlot, cols);
   uint32_t* bothOpaque = Opaque ? nullptr : kitScratchRow(kBothOpaqueSlot, cols);
-  int i = 0;
-#if defined(__x86_64__)
-  if (kitAvx2Drawing()) i = downAvx2(r0 + c0, r1 + c0, cols, fv, down, bothOpaque);
-#endif
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), f = _mm_set1_epi16(short(fv));
-  for (; i + 4 <= cols; i += 4) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c0 + i));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c0 + i));
-    __m128i lo = lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f);
-    __m128i hi = lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(down + i), _mm_packus_epi16(lo, hi));
-    if (!Opaque) _mm_storeu_si128(reinterpret_cast<__m128i*>(bothOpaque + i), _mm_and_si128(a, b));
-  }
-#endif
-  for (; i < cols; ++i) {
-    down[i] = lerp(r0[c0 + i], r1[c0 + i], fv);
-    if (!Opaque) bothOpaque[i] = r0[c0 + i] & r1[c0 + i];
-  }
+  kitBilinearDown(r0 + c0, r1 + c0, cols, fv, down, bothOpaque);
   int k = 0;
   const UprightRows rows{down, bothOpaque, r0 + c0, pitch, c0, fv};
 #if defined(__x86_64__)
@@ -1142,6 +1106,7 @@ void drawTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, ClampedFo
 // row to row when nothing waits on them, and would stall every row's
 // sampling were each row set up just before it is drawn.
 void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
+  if (kitUprightBilinearRows(d, from, to)) return;
   const KitAffine& m = d.map;
   const int64_t du = std::llround(m.ux * kOne), dv = std::llround(m.vx * kOne);
   const ClampedForms forms = clampedForms();

@@ -246,6 +246,73 @@ TEST_F(FastPathTest, TexturedDrawsMatchTheScalarSampling) {
         }
 }
 
+// Upright scaled draws take each sample's pair from rows interpolated down
+// once: enlarged (every eight samples within eight columns), shrunk up to
+// two to one (within eight per half group) and beyond (pairs one by one),
+// mirrored, reaching past the graph's edges on every side, as narrow as
+// one group and a sample more, in bands across threads, with alpha taken
+// as it is and premultiplied, onto opaque and alpha targets and under the
+// mask screen.
+TEST_F(FastPathTest, UprightScaledDrawsMatchTheScalarSampling) {
+  struct Draw {
+    const char* name;
+    std::function<void(int32_t, int)> draw;
+  };
+  const Draw draws[] = {
+      {"enlarged", [](int32_t g, int t) { kitDrawGraphStretched(10.25, 5.5, 190.75, 150.0, g, t); }},
+      {"enlarged seven times", [](int32_t g, int t) { kitDrawGraphStretched(-300.5, -200.0, 400.0, 230.0, g, t); }},
+      {"shrunk to three fifths", [](int32_t g, int t) { kitDrawGraphStretched(3.5, 2.0, 61.7, 39.1, g, t); }},
+      {"shrunk to two fifths", [](int32_t g, int t) { kitDrawGraphStretched(100.0, 50.0, 138.8, 74.4, g, t); }},
+      {"shrunk to a tenth", [](int32_t g, int t) { kitDrawGraphStretched(200.0, 100.0, 209.7, 126.0, g, t); }},
+      {"mirrored", [](int32_t g, int t) { kitDrawGraphStretched(290.0, 225.0, 220.0, 150.0, g, t); }},
+      {"mirrored enlarged", [](int32_t g, int t) { kitDrawGraphStretched(299.0, 0.0, 10.0, 229.0, g, t); }},
+      {"one group wide", [](int32_t g, int t) { kitDrawGraphStretched(7.5, 160.0, 15.5, 229.0, g, t); }},
+      {"a sample past a group", [](int32_t g, int t) { kitDrawGraphStretched(20.0, 160.0, 29.0, 200.0, g, t); }},
+      {"past the left and top", [](int32_t g, int t) { kitDrawGraphStretched(-37.3, -11.6, 120.0, 90.0, g, t); }},
+      {"past the right and bottom", [](int32_t g, int t) { kitDrawGraphStretched(250.2, 190.9, 340.0, 260.0, g, t); }},
+      {"rotated by nothing", [](int32_t g, int t) { kitDrawGraphRotated(150.3, 110.7, 2.37, 0.0, g, t); }},
+      {"flipped unturned", [](int32_t g, int t) { kitDrawGraphRotated(120.0, 100.0, 2.2, 0.0, g, t, 1, 1); }},
+      {"quad", [](int32_t g, int t) { kitDrawGraphQuad(30.5, 20.5, 250.5, 20.5, 250.5, 200.5, 30.5, 200.5, g, t); }},
+  };
+  struct Setting {
+    const char* name;
+    int transparent;
+    bool alphaTarget;
+    bool mask;
+  };
+  const Setting settings[] = {{"alpha premultiplied", 1, false, false},
+                              {"alpha ignored", 0, false, false},
+                              {"onto alpha", 0, true, false},
+                              {"under the mask", 0, false, true}};
+  kitSetDrawThreads(3);
+  kitSetDrawFilter(1);
+  for (const Setting& setting : settings) {
+    int32_t target = bigTarget(setting.alphaTarget);
+    if (setting.mask) randomMask();
+    std::vector<int32_t> sources = {randomGraph(rng_, 97, 61, true), randomGraph(rng_, 64, 64, false),
+                                    randomGraph(rng_, 1, 40, true), randomGraph(rng_, 40, 1, true)};
+    // Greatly enlarged partial alpha drawn premultiplied near full weight
+    // can stray a level past the rule in rare samples, whatever the
+    // sampling order: the premultiplied blend's rounding against the
+    // scalar form's truncations.
+    if (setting.transparent == 0) {
+      sources.push_back(randomGraph(rng_, 2, 2, true));
+      sources.push_back(softGraph(rng_, 83, 57));
+    }
+    const std::vector<uint32_t> noise = pixelsOf(target);
+    for (int32_t source : sources)
+      for (const Draw& d : draws) {
+        SCOPED_TRACE(::testing::Message() << setting.name << ", " << d.name << ", source " << source);
+        kitSetBlendMode(1, 190);
+        setPixels(target, noise);
+        expectSameAsReference(target, [&] { d.draw(source, setting.transparent); }, kBilinearTolerance);
+      }
+    if (setting.mask) kitDeleteMaskScreen();
+    if (setting.alphaTarget) kitSetDrawTarget(-2);
+    kitDeleteAllGraphs();
+  }
+}
+
 // Bilinear draws of sources with alpha sample their premultiplied copies
 // in every mode that has a form for them, with and without brightness.
 TEST_F(FastPathTest, PremultipliedDrawsMatchTheScalarSampling) {
