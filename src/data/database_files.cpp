@@ -35,7 +35,7 @@ size_t arenaBytesFor(size_t fileBytes) { return 3 * fileBytes + 4096; }
 
 // The arena of a ".project" file's lists of entry names: every name takes
 // at least four bytes of the file.
-size_t nameArenaBytesFor(size_t fileBytes) { return fileBytes / 4 * sizeof(std::string) + 4096; }
+size_t nameArenaBytesFor(size_t fileBytes) { return fileBytes / 4 * sizeof(DatabaseTextStore::Slot) + 4096; }
 
 // Fewest bytes of a definition: its name, two counts and its memo.
 constexpr int64_t kMinDefinitionBytes = 16;
@@ -50,6 +50,45 @@ bool fillFromIndexZero(DataFileBuffer& in, List& kept, int32_t count, int64_t mi
     if (static_cast<size_t>(i) < kept.size()) kept[static_cast<size_t>(i)] = std::move(item);
   }
   return !in.overrun;
+}
+
+// The names of a definition's entries. Names in UTF-8 stay where they lie
+// in the file's bytes, which the list then looks at until the caller
+// shares them (DatabaseTextStore::shareView) or copies them (ownView);
+// others are converted.
+bool readDataNames(DataFileBuffer& in, DatabaseNameList& names) {
+  const int32_t count = in.readInt32();
+  if (!in.expect(count, 4)) return false;
+  names.clear();
+  DatabaseTextStore& store = names.store();
+  if (!in.utf8) {
+    std::string name;
+    for (int32_t i = 0; i < count; ++i) {
+      in.readStringInto(name);
+      store.appendStored(name.data(), name.size());
+    }
+    return !in.overrun;
+  }
+  const uint8_t* const first = in.bytes.data() + in.position;
+  const uint8_t* const end = in.bytes.data() + in.size();
+  const uint8_t* p = first;
+  DatabaseTextStore::Slot* slot = store.appendSlots(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i, ++slot) {
+    const int32_t length = end - p < 4 ? -1 : static_cast<int32_t>(littleEndian32(p));
+    if (length < 0 || static_cast<size_t>(length) > static_cast<size_t>(end - p) - 4) {
+      // The slots point into bytes the list never got.
+      names = DatabaseNameList(static_cast<size_t>(count));
+      in.position = in.size();
+      in.overrun = true;
+      return false;
+    }
+    p += 4;
+    *slot = DatabaseTextStore::Slot{static_cast<uint32_t>(p - first), static_cast<uint32_t>(length)};
+    p += length;
+  }
+  in.position = static_cast<size_t>(p - in.bytes.data());
+  store.viewStored(reinterpret_cast<const char*>(first), static_cast<size_t>(p - first));
+  return true;
 }
 
 }  // namespace
@@ -88,15 +127,18 @@ bool readDatabaseType(DataFileBuffer& in, DatabaseType& type) {
 }
 
 bool readTypeDefinition(DataFileBuffer& in, TypeDefinition& definition, int32_t version) {
+  const bool read = readTypeDefinitionViewing(in, definition, version);
+  definition.dataNames.store().ownView();
+  return read;
+}
+
+bool readTypeDefinitionViewing(DataFileBuffer& in, TypeDefinition& definition, int32_t version) {
   in.readStringInto(definition.name);
   int32_t fieldCount = in.readInt32();
   if (!in.expect(fieldCount, 4)) return false;
   definition.fieldNames.resize(static_cast<size_t>(fieldCount));
   for (std::string& name : definition.fieldNames) in.readStringInto(name);
-  int32_t dataCount = in.readInt32();
-  if (!in.expect(dataCount, 4)) return false;
-  definition.dataNames.resize(static_cast<size_t>(dataCount));
-  for (std::string& name : definition.dataNames) in.readStringInto(name);
+  if (!readDataNames(in, definition.dataNames)) return false;
   const size_t fields = static_cast<size_t>(fieldCount);
   definition.fieldTexts.resize(fields);
   definition.fieldTextLists.resize(fields);
@@ -154,11 +196,18 @@ int loadDatabaseProject(Database& database, const std::string& stem, int32_t ver
     const std::shared_ptr<LoadArena> arena = std::make_shared<LoadArena>(nameArenaBytesFor(in.size()));
     definitions.resize(static_cast<size_t>(count));
     for (TypeDefinition& definition : definitions) {
-      definition.dataNames = DatabaseNameList(ArenaAllocator<std::string>(arena));
-      if (!(intact = readTypeDefinition(in, definition, version))) break;
+      definition.dataNames = DatabaseNameList(arena);
+      if (!(intact = readTypeDefinitionViewing(in, definition, version))) break;
     }
   }
-  if (!intact) definitions.clear();
+  if (intact) {
+    // The entry names keep looking at the file's bytes, which they now
+    // share; the buffer is left empty.
+    auto fileBytes = std::make_shared<decltype(in.bytes)>(std::move(in.bytes));
+    for (TypeDefinition& definition : definitions) definition.dataNames.store().shareView(fileBytes);
+  } else {
+    definitions.clear();
+  }
   database.definitions = std::move(definitions);
   // Every access to a type needs its definition: a type the ".project"
   // does not describe gets a fresh one, and the file counts as damaged.

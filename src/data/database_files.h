@@ -29,6 +29,9 @@ bool readDatabaseType(DataFileBuffer& in, DatabaseType& type);
 // One definition in the layout of `version` (0xC0: the short layout).
 // False when it leads past the end of the file.
 bool readTypeDefinition(DataFileBuffer& in, TypeDefinition& definition, int32_t version);
+// The same, the entry names left looking at the buffer's bytes until the
+// caller shares them with the names (DatabaseTextStore::shareView).
+bool readTypeDefinitionViewing(DataFileBuffer& in, TypeDefinition& definition, int32_t version);
 
 // The format the Changeable Database's own ".dat" file had when it was last
 // loaded; its ".project" is read again in that layout when a save is read.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/database_name_list.h"
 #include "data/database_text_store.h"
 #include "data/load_arena.h"
 
@@ -107,10 +108,6 @@ class DatabaseType {
   std::vector<int32_t, ArenaAllocator<int32_t>> numbers_;
   DatabaseTextStore texts_;
 };
-
-// The names of a type's entries; a loader may take the list's block from
-// its arena (copies live on the heap).
-using DatabaseNameList = std::vector<std::string, ArenaAllocator<std::string>>;
 
 struct TypeDefinition {
   std::string name;

@@ -42,6 +42,15 @@ class DatabaseTextStore {
   }
   void set(size_t slot, std::string_view text);
 
+  // No slots, no bytes, no view; the slots' allocator stays.
+  void clear() {
+    slots_.clear();
+    bytes_.clear();
+    unusedBytes_ = 0;
+    view_ = nullptr;
+    viewSize_ = 0;
+    viewOwner_.reset();
+  }
   // Slots added at the end or in the middle hold empty texts.
   void resize(size_t count) { slots_.resize(count, Slot{}); }
   void insert(size_t position, size_t count);

@@ -110,6 +110,69 @@ TEST_F(DatabaseFilesTest, LoadedValuesOutliveTheFileBufferAndCopiesAreIndependen
   EXPECT_EQ(copy.types[0], written.types[0]);
 }
 
+// Entry names stay in the ".project" file's bytes: they must survive the
+// buffer's next file and the next load, and a changed, inserted or removed
+// name must leave the others as they were, in the copy as in the original.
+TEST_F(DatabaseFilesTest, LoadedEntryNamesOutliveTheFileAndChangeOneByOne) {
+  for (bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "utf8" : "cp932");
+    Database written = richDatabase(kUserDatabase);
+    std::vector<DemoEntry> many;
+    for (int e = 0; e < 200; ++e) many.push_back({"名前 " + std::to_string(e), {e}, {}});
+    addDatabaseType(written, "Many", {"a"}, {1000}, many);
+    DatabaseFileOptions options;
+    options.utf8 = utf8;
+    std::string error;
+    ASSERT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, written, options, &error)) << error;
+    auto read = std::make_unique<Database>();
+    read->kind = kUserDatabase;
+    ASSERT_EQ(loadDatabase(*read, kUserDatabaseStem), 1);
+    Database next;
+    next.kind = kUserDatabase;
+    ASSERT_EQ(loadDatabase(next, kUserDatabaseStem), 1);
+    putDataFile("other.dat", std::vector<uint8_t>(100000, 0xEE));
+    ASSERT_TRUE(loadDataFile(dataPath + "other.dat"));
+    EXPECT_EQ(read->definitions, written.definitions);
+
+    DatabaseNameList& names = read->definitions[3].dataNames;
+    names.set(7, "changed");
+    names.insert(0, 2);
+    names.erase(100, 1);
+    EXPECT_EQ(names.size(), 201u);
+    EXPECT_EQ(names[0], "");
+    EXPECT_EQ(names[2], "名前 0");
+    EXPECT_EQ(names[9], "changed");
+    EXPECT_EQ(names[99], "名前 97");
+    EXPECT_EQ(names[100], "名前 99");
+    Database copy = *read;
+    copy.definitions[3].dataNames.set(2, "only in the copy");
+    read.reset();
+    next = Database();
+    dataFileBuffer.release();
+    const DatabaseNameList& kept = copy.definitions[3].dataNames;
+    EXPECT_EQ(kept[2], "only in the copy");
+    EXPECT_EQ(kept[9], "changed");
+    EXPECT_EQ(kept[200], "名前 199");
+    EXPECT_EQ(copy.definitions[0], written.definitions[0]);
+  }
+}
+
+// A definition read alone owns its names: the buffer may read the next file.
+TEST_F(DatabaseFilesTest, ADefinitionReadAloneOwnsItsNames) {
+  Database written = richDatabase(kUserDatabase);
+  putDataFile("alone.project", buildDatabaseProject(written, DatabaseFileOptions{}));
+  ASSERT_TRUE(loadDataFile(dataPath + "alone.project"));
+  dataFileBuffer.utf8 = true;
+  dataFileBuffer.position = 4;
+  TypeDefinition definition;
+  ASSERT_TRUE(readTypeDefinition(dataFileBuffer, definition, 0xC2));
+  dataFileBuffer.release();
+  putDataFile("other.dat", std::vector<uint8_t>(10000, 0xEE));
+  ASSERT_TRUE(loadDataFile(dataPath + "other.dat"));
+  EXPECT_EQ(namesOf(definition.dataNames), namesOf(written.definitions[0].dataNames));
+  EXPECT_EQ(definition, written.definitions[0]);
+}
+
 TEST_F(DatabaseFilesTest, ShortLayoutProjectStopsAfterTheMemo) {
   Database written = richDatabase(kUserDatabase);
   DatabaseFileOptions options;
