@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "database_test_support.h"
 
@@ -13,6 +14,15 @@ class DatabaseFilesTest : public DatabaseTest {
   void quickPut(const std::string& relative, const std::vector<uint8_t>& data, size_t length) {
     std::ofstream out(dataPath + relative, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(length));
+  }
+  // Writes `written` as the User Database's files and loads them back.
+  std::unique_ptr<Database> writeAndLoad(const Database& written, const DatabaseFileOptions& options) {
+    std::string error;
+    EXPECT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, written, options, &error)) << error;
+    auto read = std::make_unique<Database>();
+    read->kind = kUserDatabase;
+    EXPECT_EQ(loadDatabase(*read, kUserDatabaseStem), 1);
+    return read;
   }
   void putDatabase(const std::string& stem, const std::vector<uint8_t>& dat, const std::vector<uint8_t>& project) {
     putDataFile(stem + ".dat", dat);
@@ -85,11 +95,7 @@ TEST_F(DatabaseFilesTest, LoadedValuesOutliveTheFileBufferAndCopiesAreIndependen
   addDatabaseType(written, "Many", {"a", "b", "s", "t"}, {1000, 1001, 2000, 2001}, many);
   DatabaseFileOptions options;
   options.scrambled = true;
-  std::string error;
-  ASSERT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, written, options, &error)) << error;
-  auto read = std::make_unique<Database>();
-  read->kind = kUserDatabase;
-  ASSERT_EQ(loadDatabase(*read, kUserDatabaseStem), 1);
+  std::unique_ptr<Database> read = writeAndLoad(written, options);
   putDataFile("other.dat", std::vector<uint8_t>(100000, 0xEE));
   ASSERT_TRUE(loadDataFile(dataPath + "other.dat"));
   EXPECT_EQ(read->types, written.types);
@@ -122,11 +128,7 @@ TEST_F(DatabaseFilesTest, LoadedEntryNamesOutliveTheFileAndChangeOneByOne) {
     addDatabaseType(written, "Many", {"a"}, {1000}, many);
     DatabaseFileOptions options;
     options.utf8 = utf8;
-    std::string error;
-    ASSERT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, written, options, &error)) << error;
-    auto read = std::make_unique<Database>();
-    read->kind = kUserDatabase;
-    ASSERT_EQ(loadDatabase(*read, kUserDatabaseStem), 1);
+    std::unique_ptr<Database> read = writeAndLoad(written, options);
     Database next;
     next.kind = kUserDatabase;
     ASSERT_EQ(loadDatabase(next, kUserDatabaseStem), 1);
