@@ -27,10 +27,11 @@ constexpr size_t kVersionOffset = 10;
 
 // Fewest bytes of a type record: a field count of 0 and an entry count.
 constexpr int64_t kMinTypeBytes = 8;
-// The arena of a database file's number blocks and text slots. Every
-// number and every text takes at least four bytes of the file, and a slot
-// takes eight: three times the file's size always suffices, and what is
-// never touched costs nothing.
+// The arena of a database file's number blocks and text rows. Every
+// number takes four bytes of the file and every entry's row four more:
+// three times the file's size leaves room for the slots of its ".project"
+// file's entry names in most games, and what is never touched costs
+// nothing.
 size_t arenaBytesFor(size_t fileBytes) { return 3 * fileBytes + 4096; }
 
 // The arena of a ".project" file's lists of entry names: every name takes
@@ -179,7 +180,7 @@ bool readTypeDefinitionViewing(DataFileBuffer& in, TypeDefinition& definition, i
 }
 
 int loadDatabaseProject(Database& database, const std::string& stem, int32_t version, bool utf8,
-                        bool reportMissingDefinitions) {
+                        bool reportMissingDefinitions, const std::shared_ptr<LoadArena>& arena) {
   const std::string path = dataPath + stem + ".project";
   DataFileBuffer& in = dataFileBuffer;
   if (!loadDataFile(path, in)) {
@@ -193,10 +194,12 @@ int loadDatabaseProject(Database& database, const std::string& stem, int32_t ver
   std::vector<TypeDefinition> definitions;
   bool intact = in.expect(count, kMinDefinitionBytes);
   if (intact) {
-    const std::shared_ptr<LoadArena> arena = std::make_shared<LoadArena>(nameArenaBytesFor(in.size()));
+    // Slots beyond what is left of a given arena go to the heap.
+    const std::shared_ptr<LoadArena> names =
+        arena ? arena : std::make_shared<LoadArena>(nameArenaBytesFor(in.size()));
     definitions.resize(static_cast<size_t>(count));
     for (TypeDefinition& definition : definitions) {
-      definition.dataNames = DatabaseNameList(arena);
+      definition.dataNames = DatabaseNameList(names);
       if (!(intact = readTypeDefinitionViewing(in, definition, version))) break;
     }
   }
@@ -229,6 +232,9 @@ int loadDatabase(Database& database, const std::string& stem) {
   }
   bool utf8 = false;
   int32_t version = kDatabaseVersionShort;
+  // The ".project" file's entry names take what the ".dat" file's records
+  // leave of this arena: pages already mapped, or huge ones.
+  std::shared_ptr<LoadArena> arena;
   {
     DataFileRelease release(in);
     if (!hasPlainLetters(in, kPlainLetterOffsets, format::kKindMap)) {
@@ -247,7 +253,7 @@ int loadDatabase(Database& database, const std::string& stem) {
     std::vector<DatabaseType> types;
     bool intact = in.expect(count, kMinTypeBytes);
     if (intact) {
-      const std::shared_ptr<LoadArena> arena = std::make_shared<LoadArena>(arenaBytesFor(in.size()));
+      arena = std::make_shared<LoadArena>(arenaBytesFor(in.size()));
       types.resize(static_cast<size_t>(count));
       for (DatabaseType& type : types) {
         if (!(intact = readDatabaseTypeFrom(in, type, arena) == DatabaseRecordError::none)) break;
@@ -285,7 +291,7 @@ int loadDatabase(Database& database, const std::string& stem) {
       }
     }
   }
-  return loadDatabaseProject(database, stem, version, utf8);
+  return loadDatabaseProject(database, stem, version, utf8, true, arena);
 }
 
 void loadDatabases(bool keepChangeable) {

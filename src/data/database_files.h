@@ -3,6 +3,7 @@
 // scrambled) and stem + ".project" (the definitions).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "data/database_model.h"
@@ -47,9 +48,10 @@ extern DatabaseFileFormat changeableFileFormat;
 // the file does not describe, reported as damage when
 // `reportMissingDefinitions`). An unopenable file is fatal
 // (showDatabaseFileMissing); a damaged one is reported and leaves fresh
-// definitions. 1 read, 0 otherwise.
+// definitions. 1 read, 0 otherwise. The slots of the entry names come
+// from `arena` while it has room, else from an arena of their own.
 int loadDatabaseProject(Database& database, const std::string& stem, int32_t version, bool utf8,
-                        bool reportMissingDefinitions = true);
+                        bool reportMissingDefinitions = true, const std::shared_ptr<LoadArena>& arena = {});
 
 // Reads both files of `stem` into the database. 1 on success; 0 for a
 // wrong version byte (silently), a damaged file (after its message) or a

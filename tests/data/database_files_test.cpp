@@ -135,6 +135,8 @@ TEST_F(DatabaseFilesTest, LoadedEntryNamesOutliveTheFileAndChangeOneByOne) {
     putDataFile("other.dat", std::vector<uint8_t>(100000, 0xEE));
     ASSERT_TRUE(loadDataFile(dataPath + "other.dat"));
     EXPECT_EQ(read->definitions, written.definitions);
+    // The names' slots may share the memory the types' records came from.
+    read->types.clear();
 
     DatabaseNameList& names = read->definitions[3].dataNames;
     names.set(7, "changed");
