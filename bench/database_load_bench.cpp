@@ -179,6 +179,32 @@ void BM_LoadDatabaseFirstInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDatabaseFirstInProcess)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
 
+// Reading every text cell of the loaded database, as loaded (each text
+// found from where its entry's texts begin) and after one text of each
+// type changed (every text with its own slot): the price of the lighter
+// load on each read.
+void BM_ReadDatabaseTexts(benchmark::State& state) {
+  fixture();
+  Database db;
+  db.kind = kUserDatabase;
+  if (loadDatabase(db, kUserDatabaseStem) != 1) state.SkipWithError("load failed");
+  if (state.range(0) == 1)
+    for (DatabaseType& type : db.types) type.setText(0, 0, type.text(0, 0));
+  size_t texts = 0;
+  for (auto _ : state) {
+    size_t bytes = 0;
+    for (const DatabaseType& type : db.types)
+      for (size_t d = 0; d < type.entryCount(); ++d)
+        for (size_t i = 0; i < static_cast<size_t>(type.textCells()); ++i) bytes += type.text(d, i).size();
+    benchmark::DoNotOptimize(bytes);
+    texts = 0;
+    for (const DatabaseType& type : db.types) texts += type.entryCount() * static_cast<size_t>(type.textCells());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * texts));
+  state.SetLabel(state.range(0) == 1 ? "slots" : "as loaded");
+}
+BENCHMARK(BM_ReadDatabaseTexts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Unscrambling the .dat's bytes alone (all three streams and the sum), the
 // largest single step of a load, beside a copy of the same bytes.
 void BM_UnscrambleDatabaseBytes(benchmark::State& state) {

@@ -247,7 +247,7 @@ bool insertDatabaseEntries(int t, int p, int n) {
   type.insertEntries(static_cast<size_t>(p), static_cast<size_t>(n));
   if (definition) {
     if (definition->dataNames.size() < static_cast<size_t>(p)) definition->dataNames.resize(static_cast<size_t>(p));
-    definition->dataNames.insert(definition->dataNames.begin() + p, static_cast<size_t>(n), std::string());
+    definition->dataNames.insert(static_cast<size_t>(p), static_cast<size_t>(n));
   }
   fillDefaults(type, definition, static_cast<size_t>(p), static_cast<size_t>(p) + static_cast<size_t>(n));
   return true;
@@ -265,8 +265,7 @@ bool removeDatabaseEntries(int t, int p, int n) {
   if (TypeDefinition* definition = database.definitionOf(t)) {
     DatabaseNameList& names = definition->dataNames;
     if (position < names.size())
-      names.erase(names.begin() + static_cast<std::ptrdiff_t>(position),
-                  names.begin() + static_cast<std::ptrdiff_t>(std::min(end, names.size())));
+      names.erase(position, std::min(end, names.size()) - position);
   }
   return true;
 }

@@ -27,15 +27,16 @@ constexpr size_t kVersionOffset = 10;
 
 // Fewest bytes of a type record: a field count of 0 and an entry count.
 constexpr int64_t kMinTypeBytes = 8;
-// The arena of a database file's number blocks and text slots. Every
-// number and every text takes at least four bytes of the file, and a slot
-// takes eight: three times the file's size always suffices, and what is
-// never touched costs nothing.
+// The arena of a database file's number blocks and text rows. Every
+// number takes four bytes of the file and every entry's row four more:
+// three times the file's size leaves room for the slots of its ".project"
+// file's entry names in most games, and what is never touched costs
+// nothing.
 size_t arenaBytesFor(size_t fileBytes) { return 3 * fileBytes + 4096; }
 
 // The arena of a ".project" file's lists of entry names: every name takes
 // at least four bytes of the file.
-size_t nameArenaBytesFor(size_t fileBytes) { return fileBytes / 4 * sizeof(std::string) + 4096; }
+size_t nameArenaBytesFor(size_t fileBytes) { return fileBytes / 4 * sizeof(DatabaseTextStore::Slot) + 4096; }
 
 // Fewest bytes of a definition: its name, two counts and its memo.
 constexpr int64_t kMinDefinitionBytes = 16;
@@ -50,6 +51,45 @@ bool fillFromIndexZero(DataFileBuffer& in, List& kept, int32_t count, int64_t mi
     if (static_cast<size_t>(i) < kept.size()) kept[static_cast<size_t>(i)] = std::move(item);
   }
   return !in.overrun;
+}
+
+// The names of a definition's entries. Names in UTF-8 stay where they lie
+// in the file's bytes, which the list then looks at until the caller
+// shares them (DatabaseTextStore::shareView) or copies them (ownView);
+// others are converted.
+bool readDataNames(DataFileBuffer& in, DatabaseNameList& names) {
+  const int32_t count = in.readInt32();
+  if (!in.expect(count, 4)) return false;
+  names.clear();
+  DatabaseTextStore& store = names.store();
+  if (!in.utf8) {
+    std::string name;
+    for (int32_t i = 0; i < count; ++i) {
+      in.readStringInto(name);
+      store.appendStored(name.data(), name.size());
+    }
+    return !in.overrun;
+  }
+  const uint8_t* const first = in.bytes.data() + in.position;
+  const uint8_t* const end = in.bytes.data() + in.size();
+  const uint8_t* p = first;
+  DatabaseTextStore::Slot* slot = store.appendSlots(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i, ++slot) {
+    const int32_t length = end - p < 4 ? -1 : static_cast<int32_t>(littleEndian32(p));
+    if (length < 0 || static_cast<size_t>(length) > static_cast<size_t>(end - p) - 4) {
+      // The slots point into bytes the list never got.
+      names = DatabaseNameList(static_cast<size_t>(count));
+      in.position = in.size();
+      in.overrun = true;
+      return false;
+    }
+    p += 4;
+    *slot = DatabaseTextStore::Slot{static_cast<uint32_t>(p - first), static_cast<uint32_t>(length)};
+    p += length;
+  }
+  in.position = static_cast<size_t>(p - in.bytes.data());
+  store.viewStored(reinterpret_cast<const char*>(first), static_cast<size_t>(p - first));
+  return true;
 }
 
 }  // namespace
@@ -88,15 +128,18 @@ bool readDatabaseType(DataFileBuffer& in, DatabaseType& type) {
 }
 
 bool readTypeDefinition(DataFileBuffer& in, TypeDefinition& definition, int32_t version) {
+  const bool read = readTypeDefinitionViewing(in, definition, version);
+  definition.dataNames.store().ownView();
+  return read;
+}
+
+bool readTypeDefinitionViewing(DataFileBuffer& in, TypeDefinition& definition, int32_t version) {
   in.readStringInto(definition.name);
   int32_t fieldCount = in.readInt32();
   if (!in.expect(fieldCount, 4)) return false;
   definition.fieldNames.resize(static_cast<size_t>(fieldCount));
   for (std::string& name : definition.fieldNames) in.readStringInto(name);
-  int32_t dataCount = in.readInt32();
-  if (!in.expect(dataCount, 4)) return false;
-  definition.dataNames.resize(static_cast<size_t>(dataCount));
-  for (std::string& name : definition.dataNames) in.readStringInto(name);
+  if (!readDataNames(in, definition.dataNames)) return false;
   const size_t fields = static_cast<size_t>(fieldCount);
   definition.fieldTexts.resize(fields);
   definition.fieldTextLists.resize(fields);
@@ -137,7 +180,7 @@ bool readTypeDefinition(DataFileBuffer& in, TypeDefinition& definition, int32_t 
 }
 
 int loadDatabaseProject(Database& database, const std::string& stem, int32_t version, bool utf8,
-                        bool reportMissingDefinitions) {
+                        bool reportMissingDefinitions, const std::shared_ptr<LoadArena>& arena) {
   const std::string path = dataPath + stem + ".project";
   DataFileBuffer& in = dataFileBuffer;
   if (!loadDataFile(path, in)) {
@@ -151,14 +194,23 @@ int loadDatabaseProject(Database& database, const std::string& stem, int32_t ver
   std::vector<TypeDefinition> definitions;
   bool intact = in.expect(count, kMinDefinitionBytes);
   if (intact) {
-    const std::shared_ptr<LoadArena> arena = std::make_shared<LoadArena>(nameArenaBytesFor(in.size()));
+    // Slots beyond what is left of a given arena go to the heap.
+    const std::shared_ptr<LoadArena> names =
+        arena ? arena : std::make_shared<LoadArena>(nameArenaBytesFor(in.size()));
     definitions.resize(static_cast<size_t>(count));
     for (TypeDefinition& definition : definitions) {
-      definition.dataNames = DatabaseNameList(ArenaAllocator<std::string>(arena));
-      if (!(intact = readTypeDefinition(in, definition, version))) break;
+      definition.dataNames = DatabaseNameList(names);
+      if (!(intact = readTypeDefinitionViewing(in, definition, version))) break;
     }
   }
-  if (!intact) definitions.clear();
+  if (intact) {
+    // The entry names keep looking at the file's bytes, which they now
+    // share; the buffer is left empty.
+    auto fileBytes = std::make_shared<decltype(in.bytes)>(std::move(in.bytes));
+    for (TypeDefinition& definition : definitions) definition.dataNames.store().shareView(fileBytes);
+  } else {
+    definitions.clear();
+  }
   database.definitions = std::move(definitions);
   // Every access to a type needs its definition: a type the ".project"
   // does not describe gets a fresh one, and the file counts as damaged.
@@ -180,6 +232,9 @@ int loadDatabase(Database& database, const std::string& stem) {
   }
   bool utf8 = false;
   int32_t version = kDatabaseVersionShort;
+  // The ".project" file's entry names take what the ".dat" file's records
+  // leave of this arena: pages already mapped, or huge ones.
+  std::shared_ptr<LoadArena> arena;
   {
     DataFileRelease release(in);
     if (!hasPlainLetters(in, kPlainLetterOffsets, format::kKindMap)) {
@@ -198,7 +253,7 @@ int loadDatabase(Database& database, const std::string& stem) {
     std::vector<DatabaseType> types;
     bool intact = in.expect(count, kMinTypeBytes);
     if (intact) {
-      const std::shared_ptr<LoadArena> arena = std::make_shared<LoadArena>(arenaBytesFor(in.size()));
+      arena = std::make_shared<LoadArena>(arenaBytesFor(in.size()));
       types.resize(static_cast<size_t>(count));
       for (DatabaseType& type : types) {
         if (!(intact = readDatabaseTypeFrom(in, type, arena) == DatabaseRecordError::none)) break;
@@ -236,7 +291,7 @@ int loadDatabase(Database& database, const std::string& stem) {
       }
     }
   }
-  return loadDatabaseProject(database, stem, version, utf8);
+  return loadDatabaseProject(database, stem, version, utf8, true, arena);
 }
 
 void loadDatabases(bool keepChangeable) {

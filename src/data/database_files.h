@@ -3,6 +3,7 @@
 // scrambled) and stem + ".project" (the definitions).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "data/database_model.h"
@@ -29,6 +30,9 @@ bool readDatabaseType(DataFileBuffer& in, DatabaseType& type);
 // One definition in the layout of `version` (0xC0: the short layout).
 // False when it leads past the end of the file.
 bool readTypeDefinition(DataFileBuffer& in, TypeDefinition& definition, int32_t version);
+// The same, the entry names left looking at the buffer's bytes until the
+// caller shares them with the names (DatabaseTextStore::shareView).
+bool readTypeDefinitionViewing(DataFileBuffer& in, TypeDefinition& definition, int32_t version);
 
 // The format the Changeable Database's own ".dat" file had when it was last
 // loaded; its ".project" is read again in that layout when a save is read.
@@ -44,9 +48,10 @@ extern DatabaseFileFormat changeableFileFormat;
 // the file does not describe, reported as damage when
 // `reportMissingDefinitions`). An unopenable file is fatal
 // (showDatabaseFileMissing); a damaged one is reported and leaves fresh
-// definitions. 1 read, 0 otherwise.
+// definitions. 1 read, 0 otherwise. The slots of the entry names come
+// from `arena` while it has room, else from an arena of their own.
 int loadDatabaseProject(Database& database, const std::string& stem, int32_t version, bool utf8,
-                        bool reportMissingDefinitions = true);
+                        bool reportMissingDefinitions = true, const std::shared_ptr<LoadArena>& arena = {});
 
 // Reads both files of `stem` into the database. 1 on success; 0 for a
 // wrong version byte (silently), a damaged file (after its message) or a

@@ -32,7 +32,7 @@ bool completeDefinitions(Database& database) {
   if (database.definitions.size() >= database.types.size()) return true;
   for (size_t t = database.definitions.size(); t < database.types.size(); ++t) {
     TypeDefinition& definition = database.definitions.emplace_back();
-    definition.dataNames.assign(database.types[t].entryCount(), std::string());
+    definition.dataNames = DatabaseNameList(database.types[t].entryCount());
   }
   return false;
 }

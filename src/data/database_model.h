@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/database_name_list.h"
 #include "data/database_text_store.h"
 #include "data/load_arena.h"
 
@@ -70,7 +71,7 @@ class DatabaseType {
 
   int32_t* numbers(size_t d) { return numbers_.data() + d * static_cast<size_t>(numberCells_); }
   const int32_t* numbers(size_t d) const { return numbers_.data() + d * static_cast<size_t>(numberCells_); }
-  std::string_view text(size_t d, size_t cell) const { return texts_.get(d * static_cast<size_t>(textCells_) + cell); }
+  std::string_view text(size_t d, size_t cell) const { return texts_.get(d, cell, static_cast<size_t>(textCells_)); }
   void setText(size_t d, size_t cell, std::string_view text) {
     texts_.set(d * static_cast<size_t>(textCells_) + cell, text);
   }
@@ -93,8 +94,9 @@ class DatabaseType {
 
   // For readers: drops every entry, then sizes the number block for
   // `count` entries of this shape and leaves the text store empty for
-  // the reader to fill entry by entry through textStore().appendStored.
-  // With an arena, the number block and the text slots come from it.
+  // the reader to fill (entry by entry through textStore().appendStored,
+  // or with the place of each entry's texts through appendRecords).
+  // With an arena, the number block and the text store's rows come from it.
   void startEntries(int numberCells, int textCells, size_t count, const std::shared_ptr<LoadArena>& arena = {});
   DatabaseTextStore& textStore() { return texts_; }
 
@@ -107,10 +109,6 @@ class DatabaseType {
   std::vector<int32_t, ArenaAllocator<int32_t>> numbers_;
   DatabaseTextStore texts_;
 };
-
-// The names of a type's entries; a loader may take the list's block from
-// its arena (copies live on the heap).
-using DatabaseNameList = std::vector<std::string, ArenaAllocator<std::string>>;
 
 struct TypeDefinition {
   std::string name;

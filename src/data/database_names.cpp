@@ -47,7 +47,7 @@ std::string getDatabaseDataName(const Database& database, int t, int d, int dept
   if (depth > kMaxNameReferrals) return translateUtf8(u"×LoopError");
   if (t < 0 || d < 0 || static_cast<size_t>(d) >= dataNameCount(database, t)) return noData();
   const int32_t mode = modeOf(database, t);
-  if (mode == 0) return database.definitions[static_cast<size_t>(t)].dataNames[static_cast<size_t>(d)];
+  if (mode == 0) return std::string(database.definitions[static_cast<size_t>(t)].dataNames[static_cast<size_t>(d)]);
   if (mode == 1) {
     if (t >= database.typeCount()) return {};
     const DatabaseType& type = database.types[static_cast<size_t>(t)];

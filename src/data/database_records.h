@@ -56,6 +56,7 @@ DatabaseRecordError readDatabaseEntriesOneByOne(Source& in, DatabaseType& type) 
   const size_t numberCount = static_cast<size_t>(type.numberCells());
   const size_t textCount = static_cast<size_t>(type.textCells());
   DatabaseTextStore& texts = type.textStore();
+  texts.reserve(type.entryCount() * textCount, 0);
   for (size_t e = 0; e < type.entryCount(); ++e) {
     if (!in.expect(static_cast<int64_t>(numberCount), 4)) break;
     int32_t* numbers = type.numbers(e);
@@ -96,9 +97,10 @@ DatabaseRecordError readDatabaseEntriesFrom(Source& in, DatabaseType& type) {
 
 // A database file of UTF-8 texts: the texts stay where they lie in the
 // file's bytes, which the type only looks at (DatabaseTextStore::viewStored)
-// until the caller hands them over with shareView or ownView. Every entry
-// is read with one bound check per field straight into the number block
-// and the text slots.
+// until the caller hands them over with shareView or ownView; the store
+// keeps where each entry's texts begin. Every entry is read with one bound
+// check for its numbers and one for each text, straight into the number
+// block.
 inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseType& type) {
   if (!in.utf8) return readDatabaseEntriesOneByOne(in, type);
   const size_t numberCount = static_cast<size_t>(type.numberCells());
@@ -110,7 +112,7 @@ inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseT
   const uint8_t* p = first;
   const size_t numberBytes = 4 * numberCount;
   int32_t* numbers = entries > 0 ? type.numbers(0) : nullptr;
-  DatabaseTextStore::Slot* slot = texts.appendSlots(entries * textCount);
+  uint32_t* record = textCount > 0 ? texts.appendRecords(entries, textCount) : nullptr;
   bool overrun = false;
   for (size_t e = 0; e < entries && !overrun; ++e) {
     if (static_cast<size_t>(end - p) < numberBytes) {
@@ -125,7 +127,8 @@ inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseT
     }
     numbers += numberCount;
     p += numberBytes;
-    for (size_t i = 0; i < textCount; ++i, ++slot) {
+    if (textCount > 0) *record++ = static_cast<uint32_t>(p - first);
+    for (size_t i = 0; i < textCount; ++i) {
       if (end - p < 4) {
         overrun = true;
         break;
@@ -136,7 +139,6 @@ inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseT
         overrun = true;
         break;
       }
-      *slot = DatabaseTextStore::Slot{static_cast<uint32_t>(p - first), static_cast<uint32_t>(length)};
       p += length;
     }
   }
@@ -144,7 +146,7 @@ inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseT
     in.overrun = true;
     in.position = in.size();
     std::fill_n(type.numbers(0), entries * numberCount, 0);
-    // The slots read so far point into bytes the store never got.
+    // The rows read so far point into bytes the store never got.
     texts = DatabaseTextStore();
     texts.resize(entries * textCount);
     return DatabaseRecordError::truncated;

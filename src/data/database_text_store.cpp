@@ -9,7 +9,18 @@ size_t DatabaseTextStore::cutLength(const char* start, uint32_t length) {
   return zero ? static_cast<size_t>(static_cast<const char*>(zero) - start) : length;
 }
 
+void DatabaseTextStore::makeSlots() {
+  if (records_.empty()) return;
+  const size_t cells = recordCells_;
+  slots_.resize(records_.size() * cells);
+  for (size_t record = 0; record < records_.size(); ++record)
+    for (size_t cell = 0; cell < cells; ++cell) slots_[record * cells + cell] = cellOfRecord(record, cell);
+  records_.clear();
+  records_.shrink_to_fit();
+}
+
 void DatabaseTextStore::set(size_t slot, std::string_view text) {
+  makeSlots();
   // A text taken from this store would move under a compaction.
   const bool inside = !text.empty() && holds(text.data());
   if (inside) {
@@ -28,10 +39,12 @@ void DatabaseTextStore::set(size_t slot, std::string_view text) {
 }
 
 void DatabaseTextStore::insert(size_t position, size_t count) {
+  makeSlots();
   slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(position), count, Slot{});
 }
 
 void DatabaseTextStore::erase(size_t position, size_t count) {
+  makeSlots();
   auto first = slots_.begin() + static_cast<std::ptrdiff_t>(position);
   for (auto it = first; it != first + static_cast<std::ptrdiff_t>(count); ++it) unusedBytes_ += it->length;
   slots_.erase(first, first + static_cast<std::ptrdiff_t>(count));
@@ -69,8 +82,8 @@ void DatabaseTextStore::ownView() {
 }
 
 bool DatabaseTextStore::operator==(const DatabaseTextStore& other) const {
-  if (slots_.size() != other.slots_.size()) return false;
-  for (size_t i = 0; i < slots_.size(); ++i)
+  if (size() != other.size()) return false;
+  for (size_t i = 0; i < size(); ++i)
     if (get(i) != other.get(i)) return false;
   return true;
 }

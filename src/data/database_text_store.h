@@ -9,6 +9,13 @@
 // A store may also look at bytes it does not hold (a database file's
 // records, shared by every type read from it): offsets below the size of
 // that view point into it, the store's own bytes follow after it.
+//
+// A store a file's reader fills may hold no slots at all, only where each
+// record's texts begin (a row of texts, each an int32 length and its
+// bytes, as the file lays them out): a text is found by stepping over the
+// ones before it in its row. That costs a loader a twentieth of the memory
+// of a slot for every text; the first change of any text gives every text
+// its slot.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,19 +38,35 @@ class DatabaseTextStore {
 
   DatabaseTextStore() = default;
   // The slots come from `arena` (the loader's).
-  explicit DatabaseTextStore(std::shared_ptr<LoadArena> arena) : slots_(ArenaAllocator<Slot>(std::move(arena))) {}
+  explicit DatabaseTextStore(const std::shared_ptr<LoadArena>& arena)
+      : slots_(ArenaAllocator<Slot>(arena)), records_(ArenaAllocator<uint32_t>(arena)) {}
 
-  size_t size() const { return slots_.size(); }
+  size_t size() const { return records_.empty() ? slots_.size() : records_.size() * recordCells_; }
 
   std::string_view get(size_t slot) const {
-    const Slot& s = slots_[slot];
-    const char* start = s.offset < viewSize_ ? view_ + s.offset : bytes_.data() + (s.offset - viewSize_);
-    return std::string_view(start, cutLength(start, s.length));
+    return records_.empty() ? textOf(slots_[slot]) : textOf(cellOfRecord(slot / recordCells_, slot % recordCells_));
+  }
+  // Text `cell` of row `row`, in a store of rows of `rowCells` texts each.
+  std::string_view get(size_t row, size_t cell, size_t rowCells) const {
+    return records_.empty() ? textOf(slots_[row * rowCells + cell]) : textOf(cellOfRecord(row, cell));
   }
   void set(size_t slot, std::string_view text);
 
+  // No slots, no bytes, no view; the slots' allocator stays.
+  void clear() {
+    slots_.clear();
+    records_.clear();
+    bytes_.clear();
+    unusedBytes_ = 0;
+    view_ = nullptr;
+    viewSize_ = 0;
+    viewOwner_.reset();
+  }
   // Slots added at the end or in the middle hold empty texts.
-  void resize(size_t count) { slots_.resize(count, Slot{}); }
+  void resize(size_t count) {
+    makeSlots();
+    slots_.resize(count, Slot{});
+  }
   void insert(size_t position, size_t count);
   void erase(size_t position, size_t count);
   void reserve(size_t slots, size_t bytes) {
@@ -54,6 +77,7 @@ class DatabaseTextStore {
   // For loaders, which fill the slots in order: a new slot at the end over
   // `length` stored bytes (a terminating zero among them is allowed).
   void appendStored(const char* stored, size_t length) {
+    makeSlots();
     if (endOffset() + length > kMaxStoreBytes) compactFor(length);
     slots_.push_back(Slot{static_cast<uint32_t>(endOffset()), static_cast<uint32_t>(length)});
     bytes_.append(stored, length);
@@ -71,6 +95,15 @@ class DatabaseTextStore {
     const size_t old = slots_.size();
     slots_.resize(old + count);
     return slots_.data() + old;
+  }
+  // For the same reader: `count` rows of `cells` texts each (cells > 0),
+  // unset, for the reader to fill in order with the offset of each row's
+  // first text in the block that viewStored then names. Only for an empty
+  // store.
+  uint32_t* appendRecords(size_t count, size_t cells) {
+    recordCells_ = static_cast<uint32_t>(cells);
+    records_.resize(count);
+    return records_.data();
   }
   // The store looks at `size` bytes at `stored` without holding them: the
   // caller keeps them alive until shareView or ownView.
@@ -94,6 +127,31 @@ class DatabaseTextStore {
   static constexpr size_t kMaxStoreBytes = 0xFFFFFFFFu;
 
   static size_t cutLength(const char* start, uint32_t length);
+  static uint32_t storedLength(const char* at) {
+    const auto* p = reinterpret_cast<const uint8_t*>(at);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+  }
+  const char* bytesAt(uint32_t offset) const {
+    return offset < viewSize_ ? view_ + offset : bytes_.data() + (offset - viewSize_);
+  }
+  std::string_view textOf(Slot s) const {
+    const char* start = bytesAt(s.offset);
+    return std::string_view(start, cutLength(start, s.length));
+  }
+  // Where text `cell` of a record lies: past the cells before it.
+  Slot cellOfRecord(size_t record, size_t cell) const {
+    uint32_t offset = records_[record];
+    const char* p = bytesAt(offset);
+    for (size_t i = 0; i < cell; ++i) {
+      const uint32_t skip = 4 + storedLength(p);
+      p += skip;
+      offset += skip;
+    }
+    return Slot{offset + 4, storedLength(p)};
+  }
+  // Gives every text of a store of records its slot.
+  void makeSlots();
   // Drops the unused bytes (and the view); throws std::length_error when
   // `extra` more bytes still would not fit.
   void compactFor(size_t extra);
@@ -105,6 +163,9 @@ class DatabaseTextStore {
 
   std::string bytes_;
   std::vector<Slot, ArenaAllocator<Slot>> slots_;
+  // Where each record's texts begin, when the store holds no slots.
+  std::vector<uint32_t, ArenaAllocator<uint32_t>> records_;
+  uint32_t recordCells_ = 0;
   size_t unusedBytes_ = 0;
   const char* view_ = nullptr;
   uint32_t viewSize_ = 0;

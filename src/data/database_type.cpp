@@ -91,7 +91,6 @@ void DatabaseType::startEntries(int numberCells, int textCells, size_t count,
   numbers_ = std::vector<int32_t, ArenaAllocator<int32_t>>(ArenaAllocator<int32_t>(arena));
   numbers_.resize(count * static_cast<size_t>(numberCells));
   texts_ = DatabaseTextStore(arena);
-  texts_.reserve(count * static_cast<size_t>(textCells), 0);
 }
 
 bool DatabaseType::operator==(const DatabaseType& other) const {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "database_test_support.h"
 
@@ -13,6 +14,15 @@ class DatabaseFilesTest : public DatabaseTest {
   void quickPut(const std::string& relative, const std::vector<uint8_t>& data, size_t length) {
     std::ofstream out(dataPath + relative, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(length));
+  }
+  // Writes `written` as the User Database's files and loads them back.
+  std::unique_ptr<Database> writeAndLoad(const Database& written, const DatabaseFileOptions& options) {
+    std::string error;
+    EXPECT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, written, options, &error)) << error;
+    auto read = std::make_unique<Database>();
+    read->kind = kUserDatabase;
+    EXPECT_EQ(loadDatabase(*read, kUserDatabaseStem), 1);
+    return read;
   }
   void putDatabase(const std::string& stem, const std::vector<uint8_t>& dat, const std::vector<uint8_t>& project) {
     putDataFile(stem + ".dat", dat);
@@ -85,11 +95,7 @@ TEST_F(DatabaseFilesTest, LoadedValuesOutliveTheFileBufferAndCopiesAreIndependen
   addDatabaseType(written, "Many", {"a", "b", "s", "t"}, {1000, 1001, 2000, 2001}, many);
   DatabaseFileOptions options;
   options.scrambled = true;
-  std::string error;
-  ASSERT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, written, options, &error)) << error;
-  auto read = std::make_unique<Database>();
-  read->kind = kUserDatabase;
-  ASSERT_EQ(loadDatabase(*read, kUserDatabaseStem), 1);
+  std::unique_ptr<Database> read = writeAndLoad(written, options);
   putDataFile("other.dat", std::vector<uint8_t>(100000, 0xEE));
   ASSERT_TRUE(loadDataFile(dataPath + "other.dat"));
   EXPECT_EQ(read->types, written.types);
@@ -108,6 +114,67 @@ TEST_F(DatabaseFilesTest, LoadedValuesOutliveTheFileBufferAndCopiesAreIndependen
   EXPECT_EQ(copy.types[3].text(299, 0), "text 299");
   EXPECT_EQ(copy.types[3].text(39, 1), std::string(39, 'z'));
   EXPECT_EQ(copy.types[0], written.types[0]);
+}
+
+// Entry names stay in the ".project" file's bytes: they must survive the
+// buffer's next file and the next load, and a changed, inserted or removed
+// name must leave the others as they were, in the copy as in the original.
+TEST_F(DatabaseFilesTest, LoadedEntryNamesOutliveTheFileAndChangeOneByOne) {
+  for (bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "utf8" : "cp932");
+    Database written = richDatabase(kUserDatabase);
+    std::vector<DemoEntry> many;
+    for (int e = 0; e < 200; ++e) many.push_back({"名前 " + std::to_string(e), {e}, {}});
+    addDatabaseType(written, "Many", {"a"}, {1000}, many);
+    DatabaseFileOptions options;
+    options.utf8 = utf8;
+    std::unique_ptr<Database> read = writeAndLoad(written, options);
+    Database next;
+    next.kind = kUserDatabase;
+    ASSERT_EQ(loadDatabase(next, kUserDatabaseStem), 1);
+    putDataFile("other.dat", std::vector<uint8_t>(100000, 0xEE));
+    ASSERT_TRUE(loadDataFile(dataPath + "other.dat"));
+    EXPECT_EQ(read->definitions, written.definitions);
+    // The names' slots may share the memory the types' records came from.
+    read->types.clear();
+
+    DatabaseNameList& names = read->definitions[3].dataNames;
+    names.set(7, "changed");
+    names.insert(0, 2);
+    names.erase(100, 1);
+    EXPECT_EQ(names.size(), 201u);
+    EXPECT_EQ(names[0], "");
+    EXPECT_EQ(names[2], "名前 0");
+    EXPECT_EQ(names[9], "changed");
+    EXPECT_EQ(names[99], "名前 97");
+    EXPECT_EQ(names[100], "名前 99");
+    Database copy = *read;
+    copy.definitions[3].dataNames.set(2, "only in the copy");
+    read.reset();
+    next = Database();
+    dataFileBuffer.release();
+    const DatabaseNameList& kept = copy.definitions[3].dataNames;
+    EXPECT_EQ(kept[2], "only in the copy");
+    EXPECT_EQ(kept[9], "changed");
+    EXPECT_EQ(kept[200], "名前 199");
+    EXPECT_EQ(copy.definitions[0], written.definitions[0]);
+  }
+}
+
+// A definition read alone owns its names: the buffer may read the next file.
+TEST_F(DatabaseFilesTest, ADefinitionReadAloneOwnsItsNames) {
+  Database written = richDatabase(kUserDatabase);
+  putDataFile("alone.project", buildDatabaseProject(written, DatabaseFileOptions{}));
+  ASSERT_TRUE(loadDataFile(dataPath + "alone.project"));
+  dataFileBuffer.utf8 = true;
+  dataFileBuffer.position = 4;
+  TypeDefinition definition;
+  ASSERT_TRUE(readTypeDefinition(dataFileBuffer, definition, 0xC2));
+  dataFileBuffer.release();
+  putDataFile("other.dat", std::vector<uint8_t>(10000, 0xEE));
+  ASSERT_TRUE(loadDataFile(dataPath + "other.dat"));
+  EXPECT_EQ(namesOf(definition.dataNames), namesOf(written.definitions[0].dataNames));
+  EXPECT_EQ(definition, written.definitions[0]);
 }
 
 TEST_F(DatabaseFilesTest, ShortLayoutProjectStopsAfterTheMemo) {

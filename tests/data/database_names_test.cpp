@@ -53,7 +53,7 @@ TEST_F(DatabaseNamesTest, NameModes) {
 
 TEST_F(DatabaseNamesTest, NameMapsGiveTheLowestIndexAndShiftAfterInserts) {
   addDatabaseType(changeableDatabase, "Things", {"a"}, {1000}, {{"Entry 0", {}, {}}});
-  changeableDatabase.definitions[0].dataNames[3] = "Entry 1";
+  changeableDatabase.definitions[0].dataNames.set(3, "Entry 1");
   buildDatabaseNameMaps();
   EXPECT_EQ(databaseTypeNameMaps[kSelectChangeable].at("Things"), 0);
   EXPECT_EQ(databaseDataNameMaps[kSelectChangeable][0].at("Entry 1"), 1);

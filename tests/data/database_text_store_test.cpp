@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,80 @@ TEST(DatabaseTextStore, OwningTheViewKeepsOffsetsAndTexts) {
   EXPECT_EQ(store.get(2), "own");
   store.set(1, "later");
   EXPECT_EQ(store.get(1), "later");
+}
+
+// Two records of three texts as a database file lays them out (an int32
+// length counting a zero, then the bytes), with a number between them
+// that no text covers.
+std::string recordBytes() {
+  std::string bytes;
+  auto text = [&](std::string_view stored) {
+    const auto length = static_cast<uint32_t>(stored.size());
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((length >> shift) & 0xFF));
+    bytes.append(stored);
+  };
+  text(std::string_view("one\0", 4));
+  text(std::string_view("", 0));
+  text(std::string_view("cut\0here\0", 9));
+  bytes.append("NUMB");
+  text(std::string_view("four\0", 5));
+  text(std::string_view("five\0", 5));
+  text(std::string_view("\0", 1));
+  return bytes;
+}
+
+DatabaseTextStore recordStore(const std::shared_ptr<std::string>& file) {
+  DatabaseTextStore store;
+  uint32_t* records = store.appendRecords(2, 3);
+  records[0] = 0;
+  records[1] = static_cast<uint32_t>(file->find("NUMB") + 4);
+  store.viewStored(file->data(), file->size());
+  store.shareView(file);
+  return store;
+}
+
+TEST(DatabaseTextStore, RecordsGiveEachTextByRowAndCellAndByIndex) {
+  auto file = std::make_shared<std::string>(recordBytes());
+  const DatabaseTextStore store = recordStore(file);
+  const char* expected[] = {"one", "", "cut", "four", "five", ""};
+  ASSERT_EQ(store.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(store.get(i), expected[i]) << i;
+    EXPECT_EQ(store.get(i / 3, i % 3, 3), expected[i]) << i;
+  }
+}
+
+// Every change turns the rows into slots; the texts not changed keep their
+// values, and so does a copy taken before the change, and an owned view.
+TEST(DatabaseTextStore, ChangingARecordStoreKeepsEveryOtherText) {
+  auto file = std::make_shared<std::string>(recordBytes());
+  struct Case {
+    const char* what;
+    void (*change)(DatabaseTextStore&);
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"set", [](DatabaseTextStore& s) { s.set(4, "FIVE"); }, {"one", "", "cut", "four", "FIVE", ""}},
+      {"insert", [](DatabaseTextStore& s) { s.insert(3, 3); }, {"one", "", "cut", "", "", "", "four", "five", ""}},
+      {"erase", [](DatabaseTextStore& s) { s.erase(0, 3); }, {"four", "five", ""}},
+      {"resize", [](DatabaseTextStore& s) { s.resize(4); }, {"one", "", "cut", "four"}},
+      {"own view, then set", [](DatabaseTextStore& s) {
+         s.ownView();
+         s.set(0, "ONE");
+       }, {"ONE", "", "cut", "four", "five", ""}},
+      {"append", [](DatabaseTextStore& s) { s.appendStored("new\0", 4); }, {"one", "", "cut", "four", "five", "", "new"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DatabaseTextStore store = recordStore(file);
+    const DatabaseTextStore before = store;
+    c.change(store);
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < store.size(); ++i) texts.emplace_back(store.get(i));
+    EXPECT_EQ(texts, c.expected);
+    EXPECT_EQ(before.get(4), "five");
+    EXPECT_EQ(before, recordStore(file));
+  }
 }
 
 }  // namespace

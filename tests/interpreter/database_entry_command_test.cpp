@@ -20,7 +20,7 @@ class DatabaseEntryCommandTest : public DatabaseCommandTest {
     resizeDatabaseType(changeableDatabase, 0, count);
     for (int i = 0; i < count; ++i) {
       changeableDatabase.types[0].numbers(static_cast<size_t>(i))[0] = i;
-      changeableDatabase.definitions[0].dataNames[static_cast<size_t>(i)] = "Entry " + std::to_string(i);
+      changeableDatabase.definitions[0].dataNames.set(static_cast<size_t>(i), "Entry " + std::to_string(i));
     }
     buildDatabaseNameMaps();
   }

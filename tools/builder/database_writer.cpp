@@ -19,7 +19,7 @@ const DataFileHeaderLayout kDatabaseLayout{
 template <class TextList>
 void writeTextList(ByteWriter& out, const TextList& texts) {
   out.i32(static_cast<int32_t>(texts.size()));
-  for (const std::string& text : texts) out.string(text);
+  for (std::string_view text : texts) out.string(std::string(text));
 }
 
 }  // namespace
