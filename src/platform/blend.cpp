@@ -404,46 +404,26 @@ KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool 
   return op;
 }
 
-// Kinds 0-3: straight sources, by alpha use and target alpha; kind 4: a
-// premultiplied source onto an opaque target.
-constexpr int kPremultipliedKind = 4;
+}  // namespace
 
-// The kernels are picked again only after the draw state changed; until
-// then each kind of draw reuses its operation.
-struct Picked {
-  uint32_t changes = 0;
-  uint8_t ready = 0;  // a bit per kind picked since the last change
-  KitSpanOp ops[kPremultipliedKind + 1];
-};
-thread_local Picked picked;
+thread_local constinit KitPickedSpans kitPickedSpans;
 
-// Out of line: every draw passes the test below, few come here.
-__attribute__((noinline)) const KitSpanOp& pickAgain(int kind, bool useAlpha, bool alphaTarget) {
+// Out of line: every draw passes the test in kitPreparedSpan, few come here.
+__attribute__((noinline)) const KitSpanOp& kitPickSpanAgain(int kind, bool useAlpha, bool alphaTarget) {
+  KitPickedSpans& picked = kitPickedSpans;
   if (picked.changes != kitDrawStateChanges) {
     picked.changes = kitDrawStateChanges;
     picked.ready = 0;
   }
   picked.ops[kind] = prepare(kitDrawState(), useAlpha, alphaTarget, kitMaskScreenActive(), !referenceDrawing(),
-                             kind == kPremultipliedKind);
-  picked.ready |= static_cast<uint8_t>(1u << kind);
+                             kind == kKitPremultipliedKind);
+  picked.ready |= 1u << kind;
   return picked.ops[kind];
-}
-
-inline const KitSpanOp& prepared(int kind, bool useAlpha, bool alphaTarget) {
-  if (picked.changes == kitDrawStateChanges && (picked.ready & (1u << kind))) [[likely]]
-    return picked.ops[kind];
-  return pickAgain(kind, useAlpha, alphaTarget);
-}
-
-}  // namespace
-
-const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target) {
-  return prepared((useAlpha ? 2 : 0) | (target.alpha ? 1 : 0), useAlpha, target.alpha);
 }
 
 const KitSpanOp* kitPreparePremultipliedSpan(const KitView& target) {
   if (target.alpha || kitMaskScreenActive() || referenceDrawing()) return nullptr;
-  const KitSpanOp& op = prepared(kPremultipliedKind, true, false);
+  const KitSpanOp& op = kitPreparedSpan(kKitPremultipliedKind, true, false);
   return op.plain ? &op : nullptr;
 }
 

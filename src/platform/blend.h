@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/draw_state.h"
 #include "platform/pixels.h"
 
 struct KitSpanOp;
@@ -29,10 +30,31 @@ struct KitSpanOp {
   bool nothing = false;        // the draw can change no pixel
 };
 
+// The operations each thread last picked, a kind of draw each (straight
+// sources by alpha use and target alpha, and premultiplied sources): the
+// kernels are picked again only after the draw state changed.
+constexpr int kKitPremultipliedKind = 4;
+struct KitPickedSpans {
+  uint32_t changes = 0;  // kitDrawStateChanges when they were picked
+  uint32_t ready = 0;    // a bit per kind picked since
+  KitSpanOp ops[kKitPremultipliedKind + 1];
+};
+extern thread_local constinit KitPickedSpans kitPickedSpans;
+const KitSpanOp& kitPickSpanAgain(int kind, bool useAlpha, bool alphaTarget);
+
 // The operation for the current draw state, drawing with (useAlpha) or
 // without the source alpha onto the given target; the reference holds
-// until the next call on the same thread (copy it to keep it).
-const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target);
+// until the next call on the same thread (copy it to keep it). Inline:
+// every draw asks, and the answer is nearly always the one before.
+inline const KitSpanOp& kitPreparedSpan(int kind, bool useAlpha, bool alphaTarget) {
+  KitPickedSpans& picked = kitPickedSpans;
+  if (picked.changes == kitDrawStateChanges && (picked.ready >> kind & 1u)) [[likely]]
+    return picked.ops[kind];
+  return kitPickSpanAgain(kind, useAlpha, alphaTarget);
+}
+inline const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target) {
+  return kitPreparedSpan((useAlpha ? 2 : 0) | (target.alpha ? 1 : 0), useAlpha, target.alpha);
+}
 
 // The operation for sources of premultiplied colour under the current
 // draw state, or null where none serves: onto targets with alpha, under

@@ -28,7 +28,7 @@ class KitHandleSlots {
   // out is kept even when all its handles are gone.
   void fill(int32_t handle, int type, KitObject* object);
   void empty(int32_t handle, int32_t nextHandle);
-  KitObject* find(int32_t handle, int type) const {
+  __attribute__((always_inline)) KitObject* find(int32_t handle, int type) const {
     if (handle <= 0) return nullptr;
     const Page* page = directory_[handle >> kPageBits].load(std::memory_order_acquire);
     if (!page) return nullptr;
