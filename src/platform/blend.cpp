@@ -301,6 +301,23 @@ struct AsRect {
   static Fn opaque() { return rectOpaque<Mode, UseAlpha, Bright, Mask, Vector>; }
 };
 
+// Widths of whole eights: the AVX2 kernels themselves, when they serve.
+template <bool Narrow>
+struct AsEights {
+  using Fn = KitRectFn;
+  template <KitSpanFn Span>
+  static Fn get() { return rectOf<Span>; }
+  template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector>
+  static Fn opaque() {
+#if defined(KIT_HAVE_AVX2_KERNELS)
+    if constexpr (Vector && !Mask) {
+      if (avx2On) return Narrow ? avx2::narrowRect<Mode, UseAlpha, Bright> : avx2::rect<Mode, UseAlpha, Bright>;
+    }
+#endif
+    return rectOpaque<Mode, UseAlpha, Bright, Mask, Vector>;
+  }
+};
+
 template <class As, int Mode, bool Vector>
 typename As::Fn pickOpaque(bool useAlpha, bool bright, bool mask) {
   int k = (useAlpha ? 4 : 0) | (bright ? 2 : 0) | (mask ? 1 : 0);
@@ -395,12 +412,14 @@ KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool 
   if (premultiplied) {
     // Only ever prepared without the mask screen and onto opaque targets.
     op.plain = op.masked = pickPremultiplied<AsSpan>(op.mode, bright, vector);
-    op.rect = pickPremultiplied<AsRect>(op.mode, bright, vector);
+    op.rect = op.narrowEights = op.eights = pickPremultiplied<AsRect>(op.mode, bright, vector);
     return op;
   }
   op.plain = pick<AsSpan>(op.mode, alphaTarget, useAlpha, bright, false, vector);
   op.masked = pick<AsSpan>(op.mode, alphaTarget, useAlpha, bright, true, vector);
   op.rect = pick<AsRect>(op.mode, alphaTarget, useAlpha, bright, false, vector);
+  op.narrowEights = pick<AsEights<true>>(op.mode, alphaTarget, useAlpha, bright, false, vector);
+  op.eights = pick<AsEights<false>>(op.mode, alphaTarget, useAlpha, bright, false, vector);
   return op;
 }
 
@@ -434,7 +453,7 @@ void kitBlendRect(const KitSpanOp& op, const KitView& target, int x, int y, cons
     for (int r = 0; r < rows; ++r) kitBlendRow(op, target, x, y + r, src + static_cast<int64_t>(r) * srcPitch, n);
     return;
   }
-  op.rect(target.row(y) + x, target.pitch, src, srcPitch, n, rows, op);
+  kitRectKernel(op, n)(target.row(y) + x, target.pitch, src, srcPitch, n, rows, op);
 }
 
 void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int n) {

@@ -21,6 +21,10 @@ struct KitSpanOp {
   KitSpanFn plain = nullptr;   // kernel for pixels outside the mask screen
   KitSpanFn masked = nullptr;  // kernel honouring a mask row
   KitRectFn rect = nullptr;    // the plain kernel over whole rectangles
+  // The same for widths of whole eights, below 32 and from 32: the widest
+  // kernel serving them, called straight (most chips and sprites are such).
+  KitRectFn narrowEights = nullptr;
+  KitRectFn eights = nullptr;
   int mode = 0;
   uint32_t param = 256;        // blend parameter scaled to 0..256
   uint32_t red = 256, green = 256, blue = 256;  // brightness scaled to 0..256
@@ -61,6 +65,12 @@ inline const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target) {
 // the mask screen, for multiply (4) and in reference drawing. It holds as
 // kitPrepareSpan's does.
 const KitSpanOp* kitPreparePremultipliedSpan(const KitView& target);
+
+// The rectangle kernel for rows of n pixels.
+inline KitRectFn kitRectKernel(const KitSpanOp& op, int n) {
+  if (n & 7) return op.rect;
+  return n < 32 ? op.narrowEights : op.eights;
+}
 
 // Blends n source pixels onto target row y from column x. The span must
 // lie inside the target.

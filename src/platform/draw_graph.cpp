@@ -49,7 +49,8 @@ inline __attribute__((always_inline)) int blit(const KitView& target, const KitV
   // kernel, the one indirect call of the draw.
   if (!(kitDrawsPending | kitDrawSplitting | flipX | flipY | op.maskOn) &&
       int64_t{x1 - x0} * (y1 - y0) < kKitParallelWork) [[likely]] {
-    op.rect(target.row(y0) + x0, target.pitch, src.row(y0 - y) + (x0 - x), src.pitch, x1 - x0, y1 - y0, op);
+    kitRectKernel(op, x1 - x0)(target.row(y0) + x0, target.pitch, src.row(y0 - y) + (x0 - x), src.pitch, x1 - x0,
+                               y1 - y0, op);
     return 0;
   }
   blitOther(target, src, x, y, x0, y0, x1, y1, op, flipX, flipY);
