@@ -12,6 +12,7 @@
 #include "platform/record_store.h"
 
 bool kitDrawsPending = false;
+KitView kitRecordingTarget;
 
 void kitBlitRows(const KitBlitDraw& d, const KitSpanOp& op, const KitView& target, int from, int to) {
   from = std::max(from, d.y0);
@@ -195,6 +196,7 @@ void start(Batch& b, const KitView& target) {
   }
   b.workerCount = workers;
   b.target = target;
+  kitRecordingTarget = target;
   const int wanted = b.wantedBands > 0 ? b.wantedBands : kitDrawThreads() * 4;
   b.bands = std::clamp(wanted, 1, std::clamp(target.height, 1, kMaxBands));
   b.bandRows = (target.height + b.bands - 1) / b.bands;
@@ -252,24 +254,23 @@ bool kitDrawRecordableNow(const KitView& target, const KitView& source) {
   return true;
 }
 
-void kitRecordBlit(const KitBlitDraw& draw, const KitSpanOp& op) {
+void kitRecordBlit(const uint32_t* src, int srcPitch, bool flipX, int x0, int y0, int n, int rows,
+                   const KitSpanOp& op) {
   Batch& b = batch();
   if (&op != b.lastOpFrom || kitDrawStateChanges != b.lastOpChanges || b.ops.size() == 0) [[unlikely]] {
     b.ops.append() = op;
     b.lastOpFrom = &op;
     b.lastOpChanges = kitDrawStateChanges;
   }
-  // Field by field: each store matches the one that made the draw, so none
-  // waits for a wider copy.
   RecordedBlit& r = b.blits.append();
-  r.src = draw.src;
-  r.srcPitch = draw.srcPitch;
-  r.x0 = static_cast<uint16_t>(draw.x0);
-  r.y0 = static_cast<uint16_t>(draw.y0);
-  r.n = static_cast<uint16_t>(draw.n);
-  r.rows = static_cast<uint16_t>(draw.rows);
-  r.op = (b.ops.size() - 1) | (draw.flipX ? kFlippedX : 0u);
-  note(b, b.blits.size() - 1, draw.y0, draw.y0 + draw.rows, int64_t{draw.n} * draw.rows);
+  r.src = src;
+  r.srcPitch = srcPitch;
+  r.x0 = static_cast<uint16_t>(x0);
+  r.y0 = static_cast<uint16_t>(y0);
+  r.n = static_cast<uint16_t>(n);
+  r.rows = static_cast<uint16_t>(rows);
+  r.op = (b.ops.size() - 1) | (flipX ? kFlippedX : 0u);
+  note(b, b.blits.size() - 1, y0, y0 + rows, int64_t{n} * rows);
 }
 
 void kitRecordTextured(const KitTexturedDraw& draw) {

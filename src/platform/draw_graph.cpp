@@ -15,10 +15,18 @@ namespace {
 
 KitSampling sampling() { return kitDrawState().filter == 0 ? KitSampling::Nearest : KitSampling::Bilinear; }
 
-// The draws of an unscaled copy that are not small, upright and drawn at
-// once on this thread: recorded for the drawing threads, split across
-// them, flipped or under the mask screen. The views come by value, so the
-// fast path's never pass through memory.
+// The first pixel an unscaled copy reads, for target (x0, y0) with the
+// source placed at (x, y), and the pitch it walks the source rows with.
+inline __attribute__((always_inline)) const uint32_t* blitSource(const KitView& src, int x, int y, int x0, int y0,
+                                                                 bool flipX, bool flipY, int& pitch) {
+  pitch = flipY ? -src.pitch : src.pitch;
+  return src.row(flipY ? src.height - 1 - (y0 - y) : y0 - y) + (flipX ? src.width - 1 - (x0 - x) : x0 - x);
+}
+
+// The draws of an unscaled copy that are neither drawn at once on this
+// thread nor recorded onto the batch's target: the first recorded, those
+// split across the threads, those under the mask screen. The views come
+// by value, so the usual paths' never pass through memory.
 __attribute__((noinline)) void blitOther(const KitView target, const KitView src, int x, int y, int x0, int y0,
                                          int x1, int y1, const KitSpanOp& op, bool flipX, bool flipY) {
   KitBlitDraw d;
@@ -27,10 +35,9 @@ __attribute__((noinline)) void blitOther(const KitView target, const KitView src
   d.n = x1 - x0;
   d.rows = y1 - y0;
   d.flipX = flipX;
-  d.srcPitch = flipY ? -src.pitch : src.pitch;
-  d.src = src.row(flipY ? src.height - 1 - (y0 - y) : y0 - y) + (flipX ? src.width - 1 - (x0 - x) : x0 - x);
+  d.src = blitSource(src, x, y, x0, y0, flipX, flipY, d.srcPitch);
   if (kitDrawRecordable(target, src)) {
-    kitRecordBlit(d, op);
+    kitRecordBlit(d.src, d.srcPitch, flipX, x0, y0, d.n, d.rows, op);
     return;
   }
   kitForRows(y0, y1, int64_t{d.n} * d.rows, [&](int from, int to) { kitBlitRows(d, op, target, from, to); });
@@ -51,6 +58,13 @@ inline __attribute__((always_inline)) int blit(const KitView& target, const KitV
       int64_t{x1 - x0} * (y1 - y0) < kKitParallelWork) [[likely]] {
     kitRectKernel(op, x1 - x0)(target.row(y0) + x0, target.pitch, src.row(y0 - y) + (x0 - x), src.pitch, x1 - x0,
                                y1 - y0, op);
+    return 0;
+  }
+  // One more draw onto the target of those recorded: one call.
+  if (kitRecordsOnto(target, src)) {
+    int pitch;
+    const uint32_t* from = blitSource(src, x, y, x0, y0, flipX, flipY, pitch);
+    kitRecordBlit(from, pitch, flipX, x0, y0, x1 - x0, y1 - y0, op);
     return 0;
   }
   blitOther(target, src, x, y, x0, y0, x1, y1, op, flipX, flipY);
