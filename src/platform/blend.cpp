@@ -446,14 +446,9 @@ const KitSpanOp* kitPreparePremultipliedSpan(const KitView& target) {
   return op.plain ? &op : nullptr;
 }
 
-void kitBlendRect(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch, int n,
-                  int rows) {
-  if (n <= 0 || rows <= 0 || op.nothing) return;
-  if (op.maskOn) {
-    for (int r = 0; r < rows; ++r) kitBlendRow(op, target, x, y + r, src + static_cast<int64_t>(r) * srcPitch, n);
-    return;
-  }
-  kitRectKernel(op, n)(target.row(y) + x, target.pitch, src, srcPitch, n, rows, op);
+void kitBlendRectMasked(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch,
+                        int n, int rows) {
+  for (int r = 0; r < rows; ++r) kitBlendRow(op, target, x, y + r, src + static_cast<int64_t>(r) * srcPitch, n);
 }
 
 void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int n) {

@@ -77,9 +77,20 @@ inline KitRectFn kitRectKernel(const KitSpanOp& op, int n) {
 void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int n);
 
 // Blends rows source rows (srcPitch pixels apart) onto the target from
-// (x, y) down; the rectangle must lie inside the target.
-void kitBlendRect(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch, int n,
-                  int rows);
+// (x, y) down; the rectangle must lie inside the target. Inline, every
+// replayed draw piece coming through here, the mask screen's row by row
+// way out of line.
+void kitBlendRectMasked(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch,
+                        int n, int rows);
+inline void kitBlendRect(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch,
+                         int n, int rows) {
+  if (n <= 0 || rows <= 0 || op.nothing) return;
+  if (op.maskOn) [[unlikely]] {
+    kitBlendRectMasked(op, target, x, y, src, srcPitch, n, rows);
+    return;
+  }
+  kitRectKernel(op, n)(target.row(y) + x, target.pitch, src, srcPitch, n, rows, op);
+}
 
 // Scratch rows for the draws, one set per thread, so workers splitting a
 // draw by rows never share one.
