@@ -27,8 +27,16 @@ inline __attribute__((always_inline)) const uint32_t* blitSource(const KitView& 
 // thread nor recorded onto the batch's target: the first recorded, those
 // split across the threads, those under the mask screen. The views come
 // by value, so the usual paths' never pass through memory.
-__attribute__((noinline)) void blitOther(const KitView target, const KitView src, int x, int y, int x0, int y0,
-                                         int x1, int y1, const KitSpanOp& op, bool flipX, bool flipY) {
+__attribute__((noinline)) void blitOther(const uint32_t* srcBase, int srcPitch, int srcWidth, int srcHeight,
+                                         KitPixels* srcStore, int x, int y, int x0, int y0, int x1, int y1,
+                                         const KitSpanOp& op, bool flipX, bool flipY) {
+  KitView target, src;
+  src.base = const_cast<uint32_t*>(srcBase);
+  src.pitch = srcPitch;
+  src.width = srcWidth;
+  src.height = srcHeight;
+  src.store = srcStore;
+  if (!kitDrawTargetView(target)) return;
   KitBlitDraw d;
   d.x0 = x0;
   d.y0 = y0;
@@ -67,7 +75,7 @@ inline __attribute__((always_inline)) int blit(const KitView& target, const KitV
     kitRecordBlit(from, pitch, flipX, x0, y0, x1 - x0, y1 - y0, op);
     return 0;
   }
-  blitOther(target, src, x, y, x0, y0, x1, y1, op, flipX, flipY);
+  blitOther(src.base, src.pitch, src.width, src.height, src.store, x, y, x0, y0, x1, y1, op, flipX, flipY);
   return 0;
 }
 

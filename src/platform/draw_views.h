@@ -67,16 +67,19 @@ inline __attribute__((always_inline)) bool kitDrawSourceView(int32_t graph, KitV
 }
 
 // The view of a drawable graph about to be drawn into (what was learnt of
-// its store no longer holds); out of line, the back buffer being the
-// usual target.
-bool kitDrawTargetGraphView(KitView& out);
+// its store no longer holds), with no base when there is none; out of
+// line, the back buffer being the usual target, and returned rather than
+// written through a reference, so the caller's view stays in registers.
+KitView kitDrawTargetGraphView();
 
 inline __attribute__((always_inline)) bool kitDrawTargetView(KitView& out) {
   if (kitDrawState().target == kKitBackBuffer) [[likely]] {
     kitViewOfBackBuffer(out);
     return true;
   }
-  return kitDrawTargetGraphView(out);
+  const KitView view = kitDrawTargetGraphView();
+  out = view;
+  return view.base != nullptr;
 }
 
 // Both views; false when either is bad or empty.

@@ -96,7 +96,11 @@ bool kitGraphView(int32_t graph, KitView& out) {
   return writableView(graph, out);
 }
 
-bool kitDrawTargetGraphView(KitView& out) { return writableView(kitGetDrawTarget(), out); }
+KitView kitDrawTargetGraphView() {
+  KitView view;
+  if (!writableView(kitGetDrawTarget(), view)) view.base = nullptr;
+  return view;
+}
 
 KitPixels& kitBackBufferPixels() {
   kitFlushDraws();
