@@ -241,12 +241,9 @@ void spanPremultiplied(uint32_t* dst, const uint32_t* src, int n, const uint8_t*
 #if defined(__SSE2__)
   if constexpr (Vector) {
 #if defined(KIT_HAVE_AVX2_KERNELS)
-    if (avx2On && n >= 8) {
-      start = n & ~7;
-      avx2::premultipliedRect<Mode, Bright>(dst, 0, src, 0, start, 1, op);
-    }
+    if (avx2On) return avx2::premultipliedRow<Mode, Bright>(dst, src, n, op);
 #endif
-    start += sse::premultipliedSpan<Mode, Bright>(dst + start, src + start, n - start, op);
+    start = sse::premultipliedSpan<Mode, Bright>(dst, src, n, op);
   }
 #endif
   for (int i = start; i < n; ++i)

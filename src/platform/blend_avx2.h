@@ -20,10 +20,11 @@ namespace avx2 {
 // What the kernels of one draw keep in registers.
 struct Consts {
   __m256i evenBytes, oddBytes, opaque, alphaPairs;
+  __m256i alphaBoth;  // each pixel's alpha into both bytes of both its halves
   __m256i param;             // the blend parameter (0..256) in every 16-bit lane
   __m256i paramHigh;         // the same shifted up a byte, when below 256
   __m256i brightEven, brightOdd;  // brightness for blue, red and for green (alpha kept)
-  __m256i ceilBias, by255, full;  // 254, 0x8081 and 256 in every 16-bit lane
+  __m256i one, allOnes, full;  // 1, 0xFFFF and 256 in every 16-bit lane
   __m256i byte, half, partialBias;  // 255, 128 and partialAlphaBias in every 16-bit lane
   bool scaled;
 };
@@ -40,8 +41,10 @@ KIT_AVX2_INLINE Consts constsOf(const KitSpanOp& op) {
   k.brightEven = _mm256_set1_epi32(static_cast<int>((op.red << 16) | op.blue));
   k.brightOdd = _mm256_set1_epi32(static_cast<int>((256u << 16) | op.green));
   k.paramHigh = _mm256_set1_epi16(static_cast<short>(op.param << 8));
-  k.ceilBias = _mm256_set1_epi16(254);
-  k.by255 = _mm256_set1_epi16(static_cast<short>(0x8081));
+  k.alphaBoth = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11,
+                                 11, 11, 15, 15, 15, 15);
+  k.one = _mm256_set1_epi16(1);
+  k.allOnes = _mm256_set1_epi16(-1);
   k.full = _mm256_set1_epi16(256);
   k.byte = _mm256_set1_epi16(255);
   k.half = _mm256_set1_epi16(128);
@@ -189,10 +192,11 @@ __attribute__((target("avx2"), noinline)) void narrowRect(uint32_t* dst, int dst
 
 // Eight premultiplied source pixels over eight opaque target pixels: the
 // target keeps (256 - a) of itself and the source adds its colour times
-// the parameter, as blend.cpp's premultipliedOver does.
-template <int Mode, bool Bright>
+// the parameter, as blend.cpp's premultipliedOver does. Full: the
+// parameter is 256, so its products are shifts.
+template <int Mode, bool Bright, bool Full>
 KIT_AVX2_INLINE __m256i premultipliedEight(__m256i s, __m256i d, const Consts& k) {
-  const __m256i alpha = _mm256_shuffle_epi8(s, k.alphaPairs);
+  const __m256i alphas = _mm256_shuffle_epi8(s, k.alphaBoth);  // alpha 257 in every 16-bit lane
   __m256i cEven = _mm256_and_si256(s, k.evenBytes), cOdd = _mm256_srli_epi16(s, 8);
   if constexpr (Bright) {
     cEven = _mm256_srli_epi16(_mm256_mullo_epi16(cEven, k.brightEven), 8);
@@ -200,26 +204,36 @@ KIT_AVX2_INLINE __m256i premultipliedEight(__m256i s, __m256i d, const Consts& k
   }
   if constexpr (Mode == 10) {
     // 255 - c premultiplied is alpha - c.
+    const __m256i alpha = _mm256_and_si256(alphas, k.byte);
     cEven = _mm256_sub_epi16(alpha, cEven);
     cOdd = _mm256_sub_epi16(alpha, cOdd);
   }
   const __m256i dEven = _mm256_and_si256(d, k.evenBytes), dOdd = _mm256_srli_epi16(d, 8);
   // Partly transparent samples round (see premultipliedOver).
-  const __m256i opaque = _mm256_cmpeq_epi16(alpha, k.byte);
+  const __m256i opaque = _mm256_cmpeq_epi16(alphas, k.allOnes);
   if constexpr (Mode == 11) {
     const __m256i round = _mm256_andnot_si256(opaque, k.half);
     cEven = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dEven, _mm256_add_epi16(cEven, _mm256_srli_epi16(cEven, 7))), round), 8);
     cOdd = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dOdd, _mm256_add_epi16(cOdd, _mm256_srli_epi16(cOdd, 7))), round), 8);
   }
   // c p and d (256 - a) stay within 16 bits (blend.cpp), so the sums too.
-  const __m256i cEvenP = _mm256_mullo_epi16(cEven, k.param), cOddP = _mm256_mullo_epi16(cOdd, k.param);
+  __m256i cEvenP, cOddP;
+  if constexpr (Full) {
+    cEvenP = _mm256_slli_epi16(cEven, 8);
+    cOddP = _mm256_slli_epi16(cOdd, 8);
+  } else {
+    cEvenP = _mm256_mullo_epi16(cEven, k.param);
+    cOddP = _mm256_mullo_epi16(cOdd, k.param);
+  }
   if constexpr (Mode == 2 || Mode == 3) {
     const __m256i t = _mm256_or_si256(_mm256_srli_epi16(cEvenP, 8), _mm256_and_si256(cOddP, k.oddBytes));
     return Mode == 2 ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
   }
-  // a = (alpha p + 254) / 255, the quotient as the high half of a product.
-  const __m256i a = _mm256_srli_epi16(
-      _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(alpha, k.param), k.ceilBias), k.by255), 7);
+  // a = (alpha p + 254) / 255 is (alpha 257 p) >> 16, plus one where alpha
+  // is not 0: alpha 257 p / 65536 falls short of alpha p / 255 by less
+  // than the 1 / 255 between whole and next quotient, for every alpha and
+  // every p up to 256.
+  const __m256i a = _mm256_add_epi16(_mm256_mulhi_epu16(alphas, k.param), _mm256_min_epu16(alphas, k.one));
   const __m256i keep = _mm256_sub_epi16(k.full, a);
   const __m256i bias = _mm256_andnot_si256(opaque, k.partialBias);
   const __m256i even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dEven, keep), cEvenP), bias), 8);
@@ -228,25 +242,42 @@ KIT_AVX2_INLINE __m256i premultipliedEight(__m256i s, __m256i d, const Consts& k
   return _mm256_or_si256(even, odd);
 }
 
-// rows rows of n premultiplied pixels (a multiple of eight).
-template <int Mode, bool Bright>
-__attribute__((target("avx2"), noinline)) void premultipliedRect(uint32_t* dst, int dstPitch, const uint32_t* src,
-                                                                 int srcPitch, int n, int rows, const KitSpanOp& op) {
-  const Consts k = constsOf(op);
-  const bool copies = (Mode == 0 || Mode == 1) && !Bright && !k.scaled;
-  for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
-    for (int i = 0; i + 8 <= n; i += 8) {
-      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-      __m256i* out = reinterpret_cast<__m256i*>(dst + i);
-      if (_mm256_testz_si256(s, k.opaque)) continue;
-      if (copies && _mm256_testc_si256(s, k.opaque)) {
-        _mm256_storeu_si256(out, s);
-        continue;
-      }
-      const __m256i d = _mm256_loadu_si256(out);
-      _mm256_storeu_si256(out, _mm256_or_si256(premultipliedEight<Mode, Bright>(s, d, k), k.opaque));
+// n premultiplied pixels (any n), the last few by masked loads and
+// stores: rows of turned and scaled draws end anywhere, and handing their
+// last pixels to the narrower kernels costs those kernels' set-up on every
+// row. Masked-off lanes read as clear pixels and are never written.
+template <int Mode, bool Bright, bool Full>
+KIT_AVX2_INLINE void premultipliedPixels(uint32_t* dst, const uint32_t* src, int n, const Consts& k) {
+  constexpr bool copies = (Mode == 0 || Mode == 1) && !Bright && Full;
+  auto eight = [&](__m256i s, __m256i d) __attribute__((target("avx2"), always_inline)) {
+    return _mm256_or_si256(premultipliedEight<Mode, Bright, Full>(s, d, k), k.opaque);
+  };
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+    if (_mm256_testz_si256(s, k.opaque)) continue;
+    if (copies && _mm256_testc_si256(s, k.opaque)) {
+      _mm256_storeu_si256(out, s);
+      continue;
     }
+    _mm256_storeu_si256(out, eight(s, _mm256_loadu_si256(out)));
   }
+  if (i == n) return;
+  const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), lanes);
+  if (_mm256_testz_si256(s, k.opaque)) return;
+  int* out = reinterpret_cast<int*>(dst + i);
+  _mm256_maskstore_epi32(out, lanes, eight(s, _mm256_maskload_epi32(out, lanes)));
+}
+
+// One row of n premultiplied pixels.
+template <int Mode, bool Bright>
+__attribute__((target("avx2"), noinline)) void premultipliedRow(uint32_t* dst, const uint32_t* src, int n,
+                                                                const KitSpanOp& op) {
+  const Consts k = constsOf(op);
+  if (k.scaled) premultipliedPixels<Mode, Bright, false>(dst, src, n, k);
+  else premultipliedPixels<Mode, Bright, true>(dst, src, n, k);
 }
 
 }  // namespace avx2

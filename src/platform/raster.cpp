@@ -8,7 +8,32 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/draw_batch.h"
 #include "platform/premultiplied.h"
+#include "platform/upright_bilinear.h"
+
+namespace {
+
+bool detectAvx512() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+#else
+  return false;
+#endif
+}
+const bool avx512Supported = detectAvx512();
+bool avx512On = avx512Supported;
+
+}  // namespace
+
+bool kitSetAvx512Drawing(bool on) {
+  kitFlushDraws();
+  avx512On = on && avx512Supported;
+  return avx512On;
+}
+
+bool kitAvx512Drawing() { return avx512On; }
 
 bool kitAffineFromTriangles(const KitPoint d[3], const KitPoint s[3], KitAffine& out) {
   double d1x = d[1].x - d[0].x, d1y = d[1].y - d[0].y;
@@ -46,6 +71,11 @@ bool kitPolygonRows(const KitPoint* pts, int n, int height, int& y0, int& y1, do
 
 namespace {
 
+// std::fmin and std::fmax without the library call, NaN handled alike:
+// the other number where one is NaN.
+inline double minOf(double a, double b) { return (b < a || a != a) ? b : a; }
+inline double maxOf(double a, double b) { return (b > a || a != a) ? b : a; }
+
 // Canonical order, so an edge shared by two polygons gives the very same
 // crossing in both.
 inline void canonicalEdge(KitPoint& a, KitPoint& b) {
@@ -60,8 +90,8 @@ inline void crossing(const KitPoint& a, const KitPoint& b, double yc, bool& any,
     xl = xr = x;
     any = true;
   } else {
-    xl = std::fmin(xl, x);
-    xr = std::fmax(xr, x);
+    xl = minOf(xl, x);
+    xr = maxOf(xr, x);
   }
 }
 
@@ -102,9 +132,47 @@ bool kitPolygonSpan(const KitPolygonEdges& edges, double yc, double& xl, double&
   return any && xl < xr;
 }
 
+// Two rows per vector, with no branch on which edges a row crosses: each
+// edge's crossing is worked for both rows by the very operations crossing
+// does, and kept where the row crosses it. Starting from +inf and -inf in
+// place of the first crossing changes no span: a NaN crossing is passed
+// over as minOf and maxOf pass it, and a row crossing no edge, or crossed
+// at one point only, gets no span either way.
+void kitPolygonSpanPair(const KitPolygonEdges& edges, double yc, double xl[2], double xr[2]) {
+#if defined(__SSE2__)
+  const __m128d y = _mm_setr_pd(yc, yc + 1);
+  __m128d left = _mm_set1_pd(HUGE_VAL), right = _mm_set1_pd(-HUGE_VAL);
+  for (int i = 0; i < edges.count; ++i) {
+    const KitPoint& a = edges.a[i];
+    const KitPoint& b = edges.b[i];
+    const __m128d ay = _mm_set1_pd(a.y);
+    const __m128d crosses = _mm_and_pd(_mm_cmple_pd(ay, y), _mm_cmplt_pd(y, _mm_set1_pd(b.y)));
+    const __m128d x = _mm_add_pd(_mm_set1_pd(a.x), _mm_div_pd(_mm_mul_pd(_mm_sub_pd(y, ay), _mm_set1_pd(b.x - a.x)),
+                                                            _mm_set1_pd(b.y - a.y)));
+    // min and max keep their second operand where the first is NaN.
+    left = _mm_or_pd(_mm_and_pd(crosses, _mm_min_pd(x, left)), _mm_andnot_pd(crosses, left));
+    right = _mm_or_pd(_mm_and_pd(crosses, _mm_max_pd(x, right)), _mm_andnot_pd(crosses, right));
+  }
+  _mm_storeu_pd(xl, left);
+  _mm_storeu_pd(xr, right);
+#else
+  for (int k = 0; k < 2; ++k)
+    if (!kitPolygonSpan(edges, yc + k, xl[k], xr[k])) xl[k] = xr[k] = 0;
+#endif
+}
+
 namespace {
 
 constexpr int64_t kOne = 65536;
+
+// std::llround without the library call, for |x| below 2^62: halves away
+// from zero. x - t is exact, and any x of 2^52 or more is whole already.
+// No branch: which way a row's position rounds is a coin toss.
+inline int64_t roundToInt(double x) {
+  const int64_t t = static_cast<int64_t>(x);
+  const double rest = x - static_cast<double>(t);
+  return t + static_cast<int64_t>(rest >= 0.5) - static_cast<int64_t>(rest <= -0.5);
+}
 
 inline int clampIndex(int64_t i, int size) { return i < 0 ? 0 : (i >= size ? size - 1 : static_cast<int>(i)); }
 inline int wrapIndex(int64_t i, int size) {
@@ -494,6 +562,156 @@ __attribute__((target("avx2"))) int bilinearInsideAvx2(const KitView& s, uint32_
 }
 #endif
 
+// Bilinear samples clamped at the graph's edges by clamping the position
+// itself: a position left of (above) the first pixel centre moves onto it
+// (fraction 0), one right of (below) the last moves onto it as the pair
+// (last - 1, last) at fraction 256, which the interpolation takes as the
+// right pixel alone. So every sample reads two whole pairs inside the graph
+// and gets the clamped scalar form's very pixels, the edges included.
+// Positions are the half-pixel-shifted 16.16 coordinates, which fit 32 bits.
+struct ClampedRow {
+  const uint32_t* base;
+  int pitch;
+  int32_t x, y, dx, dy;  // the first sample's position and the step
+  int32_t xLast, yLast;  // the last pixel centres, (width - 1) << 16 and (height - 1) << 16
+};
+
+// The room a row of samples needs past its end: the clamped vector forms
+// write whole groups of up to sixteen.
+constexpr int kSampleRoom = 16;
+
+#if defined(__x86_64__)
+// The fractions of a group of eight 16-bit fractions (0 to 256, in the low
+// half of each lane) spread over their pixels' four channel lanes, as
+// groupWeights spreads the position bytes.
+template <int Group>
+__attribute__((target("avx2"), always_inline)) inline __m256i groupFractions(__m256i fractions) {
+  constexpr char a = 8 * Group, b = 4 + 8 * Group;
+  const __m256i spread = _mm256_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b,
+                                          b + 1,  //
+                                          a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b,
+                                          b + 1);
+  return _mm256_shuffle_epi8(fractions, spread);
+}
+
+// The clamped samples eight at a time, in whole groups of eight: the last
+// group may write up to seven samples past n. Returns the samples made.
+__attribute__((target("avx2"))) int bilinearClampedAvx2(const ClampedRow& r, int n, uint32_t* out) {
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(r.x), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.dx)));
+  __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(r.y), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.dy)));
+  const __m256i xStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(r.dx)));
+  const __m256i yStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(r.dy)));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i xLast = _mm256_set1_epi32(r.xLast), yLast = _mm256_set1_epi32(r.yLast);
+  const __m256i xPair = _mm256_set1_epi32((r.xLast >> 16) - 1), yPair = _mm256_set1_epi32((r.yLast >> 16) - 1);
+  const __m256i stride = _mm256_set1_epi32(r.pitch);
+  const uint32_t* top = r.base;
+  const uint32_t* bottom = r.base + r.pitch;
+  int i = 0;
+  for (; i < n; i += 8) {
+    const __m256i xc = _mm256_min_epi32(_mm256_max_epi32(xs, zero), xLast);
+    const __m256i yc = _mm256_min_epi32(_mm256_max_epi32(ys, zero), yLast);
+    const __m256i ix = _mm256_min_epi32(_mm256_srli_epi32(xc, 16), xPair);
+    const __m256i iy = _mm256_min_epi32(_mm256_srli_epi32(yc, 16), yPair);
+    const __m256i fx = _mm256_sub_epi32(_mm256_srli_epi32(xc, 8), _mm256_slli_epi32(ix, 8));
+    const __m256i fy = _mm256_sub_epi32(_mm256_srli_epi32(yc, 8), _mm256_slli_epi32(iy, 8));
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix));
+    const __m256i a = bilinearFour(firstPairs(top, at), firstPairs(bottom, at), groupFractions<0>(fx),
+                                   groupFractions<0>(fy));
+    const __m256i b = bilinearFour(secondPairs(top, at), secondPairs(bottom, at), groupFractions<1>(fx),
+                                   groupFractions<1>(fy));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(a, b));
+    xs = _mm256_add_epi32(xs, xStep);
+    ys = _mm256_add_epi32(ys, yStep);
+  }
+  return i;
+}
+#endif
+
+#if defined(__x86_64__)
+#define KIT_AVX512 __attribute__((target("avx512f,avx512bw")))
+// The compiler's AVX-512 intrinsics leave the lanes they overwrite
+// undefined on purpose, and its warnings take that for a fault.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// lerp16x2 on twice the lanes.
+KIT_AVX512 __attribute__((always_inline)) inline __m512i lerp16x4(__m512i a, __m512i b, __m512i f) {
+  return _mm512_srli_epi16(_mm512_add_epi16(_mm512_slli_epi16(a, 8), _mm512_mullo_epi16(_mm512_sub_epi16(b, a), f)),
+                           8);
+}
+
+// The pixel pairs at eight offsets, two per 128-bit lane as pairsSplitAt
+// lays them out: offsets 2k and 2k + 1 in lane k.
+KIT_AVX512 __attribute__((always_inline)) inline __m512i pairsSplitAt8(const uint32_t* base, const uint32_t* at) {
+  const __m256i low = pairsSplitAt(base, at[0], at[1], at[2], at[3]);
+  const __m256i high = pairsSplitAt(base, at[4], at[5], at[6], at[7]);
+  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+// bilinearFour on twice the lanes: eight samples, two to a 128-bit lane.
+KIT_AVX512 __attribute__((always_inline)) inline __m512i bilinearEight(__m512i top, __m512i bottom, __m512i fu,
+                                                                      __m512i fv) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i across0 = lerp16x4(_mm512_unpacklo_epi8(top, zero), _mm512_unpackhi_epi8(top, zero), fu);
+  const __m512i across1 = lerp16x4(_mm512_unpacklo_epi8(bottom, zero), _mm512_unpackhi_epi8(bottom, zero), fu);
+  return lerp16x4(across0, across1, fv);
+}
+
+// groupFractions for sixteen samples, four to a 128-bit lane.
+template <int Group>
+KIT_AVX512 __attribute__((always_inline)) inline __m512i groupFractions16(__m512i fractions) {
+  constexpr char a = 8 * Group, b = 4 + 8 * Group;
+  const __m128i spread =
+      _mm_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1);
+  return _mm512_shuffle_epi8(fractions, _mm512_broadcast_i32x4(spread));
+}
+
+// bilinearClampedAvx2 sixteen samples at a time, lane by lane the same
+// maths (the same pixels): each 128-bit lane holds four samples, its first
+// two as the first group, its last two as the second. The last group may
+// write up to fifteen samples past n.
+KIT_AVX512 int bilinearClampedAvx512(const ClampedRow& r, int n, uint32_t* out) {
+  const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i xs = _mm512_add_epi32(_mm512_set1_epi32(r.x), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dx)));
+  __m512i ys = _mm512_add_epi32(_mm512_set1_epi32(r.y), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dy)));
+  const __m512i xStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dx)));
+  const __m512i yStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dy)));
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i xLast = _mm512_set1_epi32(r.xLast), yLast = _mm512_set1_epi32(r.yLast);
+  const __m512i xPair = _mm512_set1_epi32((r.xLast >> 16) - 1), yPair = _mm512_set1_epi32((r.yLast >> 16) - 1);
+  const __m512i stride = _mm512_set1_epi32(r.pitch);
+  const uint32_t* top = r.base;
+  const uint32_t* bottom = r.base + r.pitch;
+  int i = 0;
+  for (; i < n; i += 16) {
+    const __m512i xc = _mm512_min_epi32(_mm512_max_epi32(xs, zero), xLast);
+    const __m512i yc = _mm512_min_epi32(_mm512_max_epi32(ys, zero), yLast);
+    const __m512i ix = _mm512_min_epi32(_mm512_srli_epi32(xc, 16), xPair);
+    const __m512i iy = _mm512_min_epi32(_mm512_srli_epi32(yc, 16), yPair);
+    const __m512i fx = _mm512_sub_epi32(_mm512_srli_epi32(xc, 8), _mm512_slli_epi32(ix, 8));
+    const __m512i fy = _mm512_sub_epi32(_mm512_srli_epi32(yc, 8), _mm512_slli_epi32(iy, 8));
+    alignas(64) uint32_t at[16];
+    _mm512_store_si512(at, _mm512_add_epi32(_mm512_mullo_epi32(iy, stride), ix));
+    const uint32_t first[8] = {at[0], at[1], at[4], at[5], at[8], at[9], at[12], at[13]};
+    const uint32_t second[8] = {at[2], at[3], at[6], at[7], at[10], at[11], at[14], at[15]};
+    const __m512i a = bilinearEight(pairsSplitAt8(top, first), pairsSplitAt8(bottom, first), groupFractions16<0>(fx),
+                                    groupFractions16<0>(fy));
+    const __m512i b = bilinearEight(pairsSplitAt8(top, second), pairsSplitAt8(bottom, second),
+                                    groupFractions16<1>(fx), groupFractions16<1>(fy));
+    _mm512_storeu_si512(out + i, _mm512_packus_epi16(a, b));
+    xs = _mm512_add_epi32(xs, xStep);
+    ys = _mm512_add_epi32(ys, yStep);
+  }
+  return i;
+}
+#pragma GCC diagnostic pop
+#undef KIT_AVX512
+#endif
+
 // An upright row's two source rows interpolated down (down), the
 // neighbour pairs' alphas ANDed (bothOpaque, null when the draw ignores
 // alpha), and the source itself from the run's first column (corner) for
@@ -547,25 +765,6 @@ __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
     x += 8 * dx;
-  }
-  return i;
-}
-#endif
-
-#if defined(__x86_64__)
-// The down pass of an upright row eight columns at a time, lane by lane the
-// SSE2 form's maths, so the same pixels. Returns the columns it made.
-__attribute__((target("avx2"))) int downAvx2(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t fv,
-                                             uint32_t* down, uint32_t* bothOpaque) {
-  const __m256i zero = _mm256_setzero_si256(), f = _mm256_set1_epi16(short(fv));
-  int i = 0;
-  for (; i + 8 <= cols; i += 8) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + i));
-    const __m256i lo = lerp16x2(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), f);
-    const __m256i hi = lerp16x2(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), f);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(down + i), _mm256_packus_epi16(lo, hi));
-    if (bothOpaque) _mm256_storeu_si256(reinterpret_cast<__m256i*>(bothOpaque + i), _mm256_and_si256(a, b));
   }
   return i;
 }
@@ -642,25 +841,7 @@ void bilinearUpright(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, int 
   const int c0 = std::min(first, last), cols = std::max(first, last) - c0 + 2;
   uint32_t* down = kitScratchRow(kDownSlot, cols);
   uint32_t* bothOpaque = Opaque ? nullptr : kitScratchRow(kBothOpaqueSlot, cols);
-  int i = 0;
-#if defined(__x86_64__)
-  if (kitAvx2Drawing()) i = downAvx2(r0 + c0, r1 + c0, cols, fv, down, bothOpaque);
-#endif
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), f = _mm_set1_epi16(short(fv));
-  for (; i + 4 <= cols; i += 4) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + c0 + i));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + c0 + i));
-    __m128i lo = lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f);
-    __m128i hi = lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(down + i), _mm_packus_epi16(lo, hi));
-    if (!Opaque) _mm_storeu_si128(reinterpret_cast<__m128i*>(bothOpaque + i), _mm_and_si128(a, b));
-  }
-#endif
-  for (; i < cols; ++i) {
-    down[i] = lerp(r0[c0 + i], r1[c0 + i], fv);
-    if (!Opaque) bothOpaque[i] = r0[c0 + i] & r1[c0 + i];
-  }
+  kitBilinearDown(r0 + c0, r1 + c0, cols, fv, down, bothOpaque);
   int k = 0;
   const UprightRows rows{down, bothOpaque, r0 + c0, pitch, c0, fv};
 #if defined(__x86_64__)
@@ -733,6 +914,96 @@ void bilinearInside(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, uint3
   }
 }
 
+#if defined(__SSE2__)
+// The clamped position of one sample on one axis: the pair's first index
+// and the fraction (0 to 256), as bilinearClampedAvx2 clamps it.
+inline void clampedAxis(int32_t p, int32_t last, int& index, int& fraction) {
+  const int32_t c = p < 0 ? 0 : (p > last ? last : p);
+  index = std::min(c >> 16, (last >> 16) - 1);
+  fraction = (c >> 8) - (index << 8);
+}
+
+// The clamped samples four at a time (whole groups, as the AVX2 form),
+// lane by lane the maths of bilinearPair: the same pixels.
+void bilinearClampedSse2(const ClampedRow& r, int from, int n, uint32_t* out) {
+  uint32_t x = static_cast<uint32_t>(r.x) + static_cast<uint32_t>(from) * static_cast<uint32_t>(r.dx);
+  uint32_t y = static_cast<uint32_t>(r.y) + static_cast<uint32_t>(from) * static_cast<uint32_t>(r.dy);
+  for (int i = from; i < n; i += 4) {
+    const uint32_t* p[4];
+    int fu[4], fv[4];
+    for (int k = 0; k < 4; ++k, x += static_cast<uint32_t>(r.dx), y += static_cast<uint32_t>(r.dy)) {
+      int ix, iy;
+      clampedAxis(static_cast<int32_t>(x), r.xLast, ix, fu[k]);
+      clampedAxis(static_cast<int32_t>(y), r.yLast, iy, fv[k]);
+      p[k] = r.base + static_cast<int64_t>(iy) * r.pitch + ix;
+    }
+    const __m128i ab = bilinearPair(quad(p[0], r.pitch), quad(p[1], r.pitch), fu[0], fv[0], fu[1], fv[1]);
+    const __m128i cd = bilinearPair(quad(p[2], r.pitch), quad(p[3], r.pitch), fu[2], fv[2], fu[3], fv[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(ab, cd));
+  }
+}
+#endif
+
+// Whether steps [0, count] from p (16.16) all stay well inside 32 bits.
+inline bool fitsClampedRow(int64_t p, int64_t dp, int count) {
+  constexpr int64_t kReach = int64_t{1} << 30;
+  return std::llabs(p) < kReach && std::llabs(dp) < kReach && std::llabs(p + count * dp) < kReach;
+}
+
+// The vector forms serving clamped rows under the drawing switches, asked
+// once per draw rather than once per row: none in reference drawing.
+enum class ClampedForms { None, Sse2, Avx2, Avx512 };
+ClampedForms clampedForms() {
+#if defined(__SSE2__)
+  if (kitReferenceDrawing()) return ClampedForms::None;
+  if (!kitAvx2Drawing()) return ClampedForms::Sse2;
+  return avx512On ? ClampedForms::Avx512 : ClampedForms::Avx2;
+#else
+  return ClampedForms::None;
+#endif
+}
+
+// Samples of a row of an opaque or premultiplied source by the clamped
+// vector forms, in whole groups: out holds kSampleRoom samples past n,
+// which they may write. False (nothing written) without forms and for
+// positions beyond their reach.
+bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out,
+                           ClampedForms forms) {
+#if defined(__SSE2__)
+  const int64_t x = u - kOne / 2, y = v - kOne / 2;
+  if (forms == ClampedForms::None || s.width < 2 || s.height < 2 || s.width >= 32768 || s.height >= 32768 ||
+      !fitsClampedRow(x, du, n + kSampleRoom) || !fitsClampedRow(y, dv, n + kSampleRoom))
+    return false;
+  const ClampedRow r{s.base,
+                     s.pitch,
+                     static_cast<int32_t>(x),
+                     static_cast<int32_t>(y),
+                     static_cast<int32_t>(du),
+                     static_cast<int32_t>(dv),
+                     (s.width - 1) << 16,
+                     (s.height - 1) << 16};
+  int i = 0;
+#if defined(__x86_64__)
+  if (forms == ClampedForms::Avx512) i = bilinearClampedAvx512(r, n, out);
+  else if (forms == ClampedForms::Avx2) i = bilinearClampedAvx2(r, n, out);
+#endif
+  bilinearClampedSse2(r, i, n, out);
+  return true;
+#else
+  return false;
+#endif
+}
+
+// The samples of a row's ends, outside its run of samples inside the graph:
+// clamped, by the vector forms where they serve (whole groups, so writing
+// up to kSampleRoom samples past n).
+template <bool Opaque>
+void sampleBilinearEnd(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+  if (n <= 0) return;
+  if (Opaque && sampleBilinearClamped(s, u, v, du, dv, n, out, clampedForms())) return;
+  sampleBilinear<false, Opaque>(s, u, v, du, dv, n, out);
+}
+
 template <bool Opaque>
 void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
   int a = 0, b = 0;
@@ -744,14 +1015,27 @@ void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int6
     a = std::max(a, a2);
     b = std::min(b, b2);
   }
-  if (a >= b) return sampleBilinear<false, Opaque>(s, u, v, du, dv, n, out);
+  if (a >= b) return sampleBilinearEnd<Opaque>(s, u, v, du, dv, n, out);
   // Clamping is needed only before and after the run where all four
-  // neighbours lie inside the graph.
-  sampleBilinear<false, Opaque>(s, u, v, du, dv, a, out);
+  // neighbours lie inside the graph; the first end goes first, as its
+  // last group may run into the run.
+  sampleBilinearEnd<Opaque>(s, u, v, du, dv, a, out);
   bilinearInside<Opaque>(s, static_cast<uint32_t>(u - kOne / 2 + a * du),
                          static_cast<uint32_t>(v - kOne / 2 + a * dv), static_cast<uint32_t>(du),
                          static_cast<uint32_t>(dv), b - a, out + a);
-  sampleBilinear<false, Opaque>(s, u + b * du, v + b * dv, du, dv, n - b, out + b);
+  sampleBilinearEnd<Opaque>(s, u + b * du, v + b * dv, du, dv, n - b, out + b);
+}
+
+
+// A turned row of an opaque or premultiplied source: every sample through
+// the clamped vector forms, which need no run of samples inside the graph
+// and no scalar ends. out holds kSampleRoom samples past n. Upright rows
+// (interpolated down once per row) and positions beyond the forms' reach
+// take sampleBilinearSpan.
+void sampleBilinearTurned(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out,
+                          ClampedForms forms) {
+  if (dv != 0 && sampleBilinearClamped(s, u, v, du, dv, n, out, forms)) return;
+  sampleBilinearSpan<true>(s, u, v, du, dv, n, out);
 }
 
 }  // namespace
@@ -789,31 +1073,63 @@ bool kitPrepareTextured(const KitView& target, const KitView& source, const KitP
   return true;
 }
 
-void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
-  const KitAffine& m = d.map;
+namespace {
+
+// A target row of a textured draw: its first pixel, its length and the
+// source position of its first pixel's centre (16.16).
+struct TexturedRow {
+  int y, x0, count;
+  int64_t u, v;
+};
+
+// out holds a target row and kSampleRoom samples more.
+void drawTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, ClampedForms forms, const TexturedRow& r,
+                     uint32_t* out) {
   const KitView& source = d.source;
+  if (d.sampling == KitSampling::Nearest) {
+    if (d.tile) sampleNearest<true>(source, r.u, r.v, du, dv, r.count, out);
+    else sampleNearestSpan(source, r.u, r.v, du, dv, r.count, out);
+  } else if (d.useAlpha) {
+    if (d.tile) sampleBilinear<true, false>(source, r.u, r.v, du, dv, r.count, out);
+    else sampleBilinearSpan<false>(source, r.u, r.v, du, dv, r.count, out);
+  } else {
+    if (d.tile) sampleBilinear<true, true>(source, r.u, r.v, du, dv, r.count, out);
+    else sampleBilinearTurned(source, r.u, r.v, du, dv, r.count, out, forms);
+  }
+  kitBlendRow(d.op, d.target, r.x0, r.y, out, r.count);
+}
+
+}  // namespace
+
+// Rows are set up a batch ahead of drawing them: each row's span and start
+// is a chain of divisions, roundings and conversions, which overlap from
+// row to row when nothing waits on them, and would stall every row's
+// sampling were each row set up just before it is drawn.
+void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
+  if (kitUprightBilinearRows(d, from, to)) return;
+  const KitAffine& m = d.map;
   const int64_t du = std::llround(m.ux * kOne), dv = std::llround(m.vx * kOne);
+  const ClampedForms forms = clampedForms();
+  // No row is wider than the target, and nothing the rows call takes this
+  // scratch row, so one serves them all.
+  uint32_t* out = kitScratchRow(0, d.target.width + kSampleRoom);
+  constexpr int kBatch = 32;
+  TexturedRow rows[kBatch];
+  int pending = 0;
+  auto drawPending = [&] {
+    for (int k = 0; k < pending; ++k) drawTexturedRow(d, du, dv, forms, rows[k], out);
+    pending = 0;
+  };
   auto row = [&](int y, int x0, int x1) {
     double xc = x0 + 0.5, yc = y + 0.5;
     double uf = m.ux * xc + m.uy * yc + m.u0, vf = m.vx * xc + m.vy * yc + m.v0;
     // Far outside any sane image: skip rather than overflow the stepping.
     if (!(std::fabs(uf) < 1e12 && std::fabs(vf) < 1e12)) return;
-    int64_t u = std::llround(uf * kOne), v = std::llround(vf * kOne);
-    int count = x1 - x0;
-    uint32_t* out = kitScratchRow(0, count);
-    if (d.sampling == KitSampling::Nearest) {
-      if (d.tile) sampleNearest<true>(source, u, v, du, dv, count, out);
-      else sampleNearestSpan(source, u, v, du, dv, count, out);
-    } else if (d.useAlpha) {
-      if (d.tile) sampleBilinear<true, false>(source, u, v, du, dv, count, out);
-      else sampleBilinearSpan<false>(source, u, v, du, dv, count, out);
-    } else {
-      if (d.tile) sampleBilinear<true, true>(source, u, v, du, dv, count, out);
-      else sampleBilinearSpan<true>(source, u, v, du, dv, count, out);
-    }
-    kitBlendRow(d.op, d.target, x0, y, out, count);
+    rows[pending++] = {y, x0, x1 - x0, roundToInt(uf * kOne), roundToInt(vf * kOne)};
+    if (pending == kBatch) drawPending();
   };
   kitScanPolygon(d.pts, d.n, d.target.width, std::max(from, d.y0), std::min(to, d.y1), row);
+  drawPending();
 }
 
 void kitDrawTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,

@@ -51,6 +51,9 @@ struct KitPolygonEdges {
 void kitPolygonEdgesOf(const KitPoint* pts, int n, KitPolygonEdges& out);
 // kitPolygonSpan over edges already made, to the very same crossings.
 bool kitPolygonSpan(const KitPolygonEdges& edges, double yc, double& xl, double& xr);
+// The same for the two rows at yc and yc + 1 at once: xl[k] < xr[k] where
+// row k has a span (each pair as kitPolygonSpan gives it, when it does).
+void kitPolygonSpanPair(const KitPolygonEdges& edges, double yc, double xl[2], double xr[2]);
 
 enum class KitSampling { Nearest, Bilinear };
 
@@ -82,6 +85,13 @@ bool kitPrepareTextured(const KitView& target, const KitView& source, const KitP
 // Draws the rows [from, to) of a prepared textured draw (clipped to its own).
 void kitTexturedRows(const KitTexturedDraw& draw, int from, int to);
 
+// The AVX-512 form of turned bilinear rows: chosen at start-up when the
+// processor has AVX-512 (F and BW), used only while AVX2 drawing is on.
+// Tests switch it off to hold the AVX2 form to the reference as well.
+// Returns whether it is on; recorded draws are finished first.
+bool kitSetAvx512Drawing(bool on);
+bool kitAvx512Drawing();
+
 // Fills a convex polygon with one colour under the draw state.
 void kitFillPolygon(const KitView& target, const KitPoint* pts, int n, uint32_t colour);
 
@@ -93,14 +103,24 @@ template <class Row>
 void kitScanPolygon(const KitPoint* pts, int n, int width, int yFrom, int yTo, Row&& row) {
   KitPolygonEdges edges;
   kitPolygonEdgesOf(pts, n, edges);
-  for (int y = yFrom; y < yTo; ++y) {
-    double xl, xr;
-    if (!(edges.usable ? kitPolygonSpan(edges, y + 0.5, xl, xr) : kitPolygonSpan(pts, n, y + 0.5, xl, xr))) continue;
+  auto span = [&](int y, double xl, double xr) {
     double xs = std::ceil(xl - 0.5), xe = std::ceil(xr - 0.5);
     if (xs < 0) xs = 0;
     if (xe > width) xe = width;
-    if (xs >= xe) continue;
-    row(y, static_cast<int>(xs), static_cast<int>(xe));
+    if (xs < xe) row(y, static_cast<int>(xs), static_cast<int>(xe));
+  };
+  if (!edges.usable) {
+    for (int y = yFrom; y < yTo; ++y) {
+      double xl, xr;
+      if (kitPolygonSpan(pts, n, y + 0.5, xl, xr)) span(y, xl, xr);
+    }
+    return;
+  }
+  for (int y = yFrom; y < yTo; y += 2) {
+    double xl[2], xr[2];
+    kitPolygonSpanPair(edges, y + 0.5, xl, xr);
+    if (xl[0] < xr[0]) span(y, xl[0], xr[0]);
+    if (y + 1 < yTo && xl[1] < xr[1]) span(y + 1, xl[1], xr[1]);
   }
 }
 

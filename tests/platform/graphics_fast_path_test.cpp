@@ -10,6 +10,7 @@
 
 #include "graphics_fixture.h"
 #include "platform/blend.h"
+#include "platform/raster.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ class FastPathTest : public GraphicsTest {
   void TearDown() override {
     kitSetReferenceDrawing(false);
     kitSetAvx2Drawing(true);
+    kitSetAvx512Drawing(true);
     kitSetDrawThreads(0);
     GraphicsTest::TearDown();
   }
@@ -109,35 +111,42 @@ class FastPathTest : public GraphicsTest {
     }
   }
 
-  // The fast forms, with the processor's widest kernels and again with
-  // AVX2 switched off, against the scalar reference: equal to the bit, or
-  // within tolerance levels per channel where the README allows it; and
-  // the two fast runs equal to the bit.
+  // The fast forms, with the processor's widest kernels, again with
+  // AVX-512 switched off and again with AVX2 off too, against the scalar
+  // reference: equal to the bit, or within tolerance levels per channel
+  // where the README allows it; and the fast runs equal to the bit.
   void expectSameAsReference(int32_t target, const std::function<void()>& draw, int tolerance = 0) {
     const std::vector<uint32_t> start = pixelsOf(target);
-    auto run = [&](bool reference, bool avx2) {
+    struct Form {
+      const char* name;
+      bool avx2, avx512;
+    };
+    auto run = [&](bool reference, const Form& form) {
       setPixels(target, start);
       kitSetReferenceDrawing(reference);
-      kitSetAvx2Drawing(avx2);
+      kitSetAvx2Drawing(form.avx2);
+      kitSetAvx512Drawing(form.avx512);
       draw();
       kitSetReferenceDrawing(false);
       kitSetAvx2Drawing(true);
+      kitSetAvx512Drawing(true);
       return pixelsOf(target);
     };
-    const std::vector<uint32_t> want = run(true, true);
+    const Form widest{"widest", true, true};
+    const std::vector<uint32_t> want = run(true, widest);
     EXPECT_NE(want, start) << "the draw changed nothing, so proves nothing";
     std::vector<uint32_t> wide;
-    for (bool avx2 : {true, false}) {
-      const std::vector<uint32_t> got = run(false, avx2);
-      // The AVX2 and SSE2 forms do the same maths: equal to the bit.
-      if (avx2) wide = got;
-      else EXPECT_TRUE(got == wide) << "AVX2 and SSE2 forms differ";
+    for (const Form& form : {widest, Form{"AVX2", true, false}, Form{"SSE2", false, false}}) {
+      const std::vector<uint32_t> got = run(false, form);
+      // The AVX-512, AVX2 and SSE2 forms do the same maths: equal to the bit.
+      if (wide.empty()) wide = got;
+      else EXPECT_TRUE(got == wide) << form.name << " and the widest forms differ";
       ASSERT_EQ(want.size(), got.size());
       for (size_t i = 0; i < want.size(); ++i)
         if (tolerance == 0 ? want[i] != got[i]
                            : !nearColour(got[i], want[i], tolerance) || (got[i] >> 24) != (want[i] >> 24)) {
-          ADD_FAILURE() << "first difference at (" << i % kBigW << ", " << i / kBigW << ") with AVX2 "
-                        << (avx2 ? "on" : "off") << ": got " << std::hex << got[i] << ", want " << want[i];
+          ADD_FAILURE() << "first difference at (" << i % kBigW << ", " << i / kBigW << ") with the " << form.name
+                        << " forms: got " << std::hex << got[i] << ", want " << want[i];
           return;
         }
     }
@@ -265,6 +274,73 @@ TEST_F(FastPathTest, TexturedDrawsMatchTheScalarSampling) {
         }
 }
 
+// Upright scaled draws take each sample's pair from rows interpolated down
+// once: enlarged (every eight samples within eight columns), shrunk up to
+// two to one (within eight per half group) and beyond (pairs one by one),
+// mirrored, reaching past the graph's edges on every side, as narrow as
+// one group and a sample more, in bands across threads, with alpha taken
+// as it is and premultiplied, onto opaque and alpha targets and under the
+// mask screen.
+TEST_F(FastPathTest, UprightScaledDrawsMatchTheScalarSampling) {
+  struct Draw {
+    const char* name;
+    std::function<void(int32_t, int)> draw;
+  };
+  const Draw draws[] = {
+      {"enlarged", [](int32_t g, int t) { kitDrawGraphStretched(10.25, 5.5, 190.75, 150.0, g, t); }},
+      {"enlarged seven times", [](int32_t g, int t) { kitDrawGraphStretched(-300.5, -200.0, 400.0, 230.0, g, t); }},
+      {"shrunk to three fifths", [](int32_t g, int t) { kitDrawGraphStretched(3.5, 2.0, 61.7, 39.1, g, t); }},
+      {"shrunk to two fifths", [](int32_t g, int t) { kitDrawGraphStretched(100.0, 50.0, 138.8, 74.4, g, t); }},
+      {"shrunk to a tenth", [](int32_t g, int t) { kitDrawGraphStretched(200.0, 100.0, 209.7, 126.0, g, t); }},
+      {"mirrored", [](int32_t g, int t) { kitDrawGraphStretched(290.0, 225.0, 220.0, 150.0, g, t); }},
+      {"mirrored enlarged", [](int32_t g, int t) { kitDrawGraphStretched(299.0, 0.0, 10.0, 229.0, g, t); }},
+      {"one group wide", [](int32_t g, int t) { kitDrawGraphStretched(7.5, 160.0, 15.5, 229.0, g, t); }},
+      {"a sample past a group", [](int32_t g, int t) { kitDrawGraphStretched(20.0, 160.0, 29.0, 200.0, g, t); }},
+      {"past the left and top", [](int32_t g, int t) { kitDrawGraphStretched(-37.3, -11.6, 120.0, 90.0, g, t); }},
+      {"past the right and bottom", [](int32_t g, int t) { kitDrawGraphStretched(250.2, 190.9, 340.0, 260.0, g, t); }},
+      {"rotated by nothing", [](int32_t g, int t) { kitDrawGraphRotated(150.3, 110.7, 2.37, 0.0, g, t); }},
+      {"flipped unturned", [](int32_t g, int t) { kitDrawGraphRotated(120.0, 100.0, 2.2, 0.0, g, t, 1, 1); }},
+      {"quad", [](int32_t g, int t) { kitDrawGraphQuad(30.5, 20.5, 250.5, 20.5, 250.5, 200.5, 30.5, 200.5, g, t); }},
+  };
+  struct Setting {
+    const char* name;
+    int transparent;
+    bool alphaTarget;
+    bool mask;
+  };
+  const Setting settings[] = {{"alpha premultiplied", 1, false, false},
+                              {"alpha ignored", 0, false, false},
+                              {"onto alpha", 0, true, false},
+                              {"under the mask", 0, false, true}};
+  kitSetDrawThreads(3);
+  kitSetDrawFilter(1);
+  for (const Setting& setting : settings) {
+    int32_t target = bigTarget(setting.alphaTarget);
+    if (setting.mask) randomMask();
+    std::vector<int32_t> sources = {randomGraph(rng_, 97, 61, true), randomGraph(rng_, 64, 64, false),
+                                    randomGraph(rng_, 1, 40, true), randomGraph(rng_, 40, 1, true)};
+    // Greatly enlarged partial alpha drawn premultiplied near full weight
+    // can stray a level past the rule in rare samples, whatever the
+    // sampling order: the premultiplied blend's rounding against the
+    // scalar form's truncations.
+    if (setting.transparent == 0) {
+      sources.push_back(randomGraph(rng_, 2, 2, true));
+      sources.push_back(softGraph(rng_, 83, 57));
+    }
+    const std::vector<uint32_t> noise = pixelsOf(target);
+    for (int32_t source : sources)
+      for (const Draw& d : draws) {
+        SCOPED_TRACE(::testing::Message() << setting.name << ", " << d.name << ", source " << source);
+        kitSetBlendMode(1, 190);
+        setPixels(target, noise);
+        expectSameAsReference(target, [&] { d.draw(source, setting.transparent); }, kBilinearTolerance);
+      }
+    if (setting.mask) kitDeleteMaskScreen();
+    if (setting.alphaTarget) kitSetDrawTarget(-2);
+    kitDeleteAllGraphs();
+  }
+}
+
 // Bilinear draws of sources with alpha sample their premultiplied copies
 // in every mode that has a form for them, with and without brightness.
 TEST_F(FastPathTest, PremultipliedDrawsMatchTheScalarSampling) {
@@ -287,6 +363,36 @@ TEST_F(FastPathTest, PremultipliedDrawsMatchTheScalarSampling) {
           kitSetDrawBrightness(255, bright ? 120 : 255, bright ? 230 : 255);
           expectSameAsReference(target, [&] { draws[d](source); }, kBilinearTolerance);
         }
+}
+
+// Turned bilinear rows of opaque sources clamp each sample's position
+// into the graph and interpolate as the scalar form does, so every fast
+// form gives its very pixels: rows running off the graph on either side,
+// rows shorter than one group and ending at every phase of the groups,
+// graphs of two pixels a side, and the right end of a graph too wide for
+// the vector forms' 32-bit positions (its rows take the other path).
+TEST_F(FastPathTest, TurnedOpaqueSamplingIsExact) {
+  kitSetDrawThreads(3);
+  int32_t target = bigTarget(false);
+  const std::pair<int, int> sizes[] = {{97, 61}, {2, 2}, {2, 9}, {9, 2}, {kKitMaxImageSide, 3}};
+  kitSetDrawFilter(1);
+  kitSetBlendMode(1, 200);
+  for (auto [w, h] : sizes) {
+    const int32_t source = randomGraph(rng_, w, h, false);
+    ASSERT_GE(source, 0);
+    for (double angle : {0.3, 1.2, -2.0, 3.0}) {
+      SCOPED_TRACE(::testing::Message() << w << " x " << h << ", angle " << angle);
+      expectSameAsReference(target, [&] {
+        kitDrawGraphRotated(150.25, 115.5, 1.7, angle, source, 0);
+        kitDrawGraphRotated(40.5, 50.75, 9.5, angle + 0.01, source, 0);
+        kitDrawGraphRotated(250, 200, 0.45, -angle, source, 0);
+        kitDrawGraphRotated(150, 115, w - 20, h / 2, 1.7, 11.0, angle, source, 0);
+        kitDrawGraphQuad(10, 20, 290, 3, 250, 225, -30, 180, source, 0);
+        // The whole graph squeezed into a sliver: steps of many pixels.
+        kitDrawGraphQuad(100, 10, 100.9, 10.3, 101.2, 200, 100.3, 199.7, source, 0);
+      });
+    }
+  }
 }
 
 // Every thread count gives the same pixels, also counts beyond the cores.

@@ -236,31 +236,46 @@ TEST_F(PremultipliedTest, BilinearStaysWithinTheRuleOfTheExactFormula) {
 }
 
 // The vector forms of the premultiplied kernels against their scalar form
-// (spans of one pixel), bit for bit, with AVX2 and without.
+// (spans of one pixel without AVX2), bit for bit, with AVX2 and without,
+// over spans ending at every phase of the eights and fours.
 TEST_F(PremultipliedTest, VectorKernelsMatchTheScalarForm) {
-  constexpr int n = 61;  // eights, fours and a scalar tail
+  constexpr int n = 61;
   std::vector<uint32_t> source = softPixels(rng_, n, 1), target(n);
   kitPremultiplyPixels(source.data(), source.data(), source.size());
   for (uint32_t& p : target) p = 0xFF000000u | (rng_() & 0xFFFFFFu);
   KitView screenView;
   ASSERT_TRUE(kitGraphView(-2, screenView));
+  auto prepared = [&](bool avx2) {
+    kitSetAvx2Drawing(avx2);
+    const KitSpanOp* op = kitPreparePremultipliedSpan(screenView);
+    EXPECT_NE(op, nullptr);
+    return op ? *op : KitSpanOp{};
+  };
   for (int mode : {0, 1, 2, 3, 10, 11})
-    for (int param : {255, 128, 7})
-      for (bool bright : {false, true})
+    for (int param : {255, 254, 128, 7})
+      for (bool bright : {false, true}) {
+        kitSetBlendMode(mode, param);
+        kitSetDrawBrightness(bright ? 240 : 255, 255, bright ? 13 : 255);
+        const KitSpanOp scalar = prepared(false);
+        ASSERT_NE(scalar.plain, nullptr);
+        std::vector<uint32_t> one = target;
+        for (int i = 0; i < n; ++i) scalar.plain(one.data() + i, source.data() + i, 1, nullptr, scalar);
+        EXPECT_NE(one, target);
         for (bool avx2 : {true, false}) {
-          SCOPED_TRACE(::testing::Message() << "mode " << mode << ", param " << param << ", bright " << bright
-                                            << ", AVX2 " << avx2);
-          kitSetAvx2Drawing(avx2);
-          kitSetBlendMode(mode, param);
-          kitSetDrawBrightness(bright ? 240 : 255, 255, bright ? 13 : 255);
-          const KitSpanOp* op = kitPreparePremultipliedSpan(screenView);
-          ASSERT_NE(op, nullptr);
-          std::vector<uint32_t> wide = target, one = target;
-          op->plain(wide.data(), source.data(), n, nullptr, *op);
-          for (int i = 0; i < n; ++i) op->plain(one.data() + i, source.data() + i, 1, nullptr, *op);
-          EXPECT_EQ(wide, one);
-          EXPECT_NE(wide, target);
+          const KitSpanOp op = prepared(avx2);
+          ASSERT_NE(op.plain, nullptr);
+          for (int length : {n, 1, 3, 4, 7, 8, 9, 12, 15, 16, 17, 30}) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << ", param " << param << ", bright " << bright
+                                              << ", AVX2 " << avx2 << ", length " << length);
+            // Pixels past the span stay as they were.
+            std::vector<uint32_t> wide = target, want = target;
+            std::copy_n(one.begin(), length, want.begin());
+            op.plain(wide.data(), source.data(), length, nullptr, op);
+            EXPECT_EQ(wide, want);
+          }
         }
+      }
+  kitSetAvx2Drawing(true);
   kitSetBlendMode(4, 255);
   EXPECT_EQ(kitPreparePremultipliedSpan(screenView), nullptr) << "multiply needs the straight colour";
 }

@@ -58,6 +58,53 @@ TEST(PolygonEdgesTest, GiveTheSameSpansAsEdgeByEdge) {
   }
 }
 
+// Rows are asked two at a time: each of the pair must have a span exactly
+// where the one-row form finds one, with the very same crossings (rows on
+// corners, level edges, slivers and NaN corners included).
+TEST(PolygonEdgesTest, PairsOfRowsGiveTheSameSpansAsOneByOne) {
+  for (const PolygonCase& c : polygonCases()) {
+    KitPolygonEdges edges;
+    kitPolygonEdgesOf(c.pts.data(), static_cast<int>(c.pts.size()), edges);
+    for (double yc = -25.5; yc < 65; yc += 0.25) {
+      double pl[2], pr[2];
+      kitPolygonSpanPair(edges, yc, pl, pr);
+      for (int k = 0; k < 2; ++k) {
+        double xl = 0, xr = 0;
+        const bool want = kitPolygonSpan(edges, yc + k, xl, xr);
+        ASSERT_EQ(want, pl[k] < pr[k]) << c.name << " at " << yc + k;
+        if (want) {
+          EXPECT_EQ(xl, pl[k]) << c.name << " at " << yc + k;
+          EXPECT_EQ(xr, pr[k]) << c.name << " at " << yc + k;
+        }
+      }
+    }
+  }
+}
+
+// A scan gives every row of its range, the last of an odd count too, each
+// with the span the one-row form gives.
+TEST(PolygonEdgesTest, ScanCoversOddAndEvenRanges) {
+  const KitPoint quad[] = {{0.25, 0}, {50.5, 0}, {60.75, 40}, {10.5, 40}};  // every row 0-39 spanned
+  for (int from : {0, 3})
+    for (int to : {4, 7, 40}) {
+      std::vector<int> rows;
+      kitScanPolygon(quad, 4, 64, from, to, [&](int y, int x0, int x1) {
+        double xl, xr;
+        ASSERT_TRUE(kitPolygonSpan(quad, 4, y + 0.5, xl, xr));
+        EXPECT_EQ(x0, static_cast<int>(std::ceil(xl - 0.5)));
+        EXPECT_EQ(x1, static_cast<int>(std::ceil(xr - 0.5)));
+        rows.push_back(y);
+      });
+      std::vector<int> want;
+      for (int y = from; y < to; ++y) {
+        double xl, xr;
+        if (kitPolygonSpan(quad, 4, y + 0.5, xl, xr) && std::ceil(xl - 0.5) < std::ceil(xr - 0.5)) want.push_back(y);
+      }
+      ASSERT_EQ(want.size(), static_cast<size_t>(to - from));
+      EXPECT_EQ(rows, want) << from << " to " << to;
+    }
+}
+
 // Polygons of more corners than the edge store holds are scanned edge by
 // edge, and still fill every row they cover.
 TEST(PolygonEdgesTest, ManyCornersFallBackToEdgeByEdge) {

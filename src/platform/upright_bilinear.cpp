@@ -1,0 +1,332 @@
+#include "platform/upright_bilinear.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "platform/blend.h"
+
+namespace {
+
+constexpr int64_t kOne = 65536;
+// Steps this long would overflow the stepping of a long row.
+constexpr int64_t kMaxStep = int64_t{1} << 40;
+// Samples handed to the blend kernels at once, some rows of them: about
+// 32 KB, so they are still in the nearest cache when blended.
+constexpr int kBlockPixels = 8192;
+
+// Scratch rows: the samples and the down row as kitTexturedRows keeps
+// them (it hands upright draws here first), and the plan across.
+constexpr int kSampleSlot = 0;
+constexpr int kDownSlot = 4;
+constexpr int kPlanSlot = 6;
+
+inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {  // a..b by f/256
+  const uint32_t nf = 256 - f;
+  const uint32_t rb = (((a & 0xFF00FFu) * nf + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
+  const uint32_t ag = (((a >> 8) & 0xFF00FFu) * nf + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// The samples across a row. Each reads the down row at its left column
+// and the next, weighted as the scalar lerp; a sample at or past the
+// graph's edge reads its edge column at weight 0, which is that column to
+// the bit, as clamping both neighbours to it gives. The samples are padded
+// to whole groups of eight by repeating the last. Columns run in one
+// direction (a mirrored draw steps down), so each group's columns lie
+// between its ends.
+struct AcrossPlan {
+  int count = 0, padded = 0;
+  int c0 = 0, cols = 0;  // the source columns the down row holds
+  int inside = 0;        // samples with both columns inside the graph
+  // 8: every group of eight reads eight columns from its base (and the
+  // next eight for the right neighbours); 4: every half group does so
+  // from its own base; 0: neither, so each sample fetches its pair.
+  int window = 0;
+  int32_t* col = nullptr;      // left column, counted from c0
+  int32_t* rel = nullptr;      // left column, counted from its base
+  int32_t* base = nullptr;     // per group or half group, from c0
+  uint32_t* weight = nullptr;  // the weight in both 16-bit halves
+};
+
+// Plans count samples from the 16.16 position u (the pixel centre's),
+// du apart, across a graph width pixels wide.
+void planAcross(int width, int64_t u, int64_t du, int count, AcrossPlan& plan) {
+  plan.count = count;
+  plan.padded = (count + 7) & ~7;
+  const int padded = plan.padded;
+  uint32_t* store = kitScratchRow(kPlanSlot, padded * 3 + padded / 4 + 8);
+  plan.col = reinterpret_cast<int32_t*>(store);
+  plan.rel = plan.col + padded;
+  plan.weight = reinterpret_cast<uint32_t*>(plan.rel + padded);
+  plan.base = reinterpret_cast<int32_t*>(plan.weight + padded);
+  int64_t p = u - kOne / 2;
+  int lowest = INT_MAX, highest = 0;
+  plan.inside = 0;
+  for (int i = 0; i < count; ++i, p += du) {
+    const int64_t left = p >> 16;
+    int c;
+    uint32_t f = 0;
+    if (left < 0) {
+      c = 0;
+    } else if (left >= width - 1) {
+      c = width - 1;
+    } else {
+      c = static_cast<int>(left);
+      f = static_cast<uint32_t>((p >> 8) & 255);
+      ++plan.inside;
+    }
+    plan.col[i] = c;
+    plan.weight[i] = f | (f << 16);
+    lowest = std::min(lowest, c);
+    highest = std::max(highest, c);
+  }
+  for (int i = count; i < padded; ++i) {
+    plan.col[i] = plan.col[count - 1];
+    plan.weight[i] = plan.weight[count - 1];
+  }
+  plan.c0 = lowest;
+  plan.cols = std::min(highest + 1, width - 1) - lowest + 1;
+  bool eights = true, fours = true;
+  for (int i = 0; i < padded; i += 8) {
+    int32_t* c = plan.col + i;
+    for (int k = 0; k < 8; ++k) c[k] -= lowest;
+    eights = eights && std::abs(c[7] - c[0]) <= 7;
+    fours = fours && std::abs(c[3] - c[0]) <= 7 && std::abs(c[7] - c[4]) <= 7;
+  }
+  plan.window = eights ? 8 : fours ? 4 : 0;
+  if (plan.window == 0) return;
+  const int per = plan.window;
+  for (int i = 0; i < padded; i += per) {
+    const int32_t from = std::min(plan.col[i], plan.col[i + per - 1]);
+    plan.base[i / per] = from;
+    for (int k = 0; k < per; ++k) plan.rel[i + k] = plan.col[i + k] - from;
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KIT_AVX2 __attribute__((target("avx2")))
+#define KIT_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// a..b by f/256 for eight pixels, f in both 16-bit halves of each pixel's
+// word: blue and red in the low bytes of the halves, green and alpha in
+// the high bytes, each pair in lanes wide enough for its products. The
+// 16-bit sums wrap on the way yet land on the exact 0..65280 of the
+// scalar lerp's.
+KIT_AVX2_INLINE __m256i lerpEight(__m256i a, __m256i b, __m256i f) {
+  const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF), oddBytes = _mm256_set1_epi32(static_cast<int>(0xFF00FF00u));
+  const __m256i evenStep = _mm256_sub_epi16(_mm256_and_si256(b, evenBytes), _mm256_and_si256(a, evenBytes));
+  const __m256i oddStep = _mm256_sub_epi16(_mm256_srli_epi16(b, 8), _mm256_srli_epi16(a, 8));
+  const __m256i even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(evenStep, f)), 8);
+  const __m256i odd = _mm256_and_si256(_mm256_add_epi16(_mm256_and_si256(a, oddBytes), _mm256_mullo_epi16(oddStep, f)),
+                                       oddBytes);
+  return _mm256_or_si256(even, odd);
+}
+
+KIT_AVX2_INLINE __m256i load8(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+
+KIT_AVX2 int downAvx2(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t fv, uint32_t* down,
+                      uint32_t* bothOpaque) {
+  const __m256i f = _mm256_set1_epi32(static_cast<int>(fv | (fv << 16)));
+  int i = 0;
+  for (; i + 8 <= cols; i += 8) {
+    const __m256i a = load8(r0 + i), b = load8(r1 + i);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(down + i), lerpEight(a, b, f));
+    if (bothOpaque) _mm256_storeu_si256(reinterpret_cast<__m256i*>(bothOpaque + i), _mm256_and_si256(a, b));
+  }
+  return i;
+}
+
+// All the planned samples (whole groups of eight). The windowed forms
+// pick each sample's pair out of two loads of eight columns by a permute,
+// sparing the eight separate fetches.
+KIT_AVX2 void acrossAvx2(const AcrossPlan& plan, const uint32_t* down, uint32_t* out) {
+  const int padded = plan.padded;
+  if (plan.window == 8) {
+    for (int i = 0; i < padded; i += 8) {
+      const uint32_t* at = down + plan.base[i / 8];
+      const __m256i idx = load8(plan.rel + i);
+      const __m256i left = _mm256_permutevar8x32_epi32(load8(at), idx);
+      const __m256i right = _mm256_permutevar8x32_epi32(load8(at + 1), idx);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), lerpEight(left, right, load8(plan.weight + i)));
+    }
+  } else if (plan.window == 4) {
+    for (int i = 0; i < padded; i += 8) {
+      const uint32_t* low = down + plan.base[i / 4];
+      const uint32_t* high = down + plan.base[i / 4 + 1];
+      const __m256i idx = load8(plan.rel + i);
+      auto pick = [&](int offset) KIT_AVX2 {
+        return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(load8(low + offset), idx),
+                                  _mm256_permutevar8x32_epi32(load8(high + offset), idx), 0xF0);
+      };
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), lerpEight(pick(0), pick(1), load8(plan.weight + i)));
+    }
+  } else {
+    for (int i = 0; i < padded; i += 8) {
+      const int32_t* c = plan.col + i;
+      auto pairs = [&](int k) KIT_AVX2 {  // left and right of samples k and k + 1
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(down + c[k])),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(down + c[k + 1])));
+      };
+      const __m256 a = _mm256_castsi256_ps(_mm256_setr_m128i(pairs(0), pairs(4)));
+      const __m256 b = _mm256_castsi256_ps(_mm256_setr_m128i(pairs(2), pairs(6)));
+      const __m256i left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+      const __m256i right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), lerpEight(left, right, load8(plan.weight + i)));
+    }
+  }
+}
+
+#undef KIT_AVX2
+#undef KIT_AVX2_INLINE
+#endif
+
+#if defined(__SSE2__)
+// lerpEight four pixels at a time.
+inline __m128i lerpFour(__m128i a, __m128i b, __m128i f) {
+  const __m128i evenBytes = _mm_set1_epi32(0x00FF00FF), oddBytes = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+  const __m128i evenStep = _mm_sub_epi16(_mm_and_si128(b, evenBytes), _mm_and_si128(a, evenBytes));
+  const __m128i oddStep = _mm_sub_epi16(_mm_srli_epi16(b, 8), _mm_srli_epi16(a, 8));
+  const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(evenStep, f)), 8);
+  const __m128i odd = _mm_and_si128(_mm_add_epi16(_mm_and_si128(a, oddBytes), _mm_mullo_epi16(oddStep, f)), oddBytes);
+  return _mm_or_si128(even, odd);
+}
+
+inline __m128i load4(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+
+int downSse2(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t fv, uint32_t* down, uint32_t* bothOpaque) {
+  const __m128i f = _mm_set1_epi32(static_cast<int>(fv | (fv << 16)));
+  int i = 0;
+  for (; i + 4 <= cols; i += 4) {
+    const __m128i a = load4(r0 + i), b = load4(r1 + i);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(down + i), lerpFour(a, b, f));
+    if (bothOpaque) _mm_storeu_si128(reinterpret_cast<__m128i*>(bothOpaque + i), _mm_and_si128(a, b));
+  }
+  return i;
+}
+
+void acrossSse2(const AcrossPlan& plan, const uint32_t* down, uint32_t* out) {
+  for (int i = 0; i < plan.padded; i += 4) {
+    const int32_t* c = plan.col + i;
+    auto pairs = [&](int k) {  // left and right of samples k and k + 1
+      return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(down + c[k])),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(down + c[k + 1])));
+    };
+    const __m128 a = _mm_castsi128_ps(pairs(0)), b = _mm_castsi128_ps(pairs(2));
+    const __m128i left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lerpFour(left, right, load4(plan.weight + i)));
+  }
+}
+#endif
+
+void across(const AcrossPlan& plan, const uint32_t* down, uint32_t* out) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (kitAvx2Drawing()) return acrossAvx2(plan, down, out);
+#endif
+#if defined(__SSE2__)
+  return acrossSse2(plan, down, out);
+#else
+  for (int i = 0; i < plan.padded; ++i) {
+    const uint32_t* c = down + plan.col[i];
+    out[i] = lerp(c[0], c[1], plan.weight[i] & 255u);
+  }
+#endif
+}
+
+// Draws that keep every row's span and source columns: an upright
+// rectangle (each edge level or plumb, so every row crosses the same two
+// plumb edges at the very same x), a map that neither turns nor shears,
+// bilinear sampling of pixels taken as they are, no tiling, and steps
+// the rows can take without overflowing.
+bool isUpright(const KitTexturedDraw& d) {
+  if (d.sampling != KitSampling::Bilinear || d.tile || d.useAlpha || d.n != 4 || kitReferenceDrawing()) return false;
+  if (!(d.map.uy == 0 && d.map.vx == 0)) return false;
+  for (int i = 0; i < 4; ++i) {
+    const KitPoint& a = d.pts[i];
+    const KitPoint& b = d.pts[(i + 1) % 4];
+    if (!(a.x == b.x || a.y == b.y)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void kitBilinearDown(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t fv, uint32_t* down,
+                     uint32_t* bothOpaque) {
+  int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (kitAvx2Drawing()) i = downAvx2(r0, r1, cols, fv, down, bothOpaque);
+#endif
+#if defined(__SSE2__)
+  i += downSse2(r0 + i, r1 + i, cols - i, fv, down + i, bothOpaque ? bothOpaque + i : nullptr);
+#endif
+  for (; i < cols; ++i) {
+    down[i] = lerp(r0[i], r1[i], fv);
+    if (bothOpaque) bothOpaque[i] = r0[i] & r1[i];
+  }
+}
+
+bool kitUprightBilinearRows(const KitTexturedDraw& d, int from, int to) {
+  if (!isUpright(d)) return false;
+  const int yFrom = std::max(from, d.y0), yTo = std::min(to, d.y1);
+  if (yFrom >= yTo) return true;
+  // The span every row has, as the scan finds it.
+  KitPolygonEdges edges;
+  kitPolygonEdgesOf(d.pts, d.n, edges);
+  double xl, xr;
+  if (!kitPolygonSpan(edges, yFrom + 0.5, xl, xr)) return true;
+  const double xs = std::max(std::ceil(xl - 0.5), 0.0), xe = std::min(std::ceil(xr - 0.5), double(d.target.width));
+  if (xs >= xe) return true;
+  const int x0 = static_cast<int>(xs), count = static_cast<int>(xe) - x0;
+  const KitAffine& m = d.map;
+  const KitView& s = d.source;
+  // Positions as each row of kitTexturedRows takes them.
+  const double xc = x0 + 0.5;
+  const double uf = m.ux * xc + m.uy * (yFrom + 0.5) + m.u0;
+  const int64_t du = std::llround(m.ux * kOne);
+  if (!(std::fabs(uf) < 1e12) || std::llabs(du) >= kMaxStep) return false;
+  AcrossPlan plan;
+  planAcross(s.width, std::llround(uf * kOne), du, count, plan);
+  // Runs inside the graph shorter than eight samples go through the
+  // per-row form (across, then down), which this would not match.
+  if (count < 8 || (plan.inside > 0 && plan.inside < 8)) return false;
+
+  uint32_t* down = kitScratchRow(kDownSlot, plan.cols + 16);
+  const int blockRows = std::max(1, kBlockPixels / plan.padded);
+  uint32_t* block = kitScratchRow(kSampleSlot, blockRows * plan.padded);
+  int first = yFrom, rows = 0;  // the block's rows so far
+  auto blend = [&] {
+    if (rows > 0) kitBlendRect(d.op, d.target, x0, first, block, plan.padded, count, rows);
+    rows = 0;
+  };
+  for (int y = yFrom; y < yTo; ++y) {
+    const double vf = m.vx * xc + m.vy * (y + 0.5) + m.v0;
+    // Far outside any sane image: the row is skipped.
+    if (!(std::fabs(vf) < 1e12)) {
+      blend();
+      continue;
+    }
+    const int64_t v = std::llround(vf * kOne) - kOne / 2;
+    const int64_t top = v >> 16;
+    const uint32_t fv = static_cast<uint32_t>((v >> 8) & 255);
+    // Past the top or bottom both rows clamp to the edge row.
+    const int64_t r0 = std::clamp<int64_t>(top, 0, s.height - 1), r1 = std::clamp<int64_t>(top + 1, 0, s.height - 1);
+    kitBilinearDown(s.base + r0 * s.pitch + plan.c0, s.base + r1 * s.pitch + plan.c0, plan.cols, fv, down, nullptr);
+    if (rows == 0) first = y;
+    across(plan, down, block + static_cast<size_t>(rows) * plan.padded);
+    // The target row is blended only once the block is full; asked for
+    // now, it arrives while the next rows are sampled.
+    const uint32_t* line = d.target.row(y) + x0;
+    for (int i = 0; i < count; i += 16) __builtin_prefetch(line + i, 1);
+    __builtin_prefetch(line + count - 1, 1);
+    if (++rows == blockRows) blend();
+  }
+  blend();
+  return true;
+}
