@@ -298,6 +298,23 @@ struct AsRect {
   static Fn opaque() { return rectOpaque<Mode, UseAlpha, Bright, Mask, Vector>; }
 };
 
+// Widths of whole eights: the AVX2 kernels themselves, when they serve.
+template <bool Narrow>
+struct AsEights {
+  using Fn = KitRectFn;
+  template <KitSpanFn Span>
+  static Fn get() { return rectOf<Span>; }
+  template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector>
+  static Fn opaque() {
+#if defined(KIT_HAVE_AVX2_KERNELS)
+    if constexpr (Vector && !Mask) {
+      if (avx2On) return Narrow ? avx2::narrowRect<Mode, UseAlpha, Bright> : avx2::rect<Mode, UseAlpha, Bright>;
+    }
+#endif
+    return rectOpaque<Mode, UseAlpha, Bright, Mask, Vector>;
+  }
+};
+
 template <class As, int Mode, bool Vector>
 typename As::Fn pickOpaque(bool useAlpha, bool bright, bool mask) {
   int k = (useAlpha ? 4 : 0) | (bright ? 2 : 0) | (mask ? 1 : 0);
@@ -392,66 +409,43 @@ KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool 
   if (premultiplied) {
     // Only ever prepared without the mask screen and onto opaque targets.
     op.plain = op.masked = pickPremultiplied<AsSpan>(op.mode, bright, vector);
-    op.rect = pickPremultiplied<AsRect>(op.mode, bright, vector);
+    op.rect = op.narrowEights = op.eights = pickPremultiplied<AsRect>(op.mode, bright, vector);
     return op;
   }
   op.plain = pick<AsSpan>(op.mode, alphaTarget, useAlpha, bright, false, vector);
   op.masked = pick<AsSpan>(op.mode, alphaTarget, useAlpha, bright, true, vector);
   op.rect = pick<AsRect>(op.mode, alphaTarget, useAlpha, bright, false, vector);
+  op.narrowEights = pick<AsEights<true>>(op.mode, alphaTarget, useAlpha, bright, false, vector);
+  op.eights = pick<AsEights<false>>(op.mode, alphaTarget, useAlpha, bright, false, vector);
   return op;
 }
 
-// Kinds 0-3: straight sources, by alpha use and target alpha; kind 4: a
-// premultiplied source onto an opaque target.
-constexpr int kPremultipliedKind = 4;
+}  // namespace
 
-// The kernels are picked again only after the draw state changed; until
-// then each kind of draw reuses its operation.
-struct Picked {
-  uint32_t changes = 0;
-  uint8_t ready = 0;  // a bit per kind picked since the last change
-  KitSpanOp ops[kPremultipliedKind + 1];
-};
-thread_local Picked picked;
+thread_local constinit KitPickedSpans kitPickedSpans;
 
-// Out of line: every draw passes the test below, few come here.
-__attribute__((noinline)) const KitSpanOp& pickAgain(int kind, bool useAlpha, bool alphaTarget) {
+// Out of line: every draw passes the test in kitPreparedSpan, few come here.
+__attribute__((noinline)) const KitSpanOp& kitPickSpanAgain(int kind, bool useAlpha, bool alphaTarget) {
+  KitPickedSpans& picked = kitPickedSpans;
   if (picked.changes != kitDrawStateChanges) {
     picked.changes = kitDrawStateChanges;
     picked.ready = 0;
   }
   picked.ops[kind] = prepare(kitDrawState(), useAlpha, alphaTarget, kitMaskScreenActive(), !referenceDrawing(),
-                             kind == kPremultipliedKind);
-  picked.ready |= static_cast<uint8_t>(1u << kind);
+                             kind == kKitPremultipliedKind);
+  picked.ready |= 1u << kind;
   return picked.ops[kind];
-}
-
-inline const KitSpanOp& prepared(int kind, bool useAlpha, bool alphaTarget) {
-  if (picked.changes == kitDrawStateChanges && (picked.ready & (1u << kind))) [[likely]]
-    return picked.ops[kind];
-  return pickAgain(kind, useAlpha, alphaTarget);
-}
-
-}  // namespace
-
-const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target) {
-  return prepared((useAlpha ? 2 : 0) | (target.alpha ? 1 : 0), useAlpha, target.alpha);
 }
 
 const KitSpanOp* kitPreparePremultipliedSpan(const KitView& target) {
   if (target.alpha || kitMaskScreenActive() || referenceDrawing()) return nullptr;
-  const KitSpanOp& op = prepared(kPremultipliedKind, true, false);
+  const KitSpanOp& op = kitPreparedSpan(kKitPremultipliedKind, true, false);
   return op.plain ? &op : nullptr;
 }
 
-void kitBlendRect(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch, int n,
-                  int rows) {
-  if (n <= 0 || rows <= 0 || op.nothing) return;
-  if (op.maskOn) {
-    for (int r = 0; r < rows; ++r) kitBlendRow(op, target, x, y + r, src + static_cast<int64_t>(r) * srcPitch, n);
-    return;
-  }
-  op.rect(target.row(y) + x, target.pitch, src, srcPitch, n, rows, op);
+void kitBlendRectMasked(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch,
+                        int n, int rows) {
+  for (int r = 0; r < rows; ++r) kitBlendRow(op, target, x, y + r, src + static_cast<int64_t>(r) * srcPitch, n);
 }
 
 void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int n) {

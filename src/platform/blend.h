@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/draw_state.h"
 #include "platform/pixels.h"
 
 struct KitSpanOp;
@@ -20,6 +21,10 @@ struct KitSpanOp {
   KitSpanFn plain = nullptr;   // kernel for pixels outside the mask screen
   KitSpanFn masked = nullptr;  // kernel honouring a mask row
   KitRectFn rect = nullptr;    // the plain kernel over whole rectangles
+  // The same for widths of whole eights, below 32 and from 32: the widest
+  // kernel serving them, called straight (most chips and sprites are such).
+  KitRectFn narrowEights = nullptr;
+  KitRectFn eights = nullptr;
   int mode = 0;
   uint32_t param = 256;        // blend parameter scaled to 0..256
   uint32_t red = 256, green = 256, blue = 256;  // brightness scaled to 0..256
@@ -29,10 +34,31 @@ struct KitSpanOp {
   bool nothing = false;        // the draw can change no pixel
 };
 
+// The operations each thread last picked, a kind of draw each (straight
+// sources by alpha use and target alpha, and premultiplied sources): the
+// kernels are picked again only after the draw state changed.
+constexpr int kKitPremultipliedKind = 4;
+struct KitPickedSpans {
+  uint32_t changes = 0;  // kitDrawStateChanges when they were picked
+  uint32_t ready = 0;    // a bit per kind picked since
+  KitSpanOp ops[kKitPremultipliedKind + 1];
+};
+extern thread_local constinit KitPickedSpans kitPickedSpans;
+const KitSpanOp& kitPickSpanAgain(int kind, bool useAlpha, bool alphaTarget);
+
 // The operation for the current draw state, drawing with (useAlpha) or
 // without the source alpha onto the given target; the reference holds
-// until the next call on the same thread (copy it to keep it).
-const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target);
+// until the next call on the same thread (copy it to keep it). Inline:
+// every draw asks, and the answer is nearly always the one before.
+inline const KitSpanOp& kitPreparedSpan(int kind, bool useAlpha, bool alphaTarget) {
+  KitPickedSpans& picked = kitPickedSpans;
+  if (picked.changes == kitDrawStateChanges && (picked.ready >> kind & 1u)) [[likely]]
+    return picked.ops[kind];
+  return kitPickSpanAgain(kind, useAlpha, alphaTarget);
+}
+inline const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target) {
+  return kitPreparedSpan((useAlpha ? 2 : 0) | (target.alpha ? 1 : 0), useAlpha, target.alpha);
+}
 
 // The operation for sources of premultiplied colour under the current
 // draw state, or null where none serves: onto targets with alpha, under
@@ -40,14 +66,31 @@ const KitSpanOp& kitPrepareSpan(bool useAlpha, const KitView& target);
 // kitPrepareSpan's does.
 const KitSpanOp* kitPreparePremultipliedSpan(const KitView& target);
 
+// The rectangle kernel for rows of n pixels.
+inline KitRectFn kitRectKernel(const KitSpanOp& op, int n) {
+  if (n & 7) return op.rect;
+  return n < 32 ? op.narrowEights : op.eights;
+}
+
 // Blends n source pixels onto target row y from column x. The span must
 // lie inside the target.
 void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int n);
 
 // Blends rows source rows (srcPitch pixels apart) onto the target from
-// (x, y) down; the rectangle must lie inside the target.
-void kitBlendRect(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch, int n,
-                  int rows);
+// (x, y) down; the rectangle must lie inside the target. Inline, every
+// replayed draw piece coming through here, the mask screen's row by row
+// way out of line.
+void kitBlendRectMasked(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch,
+                        int n, int rows);
+inline void kitBlendRect(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int srcPitch,
+                         int n, int rows) {
+  if (n <= 0 || rows <= 0 || op.nothing) return;
+  if (op.maskOn) [[unlikely]] {
+    kitBlendRectMasked(op, target, x, y, src, srcPitch, n, rows);
+    return;
+  }
+  kitRectKernel(op, n)(target.row(y) + x, target.pitch, src, srcPitch, n, rows, op);
+}
 
 // Scratch rows for the draws, one set per thread, so workers splitting a
 // draw by rows never share one.

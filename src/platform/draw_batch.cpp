@@ -12,6 +12,7 @@
 #include "platform/record_store.h"
 
 bool kitDrawsPending = false;
+KitView kitRecordingTarget;
 
 void kitBlitRows(const KitBlitDraw& d, const KitSpanOp& op, const KitView& target, int from, int to) {
   from = std::max(from, d.y0);
@@ -41,10 +42,30 @@ constexpr int kMaxBands = 256;
 // Recorded work (about pixels) that wakes sleeping workers to replay it.
 constexpr int64_t kWakeWork = 1 << 15;
 
+// A recorded blit, small so a frame's thousands of them cost few cache
+// lines: a target corner and size fit 16 bits (kKitMaxImageSide), and the
+// mirroring rides on the operation's index.
 struct RecordedBlit {
-  KitBlitDraw draw;
-  uint32_t op = 0;  // index into the batch's operations
+  const uint32_t* src;
+  int32_t srcPitch;
+  uint16_t x0, y0, n, rows;
+  uint32_t op;  // index into the batch's operations, kFlippedX added for a mirrored copy
 };
+constexpr uint32_t kFlippedX = 0x80000000u;
+static_assert(kKitMaxImageSide <= 0xFFFF, "recorded blits hold target rows and columns in 16 bits");
+static_assert(sizeof(RecordedBlit) == 24, "recorded blits stay small");
+
+KitBlitDraw blitOf(const RecordedBlit& r) {
+  KitBlitDraw d;
+  d.src = r.src;
+  d.srcPitch = r.srcPitch;
+  d.flipX = (r.op & kFlippedX) != 0;
+  d.x0 = r.x0;
+  d.y0 = r.y0;
+  d.n = r.n;
+  d.rows = r.rows;
+  return d;
+}
 
 // The draws reaching one band of target rows, in order. Whoever claims
 // the band (busy) replays what was published and not yet replayed; only
@@ -108,7 +129,7 @@ void replayRef(const Batch& b, uint32_t ref, int top, int bottom) {
     kitTexturedRows(b.textured[ref & ~kTextured], top, bottom);
   } else {
     const RecordedBlit& r = b.blits[ref];
-    kitBlitRows(r.draw, b.ops[r.op], b.target, top, bottom);
+    kitBlitRows(blitOf(r), b.ops[r.op & ~kFlippedX], b.target, top, bottom);
   }
 }
 
@@ -175,6 +196,7 @@ void start(Batch& b, const KitView& target) {
   }
   b.workerCount = workers;
   b.target = target;
+  kitRecordingTarget = target;
   const int wanted = b.wantedBands > 0 ? b.wantedBands : kitDrawThreads() * 4;
   b.bands = std::clamp(wanted, 1, std::clamp(target.height, 1, kMaxBands));
   b.bandRows = (target.height + b.bands - 1) / b.bands;
@@ -213,9 +235,18 @@ inline void note(Batch& b, uint32_t ref, int y0, int y1, int64_t work) {
 
 bool kitDrawRecordableNow(const KitView& target, const KitView& source) {
   Batch& b = batch();
-  if (kitDrawsPending && !sameView(b.target, target)) kitFlushDrawsNow();
-  if (!kitDrawSplitting || kitMaskScreenActive() || overlap(target, source) ||
-      target.height <= 0) {
+  // Views of different stores never overlap: the usual draw, from a graph
+  // onto the screen, needs no look at the addresses.
+  const bool overlapping = source.store == target.store && overlap(target, source);
+  if (kitDrawsPending) {
+    if (sameView(b.target, target)) [[likely]] {
+      if (kitDrawSplitting && !kitMaskScreenActive() && !overlapping) [[likely]]
+        return true;
+    } else {
+      kitFlushDrawsNow();
+    }
+  }
+  if (!kitDrawSplitting || kitMaskScreenActive() || overlapping || target.height <= 0) {
     kitFlushDraws();
     return false;
   }
@@ -223,15 +254,23 @@ bool kitDrawRecordableNow(const KitView& target, const KitView& source) {
   return true;
 }
 
-void kitRecordBlit(const KitBlitDraw& draw, const KitSpanOp& op) {
+void kitRecordBlit(const uint32_t* src, int srcPitch, bool flipX, int x0, int y0, int n, int rows,
+                   const KitSpanOp& op) {
   Batch& b = batch();
-  if (b.ops.size() == 0 || &op != b.lastOpFrom || kitDrawStateChanges != b.lastOpChanges) {
+  if (&op != b.lastOpFrom || kitDrawStateChanges != b.lastOpChanges || b.ops.size() == 0) [[unlikely]] {
     b.ops.append() = op;
     b.lastOpFrom = &op;
     b.lastOpChanges = kitDrawStateChanges;
   }
-  b.blits.append() = RecordedBlit{draw, b.ops.size() - 1};
-  note(b, b.blits.size() - 1, draw.y0, draw.y0 + draw.rows, int64_t{draw.n} * draw.rows);
+  RecordedBlit& r = b.blits.append();
+  r.src = src;
+  r.srcPitch = srcPitch;
+  r.x0 = static_cast<uint16_t>(x0);
+  r.y0 = static_cast<uint16_t>(y0);
+  r.n = static_cast<uint16_t>(n);
+  r.rows = static_cast<uint16_t>(rows);
+  r.op = (b.ops.size() - 1) | (flipX ? kFlippedX : 0u);
+  note(b, b.blits.size() - 1, y0, y0 + rows, int64_t{n} * rows);
 }
 
 void kitRecordTextured(const KitTexturedDraw& draw) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "platform/blend.h"
+#include "platform/mask_screen.h"
 #include "platform/pixels.h"
 #include "platform/raster.h"
 
@@ -45,9 +46,20 @@ extern bool kitDrawsPending;
 inline bool kitDrawRecordable(const KitView& target, const KitView& source) {
   return (kitDrawsPending || kitDrawSplitting) && kitDrawRecordableNow(target, source);
 }
+// The target of the draws recorded now, the recording thread's copy: a
+// draw onto it from another store, outside the mask screen, is recorded
+// without asking kitDrawRecordableNow.
+extern KitView kitRecordingTarget;
+inline bool kitRecordsOnto(const KitView& target, const KitView& source) {
+  return kitDrawsPending && target.base == kitRecordingTarget.base && target.pitch == kitRecordingTarget.pitch &&
+         target.width == kitRecordingTarget.width && target.height == kitRecordingTarget.height &&
+         target.alpha == kitRecordingTarget.alpha && source.store != target.store && !kitMaskScreenActive();
+}
 // Record a draw kitDrawRecordable accepted; op is the one kitPrepareSpan
-// gave for it.
-void kitRecordBlit(const KitBlitDraw& draw, const KitSpanOp& op);
+// gave for it. A blit's source pixel for the target corner (x0, y0), its
+// source pitch (negative walks up), mirroring and size come as they are.
+void kitRecordBlit(const uint32_t* src, int srcPitch, bool flipX, int x0, int y0, int n, int rows,
+                   const KitSpanOp& op);
 void kitRecordTextured(const KitTexturedDraw& draw);
 
 // Draws everything recorded, now.

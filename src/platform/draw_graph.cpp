@@ -6,6 +6,7 @@
 #include "platform/blend.h"
 #include "platform/draw_batch.h"
 #include "platform/draw_state.h"
+#include "platform/draw_views.h"
 #include "platform/graph.h"
 #include "platform/image_codec.h"
 #include "platform/raster.h"
@@ -13,6 +14,42 @@
 namespace {
 
 KitSampling sampling() { return kitDrawState().filter == 0 ? KitSampling::Nearest : KitSampling::Bilinear; }
+
+// The first pixel an unscaled copy reads, for target (x0, y0) with the
+// source placed at (x, y), and the pitch it walks the source rows with.
+inline __attribute__((always_inline)) const uint32_t* blitSource(const KitView& src, int x, int y, int x0, int y0,
+                                                                 bool flipX, bool flipY, int& pitch) {
+  pitch = flipY ? -src.pitch : src.pitch;
+  return src.row(flipY ? src.height - 1 - (y0 - y) : y0 - y) + (flipX ? src.width - 1 - (x0 - x) : x0 - x);
+}
+
+// The draws of an unscaled copy that are neither drawn at once on this
+// thread nor recorded onto the batch's target: the first recorded, those
+// split across the threads, those under the mask screen. The views come
+// by value, so the usual paths' never pass through memory.
+__attribute__((noinline)) void blitOther(const uint32_t* srcBase, int srcPitch, int srcWidth, int srcHeight,
+                                         KitPixels* srcStore, int x, int y, int x0, int y0, int x1, int y1,
+                                         const KitSpanOp& op, bool flipX, bool flipY) {
+  KitView target, src;
+  src.base = const_cast<uint32_t*>(srcBase);
+  src.pitch = srcPitch;
+  src.width = srcWidth;
+  src.height = srcHeight;
+  src.store = srcStore;
+  if (!kitDrawTargetView(target)) return;
+  KitBlitDraw d;
+  d.x0 = x0;
+  d.y0 = y0;
+  d.n = x1 - x0;
+  d.rows = y1 - y0;
+  d.flipX = flipX;
+  d.src = blitSource(src, x, y, x0, y0, flipX, flipY, d.srcPitch);
+  if (kitDrawRecordable(target, src)) {
+    kitRecordBlit(d.src, d.srcPitch, flipX, x0, y0, d.n, d.rows, op);
+    return;
+  }
+  kitForRows(y0, y1, int64_t{d.n} * d.rows, [&](int from, int to) { kitBlitRows(d, op, target, from, to); });
+}
 
 // An unscaled copy of a source rectangle to (x, y), the fast path of most
 // draws: inlined, its arguments never pass through memory.
@@ -25,24 +62,20 @@ inline __attribute__((always_inline)) int blit(const KitView& target, const KitV
   if (op.nothing) return 0;
   // A small upright copy on this thread: straight into the rectangle
   // kernel, the one indirect call of the draw.
-  const bool record = kitDrawRecordable(target, src);
-  if (!record && !flipX && !flipY && !op.maskOn && int64_t{x1 - x0} * (y1 - y0) < kKitParallelWork) {
-    op.rect(target.row(y0) + x0, target.pitch, src.row(y0 - y) + (x0 - x), src.pitch, x1 - x0, y1 - y0, op);
+  if (!(kitDrawsPending | kitDrawSplitting | flipX | flipY | op.maskOn) &&
+      int64_t{x1 - x0} * (y1 - y0) < kKitParallelWork) [[likely]] {
+    kitRectKernel(op, x1 - x0)(target.row(y0) + x0, target.pitch, src.row(y0 - y) + (x0 - x), src.pitch, x1 - x0,
+                               y1 - y0, op);
     return 0;
   }
-  KitBlitDraw d;
-  d.x0 = x0;
-  d.y0 = y0;
-  d.n = x1 - x0;
-  d.rows = y1 - y0;
-  d.flipX = flipX;
-  d.srcPitch = flipY ? -src.pitch : src.pitch;
-  d.src = src.row(flipY ? src.height - 1 - (y0 - y) : y0 - y) + (flipX ? src.width - 1 - (x0 - x) : x0 - x);
-  if (record) {
-    kitRecordBlit(d, op);
+  // One more draw onto the target of those recorded: one call.
+  if (kitRecordsOnto(target, src)) {
+    int pitch;
+    const uint32_t* from = blitSource(src, x, y, x0, y0, flipX, flipY, pitch);
+    kitRecordBlit(from, pitch, flipX, x0, y0, x1 - x0, y1 - y0, op);
     return 0;
   }
-  kitForRows(y0, y1, int64_t{d.n} * d.rows, [&](int from, int to) { kitBlitRows(d, op, target, from, to); });
+  blitOther(src.base, src.pitch, src.width, src.height, src.store, x, y, x0, y0, x1, y1, op, flipX, flipY);
   return 0;
 }
 
@@ -50,7 +83,9 @@ inline __attribute__((always_inline)) int blit(const KitView& target, const KitV
 // record themselves when they may. A graph without alpha holds alpha 255
 // throughout, so its draws take the kernels and sampling that skip the
 // alpha tests: the same pixels, sooner.
-bool views(int32_t graph, KitView& src, KitView& target) { return kitDrawViews(graph, src, target); }
+inline __attribute__((always_inline)) bool views(int32_t graph, KitView& src, KitView& target) {
+  return kitDrawViews(graph, src, target);
+}
 
 void textured(const KitView& target, const KitView& src, const KitPoint* pts, int n, const KitAffine& m,
               bool useAlpha, bool tile) {

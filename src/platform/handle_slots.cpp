@@ -15,11 +15,10 @@ void KitHandleSlots::fill(int32_t handle, int type, KitObject* object) {
     entry.store(page, std::memory_order_release);
   }
   Slot& s = page->slots[handle & kSlotMask];
-  s.handle.store(0, std::memory_order_relaxed);
+  s.key.store(0, std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_release);
-  s.type.store(type, std::memory_order_relaxed);
   s.object.store(object, std::memory_order_relaxed);
-  s.handle.store(handle, std::memory_order_release);
+  s.key.store(keyOf(handle, type), std::memory_order_release);
   ++page->live;
 }
 
@@ -28,7 +27,7 @@ void KitHandleSlots::empty(int32_t handle, int32_t nextHandle) {
   Page* page = entry.load(std::memory_order_relaxed);
   if (!page) return;
   Slot& s = page->slots[handle & kSlotMask];
-  s.handle.store(0, std::memory_order_release);
+  s.key.store(0, std::memory_order_release);
   s.object.store(nullptr, std::memory_order_relaxed);
   if (--page->live == 0 && (handle >> kPageBits) != (nextHandle >> kPageBits)) {
     entry.store(nullptr, std::memory_order_release);

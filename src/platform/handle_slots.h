@@ -4,9 +4,9 @@
 // up every time, and the lock cost more than drawing a small chip).
 //
 // Writers (fill, empty) hold the table's lock. A slot carries its handle
-// and is read like a sequence lock: the handle before and after the type
-// and object must both be the one asked for, so a reader never takes the
-// object of a slot being refilled. Slots live in pages of 4096 handles;
+// and type and is read like a sequence lock: they must be the ones asked
+// for both before and after the object is read, so a reader never takes
+// the object of a slot being refilled. Slots live in pages of 4096 handles;
 // a page whose handles have all been released goes back to a free list
 // for a later range and is never given back to the system, so a reader
 // holding a stale page pointer still reads valid memory (and finds
@@ -28,26 +28,32 @@ class KitHandleSlots {
   // out is kept even when all its handles are gone.
   void fill(int32_t handle, int type, KitObject* object);
   void empty(int32_t handle, int32_t nextHandle);
-  KitObject* find(int32_t handle, int type) const {
-    if (handle <= 0) return nullptr;
-    const Page* page = directory_[handle >> kPageBits].load(std::memory_order_acquire);
+  __attribute__((always_inline)) KitObject* find(int32_t handle, int type) const {
+    // Negative handles fall in the directory's upper half, which no handle
+    // ever fills, and no slot holds handle 0: no test for either.
+    const uint32_t h = static_cast<uint32_t>(handle);
+    const Page* page = directory_[h >> kPageBits].load(std::memory_order_acquire);
     if (!page) return nullptr;
-    const Slot& s = page->slots[handle & kSlotMask];
-    if (s.handle.load(std::memory_order_acquire) != handle) return nullptr;
-    const int type_ = s.type.load(std::memory_order_relaxed);
+    const Slot& s = page->slots[h & kSlotMask];
+    const uint64_t key = keyOf(handle, type);
+    if (s.key.load(std::memory_order_acquire) != key) return nullptr;
     KitObject* object = s.object.load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (s.handle.load(std::memory_order_relaxed) != handle || type_ != type) return nullptr;
+    if (s.key.load(std::memory_order_relaxed) != key) return nullptr;
     return object;
   }
 
  private:
   static constexpr int kPageBits = 12;
-  static constexpr int32_t kSlotMask = (1 << kPageBits) - 1;
-  static constexpr int kPages = 1 << (31 - kPageBits);
+  static constexpr uint32_t kSlotMask = (1u << kPageBits) - 1;
+  static constexpr uint32_t kPages = uint32_t{1} << (32 - kPageBits);
+  // A handle and its type in one word, so one comparison checks both; 0
+  // while the slot is empty (types start at 1).
+  static constexpr uint64_t keyOf(int32_t handle, int type) {
+    return static_cast<uint32_t>(handle) | uint64_t{static_cast<uint32_t>(type)} << 32;
+  }
   struct Slot {
-    std::atomic<int32_t> handle{0};
-    std::atomic<int> type{0};
+    std::atomic<uint64_t> key{0};
     std::atomic<KitObject*> object{nullptr};
   };
   struct Page {

@@ -51,11 +51,11 @@ int kitReleaseHandle(int32_t handle);
 // The object behind a handle when it is live and of the given type. Taken
 // without the lock (see handle_slots.h): draws look their graph up on
 // every call.
-inline KitObject* kitHandleObject(int32_t handle, KitHandleType type) {
+inline __attribute__((always_inline)) KitObject* kitHandleObject(int32_t handle, KitHandleType type) {
   return kitHandleSlotTable.find(handle, static_cast<int>(type));
 }
 template <class T>
-T* kitHandleAs(int32_t handle, KitHandleType type) {
+inline __attribute__((always_inline)) T* kitHandleAs(int32_t handle, KitHandleType type) {
   return static_cast<T*>(kitHandleObject(handle, type));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/pixels.h"
 
 #include "platform/draw_batch.h"
+#include "platform/draw_views.h"
 #include "platform/draw_state.h"
 #include "platform/mask_screen.h"
 #include "platform/window.h"
@@ -16,31 +17,9 @@ KitGraph* kitGraphOf(int32_t graph) { return kitHandleAs<KitGraph>(graph, KitHan
 
 KitGraph::~KitGraph() { kitFlushDraws(); }
 
+KitPixels kitBackBufferStore;
+
 namespace {
-
-// Inlined: every draw takes two views.
-inline __attribute__((always_inline)) bool viewOf(const KitGraph& g, KitView& out) {
-  if (!g.pixels) return false;
-  KitPixels& p = *g.pixels;
-  // A derived view may reach past a source that was refilled smaller.
-  int x0 = g.x < 0 ? 0 : g.x, y0 = g.y < 0 ? 0 : g.y;
-  int x1 = g.x + g.width, y1 = g.y + g.height;
-  if (x1 > p.width) x1 = p.width;
-  if (y1 > p.height) y1 = p.height;
-  if (x1 <= x0 || y1 <= y0) return false;
-  out.base = p.data.data() + static_cast<int64_t>(y0) * p.width + x0;
-  out.pitch = p.width;
-  out.width = x1 - x0;
-  out.height = y1 - y0;
-  out.storeX = x0;
-  out.storeY = y0;
-  out.alpha = g.hasAlpha;
-  out.store = &p;
-  return true;
-}
-
-KitPixels backBufferStoreNow;
-KitPixels& backBufferStore() { return backBufferStoreNow; }
 
 void sizeStore(KitPixels& p, int w, int h) {
   p.width = w;
@@ -48,8 +27,29 @@ void sizeStore(KitPixels& p, int w, int h) {
   p.data.assign(static_cast<size_t>(w) * h, 0xFF000000u);
 }
 
+bool viewOf(int32_t graph, KitView& out) {
+  if (graph == kKitBackBuffer) {
+    kitViewOfBackBuffer(out);
+    return true;
+  }
+  KitGraph* g = kitGraphOf(graph);
+  return g && kitViewOfGraph(*g, out);
+}
+
+// A view that may be written through: what was learnt of the store no
+// longer holds.
+bool writableView(int32_t graph, KitView& out) {
+  if (graph == kKitBackBuffer) return viewOf(graph, out);
+  KitGraph* g = kitGraphOf(graph);
+  if (!g || !kitViewOfGraph(*g, out)) return false;
+  kitStoreChanged(*g->pixels);
+  return true;
+}
+
+}  // namespace
+
 // A new screen size gives a new, black back buffer.
-__attribute__((noinline)) KitPixels& resizeBackBuffer(KitPixels& p) {
+__attribute__((noinline)) KitPixels& kitResizeBackBuffer(KitPixels& p) {
   int w = kitGetScreenWidth(), h = kitGetScreenHeight();
   if (!kitImageSizeAllowed(w, h)) {
     w = 640;
@@ -62,37 +62,6 @@ __attribute__((noinline)) KitPixels& resizeBackBuffer(KitPixels& p) {
   }
   return p;
 }
-
-// Follows the screen mode. Every draw asks: the size unchanged is the
-// answer nearly always (a store only ever takes an allowed size).
-inline __attribute__((always_inline)) KitPixels& backBuffer() {
-  KitPixels& p = backBufferStore();
-  if (p.width == kitGetScreenWidth() && p.height == kitGetScreenHeight() && !p.data.empty()) [[likely]]
-    return p;
-  return resizeBackBuffer(p);
-}
-
-inline __attribute__((always_inline)) bool viewOf(int32_t graph, KitView& out) {
-  if (graph == kKitBackBuffer) {
-    KitPixels& p = backBuffer();
-    out = KitView{p.data.data(), p.width, p.width, p.height, 0, 0, false};
-    return true;
-  }
-  KitGraph* g = kitGraphOf(graph);
-  return g && viewOf(*g, out);
-}
-
-// A view that may be written through: what was learnt of the store no
-// longer holds.
-bool writableView(int32_t graph, KitView& out) {
-  if (graph == kKitBackBuffer) return viewOf(graph, out);
-  KitGraph* g = kitGraphOf(graph);
-  if (!g || !viewOf(*g, out)) return false;
-  kitStoreChanged(*g->pixels);
-  return true;
-}
-
-}  // namespace
 
 void kitLearnOpaque(KitPixels& p) {
   uint32_t all = 0xFF000000u;
@@ -117,7 +86,7 @@ bool kitStoreOpaque(KitPixels& p) {
 
 bool kitGraphView(const KitGraph& g, KitView& out) {
   kitFlushDraws();
-  if (!viewOf(g, out)) return false;
+  if (!kitViewOfGraph(g, out)) return false;
   kitStoreChanged(*g.pixels);
   return true;
 }
@@ -127,34 +96,15 @@ bool kitGraphView(int32_t graph, KitView& out) {
   return writableView(graph, out);
 }
 
-namespace {
-
-inline __attribute__((always_inline)) bool drawSourceView(int32_t graph, KitView& out) {
-  if (graph == kKitBackBuffer) return viewOf(graph, out);
-  KitGraph* g = kitGraphOf(graph);
-  if (!g || !viewOf(*g, out)) return false;
-  // Alpha 255 throughout draws as a graph without alpha: the same pixels.
-  if (out.alpha && kitStoreOpaque(*g->pixels)) out.alpha = false;
-  return true;
-}
-
-inline __attribute__((always_inline)) bool drawTargetView(KitView& out) {
-  // The back buffer, the usual target, needs no handle lookup.
-  const int32_t target = kitDrawState().target;
-  if (target == kKitBackBuffer) return viewOf(target, out);
-  return writableView(kitGetDrawTarget(), out);
-}
-
-}  // namespace
-
-// Both views in one call: every draw takes them.
-bool kitDrawViews(int32_t graph, KitView& source, KitView& target) {
-  return drawSourceView(graph, source) && drawTargetView(target);
+KitView kitDrawTargetGraphView() {
+  KitView view;
+  if (!writableView(kitGetDrawTarget(), view)) view.base = nullptr;
+  return view;
 }
 
 KitPixels& kitBackBufferPixels() {
   kitFlushDraws();
-  return backBuffer();
+  return kitCurrentBackBuffer();
 }
 
 void kitResetDrawingForScreen() {

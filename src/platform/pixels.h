@@ -91,9 +91,7 @@ KitPixels& kitBackBufferPixels();
 // The view of the current drawing target; false when it was released.
 bool kitTargetView(KitView& out);
 // These views finish the recorded draws first (see draw_batch.h); the
-// draws that are recorded take theirs without: the source graph's and the
-// current target's, false when either is bad or empty.
-bool kitDrawViews(int32_t graph, KitView& source, KitView& target);
+// draws that are recorded take theirs without (draw_views.h).
 
 // Clears the back buffer to black and points drawing back at it.
 void kitResetDrawingForScreen();

@@ -15,9 +15,10 @@ class KitRecordStore {
   bool full() const { return size_ >= Capacity; }
   // The writer only; the store must not be full.
   T& append() {
-    std::unique_ptr<T[]>& chunk = chunks_[size_ >> ChunkBits];
-    if (!chunk) chunk = std::make_unique<T[]>(kChunk);
-    return chunk[size_++ & (kChunk - 1)];
+    const uint32_t at = size_++;
+    T* chunk = chunks_[at >> ChunkBits].get();
+    if (!chunk) [[unlikely]] chunk = addChunk(at >> ChunkBits);
+    return chunk[at & (kChunk - 1)];
   }
   // Empties the store; only while no reader holds a record.
   void clear() { size_ = 0; }
@@ -25,6 +26,11 @@ class KitRecordStore {
 
  private:
   static constexpr uint32_t kChunk = uint32_t{1} << ChunkBits;
+  // Out of line: a store grows only in its first frames.
+  __attribute__((noinline)) T* addChunk(uint32_t i) {
+    chunks_[i] = std::make_unique<T[]>(kChunk);
+    return chunks_[i].get();
+  }
   // The readers' words and the writer's on lines of their own: a count
   // written on every append would otherwise take the chunk table's line
   // from every reader.

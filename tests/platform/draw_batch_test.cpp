@@ -206,6 +206,65 @@ TEST_F(DrawBatchTest, DrawsAfterAPauseAreStillReplayed) {
   EXPECT_EQ(frame(true), serial);
 }
 
+// Recorded draws reaching the far edge of the widest target a graph may
+// have, mirrored and not, full width and a few columns: replayed whole.
+TEST_F(DrawBatchTest, DrawsAtTheFarEdgeOfTheWidestTargetReplayWhole) {
+  auto frame = [](int threads) {
+    kitSetDrawThreads(threads);
+    std::mt19937 rng(13);
+    const int32_t canvas = kitMakeDrawableGraph(kKitMaxImageSide, 24, 0);
+    const int32_t strip = noiseGraph(rng, kKitMaxImageSide, 4, true);
+    const int32_t chip = noiseGraph(rng, 16, 16, true);
+    EXPECT_EQ(kitSetDrawTarget(canvas), 0);
+    kitSetBlendMode(1, 255);
+    kitDrawGraph(0, 2, strip, 1);
+    kitDrawGraph(kKitMaxImageSide - 16, 6, chip, 1);
+    kitDrawGraph(kKitMaxImageSide - 5, 9, chip, 1);
+    kitDrawGraphRect(kKitMaxImageSide - 12, 12, 0, 0, 16, 10, chip, 1, 1, 0);
+    kitDrawGraphRect(kKitMaxImageSide - 9, 20, 3, 2, 16, 16, chip, 0, 1, 1);
+    kitSetDrawTarget(-2);
+    kitSetBlendMode(0, 255);
+    KitView v;
+    EXPECT_TRUE(kitGraphView(canvas, v));
+    std::vector<uint32_t> px;
+    for (int y = 0; y < v.height; ++y) px.insert(px.end(), v.row(y), v.row(y) + v.width);
+    kitDeleteAllGraphs();
+    return px;
+  };
+  const std::vector<uint32_t> serial = frame(1);
+  EXPECT_EQ(frame(4), serial);
+}
+
+// A source sharing the target's store (a graph drawn into a view of
+// itself) is drawn at once, after what was recorded before it.
+TEST_F(DrawBatchTest, ASourceSharingTheTargetsStoreIsDrawnAtOnce) {
+  auto frame = [](int threads) {
+    kitSetDrawThreads(threads);
+    std::mt19937 rng(14);
+    const int32_t canvas = kitMakeDrawableGraph(64, 64, 0);
+    const int32_t chip = noiseGraph(rng, 16, 16, true);
+    const int32_t corner = kitDeriveGraph(0, 0, 24, 24, canvas);
+    const int32_t far = kitDeriveGraph(40, 40, 24, 24, canvas);
+    EXPECT_EQ(kitSetDrawTarget(canvas), 0);
+    kitSetBlendMode(1, 255);
+    for (int i = 0; i < 12; ++i) kitDrawGraph(i * 5, i * 4, chip, 1);
+    kitDrawGraph(8, 8, corner, 0);
+    EXPECT_FALSE(kitDrawsPending) << "an overlapping source is drawn at once";
+    kitDrawGraph(3, 30, far, 1);
+    EXPECT_FALSE(kitDrawsPending);
+    kitDrawGraph(30, 2, chip, 1);
+    kitSetDrawTarget(-2);
+    kitSetBlendMode(0, 255);
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) px.push_back(kitGetGraphPixel(canvas, x, y));
+    kitDeleteAllGraphs();
+    return px;
+  };
+  const std::vector<uint32_t> serial = frame(1);
+  EXPECT_EQ(frame(4), serial);
+}
+
 // A program that ends with draws still recorded: the workers must not go
 // on drawing into a back buffer the ending program has freed.
 TEST(DrawBatchExit, EndingWithRecordedDrawsIsClean) {

@@ -202,6 +202,34 @@ std::vector<KernelCase> kernelCases() {
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, BlendKernelTest, ::testing::ValuesIn(kernelCases()));
 
+// Chips and sprites drawn at once on one thread, not recorded: widths of
+// whole eights go straight to the widest kernel that serves them, other
+// widths through the rectangle form, under every mode.
+TEST_F(FastPathTest, ChipsDrawnAtOnceMatchTheScalarKernel) {
+  kitSetDrawThreads(1);
+  const int32_t target = bigTarget(false);
+  const int32_t graph = randomGraph(rng_, 257, 181, true);
+  const int32_t sprite = spriteGraph(rng_, 291, 40);
+  for (int mode : {0, 1, 2, 3, 4, 10, 11})
+    for (int param : {255, 200})
+      for (bool bright : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode << ", parameter " << param << ", bright " << bright);
+        kitSetBlendMode(mode, param);
+        kitSetDrawBrightness(bright ? 200 : 255, 255, bright ? 37 : 255);
+        expectSameAsReference(target, [&] {
+          int x = 1;
+          for (int w : {8, 16, 24, 32, 40, 64, 48, 7, 33}) {
+            kitDrawGraphRect(x, 3, 5, 9, w, 16, graph, 1, 0, 0);
+            kitDrawGraphRect(x, 40, 20 + w, 3, w, 32, sprite, 1, 0, 0);
+            kitDrawGraphRect(x, 80, 11, 30, w, 8, graph, 0, 0, 0);
+            x += w + 3;
+          }
+        });
+      }
+  kitSetBlendMode(0, 255);
+  kitSetDrawBrightness(255, 255, 255);
+}
+
 // Rotations, stretches and quads whose rows run off the graph on either
 // side, at exact quarter turns (steps of zero) and at angles and rates
 // that put the edges of the in-graph run on every sub-pixel phase.

@@ -36,6 +36,18 @@ TEST(Handles, StaleAndUnknownHandlesAreRefused) {
   for (int32_t bad : {0, -1, -12345, INT32_MAX}) EXPECT_EQ(kitReleaseHandle(bad), -1) << bad;
 }
 
+// Lookups take no lock and test no sign: handles that can never be given
+// out, the back buffer's -2 among them, find nothing whatever the type.
+TEST(Handles, LookupsOfImpossibleHandlesFindNothing) {
+  int alive = 0;
+  const int32_t live = kitNewHandle(KitHandleType::Graph, std::make_unique<Counted>(&alive));
+  for (int32_t bad : {0, -1, -2, -4096, -live, INT32_MIN, INT32_MAX, live | INT32_MIN})
+    for (KitHandleType type : {KitHandleType::Graph, KitHandleType::Font, KitHandleType::Custom})
+      EXPECT_EQ(kitHandleObject(bad, type), nullptr) << bad << " as type " << static_cast<int>(type);
+  EXPECT_NE(kitHandleObject(live, KitHandleType::Graph), nullptr);
+  EXPECT_EQ(kitReleaseHandle(live), 0);
+}
+
 TEST(Handles, LookupChecksTheType) {
   int alive = 0;
   int32_t h = kitNewHandle(KitHandleType::Mask, std::make_unique<Counted>(&alive));
