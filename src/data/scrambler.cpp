@@ -414,19 +414,20 @@ constexpr size_t kBytesPerPart = size_t{2} << 20;
 constexpr unsigned kMostParts = 4;
 
 // The whole 640-byte units of [start, end) split into parts of about
-// equal size, each unscrambled by its own thread with the streams started
-// at its first key. Returns the bytes done.
-size_t applyThreeStreamsInParts(uint8_t* bytes, size_t start, size_t end, const uint8_t* seeds, bool wantBefore,
-                                RangeSums& sums) {
+// equal size, each unscrambled by its own thread (when `threads` allows)
+// with the streams started at its first key; `start` lies `rangeOffset`
+// bytes into the streams' range. Returns the bytes done.
+size_t applyThreeStreamsInParts(uint8_t* bytes, size_t start, size_t end, size_t rangeOffset, const uint8_t* seeds,
+                                bool wantBefore, bool threads, RangeSums& sums) {
   const size_t units = (end - start) / kFusedUnit;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t parts =
-      std::max<size_t>(1, std::min<size_t>({(end - start) / kBytesPerPart, cores, kMostParts}));
+      threads ? std::max<size_t>(1, std::min<size_t>({(end - start) / kBytesPerPart, cores, kMostParts})) : 1;
   std::vector<RangeSums> partSums(parts);
   auto work = [&](size_t part) {
     const size_t first = start + units * part / parts * kFusedUnit;
     const size_t last = start + units * (part + 1) / parts * kFusedUnit;
-    const size_t offset = first - start;
+    const size_t offset = rangeOffset + (first - start);
     KeyStream three[3] = {KeyStream(seeds[0], offset), KeyStream(seeds[1], offset / 2),
                           KeyStream(seeds[2], offset / 5)};
     applyThreeStreamsAvx512(bytes, first, last, three, wantBefore, partSums[part]);
@@ -449,17 +450,49 @@ size_t applyThreeStreamsInParts(uint8_t* bytes, size_t start, size_t end, const 
   return units * kFusedUnit;
 }
 #endif
-RangeSums applyStreams(uint8_t* bytes, size_t start, size_t end, int seedCount, const uint8_t* seeds,
-                       bool wantBefore) {
-  std::optional<KeyStream> streams[3];
-  for (int k = 0; k < seedCount; ++k) streams[k].emplace(seeds[k]);
-  alignas(32) uint8_t key[kBlockBytes];
+
+// Every stride divides this: from a range offset that it divides, each
+// stream's next byte is the first byte.
+constexpr size_t kStrideCycle = 10;
+static_assert(kStrideCycle % format::kScrambleStrides[0] == 0 && kStrideCycle % format::kScrambleStrides[1] == 0 &&
+              kStrideCycle % format::kScrambleStrides[2] == 0 && kBlockBytes % kStrideCycle == 0);
+
+// The bytes of [start, end) whose range offsets come before the next
+// multiple of kStrideCycle, key by key (a piece that begins mid-cycle has
+// at most nine). Returns where the rest begins.
+size_t applyStreamsToCycleStart(uint8_t* bytes, size_t start, size_t end, size_t rangeOffset, int seedCount,
+                                const uint8_t* seeds, bool wantBefore, RangeSums& sums) {
+  const size_t head = std::min(end - start, (kStrideCycle - rangeOffset % kStrideCycle) % kStrideCycle);
+  if (wantBefore) sums.before = static_cast<uint8_t>(sums.before + sumOf(bytes + start, head));
+  for (int k = 0; k < seedCount; ++k) {
+    const auto stride = static_cast<size_t>(format::kScrambleStrides[k]);
+    for (size_t i = 0; i < head; ++i) {
+      const size_t offset = rangeOffset + i;
+      if (offset % stride != 0) continue;
+      // Key n comes from the state n + 1 steps after the seed.
+      bytes[start + i] ^= keyByte(stepsAhead(offset / stride + 1).apply(seeds[k]));
+    }
+  }
+  sums.after = static_cast<uint8_t>(sums.after + sumOf(bytes + start, head));
+  return start + head;
+}
+
+// `start` lies `rangeOffset` bytes into the range the streams begin at.
+RangeSums applyStreams(uint8_t* bytes, size_t start, size_t end, size_t rangeOffset, int seedCount,
+                       const uint8_t* seeds, bool wantBefore, bool threads) {
   RangeSums sums;
+  const size_t aligned = applyStreamsToCycleStart(bytes, start, end, rangeOffset, seedCount, seeds, wantBefore, sums);
+  rangeOffset += aligned - start;
+  start = aligned;
+  std::optional<KeyStream> streams[3];
+  for (int k = 0; k < seedCount; ++k)
+    streams[k].emplace(seeds[k], rangeOffset / static_cast<size_t>(format::kScrambleStrides[k]));
+  alignas(32) uint8_t key[kBlockBytes];
 #ifdef KOVA_SCRAMBLE_AVX2
   if (seedCount == 3 && kernelInUse() == ScramblerKernel::avx512) {
-    const size_t done = applyThreeStreamsInParts(bytes, start, end, seeds, wantBefore, sums);
+    const size_t done = applyThreeStreamsInParts(bytes, start, end, rangeOffset, seeds, wantBefore, threads, sums);
     for (int k = 0; k < 3; ++k)
-      streams[k].emplace(seeds[k], done / static_cast<size_t>(format::kScrambleStrides[k]));
+      streams[k].emplace(seeds[k], (rangeOffset + done) / static_cast<size_t>(format::kScrambleStrides[k]));
     start += done;
   }
 #endif
@@ -513,6 +546,20 @@ void forgetUnscrambledRange() { lastUnscrambled = UnscrambledRange{}; }
 
 void setScramblerKernelLimit(ScramblerKernel widest) { kernelLimit = widest; }
 
+uint8_t unscramblePiece(std::span<uint8_t> buffer, size_t rangeStart, size_t pieceStart, size_t pieceEnd,
+                        int seedCount, const uint8_t* seeds) {
+  seedCount = std::clamp(seedCount, 0, 3);
+  pieceEnd = std::min(pieceEnd, buffer.size());
+  pieceStart = std::max(pieceStart, rangeStart);
+  if (pieceStart >= pieceEnd) return 0;
+  return applyStreams(buffer.data(), pieceStart, pieceEnd, pieceStart - rangeStart, seedCount, seeds, false, false)
+      .after;
+}
+
+void noteUnscrambledRange(std::span<const uint8_t> buffer, size_t start, size_t end, uint8_t sum) {
+  lastUnscrambled = UnscrambledRange{buffer.data(), buffer.size(), start, end, sum};
+}
+
 uint8_t dataChecksum(std::span<const uint8_t> buffer, size_t start, size_t end) {
   if (end > buffer.size()) end = buffer.size();
   if (start >= end) return 0;
@@ -542,7 +589,7 @@ bool scrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int s
                      : dataChecksum(buffer, start, end);
     if (checkMode < 0) checks[0] = sumAfter;
   } else {
-    const RangeSums sums = applyStreams(buffer.data(), start, end, seedCount, seeds, checkMode < 0);
+    const RangeSums sums = applyStreams(buffer.data(), start, end, 0, seedCount, seeds, checkMode < 0, true);
     if (checkMode < 0) checks[0] = sums.before;
     sumAfter = sums.after;
     if (checkMode == 0) lastUnscrambled = UnscrambledRange{buffer.data(), buffer.size(), start, end, sums.after};
