@@ -214,7 +214,11 @@ class KeyStream {
     __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline __m512i next() {
       const __m512i low = _mm512_permutex2var_epi8(state[0], gather, state[1]);
       const __m512i high = _mm512_permutex2var_epi8(state[2], gather, state[3]);
-      for (__m512i& s : state) s = _mm512_add_epi32(_mm512_mullo_epi32(s, multiplier), increment);
+      // Spelled out so the four stay in registers.
+      state[0] = _mm512_add_epi32(_mm512_mullo_epi32(state[0], multiplier), increment);
+      state[1] = _mm512_add_epi32(_mm512_mullo_epi32(state[1], multiplier), increment);
+      state[2] = _mm512_add_epi32(_mm512_mullo_epi32(state[2], multiplier), increment);
+      state[3] = _mm512_add_epi32(_mm512_mullo_epi32(state[3], multiplier), increment);
       return _mm512_mask_blend_epi8(0xFFFFFFFF00000000ull, low, high);
     }
   };
@@ -373,12 +377,23 @@ constexpr size_t kFusedUnit = 640;
 static_assert(format::kScrambleStrides[0] == 1 && format::kScrambleStrides[1] == 2 &&
               format::kScrambleStrides[2] == 5);
 
+template <bool wantBefore>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t applyThreeStreamsAvx512(
-    uint8_t* bytes, size_t start, size_t end, KeyStream (&streams)[3], bool wantBefore, RangeSums& sums) {
+    uint8_t* bytes, size_t start, size_t end, KeyStream (&streams)[3], RangeSums& sums) {
   const size_t units = (end - start) / kFusedUnit;
   KeyStream::Lanes512 every = streams[0].loadLanes512();
   KeyStream::Lanes512 second = streams[1].loadLanes512();
   KeyStream::Lanes512 fifth = streams[2].loadLanes512();
+  // The masks as locals: the stores to the bytes cannot reach them, so
+  // they stay in registers instead of being loaded again after each.
+  const __m512i secondSpread[2] = {_mm512_load_si512(kSpreadMasks.second[0]),
+                                   _mm512_load_si512(kSpreadMasks.second[1])};
+  __m512i fifthSpread[5];
+  __mmask64 fifthMask[5];
+  for (size_t m = 0; m < 5; ++m) {
+    fifthSpread[m] = _mm512_load_si512(kSpreadMasks.fifth[m]);
+    fifthMask[m] = kSpreadMasks.fifthMask[m];
+  }
   const __m512i zero = _mm512_setzero_si512();
   __m512i before = zero;
   __m512i after = zero;
@@ -386,15 +401,17 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t applyThreeStreamsA
   __m512i fifthKeys = zero;
   uint8_t* p = bytes + start;
   for (size_t u = 0; u < units; ++u) {
+    // Unrolled, the chunk number is known in each copy: which streams
+    // advance and which spreading masks apply cost nothing at run time.
+#pragma GCC unroll 10
     for (size_t c = 0; c < 10; ++c, p += 64) {
       if (c % 2 == 0) secondKeys = second.next();
       if (c % 5 == 0) fifthKeys = fifth.next();
-      const __m512i spreadSecond = _mm512_maskz_permutexvar_epi8(
-          0x5555555555555555ull, _mm512_load_si512(kSpreadMasks.second[c % 2]), secondKeys);
-      const __m512i spreadFifth = _mm512_maskz_permutexvar_epi8(
-          kSpreadMasks.fifthMask[c % 5], _mm512_load_si512(kSpreadMasks.fifth[c % 5]), fifthKeys);
+      const __m512i spreadSecond =
+          _mm512_maskz_permutexvar_epi8(0x5555555555555555ull, secondSpread[c % 2], secondKeys);
+      const __m512i spreadFifth = _mm512_maskz_permutexvar_epi8(fifthMask[c % 5], fifthSpread[c % 5], fifthKeys);
       const __m512i data = _mm512_loadu_si512(p);
-      if (wantBefore) before = _mm512_add_epi64(before, _mm512_sad_epu8(data, zero));
+      if constexpr (wantBefore) before = _mm512_add_epi64(before, _mm512_sad_epu8(data, zero));
       const __m512i mixed =
           _mm512_xor_si512(_mm512_ternarylogic_epi32(data, every.next(), spreadSecond, 0x96), spreadFifth);
       _mm512_storeu_si512(p, mixed);
@@ -430,7 +447,10 @@ size_t applyThreeStreamsInParts(uint8_t* bytes, size_t start, size_t end, size_t
     const size_t offset = rangeOffset + (first - start);
     KeyStream three[3] = {KeyStream(seeds[0], offset), KeyStream(seeds[1], offset / 2),
                           KeyStream(seeds[2], offset / 5)};
-    applyThreeStreamsAvx512(bytes, first, last, three, wantBefore, partSums[part]);
+    if (wantBefore)
+      applyThreeStreamsAvx512<true>(bytes, first, last, three, partSums[part]);
+    else
+      applyThreeStreamsAvx512<false>(bytes, first, last, three, partSums[part]);
   };
   std::vector<std::thread> helpers;
   for (size_t part = 1; part < parts; ++part) {
