@@ -97,7 +97,8 @@ void startHelpers(const std::shared_ptr<ChunkedRead> &read, unsigned count) {
     return;
   try {
     std::thread([read, count] {
-      startHelpers(read, count - 1);
+      // A helper that comes late finds nothing left, and starts no other.
+      if (read->next.load(std::memory_order_relaxed) < read->chunks) startHelpers(read, count - 1);
       read->work();
     }).detach();
   } catch (const std::system_error &) {
