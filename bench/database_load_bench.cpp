@@ -197,8 +197,10 @@ void BM_UnscrambleDatabaseBytes(benchmark::State& state) {
 BENCHMARK(BM_UnscrambleDatabaseBytes)->Unit(benchmark::kMillisecond);
 
 // The same on one thread, a piece at a time as a load does it: the key
-// generator's own speed.
+// generator's own speed, with the widest generator the processor has and
+// with the AVX2 one that processors without AVX-512 use.
 void BM_UnscrambleDatabaseBytesOneThread(benchmark::State& state) {
+  setScramblerKernelLimit(static_cast<ScramblerKernel>(state.range(0)));
   DatabaseFixture& f = fixture();
   std::vector<uint8_t> bytes = f.dat;
   const uint8_t seeds[3] = {0x5A, 0xC3, 0x17};
@@ -209,8 +211,12 @@ void BM_UnscrambleDatabaseBytesOneThread(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   reportBesideCopy(state, clock.secondsPerIteration(state), bytes.size());
+  setScramblerKernelLimit(ScramblerKernel::avx512);
 }
-BENCHMARK(BM_UnscrambleDatabaseBytesOneThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnscrambleDatabaseBytesOneThread)
+    ->Arg(static_cast<int>(ScramblerKernel::avx512))
+    ->Arg(static_cast<int>(ScramblerKernel::avx2))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CopyDatabaseBytes(benchmark::State& state) {
   DatabaseFixture& f = fixture();

@@ -173,6 +173,8 @@ class KeyStream {
     const __m256i low = _mm256_set1_epi16(0xFF);
     constexpr int kShift = 16 + format::kScrambleShift;
     for (size_t done = 0; done < count; done += kLanes) {
+      // Unrolled so the states stay in registers.
+#pragma GCC unroll 2
       for (size_t g = 0; g < kVectors; g += 4) {
         const __m256i a =
             _mm256_packus_epi32(_mm256_srli_epi32(state[g], kShift), _mm256_srli_epi32(state[g + 1], kShift));
@@ -181,7 +183,9 @@ class KeyStream {
         const __m256i bytes = _mm256_packus_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(key + done + 8 * g), bytes);
       }
-      for (__m256i& s : state) s = _mm256_add_epi32(_mm256_mullo_epi32(s, multiplier), increment);
+#pragma GCC unroll 8
+      for (size_t v = 0; v < kVectors; ++v)
+        state[v] = _mm256_add_epi32(_mm256_mullo_epi32(state[v], multiplier), increment);
     }
     for (size_t v = 0; v < kVectors; ++v) _mm256_store_si256(reinterpret_cast<__m256i*>(packed[v]), state[v]);
     for (size_t v = 0; v < kVectors; ++v)
