@@ -258,15 +258,27 @@ constexpr size_t kBlockBytes = 320 * 32;
 static_assert(kBlockBytes % (kLanes * 5 * 2) == 0);
 
 #ifdef KOVA_SCRAMBLE_AVX2
+// Thirty-two bytes at a time from `i` on; moves `i` past them.
+__attribute__((target("avx2"))) uint64_t sumWide(const uint8_t* p, size_t count, size_t& i) {
+  __m256i total = _mm256_setzero_si256();
+  const __m256i zero = _mm256_setzero_si256();
+  for (; i + 32 <= count; i += 32)
+    total = _mm256_add_epi64(total, _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)), zero));
+  alignas(32) uint64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), total);
+  return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+}
+
 // Sums modulo 256 may be taken in any order: sixteen bytes at a time into
-// two wide sums.
+// two wide sums (thirty-two with AVX2).
 uint8_t sumOf(const uint8_t* p, size_t count) {
   __m128i total = _mm_setzero_si128();
   const __m128i zero = _mm_setzero_si128();
   size_t i = 0;
+  const uint64_t wide = kernelInUse() >= ScramblerKernel::avx2 ? sumWide(p, count, i) : 0;
   for (; i + 16 <= count; i += 16)
     total = _mm_add_epi64(total, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero));
-  uint64_t sum = static_cast<uint64_t>(_mm_cvtsi128_si64(total)) +
+  uint64_t sum = wide + static_cast<uint64_t>(_mm_cvtsi128_si64(total)) +
                  static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
   for (; i < count; ++i) sum += p[i];
   return static_cast<uint8_t>(sum);
@@ -280,9 +292,34 @@ uint8_t sumOf(const uint8_t* p, size_t count) {
 #endif
 
 #ifdef KOVA_SCRAMBLE_AVX2
+// With AVX2, thirty-two bytes at a time from `j` on; moves `j` past them.
+__attribute__((target("avx2"))) void xorEveryByteWide(uint8_t* block, const uint8_t* key, size_t length,
+                                                       size_t& j) {
+  for (; j + 32 <= length; j += 32) {
+    const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + j));
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key + j));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + j), _mm256_xor_si256(data, k));
+  }
+}
+// Sixteen keys widened to sixteen 16-bit words put each key on an even
+// byte of thirty-two.
+__attribute__((target("avx2"))) void xorEverySecondByteWide(uint8_t* block, const uint8_t* key, size_t length,
+                                                             size_t& j) {
+  for (; j + 64 <= length; j += 64) {
+    for (size_t half = 0; half < 2; ++half) {
+      const auto* keys = reinterpret_cast<const __m128i*>(key + j / 2 + 16 * half);
+      const __m256i k = _mm256_cvtepu8_epi16(_mm_loadu_si128(keys));
+      uint8_t* at = block + j + 32 * half;
+      const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_xor_si256(data, k));
+    }
+  }
+}
+
 // Sixteen bytes at a time (SSE2 is part of every x86-64 processor).
 void xorEveryByte(uint8_t* block, const uint8_t* key, size_t length) {
   size_t j = 0;
+  if (kernelInUse() >= ScramblerKernel::avx2) xorEveryByteWide(block, key, length, j);
   for (; j + 16 <= length; j += 16) {
     const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + j));
     const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(key + j));
@@ -293,6 +330,7 @@ void xorEveryByte(uint8_t* block, const uint8_t* key, size_t length) {
 // Key j goes to byte 2j: interleaving the keys with zeros spreads them.
 void xorEverySecondByte(uint8_t* block, const uint8_t* key, size_t length) {
   size_t j = 0;
+  if (kernelInUse() >= ScramblerKernel::avx2) xorEverySecondByteWide(block, key, length, j);
   const __m128i zero = _mm_setzero_si128();
   for (; j + 32 <= length; j += 32) {
     const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(key + j / 2));
