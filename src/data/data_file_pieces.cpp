@@ -20,10 +20,9 @@ using FileBytes = decltype(DataFileBuffer::bytes);
 
 constexpr unsigned kMostHelpers = 3;
 
-bool isScrambled(const DataFileScrambling &scrambling) {
+bool isScrambled(const DataFileScrambling& scrambling) {
   for (int k = 0; k < std::min(scrambling.seedCount, 3); ++k)
-    if (scrambling.seeds[k] != 0)
-      return true;
+    if (scrambling.seeds[k] != 0) return true;
   return false;
 }
 
@@ -33,8 +32,8 @@ bool isScrambled(const DataFileScrambling &scrambling) {
 // the caller never waits for a helper that has claimed nothing. The
 // record is shared with the helpers, which may outlive the read.
 struct ChunkedRead {
-  FileStream *stream = nullptr;
-  uint8_t *bytes = nullptr;
+  FileStream* stream = nullptr;
+  uint8_t* bytes = nullptr;
   size_t size = 0;
   DataFileScrambling scrambling;
   bool unscramble = false;
@@ -44,9 +43,7 @@ struct ChunkedRead {
   std::atomic<size_t> next{0};
   std::atomic<size_t> finished{0};
 
-  size_t chunkEnd(size_t chunk) const {
-    return std::min(size, (chunk + 1) * kDataFileChunkBytes);
-  }
+  size_t chunkEnd(size_t chunk) const { return std::min(size, (chunk + 1) * kDataFileChunkBytes); }
 
   void readChunk(size_t chunk) {
     const size_t begin = chunk * kDataFileChunkBytes;
@@ -55,17 +52,13 @@ struct ChunkedRead {
     size_t at = begin;
     while (at < end) {
       const size_t wanted = std::min(kDataFilePieceBytes, end - at);
-      const int64_t read = stream->readAt(
-          bytes + at, static_cast<int64_t>(wanted), static_cast<int64_t>(at));
+      const int64_t read = stream->readAt(bytes + at, static_cast<int64_t>(wanted), static_cast<int64_t>(at));
       const size_t piece = read > 0 ? static_cast<size_t>(read) : 0;
       if (unscramble && piece > 0)
-        sum = static_cast<uint8_t>(
-            sum + unscramblePiece(std::span<uint8_t>(bytes, size),
-                                  scrambling.start, at, at + piece,
-                                  scrambling.seedCount, scrambling.seeds));
+        sum = static_cast<uint8_t>(sum + unscramblePiece(std::span<uint8_t>(bytes, size), scrambling.start, at,
+                                                         at + piece, scrambling.seedCount, scrambling.seeds));
       at += piece;
-      if (piece < wanted)
-        break;
+      if (piece < wanted) break;
     }
     got[chunk] = at - begin;
     sums[chunk] = sum;
@@ -75,11 +68,9 @@ struct ChunkedRead {
   void work() {
     for (;;) {
       const size_t chunk = next.fetch_add(1, std::memory_order_relaxed);
-      if (chunk >= chunks)
-        return;
+      if (chunk >= chunks) return;
       readChunk(chunk);
-      if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks)
-        finished.notify_all();
+      if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) finished.notify_all();
     }
   }
 
@@ -92,16 +83,15 @@ struct ChunkedRead {
 
 // Starts `count` helpers, each starting the next before it works, so the
 // caller pays for one thread start only.
-void startHelpers(const std::shared_ptr<ChunkedRead> &read, unsigned count) {
-  if (count == 0)
-    return;
+void startHelpers(const std::shared_ptr<ChunkedRead>& read, unsigned count) {
+  if (count == 0) return;
   try {
     std::thread([read, count] {
       // A helper that comes late finds nothing left, and starts no other.
       if (read->next.load(std::memory_order_relaxed) < read->chunks) startHelpers(read, count - 1);
       read->work();
     }).detach();
-  } catch (const std::system_error &) {
+  } catch (const std::system_error&) {
     // No thread to be had: the threads already reading take every chunk.
   }
 }
@@ -112,21 +102,15 @@ void startHelpers(const std::shared_ptr<ChunkedRead> &read, unsigned count) {
 int helperSetting = -1;
 
 unsigned helpersFor(size_t size, size_t chunks) {
-  if (size < kDataFileThreadedFrom)
-    return 0;
-  const unsigned idle = helperSetting >= 0
-                            ? static_cast<unsigned>(helperSetting) + 1
-                            : kitIdleCores();
-  return idle <= 1 ? 0
-                   : static_cast<unsigned>(std::min<size_t>(
-                         {idle - 1, kMostHelpers, chunks - 1}));
+  if (size < kDataFileThreadedFrom) return 0;
+  const unsigned idle = helperSetting >= 0 ? static_cast<unsigned>(helperSetting) + 1 : kitIdleCores();
+  return idle <= 1 ? 0 : static_cast<unsigned>(std::min<size_t>({idle - 1, kMostHelpers, chunks - 1}));
 }
 
 // Reads [0, size) of a stream that reads at offsets; returns the bytes
 // that came in order, and the sum of the unscrambled ones among them.
-size_t readInChunks(FileStream &stream, FileBytes &bytes,
-                    const DataFileScrambling &scrambling, bool unscramble,
-                    uint8_t &sum) {
+size_t readInChunks(FileStream& stream, FileBytes& bytes, const DataFileScrambling& scrambling, bool unscramble,
+                    uint8_t& sum) {
   auto read = std::make_shared<ChunkedRead>();
   read->stream = &stream;
   read->bytes = bytes.data();
@@ -144,8 +128,7 @@ size_t readInChunks(FileStream &stream, FileBytes &bytes,
   for (size_t chunk = 0; chunk < read->chunks; ++chunk) {
     length += read->got[chunk];
     sum = static_cast<uint8_t>(sum + read->sums[chunk]);
-    if (length < read->chunkEnd(chunk))
-      break;
+    if (length < read->chunkEnd(chunk)) break;
   }
   return length;
 }
@@ -156,22 +139,19 @@ struct HandleRelease {
   ~HandleRelease() { kitReleaseHandle(handle); }
 };
 
-} // namespace
+}  // namespace
 
 void setDataFileReadHelpers(int helpers) { helperSetting = helpers; }
 
-bool loadScrambledDataFile(const std::string &path, DataFileBuffer &buffer,
-                           DataFileScramblingOf scramblingOf) {
+bool loadScrambledDataFile(const std::string& path, DataFileBuffer& buffer, DataFileScramblingOf scramblingOf) {
   forgetUnscrambledRange();
   const int32_t handle = fileOpen(path);
-  if (handle == 0)
-    return false;
+  if (handle == 0) return false;
   HandleRelease release{handle};
-  FileStream *stream = fileStreamOf(handle);
+  FileStream* stream = fileStreamOf(handle);
   const int64_t size = stream ? stream->size() : -1;
   // Files are addressed with 32-bit offsets; anything larger is no data file.
-  if (size < 0 || size > std::numeric_limits<int32_t>::max())
-    return false;
+  if (size < 0 || size > std::numeric_limits<int32_t>::max()) return false;
   FileBytes bytes(static_cast<size_t>(size));
 
   DataFileScrambling scrambling;
@@ -179,10 +159,7 @@ bool loadScrambledDataFile(const std::string &path, DataFileBuffer &buffer,
     DataFileBuffer head;
     head.bytes.resize(std::min(bytes.size(), kDataFileHeadBytes));
     const int64_t got =
-        head.bytes.empty()
-            ? 0
-            : stream->readAt(head.bytes.data(),
-                             static_cast<int64_t>(head.size()), 0);
+        head.bytes.empty() ? 0 : stream->readAt(head.bytes.data(), static_cast<int64_t>(head.size()), 0);
     head.bytes.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
     scrambling = scramblingOf(head);
   }
@@ -191,8 +168,7 @@ bool loadScrambledDataFile(const std::string &path, DataFileBuffer &buffer,
     // A stream that reads only in order (an archive member): one read,
     // then the unscramble, which keeps its sum itself.
     const int64_t got = bytes.empty() ? 0 : stream->read(bytes.data(), size);
-    if (got < 0)
-      return false;
+    if (got < 0) return false;
     bytes.resize(static_cast<size_t>(got));
     if (scramblingOf != nullptr) {
       DataFileBuffer whole;
@@ -201,8 +177,7 @@ bool loadScrambledDataFile(const std::string &path, DataFileBuffer &buffer,
       bytes = std::move(whole.bytes);
       if (isScrambled(scrambling)) {
         uint8_t checks[3] = {};
-        scrambleDataFile(bytes, scrambling.start, bytes.size(),
-                         scrambling.seedCount, scrambling.seeds, 0, checks,
+        scrambleDataFile(bytes, scrambling.start, bytes.size(), scrambling.seedCount, scrambling.seeds, 0, checks,
                          path);
       }
     }
@@ -210,8 +185,7 @@ bool loadScrambledDataFile(const std::string &path, DataFileBuffer &buffer,
     const bool unscramble = isScrambled(scrambling);
     uint8_t sum = 0;
     bytes.resize(readInChunks(*stream, bytes, scrambling, unscramble, sum));
-    if (unscramble && scrambling.start < bytes.size())
-      noteUnscrambledRange(bytes, scrambling.start, bytes.size(), sum);
+    if (unscramble && scrambling.start < bytes.size()) noteUnscrambledRange(bytes, scrambling.start, bytes.size(), sum);
   }
   buffer.bytes = std::move(bytes);
   buffer.position = 0;

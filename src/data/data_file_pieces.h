@@ -22,15 +22,14 @@ struct DataFileScrambling {
 // A reader's own test of its file's header: `head` holds the file's first
 // kDataFileHeadBytes bytes (all of a shorter file).
 inline constexpr size_t kDataFileHeadBytes = 64;
-using DataFileScramblingOf = DataFileScrambling (*)(const DataFileBuffer &head);
+using DataFileScramblingOf = DataFileScrambling (*)(const DataFileBuffer& head);
 
 // loadDataFile that also unscrambles the file as scramblingOf finds it,
 // without a check: the sum afterwards is kept for the reader's check of
 // the same bytes that follows (see forgetUnscrambledRange). A file that
 // turns out shorter than its size (it shrank, or a read failed part-way)
 // keeps the bytes before the first piece that came short.
-bool loadScrambledDataFile(const std::string &path, DataFileBuffer &buffer,
-                           DataFileScramblingOf scramblingOf);
+bool loadScrambledDataFile(const std::string& path, DataFileBuffer& buffer, DataFileScramblingOf scramblingOf);
 
 // Below this a file is read by the calling thread alone: starting a
 // thread costs more than it would save.
