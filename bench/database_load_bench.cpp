@@ -29,6 +29,7 @@
 
 #include "builder/database_writer.h"
 #include "core/globals.h"
+#include "data/data_file_pieces.h"
 #include "data/database_files.h"
 #include "data/database_model.h"
 #include "data/scrambler.h"
@@ -220,6 +221,28 @@ void BM_UnscrambleDatabaseBytes(benchmark::State& state) {
   reportBesideCopy(state, clock.secondsPerIteration(state), bytes.size());
 }
 BENCHMARK(BM_UnscrambleDatabaseBytes)->Unit(benchmark::kMillisecond);
+
+// The same on one thread, a piece at a time as a load does it: the key
+// generator's own speed, with the widest generator the processor has and
+// with the AVX2 one that processors without AVX-512 use.
+void BM_UnscrambleDatabaseBytesOneThread(benchmark::State& state) {
+  setScramblerKernelLimit(static_cast<ScramblerKernel>(state.range(0)));
+  DatabaseFixture& f = fixture();
+  std::vector<uint8_t> bytes = f.dat;
+  const uint8_t seeds[3] = {0x5A, 0xC3, 0x17};
+  LoopClock clock;
+  for (auto _ : state) {
+    for (size_t at = 10; at < bytes.size(); at += kDataFilePieceBytes)
+      benchmark::DoNotOptimize(unscramblePiece(bytes, 10, at, at + kDataFilePieceBytes, 3, seeds));
+    benchmark::ClobberMemory();
+  }
+  reportBesideCopy(state, clock.secondsPerIteration(state), bytes.size());
+  setScramblerKernelLimit(ScramblerKernel::avx512);
+}
+BENCHMARK(BM_UnscrambleDatabaseBytesOneThread)
+    ->Arg(static_cast<int>(ScramblerKernel::avx512))
+    ->Arg(static_cast<int>(ScramblerKernel::avx2))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CopyDatabaseBytes(benchmark::State& state) {
   DatabaseFixture& f = fixture();

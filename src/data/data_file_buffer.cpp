@@ -1,13 +1,11 @@
 #include "data/data_file_buffer.h"
 
 #include <cstring>
-#include <limits>
 
 #include "core/globals.h"
 #include "core/text_encoding.h"
-#include "data/file_layer.h"
+#include "data/data_file_pieces.h"
 #include "data/scrambler.h"
-#include "platform/handles.h"
 
 DataFileBuffer dataFileBuffer;
 
@@ -109,25 +107,7 @@ void DataFileBuffer::release() {
 }
 
 bool loadDataFile(const std::string& path, DataFileBuffer& buffer) {
-  forgetUnscrambledRange();
-  int32_t handle = fileOpen(path);
-  if (handle == 0) return false;
-  int64_t size = fileSizeOf(handle);
-  // Files are addressed with 32-bit offsets; anything larger is no data file.
-  if (size < 0 || size > std::numeric_limits<int32_t>::max()) {
-    kitReleaseHandle(handle);
-    return false;
-  }
-  std::vector<uint8_t, LargeBufferAllocator<uint8_t>> bytes(static_cast<size_t>(size));
-  int64_t got = bytes.empty() ? 0 : fileRead(bytes.data(), size, handle);
-  kitReleaseHandle(handle);
-  if (got < 0) return false;
-  // A file that shrank between the size and the read keeps its real length.
-  bytes.resize(static_cast<size_t>(got));
-  buffer.bytes = std::move(bytes);
-  buffer.position = 0;
-  buffer.overrun = false;
-  return true;
+  return loadScrambledDataFile(path, buffer, nullptr);
 }
 
 std::string gameTextToUtf8(const std::string& codePageText) {

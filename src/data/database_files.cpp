@@ -1,10 +1,13 @@
 #include "data/database_files.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "core/globals.h"
 #include "data/data_file_buffer.h"
+#include "data/data_file_pieces.h"
 #include "data/data_messages.h"
 #include "data/database_access.h"
 #include "data/format_constants.h"
@@ -37,6 +40,18 @@ size_t arenaBytesFor(size_t fileBytes) { return 3 * fileBytes + 4096; }
 // The arena of a ".project" file's lists of entry names: every name takes
 // at least four bytes of the file.
 size_t nameArenaBytesFor(size_t fileBytes) { return fileBytes / 4 * sizeof(DatabaseTextStore::Slot) + 4096; }
+
+// A file without the plain letters is scrambled from the version byte on,
+// with the seeds at bytes 0, 3 and 9.
+DataFileScrambling databaseScrambling(const DataFileBuffer& head) {
+  DataFileScrambling scrambling;
+  if (hasPlainLetters(head, kPlainLetterOffsets, format::kKindMap)) return scrambling;
+  const HeaderBytes seeds = headerBytes(head, 0, 3, 9);
+  scrambling.start = kVersionOffset;
+  scrambling.seedCount = 3;
+  std::copy(std::begin(seeds.values), std::end(seeds.values), scrambling.seeds);
+  return scrambling;
+}
 
 // Fewest bytes of a definition: its name, two counts and its memo.
 constexpr int64_t kMinDefinitionBytes = 16;
@@ -226,7 +241,7 @@ int loadDatabase(Database& database, const std::string& stem) {
   noteDatabaseChange();
   const std::string path = dataPath + stem + ".dat";
   DataFileBuffer& in = dataFileBuffer;
-  if (!loadDataFile(path, in)) {
+  if (!loadScrambledDataFile(path, in, databaseScrambling)) {
     showDatabaseFileMissing(path);
     return 0;
   }
@@ -237,11 +252,6 @@ int loadDatabase(Database& database, const std::string& stem) {
   std::shared_ptr<LoadArena> arena;
   {
     DataFileRelease release(in);
-    if (!hasPlainLetters(in, kPlainLetterOffsets, format::kKindMap)) {
-      HeaderBytes seeds = headerBytes(in, 0, 3, 9);
-      uint8_t checks[3] = {};
-      scrambleDataFile(in.bytes, kVersionOffset, in.size(), 3, seeds.values, 0, checks, path);
-    }
     utf8 = in.utf8 = in.byteAt(kUtf8Offset) == format::kUtf8Marker;
     databaseDataVersion = kDatabaseVersionShort;
     if (in.size() <= kVersionOffset || !isDatabaseVersion(in.byteAt(kVersionOffset))) return 0;

@@ -32,6 +32,11 @@ class PlainFileStream final : public FileStream {
   int64_t tell() const override { return kitPlatformFileTell(file_); }
   int64_t size() const override { return kitPlatformFileSize(file_); }
   bool atEnd() const override { return kitPlatformFileEof(file_) != 0; }
+  bool readsAtOffsets() const override { return true; }
+  int64_t readAt(void* buffer, int64_t byteCount, int64_t offset) override {
+    if (byteCount <= 0 || offset < 0) return 0;
+    return kitPlatformFileReadAt(file_, buffer, static_cast<uint64_t>(byteCount), static_cast<uint64_t>(offset));
+  }
 
  private:
   int32_t file_;

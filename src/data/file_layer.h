@@ -34,6 +34,12 @@ class FileStream {
   virtual int64_t size() const = 0;
   virtual bool atEnd() const = 0;
   virtual bool isArchiveMember() const { return false; }
+  // Whether readAt serves; streams that cannot are read in order.
+  virtual bool readsAtOffsets() const { return false; }
+  // Up to `byteCount` bytes from `offset` (fewer when the file ends first
+  // or a read fails), leaving the position alone; safe on several threads
+  // at once. -1 when the stream does not read so.
+  virtual int64_t readAt(void* /*buffer*/, int64_t /*byteCount*/, int64_t /*offset*/) { return -1; }
 };
 
 // A plain file of the game folder, found through the platform's resolver;

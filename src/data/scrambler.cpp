@@ -173,6 +173,8 @@ class KeyStream {
     const __m256i low = _mm256_set1_epi16(0xFF);
     constexpr int kShift = 16 + format::kScrambleShift;
     for (size_t done = 0; done < count; done += kLanes) {
+      // Unrolled so the states stay in registers.
+#pragma GCC unroll 2
       for (size_t g = 0; g < kVectors; g += 4) {
         const __m256i a =
             _mm256_packus_epi32(_mm256_srli_epi32(state[g], kShift), _mm256_srli_epi32(state[g + 1], kShift));
@@ -181,7 +183,9 @@ class KeyStream {
         const __m256i bytes = _mm256_packus_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(key + done + 8 * g), bytes);
       }
-      for (__m256i& s : state) s = _mm256_add_epi32(_mm256_mullo_epi32(s, multiplier), increment);
+#pragma GCC unroll 8
+      for (size_t v = 0; v < kVectors; ++v)
+        state[v] = _mm256_add_epi32(_mm256_mullo_epi32(state[v], multiplier), increment);
     }
     for (size_t v = 0; v < kVectors; ++v) _mm256_store_si256(reinterpret_cast<__m256i*>(packed[v]), state[v]);
     for (size_t v = 0; v < kVectors; ++v)
@@ -214,7 +218,11 @@ class KeyStream {
     __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline __m512i next() {
       const __m512i low = _mm512_permutex2var_epi8(state[0], gather, state[1]);
       const __m512i high = _mm512_permutex2var_epi8(state[2], gather, state[3]);
-      for (__m512i& s : state) s = _mm512_add_epi32(_mm512_mullo_epi32(s, multiplier), increment);
+      // Spelled out so the four stay in registers.
+      state[0] = _mm512_add_epi32(_mm512_mullo_epi32(state[0], multiplier), increment);
+      state[1] = _mm512_add_epi32(_mm512_mullo_epi32(state[1], multiplier), increment);
+      state[2] = _mm512_add_epi32(_mm512_mullo_epi32(state[2], multiplier), increment);
+      state[3] = _mm512_add_epi32(_mm512_mullo_epi32(state[3], multiplier), increment);
       return _mm512_mask_blend_epi8(0xFFFFFFFF00000000ull, low, high);
     }
   };
@@ -250,15 +258,27 @@ constexpr size_t kBlockBytes = 320 * 32;
 static_assert(kBlockBytes % (kLanes * 5 * 2) == 0);
 
 #ifdef KOVA_SCRAMBLE_AVX2
+// Thirty-two bytes at a time from `i` on; moves `i` past them.
+__attribute__((target("avx2"))) uint64_t sumWide(const uint8_t* p, size_t count, size_t& i) {
+  __m256i total = _mm256_setzero_si256();
+  const __m256i zero = _mm256_setzero_si256();
+  for (; i + 32 <= count; i += 32)
+    total = _mm256_add_epi64(total, _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)), zero));
+  alignas(32) uint64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), total);
+  return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+}
+
 // Sums modulo 256 may be taken in any order: sixteen bytes at a time into
-// two wide sums.
+// two wide sums (thirty-two with AVX2).
 uint8_t sumOf(const uint8_t* p, size_t count) {
   __m128i total = _mm_setzero_si128();
   const __m128i zero = _mm_setzero_si128();
   size_t i = 0;
+  const uint64_t wide = kernelInUse() >= ScramblerKernel::avx2 ? sumWide(p, count, i) : 0;
   for (; i + 16 <= count; i += 16)
     total = _mm_add_epi64(total, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero));
-  uint64_t sum = static_cast<uint64_t>(_mm_cvtsi128_si64(total)) +
+  uint64_t sum = wide + static_cast<uint64_t>(_mm_cvtsi128_si64(total)) +
                  static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
   for (; i < count; ++i) sum += p[i];
   return static_cast<uint8_t>(sum);
@@ -272,9 +292,34 @@ uint8_t sumOf(const uint8_t* p, size_t count) {
 #endif
 
 #ifdef KOVA_SCRAMBLE_AVX2
+// With AVX2, thirty-two bytes at a time from `j` on; moves `j` past them.
+__attribute__((target("avx2"))) void xorEveryByteWide(uint8_t* block, const uint8_t* key, size_t length,
+                                                       size_t& j) {
+  for (; j + 32 <= length; j += 32) {
+    const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + j));
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key + j));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + j), _mm256_xor_si256(data, k));
+  }
+}
+// Sixteen keys widened to sixteen 16-bit words put each key on an even
+// byte of thirty-two.
+__attribute__((target("avx2"))) void xorEverySecondByteWide(uint8_t* block, const uint8_t* key, size_t length,
+                                                             size_t& j) {
+  for (; j + 64 <= length; j += 64) {
+    for (size_t half = 0; half < 2; ++half) {
+      const auto* keys = reinterpret_cast<const __m128i*>(key + j / 2 + 16 * half);
+      const __m256i k = _mm256_cvtepu8_epi16(_mm_loadu_si128(keys));
+      uint8_t* at = block + j + 32 * half;
+      const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_xor_si256(data, k));
+    }
+  }
+}
+
 // Sixteen bytes at a time (SSE2 is part of every x86-64 processor).
 void xorEveryByte(uint8_t* block, const uint8_t* key, size_t length) {
   size_t j = 0;
+  if (kernelInUse() >= ScramblerKernel::avx2) xorEveryByteWide(block, key, length, j);
   for (; j + 16 <= length; j += 16) {
     const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + j));
     const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(key + j));
@@ -285,6 +330,7 @@ void xorEveryByte(uint8_t* block, const uint8_t* key, size_t length) {
 // Key j goes to byte 2j: interleaving the keys with zeros spreads them.
 void xorEverySecondByte(uint8_t* block, const uint8_t* key, size_t length) {
   size_t j = 0;
+  if (kernelInUse() >= ScramblerKernel::avx2) xorEverySecondByteWide(block, key, length, j);
   const __m128i zero = _mm_setzero_si128();
   for (; j + 32 <= length; j += 32) {
     const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(key + j / 2));
@@ -373,12 +419,23 @@ constexpr size_t kFusedUnit = 640;
 static_assert(format::kScrambleStrides[0] == 1 && format::kScrambleStrides[1] == 2 &&
               format::kScrambleStrides[2] == 5);
 
+template <bool wantBefore>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t applyThreeStreamsAvx512(
-    uint8_t* bytes, size_t start, size_t end, KeyStream (&streams)[3], bool wantBefore, RangeSums& sums) {
+    uint8_t* bytes, size_t start, size_t end, KeyStream (&streams)[3], RangeSums& sums) {
   const size_t units = (end - start) / kFusedUnit;
   KeyStream::Lanes512 every = streams[0].loadLanes512();
   KeyStream::Lanes512 second = streams[1].loadLanes512();
   KeyStream::Lanes512 fifth = streams[2].loadLanes512();
+  // The masks as locals: the stores to the bytes cannot reach them, so
+  // they stay in registers instead of being loaded again after each.
+  const __m512i secondSpread[2] = {_mm512_load_si512(kSpreadMasks.second[0]),
+                                   _mm512_load_si512(kSpreadMasks.second[1])};
+  __m512i fifthSpread[5];
+  __mmask64 fifthMask[5];
+  for (size_t m = 0; m < 5; ++m) {
+    fifthSpread[m] = _mm512_load_si512(kSpreadMasks.fifth[m]);
+    fifthMask[m] = kSpreadMasks.fifthMask[m];
+  }
   const __m512i zero = _mm512_setzero_si512();
   __m512i before = zero;
   __m512i after = zero;
@@ -386,15 +443,17 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t applyThreeStreamsA
   __m512i fifthKeys = zero;
   uint8_t* p = bytes + start;
   for (size_t u = 0; u < units; ++u) {
+    // Unrolled, the chunk number is known in each copy: which streams
+    // advance and which spreading masks apply cost nothing at run time.
+#pragma GCC unroll 10
     for (size_t c = 0; c < 10; ++c, p += 64) {
       if (c % 2 == 0) secondKeys = second.next();
       if (c % 5 == 0) fifthKeys = fifth.next();
-      const __m512i spreadSecond = _mm512_maskz_permutexvar_epi8(
-          0x5555555555555555ull, _mm512_load_si512(kSpreadMasks.second[c % 2]), secondKeys);
-      const __m512i spreadFifth = _mm512_maskz_permutexvar_epi8(
-          kSpreadMasks.fifthMask[c % 5], _mm512_load_si512(kSpreadMasks.fifth[c % 5]), fifthKeys);
+      const __m512i spreadSecond =
+          _mm512_maskz_permutexvar_epi8(0x5555555555555555ull, secondSpread[c % 2], secondKeys);
+      const __m512i spreadFifth = _mm512_maskz_permutexvar_epi8(fifthMask[c % 5], fifthSpread[c % 5], fifthKeys);
       const __m512i data = _mm512_loadu_si512(p);
-      if (wantBefore) before = _mm512_add_epi64(before, _mm512_sad_epu8(data, zero));
+      if constexpr (wantBefore) before = _mm512_add_epi64(before, _mm512_sad_epu8(data, zero));
       const __m512i mixed =
           _mm512_xor_si512(_mm512_ternarylogic_epi32(data, every.next(), spreadSecond, 0x96), spreadFifth);
       _mm512_storeu_si512(p, mixed);
@@ -414,22 +473,26 @@ constexpr size_t kBytesPerPart = size_t{2} << 20;
 constexpr unsigned kMostParts = 4;
 
 // The whole 640-byte units of [start, end) split into parts of about
-// equal size, each unscrambled by its own thread with the streams started
-// at its first key. Returns the bytes done.
-size_t applyThreeStreamsInParts(uint8_t* bytes, size_t start, size_t end, const uint8_t* seeds, bool wantBefore,
-                                RangeSums& sums) {
+// equal size, each unscrambled by its own thread (when `threads` allows)
+// with the streams started at its first key; `start` lies `rangeOffset`
+// bytes into the streams' range. Returns the bytes done.
+size_t applyThreeStreamsInParts(uint8_t* bytes, size_t start, size_t end, size_t rangeOffset, const uint8_t* seeds,
+                                bool wantBefore, bool threads, RangeSums& sums) {
   const size_t units = (end - start) / kFusedUnit;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t parts =
-      std::max<size_t>(1, std::min<size_t>({(end - start) / kBytesPerPart, cores, kMostParts}));
+      threads ? std::max<size_t>(1, std::min<size_t>({(end - start) / kBytesPerPart, cores, kMostParts})) : 1;
   std::vector<RangeSums> partSums(parts);
   auto work = [&](size_t part) {
     const size_t first = start + units * part / parts * kFusedUnit;
     const size_t last = start + units * (part + 1) / parts * kFusedUnit;
-    const size_t offset = first - start;
+    const size_t offset = rangeOffset + (first - start);
     KeyStream three[3] = {KeyStream(seeds[0], offset), KeyStream(seeds[1], offset / 2),
                           KeyStream(seeds[2], offset / 5)};
-    applyThreeStreamsAvx512(bytes, first, last, three, wantBefore, partSums[part]);
+    if (wantBefore)
+      applyThreeStreamsAvx512<true>(bytes, first, last, three, partSums[part]);
+    else
+      applyThreeStreamsAvx512<false>(bytes, first, last, three, partSums[part]);
   };
   std::vector<std::thread> helpers;
   for (size_t part = 1; part < parts; ++part) {
@@ -449,17 +512,49 @@ size_t applyThreeStreamsInParts(uint8_t* bytes, size_t start, size_t end, const 
   return units * kFusedUnit;
 }
 #endif
-RangeSums applyStreams(uint8_t* bytes, size_t start, size_t end, int seedCount, const uint8_t* seeds,
-                       bool wantBefore) {
-  std::optional<KeyStream> streams[3];
-  for (int k = 0; k < seedCount; ++k) streams[k].emplace(seeds[k]);
-  alignas(32) uint8_t key[kBlockBytes];
+
+// Every stride divides this: from a range offset that it divides, each
+// stream's next byte is the first byte.
+constexpr size_t kStrideCycle = 10;
+static_assert(kStrideCycle % format::kScrambleStrides[0] == 0 && kStrideCycle % format::kScrambleStrides[1] == 0 &&
+              kStrideCycle % format::kScrambleStrides[2] == 0 && kBlockBytes % kStrideCycle == 0);
+
+// The bytes of [start, end) whose range offsets come before the next
+// multiple of kStrideCycle, key by key (a piece that begins mid-cycle has
+// at most nine). Returns where the rest begins.
+size_t applyStreamsToCycleStart(uint8_t* bytes, size_t start, size_t end, size_t rangeOffset, int seedCount,
+                                const uint8_t* seeds, bool wantBefore, RangeSums& sums) {
+  const size_t head = std::min(end - start, (kStrideCycle - rangeOffset % kStrideCycle) % kStrideCycle);
+  if (wantBefore) sums.before = static_cast<uint8_t>(sums.before + sumOf(bytes + start, head));
+  for (int k = 0; k < seedCount; ++k) {
+    const auto stride = static_cast<size_t>(format::kScrambleStrides[k]);
+    for (size_t i = 0; i < head; ++i) {
+      const size_t offset = rangeOffset + i;
+      if (offset % stride != 0) continue;
+      // Key n comes from the state n + 1 steps after the seed.
+      bytes[start + i] ^= keyByte(stepsAhead(offset / stride + 1).apply(seeds[k]));
+    }
+  }
+  sums.after = static_cast<uint8_t>(sums.after + sumOf(bytes + start, head));
+  return start + head;
+}
+
+// `start` lies `rangeOffset` bytes into the range the streams begin at.
+RangeSums applyStreams(uint8_t* bytes, size_t start, size_t end, size_t rangeOffset, int seedCount,
+                       const uint8_t* seeds, bool wantBefore, bool threads) {
   RangeSums sums;
+  const size_t aligned = applyStreamsToCycleStart(bytes, start, end, rangeOffset, seedCount, seeds, wantBefore, sums);
+  rangeOffset += aligned - start;
+  start = aligned;
+  std::optional<KeyStream> streams[3];
+  for (int k = 0; k < seedCount; ++k)
+    streams[k].emplace(seeds[k], rangeOffset / static_cast<size_t>(format::kScrambleStrides[k]));
+  alignas(32) uint8_t key[kBlockBytes];
 #ifdef KOVA_SCRAMBLE_AVX2
   if (seedCount == 3 && kernelInUse() == ScramblerKernel::avx512) {
-    const size_t done = applyThreeStreamsInParts(bytes, start, end, seeds, wantBefore, sums);
+    const size_t done = applyThreeStreamsInParts(bytes, start, end, rangeOffset, seeds, wantBefore, threads, sums);
     for (int k = 0; k < 3; ++k)
-      streams[k].emplace(seeds[k], done / static_cast<size_t>(format::kScrambleStrides[k]));
+      streams[k].emplace(seeds[k], (rangeOffset + done) / static_cast<size_t>(format::kScrambleStrides[k]));
     start += done;
   }
 #endif
@@ -513,6 +608,20 @@ void forgetUnscrambledRange() { lastUnscrambled = UnscrambledRange{}; }
 
 void setScramblerKernelLimit(ScramblerKernel widest) { kernelLimit = widest; }
 
+uint8_t unscramblePiece(std::span<uint8_t> buffer, size_t rangeStart, size_t pieceStart, size_t pieceEnd,
+                        int seedCount, const uint8_t* seeds) {
+  seedCount = std::clamp(seedCount, 0, 3);
+  pieceEnd = std::min(pieceEnd, buffer.size());
+  pieceStart = std::max(pieceStart, rangeStart);
+  if (pieceStart >= pieceEnd) return 0;
+  return applyStreams(buffer.data(), pieceStart, pieceEnd, pieceStart - rangeStart, seedCount, seeds, false, false)
+      .after;
+}
+
+void noteUnscrambledRange(std::span<const uint8_t> buffer, size_t start, size_t end, uint8_t sum) {
+  lastUnscrambled = UnscrambledRange{buffer.data(), buffer.size(), start, end, sum};
+}
+
 uint8_t dataChecksum(std::span<const uint8_t> buffer, size_t start, size_t end) {
   if (end > buffer.size()) end = buffer.size();
   if (start >= end) return 0;
@@ -542,7 +651,7 @@ bool scrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int s
                      : dataChecksum(buffer, start, end);
     if (checkMode < 0) checks[0] = sumAfter;
   } else {
-    const RangeSums sums = applyStreams(buffer.data(), start, end, seedCount, seeds, checkMode < 0);
+    const RangeSums sums = applyStreams(buffer.data(), start, end, 0, seedCount, seeds, checkMode < 0, true);
     if (checkMode < 0) checks[0] = sums.before;
     sumAfter = sums.after;
     if (checkMode == 0) lastUnscrambled = UnscrambledRange{buffer.data(), buffer.size(), start, end, sums.after};

@@ -27,6 +27,18 @@ bool scrambleDataFile(std::span<uint8_t> buffer, size_t start, size_t end, int s
 // mode > 0, as every reader does it after parsing), it is answered without
 // reading the bytes again. A load of another file forgets it.
 void forgetUnscrambledRange();
+// One piece of an unscramble without a check: the bytes [pieceStart,
+// pieceEnd) of a range whose streams begin at `rangeStart` (the part of the
+// piece before it is left alone). Pieces may be done in any order and on
+// any threads, and give the bytes one scrambleDataFile over the range
+// gives. All-zero seeds are the caller's to skip. Returns the sum of the
+// piece's bytes afterwards.
+uint8_t unscramblePiece(std::span<uint8_t> buffer, size_t rangeStart, size_t pieceStart, size_t pieceEnd,
+                        int seedCount, const uint8_t* seeds);
+// Records a range unscrambled in pieces, with the sum of all its bytes
+// afterwards, as an unscramble without a check over the whole range does.
+void noteUnscrambledRange(std::span<const uint8_t> buffer, size_t start, size_t end, uint8_t sum);
+
 // The key generators, narrowest first. The widest the processor has is
 // used; tests set a lower limit to hold each narrower one to the same
 // results.

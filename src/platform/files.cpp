@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -41,6 +42,20 @@ int openRegularFile(const std::string& path, uint64_t& size) {
   }
   size = static_cast<uint64_t>(info.st_size);
   return fd;
+}
+
+// Up to `wanted` bytes from `offset`; fewer when the file ends first or a
+// read fails.
+uint64_t readFully(int fd, void* buffer, uint64_t wanted, uint64_t offset) {
+  uint64_t done = 0;
+  auto* out = static_cast<uint8_t*>(buffer);
+  while (done < wanted) {
+    const ssize_t got = ::pread(fd, out + done, wanted - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<uint64_t>(got);
+  }
+  return done;
 }
 
 bool writeAll(int fd, const uint8_t* data, size_t length) {
@@ -125,22 +140,20 @@ int64_t kitPlatformFileRead(void* buffer, uint64_t elementSize, uint64_t element
     f->atEnd = true;
     return 0;
   }
-  uint64_t wanted = elementCount * elementSize;
-  uint64_t done = 0;
-  auto* out = static_cast<uint8_t*>(buffer);
-  while (done < wanted) {
-    ssize_t got = ::pread(f->fd, out + done, wanted - done, static_cast<off_t>(f->position + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      // The file shrank since it was opened (or the disk failed): what was
-      // read counts, and the stream is at its end.
-      f->atEnd = true;
-      break;
-    }
-    done += static_cast<uint64_t>(got);
-  }
+  const uint64_t wanted = elementCount * elementSize;
+  const uint64_t done = readFully(f->fd, buffer, wanted, f->position);
+  // The file shrank since it was opened (or the disk failed): what was
+  // read counts, and the stream is at its end.
+  if (done < wanted) f->atEnd = true;
   f->position += done;
   return static_cast<int64_t>(done / elementSize);
+}
+
+int64_t kitPlatformFileReadAt(int32_t file, void* buffer, uint64_t byteCount, uint64_t offset) {
+  PlainFile* f = plainFile(file);
+  if (!f) return -1;
+  if (offset >= f->size || buffer == nullptr) return 0;
+  return static_cast<int64_t>(readFully(f->fd, buffer, std::min(byteCount, f->size - offset), offset));
 }
 
 int kitPlatformFileSeek(int32_t file, int64_t offset, int origin) {

@@ -23,6 +23,12 @@ int32_t kitPlatformFileOpen(const std::string& path);
 int64_t kitPlatformFileRead(void* buffer, uint64_t elementSize, uint64_t elementCount,
                             int32_t file);
 
+// Reads up to `byteCount` bytes from `offset` (cut at the size taken at
+// open) without using or moving the position, so several threads may read
+// one file at once. Returns the bytes read: fewer when the file ends
+// early or a read fails part-way, -1 for an invalid handle.
+int64_t kitPlatformFileReadAt(int32_t file, void* buffer, uint64_t byteCount, uint64_t offset);
+
 // Moves the position (origin KitSeekStart, KitSeekCurrent or KitSeekEnd),
 // clamped to [0, size]; clears the end flag. 0, or -1 for a bad handle or
 // origin.

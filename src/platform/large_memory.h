@@ -10,5 +10,9 @@
 
 // Null when no memory is left.
 void* kitAllocLargeMemory(size_t bytes);
-// `bytes` must be what the block was allocated with.
+// `bytes` must be what the block was allocated with. A few freed blocks
+// are kept for the next allocation of the same size, their pages handed
+// back to the system lazily: whenever it needs them.
 void kitFreeLargeMemory(void* block, size_t bytes);
+// Unmaps every kept block at once.
+void kitReleaseKeptLargeMemory();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,14 @@ KitMemoryStatus kitGetMemoryStatus() {
     status.loadPercent = static_cast<int>(used * 100 / status.totalPhysical);
   }
   return status;
+}
+
+unsigned kitIdleCores() {
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  double load[1] = {0};
+  if (cores <= 0 || ::getloadavg(load, 1) != 1) return 0;
+  const double idle = static_cast<double>(cores) - std::ceil(load[0]);
+  return idle > 0 ? static_cast<unsigned>(idle) : 0;
 }
 
 uint64_t kitGetProcessWorkingSet() {

@@ -34,6 +34,10 @@ KitMemoryStatus kitGetMemoryStatus();
 // Bytes of this process's memory now resident in physical memory (its
 // working set); 0 when the system does not say.
 uint64_t kitGetProcessWorkingSet();
+// Cores that were idle over the last minute by the system's load average
+// (0 when it does not say): how many threads can help with a task without
+// waiting for a core.
+unsigned kitIdleCores();
 // Free bytes for this user on the file system holding `path`; -1 on failure.
 int64_t kitGetFreeDiskBytes(const std::string& path);
 

@@ -2,6 +2,7 @@
 // exactly what the plain one-byte-at-a-time definition gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -71,6 +72,53 @@ TEST_P(ScramblerReference, LongRangesInPartsMatchTheDefinition) {
     EXPECT_EQ(checks[0], sumBefore) << size;
     ASSERT_TRUE(buffer == expected) << size;
   }
+}
+
+// A range unscrambled piece by piece, the pieces in any order, gives the
+// bytes of one pass, and the pieces' sums add up to the range's sum. Every
+// split point of a short range (each place within the cycle of the
+// strides and across the wide units), then long ranges cut at random.
+TEST_P(ScramblerReference, PiecesInAnyOrderMatchOnePass) {
+  std::mt19937 random(99);
+  const uint8_t seeds[3] = {0x5A, 0xC3, 0x17};
+  std::vector<uint8_t> buffer(3000);
+  for (uint8_t& b : buffer) b = static_cast<uint8_t>(random());
+  const size_t rangeStart = 10;
+  for (int seedCount = 1; seedCount <= 3; ++seedCount) {
+    std::vector<uint8_t> expected = buffer;
+    referenceScramble(expected, rangeStart, expected.size(), seedCount, seeds);
+    const uint8_t wholeSum = dataChecksum(expected, rangeStart, expected.size());
+    for (size_t split = 0; split <= buffer.size(); ++split) {
+      std::vector<uint8_t> pieces = buffer;
+      const uint8_t second = unscramblePiece(pieces, rangeStart, split, pieces.size(), seedCount, seeds);
+      const uint8_t first = unscramblePiece(pieces, rangeStart, 0, split, seedCount, seeds);
+      ASSERT_TRUE(pieces == expected) << "streams " << seedCount << " split " << split;
+      ASSERT_EQ(static_cast<uint8_t>(first + second), wholeSum) << "streams " << seedCount << " split " << split;
+    }
+  }
+  for (const size_t size : {size_t{70000}, (size_t{5} << 20) + 333}) {
+    std::vector<uint8_t> bytes(size);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+    std::vector<uint8_t> expected = bytes;
+    referenceScramble(expected, rangeStart, size, 3, seeds);
+    std::vector<size_t> cuts = {0, size};
+    for (int i = 0; i < 12; ++i) cuts.push_back(random() % size);
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<size_t> order(cuts.size() - 1);
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    uint8_t sum = 0;
+    for (const size_t piece : order)
+      sum = static_cast<uint8_t>(sum + unscramblePiece(bytes, rangeStart, cuts[piece], cuts[piece + 1], 3, seeds));
+    ASSERT_TRUE(bytes == expected) << size;
+    EXPECT_EQ(sum, dataChecksum(expected, rangeStart, size)) << size;
+  }
+  // A piece past the buffer's end is clipped to it.
+  std::vector<uint8_t> small(100, 1);
+  std::vector<uint8_t> expected = small;
+  referenceScramble(expected, rangeStart, small.size(), 3, seeds);
+  unscramblePiece(small, rangeStart, 0, 1000, 3, seeds);
+  EXPECT_EQ(small, expected);
 }
 
 int exitCalls = 0;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_paths.h"
@@ -112,6 +113,42 @@ TEST(FilesStreams, FileThatShrinksAfterOpen) {
   EXPECT_EQ(kitPlatformFileEof(file), -1);
   EXPECT_EQ(kitPlatformFileTell(file), 6);
   kitPlatformFileClose(file);
+}
+
+// Reads at offsets leave the position and the end flag alone, stop at the
+// size taken at open (or where the file now ends), and may come from
+// several threads at once.
+TEST(FilesStreams, ReadAtOffsets) {
+  TestFolder dir;
+  std::string content;
+  for (int i = 0; i < 40000; ++i) content += static_cast<char>('a' + i % 26);
+  dir.file("f.bin", content);
+  int32_t file = kitPlatformFileOpen(dir / "f.bin");
+  ASSERT_GT(file, 0);
+  char buffer[16] = {};
+  EXPECT_EQ(kitPlatformFileReadAt(file, buffer, 4, 27), 4);
+  EXPECT_EQ(std::string(buffer, 4), "bcde");
+  EXPECT_EQ(kitPlatformFileTell(file), 0);
+  EXPECT_EQ(kitPlatformFileReadAt(file, buffer, 16, 39996), 4);
+  EXPECT_EQ(kitPlatformFileReadAt(file, buffer, 16, 40000), 0);
+  EXPECT_EQ(kitPlatformFileReadAt(file, buffer, 16, UINT64_MAX), 0);
+  EXPECT_EQ(kitPlatformFileReadAt(file, buffer, UINT64_MAX, 39999), 1);
+  EXPECT_EQ(kitPlatformFileEof(file), 0);
+
+  std::vector<std::string> pieces(8, std::string(5000, ' '));
+  std::vector<std::thread> readers;
+  for (size_t t = 0; t < pieces.size(); ++t)
+    readers.emplace_back([&, t] { kitPlatformFileReadAt(file, pieces[t].data(), 5000, 5000 * t); });
+  for (std::thread& reader : readers) reader.join();
+  std::string joined;
+  for (const std::string& piece : pieces) joined += piece;
+  EXPECT_EQ(joined, content);
+
+  ASSERT_EQ(::truncate((dir / "f.bin").c_str(), 100), 0);
+  EXPECT_EQ(kitPlatformFileReadAt(file, buffer, 16, 90), 10);
+  EXPECT_EQ(kitPlatformFileReadAt(file, buffer, 16, 200), 0);
+  kitPlatformFileClose(file);
+  EXPECT_EQ(kitPlatformFileReadAt(file, buffer, 1, 0), -1);
 }
 
 TEST(FilesStreams, CloseRefusesOtherHandleTypes) {

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include <algorithm>
 #include <csignal>
 #include <vector>
 
@@ -165,6 +166,10 @@ TEST(SystemServices, TheWorkingSetGrowsWithMemoryInUse) {
   std::vector<char> block(kBlock, 1);  // every page written, so resident
   const uint64_t during = kitGetProcessWorkingSet();
   EXPECT_GE(during, before + kBlock / 2) << static_cast<int>(block[kBlock - 1]);
+}
+
+TEST(SystemServices, IdleCoresAreNeverMoreThanTheCores) {
+  EXPECT_LE(kitIdleCores(), std::max(1u, std::thread::hardware_concurrency()));
 }
 
 TEST_F(HeadlessWindow, CursorClipTakesADesktopRectangleAndIsReleased) {
