@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/band_workers.h"
 #include "platform/draw_state.h"
@@ -40,6 +41,13 @@ constexpr uint32_t kTextured = 0x80000000u;
 constexpr int kMaxBands = 256;
 // Recorded work (about pixels) that wakes sleeping workers to replay it.
 constexpr int64_t kWakeWork = 1 << 15;
+// The flush splits what is left into about this many pieces per thread
+// (of equal work, as the recorded draws tell it), none smaller than
+// kMinPieceWork: a thread then waits at the end for one small piece, not
+// a band of large pictures.
+constexpr int kPiecesPerThread = 8;
+constexpr int64_t kMinPieceWork = 1 << 13;
+constexpr int kMaxPieces = 4096;
 
 struct RecordedBlit {
   KitBlitDraw draw;
@@ -57,6 +65,19 @@ struct alignas(64) Band {
   alignas(64) std::atomic<uint32_t> published{0};  // refs the replaying threads may draw
   alignas(64) std::atomic<bool> busy{false};
   std::atomic<uint32_t> replayed{0};  // refs drawn so far
+  // Set by the flush before it hands out its pieces: whether the flush
+  // holds the band, and then the first ref its pieces draw.
+  uint32_t flushFrom = 0;
+  bool flushHolds = false;
+};
+
+// Rows of one band that the flush draws with the refs from the band's
+// flushFrom on; or, for a band a worker held when the flush began, the
+// rest of the band once the worker lets it go.
+struct FlushPiece {
+  int band = 0;
+  int top = 0, bottom = 0;
+  bool rest = false;
 };
 
 // Fields the replaying threads read sit apart from those the recording
@@ -72,7 +93,13 @@ struct Batch {
   std::unique_ptr<Band[]> band = std::make_unique<Band[]>(kMaxBands);
   std::unique_ptr<KitBandWorkers> workers;
   int workerCount = 0;
+  std::unique_ptr<FlushPiece[]> pieces = std::make_unique<FlushPiece[]>(kMaxPieces);
   alignas(64) std::atomic<int> activeBands{0};  // bands the workers look at; 0 between batches
+  // The flush's pieces are claimed from one word holding the flush's
+  // number, the piece count and the next piece, so a worker late from the
+  // last flush claims nothing of the next.
+  alignas(64) std::atomic<uint64_t> pieceTicket{0};
+  alignas(64) std::atomic<int> piecesDone{0};
   // The recording thread's own.
   alignas(64) int64_t work = 0;  // recorded since the batch began
   int64_t unsent = 0;            // recorded since draws were last handed over
@@ -81,9 +108,11 @@ struct Batch {
   const KitSpanOp* lastOpFrom = nullptr;
   uint32_t lastOpChanges = 0;
   int wantedBands = 0;
+  int64_t wantedPieceWork = 0;
   KitRecordStore<KitSpanOp, kMaxRecorded> ops;
   KitRecordStore<RecordedBlit, kMaxRecorded> blits;
   KitRecordStore<KitTexturedDraw, kMaxRecorded, 8> textured;
+  std::vector<int64_t> bandWork;  // the flush's, per band
 };
 
 // Never destroyed: graphs released at exit flush through it, and the
@@ -110,6 +139,26 @@ void replayRef(const Batch& b, uint32_t ref, int top, int bottom) {
     const RecordedBlit& r = b.blits[ref];
     kitBlitRows(r.draw, b.ops[r.op], b.target, top, bottom);
   }
+}
+
+// About the pixels a recorded draw touches in the rows [top, bottom).
+int64_t refWork(const Batch& b, uint32_t ref, int top, int bottom) {
+  int y0, y1;
+  int64_t w;
+  if (ref & kTextured) {
+    const KitTexturedDraw& d = b.textured[ref & ~kTextured];
+    y0 = d.y0;
+    y1 = d.y1;
+    w = d.work;
+  } else {
+    const RecordedBlit& r = b.blits[ref];
+    y0 = r.draw.y0;
+    y1 = r.draw.y0 + r.draw.rows;
+    w = int64_t{r.draw.n} * r.draw.rows;
+  }
+  const int from = std::max(y0, top), to = std::min(y1, bottom);
+  if (from >= to) return 0;
+  return w * (to - from) / (y1 - y0);
 }
 
 // Claims band i when it has draws waiting and replays them, and any that
@@ -144,21 +193,14 @@ bool replayPass(const Batch& b, int from) {
   return any;
 }
 
+bool runPiece(Batch& b);
+
 bool workerDrain(int worker) {
-  const Batch& b = batch();
+  Batch& b = batch();
+  if (runPiece(b)) return true;
   const int n = b.activeBands.load(std::memory_order_acquire);
   if (n == 0) return false;
   return replayPass(b, (worker + 1) * n / (b.workerCount + 1));
-}
-
-bool allReplayed(const Batch& b) {
-  for (int i = 0; i < b.bands; ++i) {
-    const Band& band = b.band[static_cast<size_t>(i)];
-    if (band.busy.load(std::memory_order_acquire) ||
-        band.replayed.load(std::memory_order_acquire) != band.published.load(std::memory_order_relaxed))
-      return false;
-  }
-  return true;
 }
 
 void start(Batch& b, const KitView& target) {
@@ -209,6 +251,83 @@ inline void note(Batch& b, uint32_t ref, int y0, int y1, int64_t work) {
   if (b.blits.size() + b.textured.size() >= kMaxRecorded) kitFlushDrawsNow();
 }
 
+// The flush takes every band no worker holds, so no worker starts on it,
+// and splits what is left of each into pieces of rows of about equal work.
+// A band a worker holds gets one piece, last, that waits for the worker to
+// let it go and draws the rest: the worker may have stopped looking for
+// published draws already, and what it leaves is small (the draws since
+// the last run was handed over). Returns the number of pieces.
+int planPieces(Batch& b) {
+  int64_t total = 0;
+  std::vector<int64_t>& work = b.bandWork;
+  work.assign(static_cast<size_t>(b.bands), 0);
+  for (int i = 0; i < b.bands; ++i) {
+    Band& band = b.band[static_cast<size_t>(i)];
+    bool idle = false;
+    band.flushHolds = band.busy.compare_exchange_strong(idle, true, std::memory_order_acquire, std::memory_order_relaxed);
+    if (!band.flushHolds) continue;
+    band.flushFrom = band.replayed.load(std::memory_order_relaxed);
+    const int top = i * b.bandRows, bottom = std::min(top + b.bandRows, b.target.height);
+    int64_t w = 0;
+    for (uint32_t k = band.flushFrom; k < band.refs.size(); ++k) w += refWork(b, band.refs[k], top, bottom);
+    // A band with draws left never gets a piece of no work.
+    if (band.flushFrom < band.refs.size()) w = std::max<int64_t>(w, 1);
+    work[static_cast<size_t>(i)] = w;
+    total += w;
+  }
+  const int threads = b.workerCount + 1;
+  const int64_t pieceWork =
+      std::max({b.wantedPieceWork > 0 ? b.wantedPieceWork : std::max(kMinPieceWork, total / (threads * kPiecesPerThread)),
+                total / (kMaxPieces - kMaxBands) + 1});
+  int n = 0;
+  for (int i = 0; i < b.bands; ++i) {
+    const int64_t w = work[static_cast<size_t>(i)];
+    if (w == 0) continue;
+    const int top = i * b.bandRows, rows = std::min(top + b.bandRows, b.target.height) - top;
+    const int split = static_cast<int>(std::clamp<int64_t>((w + pieceWork - 1) / pieceWork, 1, rows));
+    for (int k = 0; k < split; ++k)
+      b.pieces[static_cast<size_t>(n++)] = FlushPiece{i, top + rows * k / split, top + rows * (k + 1) / split, false};
+  }
+  for (int i = 0; i < b.bands; ++i)
+    if (!b.band[static_cast<size_t>(i)].flushHolds) {
+      const int top = i * b.bandRows;
+      b.pieces[static_cast<size_t>(n++)] = FlushPiece{i, top, std::min(top + b.bandRows, b.target.height), true};
+    }
+  b.piecesDone.store(0, std::memory_order_relaxed);
+  const uint64_t run = b.pieceTicket.load(std::memory_order_relaxed) >> 32;
+  b.pieceTicket.store((run << 32) | (uint64_t(n) << 16), std::memory_order_release);
+  return n;
+}
+
+// Claims the next piece of the flush and draws it; false when none is left.
+bool runPiece(Batch& b) {
+  uint64_t t = b.pieceTicket.load(std::memory_order_acquire);
+  do {
+    if ((t & 0xFFFF) >= ((t >> 16) & 0xFFFF)) return false;
+  } while (!b.pieceTicket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire));
+  const FlushPiece& piece = b.pieces[t & 0xFFFF];
+  Band& band = b.band[static_cast<size_t>(piece.band)];
+  const uint32_t end = band.refs.size();
+  uint32_t from = band.flushFrom;
+  if (piece.rest) {
+    bool idle = false;
+    while (!band.busy.compare_exchange_weak(idle, true, std::memory_order_acquire, std::memory_order_relaxed)) {
+      idle = false;
+      std::this_thread::yield();
+    }
+    from = band.replayed.load(std::memory_order_relaxed);
+  }
+  for (uint32_t k = from; k < end; ++k) replayRef(b, band.refs[k], piece.top, piece.bottom);
+  if (piece.rest) {
+    // Nothing is left for a worker that looks at the band later.
+    band.published.store(end, std::memory_order_relaxed);
+    band.replayed.store(end, std::memory_order_relaxed);
+    band.busy.store(false, std::memory_order_release);
+  }
+  b.piecesDone.fetch_add(1, std::memory_order_acq_rel);
+  return true;
+}
+
 }  // namespace
 
 bool kitDrawRecordableNow(const KitView& target, const KitView& source) {
@@ -246,25 +365,28 @@ void kitFlushDrawsNow() {
   // Cleared first: a draw flushing again from inside the replay finds
   // nothing left to do.
   kitDrawsPending = false;
-  // The workers may have drawn most of it already; what is left, this
-  // thread draws with them.
-  publish(b);
-  if (b.work >= kKitParallelWork) b.workers->wake();
-  for (;;) {
-    const bool any = replayPass(b, 0);
-    if (allReplayed(b)) break;
-    if (!any) std::this_thread::yield();
+  const int pieces = planPieces(b);
+  if (pieces > 1) b.workers->wake();
+  while (runPiece(b)) {
   }
-  // Every band is drawn; a worker may still look but finds nothing.
+  while (b.piecesDone.load(std::memory_order_acquire) != pieces) std::this_thread::yield();
+  // Every piece is drawn; a worker may still look but finds nothing.
   b.activeBands.store(0, std::memory_order_release);
+  const uint64_t ticket = b.pieceTicket.load(std::memory_order_relaxed);
+  b.pieceTicket.store(((ticket >> 32) + 1) << 32, std::memory_order_relaxed);
+  b.piecesDone.store(0, std::memory_order_relaxed);
   for (int i = 0; i < b.bands; ++i) {
     Band& band = b.band[static_cast<size_t>(i)];
+    // A worker that looked before the flush may hold a band for a moment,
+    // finding nothing to draw.
     bool idle = false;
-    while (!band.busy.compare_exchange_weak(idle, true, std::memory_order_acquire, std::memory_order_relaxed))
-      idle = false;
+    if (!band.flushHolds)
+      while (!band.busy.compare_exchange_weak(idle, true, std::memory_order_acquire, std::memory_order_relaxed))
+        idle = false;
     band.refs.clear();
     band.published.store(0, std::memory_order_relaxed);
     band.replayed.store(0, std::memory_order_relaxed);
+    band.flushHolds = false;
     band.busy.store(false, std::memory_order_release);
   }
   b.blits.clear();
@@ -275,4 +397,9 @@ void kitFlushDrawsNow() {
 void kitSetDrawBands(int bands) {
   kitFlushDraws();
   batch().wantedBands = std::max(bands, 0);
+}
+
+void kitSetFlushPieceWork(int64_t work) {
+  kitFlushDraws();
+  batch().wantedPieceWork = std::max<int64_t>(work, 0);
 }
