@@ -48,6 +48,8 @@ constexpr int64_t kWakeWork = 1 << 15;
 constexpr int kPiecesPerThread = 8;
 constexpr int64_t kMinPieceWork = 1 << 13;
 constexpr int kMaxPieces = 4096;
+// Work a worker replays in one band before it lets the band go.
+constexpr int64_t kClaimWork = 1 << 15;
 
 struct RecordedBlit {
   KitBlitDraw draw;
@@ -65,19 +67,17 @@ struct alignas(64) Band {
   alignas(64) std::atomic<uint32_t> published{0};  // refs the replaying threads may draw
   alignas(64) std::atomic<bool> busy{false};
   std::atomic<uint32_t> replayed{0};  // refs drawn so far
-  // Set by the flush before it hands out its pieces: whether the flush
-  // holds the band, and then the first ref its pieces draw.
+  // Set by the flush before it hands out the band's pieces: whether the
+  // flush holds the band, and the first ref the pieces draw.
   uint32_t flushFrom = 0;
   bool flushHolds = false;
 };
 
 // Rows of one band that the flush draws with the refs from the band's
-// flushFrom on; or, for a band a worker held when the flush began, the
-// rest of the band once the worker lets it go.
+// flushFrom on.
 struct FlushPiece {
   int band = 0;
   int top = 0, bottom = 0;
-  bool rest = false;
 };
 
 // Fields the replaying threads read sit apart from those the recording
@@ -162,7 +162,9 @@ int64_t refWork(const Batch& b, uint32_t ref, int top, int bottom) {
 }
 
 // Claims band i when it has draws waiting and replays them, and any that
-// arrive meanwhile; false when there was nothing to claim.
+// arrive meanwhile, up to about kClaimWork; false when there was nothing
+// to claim. The cap lets the flush take the band soon after it begins and
+// share what is left of it among the threads.
 bool replayBand(const Batch& b, int i) {
   Band& band = b.band[static_cast<size_t>(i)];
   if (band.published.load(std::memory_order_acquire) == band.replayed.load(std::memory_order_relaxed)) return false;
@@ -171,12 +173,16 @@ bool replayBand(const Batch& b, int i) {
     return false;
   uint32_t done = band.replayed.load(std::memory_order_relaxed);
   bool any = false;
-  for (;;) {
+  int64_t work = 0;
+  while (work < kClaimWork) {
     const uint32_t upTo = band.published.load(std::memory_order_acquire);
     if (done == upTo) break;
     // Published refs were recorded after the batch's geometry was set.
     const int top = i * b.bandRows, bottom = std::min(top + b.bandRows, b.target.height);
-    for (; done < upTo; ++done) replayRef(b, band.refs[done], top, bottom);
+    for (; done < upTo && work < kClaimWork; ++done) {
+      work += refWork(b, band.refs[done], top, bottom);
+      replayRef(b, band.refs[done], top, bottom);
+    }
     band.replayed.store(done, std::memory_order_release);
     any = true;
   }
@@ -251,51 +257,76 @@ inline void note(Batch& b, uint32_t ref, int y0, int y1, int64_t work) {
   if (b.blits.size() + b.textured.size() >= kMaxRecorded) kitFlushDrawsNow();
 }
 
+// Cuts what is left of band i, which the flush holds, into pieces of rows
+// of about pieceWork each, from b.pieces[n] on; returns the new count.
+// Room for one piece per band is always kept.
+int cutBand(Batch& b, int i, int64_t pieceWork, int n) {
+  Band& band = b.band[static_cast<size_t>(i)];
+  band.flushFrom = band.replayed.load(std::memory_order_relaxed);
+  if (band.flushFrom == band.refs.size()) return n;
+  const int top = i * b.bandRows, rows = std::min(top + b.bandRows, b.target.height) - top;
+  const int64_t w = b.bandWork[static_cast<size_t>(i)];
+  const int most = std::max(1, std::min(rows, kMaxPieces - kMaxBands - n));
+  const int split = static_cast<int>(std::clamp<int64_t>((w + pieceWork - 1) / pieceWork, 1, most));
+  for (int k = 0; k < split; ++k)
+    b.pieces[static_cast<size_t>(n++)] = FlushPiece{i, top + rows * k / split, top + rows * (k + 1) / split};
+  return n;
+}
+
+// The work left in band i from its first ref not yet replayed.
+int64_t workLeft(const Batch& b, int i) {
+  const Band& band = b.band[static_cast<size_t>(i)];
+  const int top = i * b.bandRows, bottom = std::min(top + b.bandRows, b.target.height);
+  int64_t w = 0;
+  for (uint32_t k = band.replayed.load(std::memory_order_relaxed); k < band.refs.size(); ++k)
+    w += refWork(b, band.refs[k], top, bottom);
+  return w;
+}
+
 // The flush takes every band no worker holds, so no worker starts on it,
-// and splits what is left of each into pieces of rows of about equal work.
-// A band a worker holds gets one piece, last, that waits for the worker to
-// let it go and draws the rest: the worker may have stopped looking for
-// published draws already, and what it leaves is small (the draws since
-// the last run was handed over). Returns the number of pieces.
+// and cuts what is left of each into pieces of rows of about equal work,
+// which the threads start on at once. Then it takes the bands the workers
+// held as each is let go (a worker replays little before it lets a band
+// go, and may have stopped looking for published draws already) and adds
+// their pieces. Returns the number of pieces.
 int planPieces(Batch& b) {
   int64_t total = 0;
-  std::vector<int64_t>& work = b.bandWork;
-  work.assign(static_cast<size_t>(b.bands), 0);
+  b.bandWork.assign(static_cast<size_t>(b.bands), 0);
   for (int i = 0; i < b.bands; ++i) {
     Band& band = b.band[static_cast<size_t>(i)];
     bool idle = false;
     band.flushHolds = band.busy.compare_exchange_strong(idle, true, std::memory_order_acquire, std::memory_order_relaxed);
-    if (!band.flushHolds) continue;
-    band.flushFrom = band.replayed.load(std::memory_order_relaxed);
-    const int top = i * b.bandRows, bottom = std::min(top + b.bandRows, b.target.height);
-    int64_t w = 0;
-    for (uint32_t k = band.flushFrom; k < band.refs.size(); ++k) w += refWork(b, band.refs[k], top, bottom);
-    // A band with draws left never gets a piece of no work.
-    if (band.flushFrom < band.refs.size()) w = std::max<int64_t>(w, 1);
-    work[static_cast<size_t>(i)] = w;
-    total += w;
+    if (band.flushHolds) total += b.bandWork[static_cast<size_t>(i)] = workLeft(b, i);
   }
   const int threads = b.workerCount + 1;
   const int64_t pieceWork =
       std::max({b.wantedPieceWork > 0 ? b.wantedPieceWork : std::max(kMinPieceWork, total / (threads * kPiecesPerThread)),
                 total / (kMaxPieces - kMaxBands) + 1});
   int n = 0;
-  for (int i = 0; i < b.bands; ++i) {
-    const int64_t w = work[static_cast<size_t>(i)];
-    if (w == 0) continue;
-    const int top = i * b.bandRows, rows = std::min(top + b.bandRows, b.target.height) - top;
-    const int split = static_cast<int>(std::clamp<int64_t>((w + pieceWork - 1) / pieceWork, 1, rows));
-    for (int k = 0; k < split; ++k)
-      b.pieces[static_cast<size_t>(n++)] = FlushPiece{i, top + rows * k / split, top + rows * (k + 1) / split, false};
-  }
   for (int i = 0; i < b.bands; ++i)
-    if (!b.band[static_cast<size_t>(i)].flushHolds) {
-      const int top = i * b.bandRows;
-      b.pieces[static_cast<size_t>(n++)] = FlushPiece{i, top, std::min(top + b.bandRows, b.target.height), true};
-    }
+    if (b.band[static_cast<size_t>(i)].flushHolds) n = cutBand(b, i, pieceWork, n);
   b.piecesDone.store(0, std::memory_order_relaxed);
   const uint64_t run = b.pieceTicket.load(std::memory_order_relaxed) >> 32;
   b.pieceTicket.store((run << 32) | (uint64_t(n) << 16), std::memory_order_release);
+  for (int i = 0; i < b.bands; ++i) {
+    Band& band = b.band[static_cast<size_t>(i)];
+    if (band.flushHolds) continue;
+    bool idle = false;
+    while (!band.busy.compare_exchange_weak(idle, true, std::memory_order_acquire, std::memory_order_relaxed)) {
+      idle = false;
+      std::this_thread::yield();
+    }
+    band.flushHolds = true;
+    b.bandWork[static_cast<size_t>(i)] = workLeft(b, i);
+    const int from = n;
+    n = cutBand(b, i, pieceWork, n);
+    if (n == from) continue;
+    // The new pieces are written before the count that shows them.
+    uint64_t t = b.pieceTicket.load(std::memory_order_relaxed);
+    while (!b.pieceTicket.compare_exchange_weak(t, t + (uint64_t(n - from) << 16), std::memory_order_release,
+                                                std::memory_order_relaxed)) {
+    }
+  }
   return n;
 }
 
@@ -308,22 +339,7 @@ bool runPiece(Batch& b) {
   const FlushPiece& piece = b.pieces[t & 0xFFFF];
   Band& band = b.band[static_cast<size_t>(piece.band)];
   const uint32_t end = band.refs.size();
-  uint32_t from = band.flushFrom;
-  if (piece.rest) {
-    bool idle = false;
-    while (!band.busy.compare_exchange_weak(idle, true, std::memory_order_acquire, std::memory_order_relaxed)) {
-      idle = false;
-      std::this_thread::yield();
-    }
-    from = band.replayed.load(std::memory_order_relaxed);
-  }
-  for (uint32_t k = from; k < end; ++k) replayRef(b, band.refs[k], piece.top, piece.bottom);
-  if (piece.rest) {
-    // Nothing is left for a worker that looks at the band later.
-    band.published.store(end, std::memory_order_relaxed);
-    band.replayed.store(end, std::memory_order_relaxed);
-    band.busy.store(false, std::memory_order_release);
-  }
+  for (uint32_t k = band.flushFrom; k < end; ++k) replayRef(b, band.refs[k], piece.top, piece.bottom);
   b.piecesDone.fetch_add(1, std::memory_order_acq_rel);
   return true;
 }
@@ -377,12 +393,7 @@ void kitFlushDrawsNow() {
   b.piecesDone.store(0, std::memory_order_relaxed);
   for (int i = 0; i < b.bands; ++i) {
     Band& band = b.band[static_cast<size_t>(i)];
-    // A worker that looked before the flush may hold a band for a moment,
-    // finding nothing to draw.
-    bool idle = false;
-    if (!band.flushHolds)
-      while (!band.busy.compare_exchange_weak(idle, true, std::memory_order_acquire, std::memory_order_relaxed))
-        idle = false;
+    // The flush holds every band.
     band.refs.clear();
     band.published.store(0, std::memory_order_relaxed);
     band.replayed.store(0, std::memory_order_relaxed);
