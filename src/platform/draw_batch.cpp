@@ -95,6 +95,7 @@ struct Batch {
   int workerCount = 0;
   std::unique_ptr<FlushPiece[]> pieces = std::make_unique<FlushPiece[]>(kMaxPieces);
   alignas(64) std::atomic<int> activeBands{0};  // bands the workers look at; 0 between batches
+  std::atomic<bool> flushing{false};            // no band is claimed any more
   // The flush's pieces are claimed from one word holding the flush's
   // number, the piece count and the next piece, so a worker late from the
   // last flush claims nothing of the next.
@@ -167,6 +168,7 @@ int64_t refWork(const Batch& b, uint32_t ref, int top, int bottom) {
 // share what is left of it among the threads.
 bool replayBand(const Batch& b, int i) {
   Band& band = b.band[static_cast<size_t>(i)];
+  if (b.flushing.load(std::memory_order_relaxed)) return false;
   if (band.published.load(std::memory_order_acquire) == band.replayed.load(std::memory_order_relaxed)) return false;
   bool idle = false;
   if (!band.busy.compare_exchange_strong(idle, true, std::memory_order_acquire, std::memory_order_relaxed))
@@ -257,6 +259,15 @@ inline void note(Batch& b, uint32_t ref, int y0, int y1, int64_t work) {
   if (b.blits.size() + b.textured.size() >= kMaxRecorded) kitFlushDrawsNow();
 }
 
+// A wait of about a microsecond that keeps the processor.
+void pauseBriefly() {
+  for (int k = 0; k < 64; ++k) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
+
 // Cuts what is left of band i, which the flush holds, into pieces of rows
 // of about pieceWork each, from b.pieces[n] on; returns the new count.
 // Room for one piece per band is always kept.
@@ -283,20 +294,24 @@ int64_t workLeft(const Batch& b, int i) {
   return w;
 }
 
-// The flush takes every band no worker holds, so no worker starts on it,
-// and cuts what is left of each into pieces of rows of about equal work,
-// which the threads start on at once. Then it takes the bands the workers
-// held as each is let go (a worker replays little before it lets a band
-// go, and may have stopped looking for published draws already) and adds
-// their pieces. Returns the number of pieces.
+// The flush stops the workers claiming bands, takes every band no worker
+// holds and cuts what is left of each into pieces of rows of about equal
+// work, which the threads start on at once. Then it takes the bands the
+// workers held as each is let go (a worker replays little before it lets
+// a band go, and may have stopped looking for published draws already)
+// and adds their pieces. Returns the number of pieces.
 int planPieces(Batch& b) {
   int64_t total = 0;
+  int held = 0;
+  b.flushing.store(true, std::memory_order_relaxed);
   b.bandWork.assign(static_cast<size_t>(b.bands), 0);
   for (int i = 0; i < b.bands; ++i) {
     Band& band = b.band[static_cast<size_t>(i)];
     bool idle = false;
     band.flushHolds = band.busy.compare_exchange_strong(idle, true, std::memory_order_acquire, std::memory_order_relaxed);
-    if (band.flushHolds) total += b.bandWork[static_cast<size_t>(i)] = workLeft(b, i);
+    if (!band.flushHolds) continue;
+    ++held;
+    total += b.bandWork[static_cast<size_t>(i)] = workLeft(b, i);
   }
   const int threads = b.workerCount + 1;
   const int64_t pieceWork =
@@ -308,24 +323,29 @@ int planPieces(Batch& b) {
   b.piecesDone.store(0, std::memory_order_relaxed);
   const uint64_t run = b.pieceTicket.load(std::memory_order_relaxed) >> 32;
   b.pieceTicket.store((run << 32) | (uint64_t(n) << 16), std::memory_order_release);
-  for (int i = 0; i < b.bands; ++i) {
-    Band& band = b.band[static_cast<size_t>(i)];
-    if (band.flushHolds) continue;
-    bool idle = false;
-    while (!band.busy.compare_exchange_weak(idle, true, std::memory_order_acquire, std::memory_order_relaxed)) {
-      idle = false;
-      std::this_thread::yield();
+  if (n > 1) b.workers->wake();
+  // Meanwhile this thread draws pieces rather than yield: a yield may
+  // hand the processor to another thread for a whole time slice.
+  for (int left = b.bands - held; left > 0;) {
+    const int before = left;
+    for (int i = 0; i < b.bands; ++i) {
+      Band& band = b.band[static_cast<size_t>(i)];
+      bool idle = false;
+      if (band.flushHolds ||
+          !band.busy.compare_exchange_strong(idle, true, std::memory_order_acquire, std::memory_order_relaxed))
+        continue;
+      band.flushHolds = true;
+      --left;
+      b.bandWork[static_cast<size_t>(i)] = workLeft(b, i);
+      const int from = n;
+      n = cutBand(b, i, pieceWork, n);
+      // The new pieces are written before the count that shows them.
+      uint64_t t = b.pieceTicket.load(std::memory_order_relaxed);
+      while (n != from && !b.pieceTicket.compare_exchange_weak(t, t + (uint64_t(n - from) << 16),
+                                                               std::memory_order_release, std::memory_order_relaxed)) {
+      }
     }
-    band.flushHolds = true;
-    b.bandWork[static_cast<size_t>(i)] = workLeft(b, i);
-    const int from = n;
-    n = cutBand(b, i, pieceWork, n);
-    if (n == from) continue;
-    // The new pieces are written before the count that shows them.
-    uint64_t t = b.pieceTicket.load(std::memory_order_relaxed);
-    while (!b.pieceTicket.compare_exchange_weak(t, t + (uint64_t(n - from) << 16), std::memory_order_release,
-                                                std::memory_order_relaxed)) {
-    }
+    if (left == before && !runPiece(b)) pauseBriefly();
   }
   return n;
 }
@@ -382,7 +402,6 @@ void kitFlushDrawsNow() {
   // nothing left to do.
   kitDrawsPending = false;
   const int pieces = planPieces(b);
-  if (pieces > 1) b.workers->wake();
   while (runPiece(b)) {
   }
   while (b.piecesDone.load(std::memory_order_acquire) != pieces) std::this_thread::yield();
@@ -403,6 +422,7 @@ void kitFlushDrawsNow() {
   b.blits.clear();
   b.textured.clear();
   b.ops.clear();
+  b.flushing.store(false, std::memory_order_release);
 }
 
 void kitSetDrawBands(int bands) {
