@@ -8,14 +8,14 @@
 
 namespace {
 
-// How long a worker that found nothing to draw sleeps before it looks
-// again while the batch lasts: about the time a run of draws takes to
-// record.
-constexpr auto kLookAgain = std::chrono::microseconds(20);
-// Looks that find nothing before a worker waits to be woken again, so a
-// batch left open without new draws (a program waiting between draws)
-// costs no processor time.
-constexpr int kPatience = 100;
+// How long a worker that finds nothing to draw goes on looking while the
+// batch lasts before it waits to be woken, so a batch left open without
+// new draws (a program waiting between draws) costs no processor time.
+// Between looks it yields rather than sleeps: a sleep of twenty
+// microseconds lasted fifty to a hundred (on a virtual machine), so the
+// flush found the workers asleep; and spinning without yielding kept the
+// drawing thread itself from running when other programs were busy.
+constexpr auto kPatience = std::chrono::microseconds(300);
 
 }  // namespace
 
@@ -57,10 +57,15 @@ void KitBandWorkers::work(int worker) {
       if (stop_) return;
       seen = wakes_;
     }
-    for (int idle = 0; idle < kPatience; ++idle) {
-      while (drain_(worker)) idle = 0;
+    auto lastFound = std::chrono::steady_clock::now();
+    for (;;) {
+      if (drain_(worker)) {
+        lastFound = std::chrono::steady_clock::now();
+        continue;
+      }
       if (active_.load(std::memory_order_acquire) == 0) break;
-      std::this_thread::sleep_for(kLookAgain);
+      std::this_thread::yield();
+      if (std::chrono::steady_clock::now() - lastFound > kPatience) break;
     }
   }
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The threads that replay recorded draws band by band while the drawing
 // thread goes on recording (draw_batch.h). Woken when a batch of draws
-// starts handing work over, they drain whatever bands have draws waiting
-// and look again after a short sleep until the batch ends (or a long
-// while brings nothing new), then wait to be woken again. The drawing
+// starts handing work over, they drain whatever bands (and pieces of the
+// flush) have draws waiting and look again, yielding the processor in
+// between, until the batch ends (or a while brings nothing new), then
+// wait to be woken again. The drawing
 // thread thus makes about one wake-up call per batch rather than one per
 // run of draws, and the workers are awake when the flush comes.
 
@@ -16,8 +17,8 @@
 
 class KitBandWorkers {
  public:
-  // drain(worker) replays every band it can claim and returns whether it
-  // found any; the workers keep looking while active is not 0.
+  // drain(worker) replays every band or piece it can claim and returns
+  // whether it found any; the workers keep looking while active is not 0.
   KitBandWorkers(int workers, bool (*drain)(int worker), const std::atomic<int>& active);
   ~KitBandWorkers();
   KitBandWorkers(const KitBandWorkers&) = delete;

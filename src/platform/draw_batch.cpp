@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/band_workers.h"
 #include "platform/draw_state.h"
@@ -41,6 +42,15 @@ constexpr uint32_t kTextured = 0x80000000u;
 constexpr int kMaxBands = 256;
 // Recorded work (about pixels) that wakes sleeping workers to replay it.
 constexpr int64_t kWakeWork = 1 << 15;
+// The flush splits what is left into about this many pieces per thread
+// (of equal work, as the recorded draws tell it), none smaller than
+// kMinPieceWork: a thread then waits at the end for one small piece, not
+// a band of large pictures.
+constexpr int kPiecesPerThread = 8;
+constexpr int64_t kMinPieceWork = 1 << 13;
+constexpr int kMaxPieces = 4096;
+// Work a worker replays in one band before it lets the band go.
+constexpr int64_t kClaimWork = 1 << 15;
 
 // A recorded blit, small so a frame's thousands of them cost few cache
 // lines: a target corner and size fit 16 bits (kKitMaxImageSide), and the
@@ -78,6 +88,17 @@ struct alignas(64) Band {
   alignas(64) std::atomic<uint32_t> published{0};  // refs the replaying threads may draw
   alignas(64) std::atomic<bool> busy{false};
   std::atomic<uint32_t> replayed{0};  // refs drawn so far
+  // Set by the flush before it hands out the band's pieces: whether the
+  // flush holds the band, and the first ref the pieces draw.
+  uint32_t flushFrom = 0;
+  bool flushHolds = false;
+};
+
+// Rows of one band that the flush draws with the refs from the band's
+// flushFrom on.
+struct FlushPiece {
+  int band = 0;
+  int top = 0, bottom = 0;
 };
 
 // Fields the replaying threads read sit apart from those the recording
@@ -93,7 +114,14 @@ struct Batch {
   std::unique_ptr<Band[]> band = std::make_unique<Band[]>(kMaxBands);
   std::unique_ptr<KitBandWorkers> workers;
   int workerCount = 0;
+  std::unique_ptr<FlushPiece[]> pieces = std::make_unique<FlushPiece[]>(kMaxPieces);
   alignas(64) std::atomic<int> activeBands{0};  // bands the workers look at; 0 between batches
+  std::atomic<bool> flushing{false};            // no band is claimed any more
+  // The flush's pieces are claimed from one word holding the flush's
+  // number, the piece count and the next piece, so a worker late from the
+  // last flush claims nothing of the next.
+  alignas(64) std::atomic<uint64_t> pieceTicket{0};
+  alignas(64) std::atomic<int> piecesDone{0};
   // The recording thread's own.
   alignas(64) int64_t work = 0;  // recorded since the batch began
   int64_t unsent = 0;            // recorded since draws were last handed over
@@ -102,9 +130,11 @@ struct Batch {
   const KitSpanOp* lastOpFrom = nullptr;
   uint32_t lastOpChanges = 0;
   int wantedBands = 0;
+  int64_t wantedPieceWork = 0;
   KitRecordStore<KitSpanOp, kMaxRecorded> ops;
   KitRecordStore<RecordedBlit, kMaxRecorded> blits;
   KitRecordStore<KitTexturedDraw, kMaxRecorded, 8> textured;
+  std::vector<int64_t> bandWork;  // the flush's, per band
 };
 
 // Never destroyed: graphs released at exit flush through it, and the
@@ -133,22 +163,49 @@ void replayRef(const Batch& b, uint32_t ref, int top, int bottom) {
   }
 }
 
+// About the pixels a recorded draw touches in the rows [top, bottom).
+int64_t refWork(const Batch& b, uint32_t ref, int top, int bottom) {
+  int y0, y1;
+  int64_t w;
+  if (ref & kTextured) {
+    const KitTexturedDraw& d = b.textured[ref & ~kTextured];
+    y0 = d.y0;
+    y1 = d.y1;
+    w = d.work;
+  } else {
+    const RecordedBlit& r = b.blits[ref];
+    y0 = r.draw.y0;
+    y1 = r.draw.y0 + r.draw.rows;
+    w = int64_t{r.draw.n} * r.draw.rows;
+  }
+  const int from = std::max(y0, top), to = std::min(y1, bottom);
+  if (from >= to) return 0;
+  return w * (to - from) / (y1 - y0);
+}
+
 // Claims band i when it has draws waiting and replays them, and any that
-// arrive meanwhile; false when there was nothing to claim.
+// arrive meanwhile, up to about kClaimWork; false when there was nothing
+// to claim. The cap lets the flush take the band soon after it begins and
+// share what is left of it among the threads.
 bool replayBand(const Batch& b, int i) {
   Band& band = b.band[static_cast<size_t>(i)];
+  if (b.flushing.load(std::memory_order_relaxed)) return false;
   if (band.published.load(std::memory_order_acquire) == band.replayed.load(std::memory_order_relaxed)) return false;
   bool idle = false;
   if (!band.busy.compare_exchange_strong(idle, true, std::memory_order_acquire, std::memory_order_relaxed))
     return false;
   uint32_t done = band.replayed.load(std::memory_order_relaxed);
   bool any = false;
-  for (;;) {
+  int64_t work = 0;
+  while (work < kClaimWork) {
     const uint32_t upTo = band.published.load(std::memory_order_acquire);
     if (done == upTo) break;
     // Published refs were recorded after the batch's geometry was set.
     const int top = i * b.bandRows, bottom = std::min(top + b.bandRows, b.target.height);
-    for (; done < upTo; ++done) replayRef(b, band.refs[done], top, bottom);
+    for (; done < upTo && work < kClaimWork; ++done) {
+      work += refWork(b, band.refs[done], top, bottom);
+      replayRef(b, band.refs[done], top, bottom);
+    }
     band.replayed.store(done, std::memory_order_release);
     any = true;
   }
@@ -165,21 +222,14 @@ bool replayPass(const Batch& b, int from) {
   return any;
 }
 
+bool runPiece(Batch& b);
+
 bool workerDrain(int worker) {
-  const Batch& b = batch();
+  Batch& b = batch();
+  if (runPiece(b)) return true;
   const int n = b.activeBands.load(std::memory_order_acquire);
   if (n == 0) return false;
   return replayPass(b, (worker + 1) * n / (b.workerCount + 1));
-}
-
-bool allReplayed(const Batch& b) {
-  for (int i = 0; i < b.bands; ++i) {
-    const Band& band = b.band[static_cast<size_t>(i)];
-    if (band.busy.load(std::memory_order_acquire) ||
-        band.replayed.load(std::memory_order_acquire) != band.published.load(std::memory_order_relaxed))
-      return false;
-  }
-  return true;
 }
 
 void start(Batch& b, const KitView& target) {
@@ -229,6 +279,111 @@ inline void note(Batch& b, uint32_t ref, int y0, int y1, int64_t work) {
     b.workers->wake();
   }
   if (b.blits.size() + b.textured.size() >= kMaxRecorded) kitFlushDrawsNow();
+}
+
+// A wait of about a microsecond that keeps the processor.
+void pauseBriefly() {
+  for (int k = 0; k < 64; ++k) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
+
+// Cuts what is left of band i, which the flush holds, into pieces of rows
+// of about pieceWork each, from b.pieces[n] on; returns the new count.
+// Room for one piece per band is always kept.
+int cutBand(Batch& b, int i, int64_t pieceWork, int n) {
+  Band& band = b.band[static_cast<size_t>(i)];
+  band.flushFrom = band.replayed.load(std::memory_order_relaxed);
+  if (band.flushFrom == band.refs.size()) return n;
+  const int top = i * b.bandRows, rows = std::min(top + b.bandRows, b.target.height) - top;
+  const int64_t w = b.bandWork[static_cast<size_t>(i)];
+  const int most = std::max(1, std::min(rows, kMaxPieces - kMaxBands - n));
+  const int split = static_cast<int>(std::clamp<int64_t>((w + pieceWork - 1) / pieceWork, 1, most));
+  for (int k = 0; k < split; ++k)
+    b.pieces[static_cast<size_t>(n++)] = FlushPiece{i, top + rows * k / split, top + rows * (k + 1) / split};
+  return n;
+}
+
+// The work left in band i from its first ref not yet replayed.
+int64_t workLeft(const Batch& b, int i) {
+  const Band& band = b.band[static_cast<size_t>(i)];
+  const int top = i * b.bandRows, bottom = std::min(top + b.bandRows, b.target.height);
+  int64_t w = 0;
+  for (uint32_t k = band.replayed.load(std::memory_order_relaxed); k < band.refs.size(); ++k)
+    w += refWork(b, band.refs[k], top, bottom);
+  return w;
+}
+
+// The flush stops the workers claiming bands, takes every band no worker
+// holds and cuts what is left of each into pieces of rows of about equal
+// work, which the threads start on at once. Then it takes the bands the
+// workers held as each is let go (a worker replays little before it lets
+// a band go, and may have stopped looking for published draws already)
+// and adds their pieces. Returns the number of pieces.
+int planPieces(Batch& b) {
+  int64_t total = 0;
+  int held = 0;
+  b.flushing.store(true, std::memory_order_relaxed);
+  b.bandWork.assign(static_cast<size_t>(b.bands), 0);
+  for (int i = 0; i < b.bands; ++i) {
+    Band& band = b.band[static_cast<size_t>(i)];
+    bool idle = false;
+    band.flushHolds = band.busy.compare_exchange_strong(idle, true, std::memory_order_acquire, std::memory_order_relaxed);
+    if (!band.flushHolds) continue;
+    ++held;
+    total += b.bandWork[static_cast<size_t>(i)] = workLeft(b, i);
+  }
+  const int threads = b.workerCount + 1;
+  const int64_t pieceWork =
+      std::max({b.wantedPieceWork > 0 ? b.wantedPieceWork : std::max(kMinPieceWork, total / (threads * kPiecesPerThread)),
+                total / (kMaxPieces - kMaxBands) + 1});
+  int n = 0;
+  for (int i = 0; i < b.bands; ++i)
+    if (b.band[static_cast<size_t>(i)].flushHolds) n = cutBand(b, i, pieceWork, n);
+  b.piecesDone.store(0, std::memory_order_relaxed);
+  const uint64_t run = b.pieceTicket.load(std::memory_order_relaxed) >> 32;
+  b.pieceTicket.store((run << 32) | (uint64_t(n) << 16), std::memory_order_release);
+  if (n > 1) b.workers->wake();
+  // Meanwhile this thread draws pieces rather than yield: a yield may
+  // hand the processor to another thread for a whole time slice.
+  for (int left = b.bands - held; left > 0;) {
+    const int before = left;
+    for (int i = 0; i < b.bands; ++i) {
+      Band& band = b.band[static_cast<size_t>(i)];
+      bool idle = false;
+      if (band.flushHolds ||
+          !band.busy.compare_exchange_strong(idle, true, std::memory_order_acquire, std::memory_order_relaxed))
+        continue;
+      band.flushHolds = true;
+      --left;
+      b.bandWork[static_cast<size_t>(i)] = workLeft(b, i);
+      const int from = n;
+      n = cutBand(b, i, pieceWork, n);
+      // The new pieces are written before the count that shows them.
+      uint64_t t = b.pieceTicket.load(std::memory_order_relaxed);
+      while (n != from && !b.pieceTicket.compare_exchange_weak(t, t + (uint64_t(n - from) << 16),
+                                                               std::memory_order_release, std::memory_order_relaxed)) {
+      }
+    }
+    if (left == before && !runPiece(b)) pauseBriefly();
+  }
+  return n;
+}
+
+// Claims the next piece of the flush and draws it; false when none is left.
+bool runPiece(Batch& b) {
+  uint64_t t = b.pieceTicket.load(std::memory_order_acquire);
+  do {
+    if ((t & 0xFFFF) >= ((t >> 16) & 0xFFFF)) return false;
+  } while (!b.pieceTicket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire));
+  const FlushPiece& piece = b.pieces[t & 0xFFFF];
+  Band& band = b.band[static_cast<size_t>(piece.band)];
+  const uint32_t end = band.refs.size();
+  for (uint32_t k = band.flushFrom; k < end; ++k) replayRef(b, band.refs[k], piece.top, piece.bottom);
+  b.piecesDone.fetch_add(1, std::memory_order_acq_rel);
+  return true;
 }
 
 }  // namespace
@@ -285,33 +440,36 @@ void kitFlushDrawsNow() {
   // Cleared first: a draw flushing again from inside the replay finds
   // nothing left to do.
   kitDrawsPending = false;
-  // The workers may have drawn most of it already; what is left, this
-  // thread draws with them.
-  publish(b);
-  if (b.work >= kKitParallelWork) b.workers->wake();
-  for (;;) {
-    const bool any = replayPass(b, 0);
-    if (allReplayed(b)) break;
-    if (!any) std::this_thread::yield();
+  const int pieces = planPieces(b);
+  while (runPiece(b)) {
   }
-  // Every band is drawn; a worker may still look but finds nothing.
+  while (b.piecesDone.load(std::memory_order_acquire) != pieces) std::this_thread::yield();
+  // Every piece is drawn; a worker may still look but finds nothing.
   b.activeBands.store(0, std::memory_order_release);
+  const uint64_t ticket = b.pieceTicket.load(std::memory_order_relaxed);
+  b.pieceTicket.store(((ticket >> 32) + 1) << 32, std::memory_order_relaxed);
+  b.piecesDone.store(0, std::memory_order_relaxed);
   for (int i = 0; i < b.bands; ++i) {
     Band& band = b.band[static_cast<size_t>(i)];
-    bool idle = false;
-    while (!band.busy.compare_exchange_weak(idle, true, std::memory_order_acquire, std::memory_order_relaxed))
-      idle = false;
+    // The flush holds every band.
     band.refs.clear();
     band.published.store(0, std::memory_order_relaxed);
     band.replayed.store(0, std::memory_order_relaxed);
+    band.flushHolds = false;
     band.busy.store(false, std::memory_order_release);
   }
   b.blits.clear();
   b.textured.clear();
   b.ops.clear();
+  b.flushing.store(false, std::memory_order_release);
 }
 
 void kitSetDrawBands(int bands) {
   kitFlushDraws();
   batch().wantedBands = std::max(bands, 0);
+}
+
+void kitSetFlushPieceWork(int64_t work) {
+  kitFlushDraws();
+  batch().wantedPieceWork = std::max<int64_t>(work, 0);
 }

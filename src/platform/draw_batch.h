@@ -5,10 +5,13 @@
 // threads (band_workers.h) replay the bands while recording goes on: the
 // recording thread hands its draws over in runs, and a band is replayed
 // by one thread at a time, in order, each draw clipped to the band. The
-// next flush hands over the rest and draws it with the workers. A pixel
-// sees the same draws in the same order whatever the split, and the
-// kernels treat rows independently, so the pixels never depend on the
-// number of bands or threads, nor on when a band was replayed.
+// next flush draws the rest with the workers, split into pieces of rows of
+// about equal recorded work that the threads claim one at a time: the
+// pictures that end a frame are not spread evenly over the screen, and no
+// thread should be left drawing a band of them alone. A pixel sees the
+// same draws in the same order whatever the split, and the kernels treat
+// rows independently, so the pixels never depend on the number of bands,
+// pieces or threads, nor on when a band was replayed.
 //
 // Replaying threads write the target and read the sources while the
 // recording thread goes on, so anything that reads or writes pixels other
@@ -71,3 +74,7 @@ inline void kitFlushDraws() {
 // Bands a flush splits the target into (0: the default, four per drawing
 // thread). Tests vary it; the pixels must not change.
 void kitSetDrawBands(int bands);
+// The work (about pixels) of one piece of rows the flush hands out (0: the
+// default, about an eighth of each thread's share; 1: pieces of one row).
+// Tests vary it; the pixels must not change.
+void kitSetFlushPieceWork(int64_t work);

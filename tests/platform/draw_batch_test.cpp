@@ -44,6 +44,7 @@ class DrawBatchTest : public GraphicsTest {
   }
   void TearDown() override {
     kitSetDrawBands(0);
+    kitSetFlushPieceWork(0);
     kitSetDrawThreads(0);
     GraphicsTest::TearDown();
   }
@@ -97,9 +98,10 @@ class DrawBatchTest : public GraphicsTest {
     kitSetDrawFilter(0);
   }
 
-  std::vector<uint32_t> frameWith(int threads, int bands) {
+  std::vector<uint32_t> frameWith(int threads, int bands, int64_t pieceWork = 0) {
     kitSetDrawThreads(threads);
     kitSetDrawBands(bands);
+    kitSetFlushPieceWork(pieceWork);
     drawFrame();
     std::vector<uint32_t> px = screenPixels();
     kitDeleteAllGraphs();
@@ -127,6 +129,19 @@ TEST_F(DrawBatchTest, BandsAndThreadsNeverChangeTheFrame) {
       }
   }
   kitSetAvx2Drawing(true);
+}
+
+// The flush cuts bands into pieces of rows by the work recorded in them,
+// so their heights differ from band to band; however small or large the
+// pieces, and with more threads than bands, the frame is the same.
+TEST_F(DrawBatchTest, FlushPiecesOfAnyHeightNeverChangeTheFrame) {
+  const std::vector<uint32_t> serial = frameWith(1, 0);
+  for (int threads : {3, 8})
+    for (int bands : {0, 1, 5})
+      for (int64_t pieceWork : {1, 40, 700, 30000, 0}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads, " << bands << " bands, pieces of " << pieceWork);
+        EXPECT_EQ(frameWith(threads, bands, pieceWork), serial);
+      }
 }
 
 TEST_F(DrawBatchTest, DrawsAreRecordedOnlyWhileSeveralThreadsDraw) {
