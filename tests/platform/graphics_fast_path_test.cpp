@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "exact_bilinear.h"
 #include "graphics_fixture.h"
 #include "platform/blend.h"
 #include "platform/raster.h"
@@ -111,45 +112,89 @@ class FastPathTest : public GraphicsTest {
     }
   }
 
+  struct Form {
+    const char* name;
+    bool avx2, avx512;
+  };
+
+  std::vector<uint32_t> drawnBy(int32_t target, const std::vector<uint32_t>& start, const std::function<void()>& draw,
+                                bool reference, const Form& form) {
+    setPixels(target, start);
+    kitSetReferenceDrawing(reference);
+    kitSetAvx2Drawing(form.avx2);
+    kitSetAvx512Drawing(form.avx512);
+    draw();
+    kitSetReferenceDrawing(false);
+    kitSetAvx2Drawing(true);
+    kitSetAvx512Drawing(true);
+    return pixelsOf(target);
+  }
+
   // The fast forms, with the processor's widest kernels, again with
-  // AVX-512 switched off and again with AVX2 off too, against the scalar
-  // reference: equal to the bit, or within tolerance levels per channel
-  // where the README allows it; and the fast runs equal to the bit.
+  // AVX-512 switched off and again with AVX2 off too: they do the same
+  // maths, so equal to the bit. What they drew.
+  std::vector<uint32_t> drawnFast(int32_t target, const std::vector<uint32_t>& start,
+                                  const std::function<void()>& draw) {
+    const std::vector<uint32_t> wide = drawnBy(target, start, draw, false, Form{"widest", true, true});
+    for (const Form& form : {Form{"AVX2", true, false}, Form{"SSE2", false, false}})
+      EXPECT_TRUE(drawnBy(target, start, draw, false, form) == wide) << form.name << " and the widest forms differ";
+    return wide;
+  }
+
+  // The fast forms against the scalar reference: equal to the bit, or
+  // within tolerance levels per channel where the README allows it.
   void expectSameAsReference(int32_t target, const std::function<void()>& draw, int tolerance = 0) {
     const std::vector<uint32_t> start = pixelsOf(target);
-    struct Form {
-      const char* name;
-      bool avx2, avx512;
-    };
-    auto run = [&](bool reference, const Form& form) {
-      setPixels(target, start);
-      kitSetReferenceDrawing(reference);
-      kitSetAvx2Drawing(form.avx2);
-      kitSetAvx512Drawing(form.avx512);
-      draw();
-      kitSetReferenceDrawing(false);
-      kitSetAvx2Drawing(true);
-      kitSetAvx512Drawing(true);
-      return pixelsOf(target);
-    };
-    const Form widest{"widest", true, true};
-    const std::vector<uint32_t> want = run(true, widest);
+    const std::vector<uint32_t> want = drawnBy(target, start, draw, true, Form{"widest", true, true});
     EXPECT_NE(want, start) << "the draw changed nothing, so proves nothing";
-    std::vector<uint32_t> wide;
-    for (const Form& form : {widest, Form{"AVX2", true, false}, Form{"SSE2", false, false}}) {
-      const std::vector<uint32_t> got = run(false, form);
-      // The AVX-512, AVX2 and SSE2 forms do the same maths: equal to the bit.
-      if (wide.empty()) wide = got;
-      else EXPECT_TRUE(got == wide) << form.name << " and the widest forms differ";
-      ASSERT_EQ(want.size(), got.size());
-      for (size_t i = 0; i < want.size(); ++i)
-        if (tolerance == 0 ? want[i] != got[i]
-                           : !nearColour(got[i], want[i], tolerance) || (got[i] >> 24) != (want[i] >> 24)) {
-          ADD_FAILURE() << "first difference at (" << i % kBigW << ", " << i / kBigW << ") with the " << form.name
-                        << " forms: got " << std::hex << got[i] << ", want " << want[i];
-          return;
+    const std::vector<uint32_t> got = drawnFast(target, start, draw);
+    ASSERT_EQ(want.size(), got.size());
+    for (size_t i = 0; i < want.size(); ++i)
+      if (tolerance == 0 ? want[i] != got[i]
+                         : !nearColour(got[i], want[i], tolerance) || (got[i] >> 24) != (want[i] >> 24)) {
+        ADD_FAILURE() << "first difference at (" << i % kBigW << ", " << i / kBigW << "): got " << std::hex
+                      << got[i] << ", want " << want[i];
+        return;
+      }
+  }
+
+  // The fast forms of an upright bilinear draw of source over the opaque
+  // back buffer, placing the graph's corners (0, 0) and (w, h) at (x1, y1)
+  // and (x2, y2), against the exact formula: within the bilinear rule at
+  // the sampler's position, which steps in 16.16 and weighs in 256ths of a
+  // pixel, so lies within a 256th of a pixel of the true one; pixels outside
+  // untouched, and those whose centre lies on the edge left to the span.
+  void expectWithinExact(int32_t target, int32_t source, const std::function<void()>& draw, const double (&at)[4],
+                         const ExactBlend& blend) {
+    const std::vector<uint32_t> start = pixelsOf(target), px = pixelsOf(source);
+    int w = 0, h = 0;
+    ASSERT_EQ(kitGetGraphSize(source, &w, &h), 0);
+    const std::vector<uint32_t> got = drawnFast(target, start, draw);
+    EXPECT_NE(got, start) << "the draw changed nothing, so proves nothing";
+    auto inside = [](double c, double a, double b) {
+      const double lo = std::min(a, b), hi = std::max(a, b);
+      return std::fabs(c - lo) < 1e-3 || std::fabs(c - hi) < 1e-3 ? 0 : c > lo && c < hi ? 1 : -1;
+    };
+    for (int y = 0; y < kBigH; ++y)
+      for (int x = 0; x < kBigW; ++x) {
+        const double xc = x + 0.5, yc = y + 0.5;
+        const int across = inside(xc, at[0], at[2]), down = inside(yc, at[1], at[3]);
+        const size_t i = static_cast<size_t>(y) * kBigW + x;
+        if (across == 0 || down == 0) continue;
+        if (across < 0 || down < 0) {
+          ASSERT_EQ(got[i], start[i]) << "drawn outside at (" << x << ", " << y << ")";
+          continue;
         }
-    }
+        const double u = (xc - at[0]) * w / (at[2] - at[0]) - 0.5, v = (yc - at[1]) * h / (at[3] - at[1]) - 0.5;
+        int nearest = 256;
+        for (int du = -1; du <= 1; ++du)
+          for (int dv = -1; dv <= 1; ++dv) {
+            const double su = (std::floor(u * 256) + du) / 256, sv = (std::floor(v * 256) + dv) / 256;
+            nearest = std::min(nearest, levelsFrom(got[i], exactBilinearOver(px, w, h, su, sv, start[i], blend)));
+          }
+        ASSERT_LE(nearest, kBilinearTolerance) << "at (" << x << ", " << y << "): got " << std::hex << got[i];
+        ASSERT_EQ(got[i] >> 24, start[i] >> 24);
+      }
   }
 
   std::mt19937 rng_{20240611};
@@ -282,25 +327,40 @@ TEST_F(FastPathTest, TexturedDrawsMatchTheScalarSampling) {
 // as it is and premultiplied, onto opaque and alpha targets and under the
 // mask screen.
 TEST_F(FastPathTest, UprightScaledDrawsMatchTheScalarSampling) {
+  // Each draw places the graph's corners (0, 0) and (w, h) at x1, y1 and
+  // x2, y2 of the placement.
   struct Draw {
     const char* name;
     std::function<void(int32_t, int)> draw;
+    std::function<void(int, int, double (&)[4])> placed;
+  };
+  auto stretched = [](const char* name, double x1, double y1, double x2, double y2) {
+    return Draw{name, [=](int32_t g, int t) { kitDrawGraphStretched(x1, y1, x2, y2, g, t); },
+                [=](int, int, double(&at)[4]) { at[0] = x1, at[1] = y1, at[2] = x2, at[3] = y2; }};
   };
   const Draw draws[] = {
-      {"enlarged", [](int32_t g, int t) { kitDrawGraphStretched(10.25, 5.5, 190.75, 150.0, g, t); }},
-      {"enlarged seven times", [](int32_t g, int t) { kitDrawGraphStretched(-300.5, -200.0, 400.0, 230.0, g, t); }},
-      {"shrunk to three fifths", [](int32_t g, int t) { kitDrawGraphStretched(3.5, 2.0, 61.7, 39.1, g, t); }},
-      {"shrunk to two fifths", [](int32_t g, int t) { kitDrawGraphStretched(100.0, 50.0, 138.8, 74.4, g, t); }},
-      {"shrunk to a tenth", [](int32_t g, int t) { kitDrawGraphStretched(200.0, 100.0, 209.7, 126.0, g, t); }},
-      {"mirrored", [](int32_t g, int t) { kitDrawGraphStretched(290.0, 225.0, 220.0, 150.0, g, t); }},
-      {"mirrored enlarged", [](int32_t g, int t) { kitDrawGraphStretched(299.0, 0.0, 10.0, 229.0, g, t); }},
-      {"one group wide", [](int32_t g, int t) { kitDrawGraphStretched(7.5, 160.0, 15.5, 229.0, g, t); }},
-      {"a sample past a group", [](int32_t g, int t) { kitDrawGraphStretched(20.0, 160.0, 29.0, 200.0, g, t); }},
-      {"past the left and top", [](int32_t g, int t) { kitDrawGraphStretched(-37.3, -11.6, 120.0, 90.0, g, t); }},
-      {"past the right and bottom", [](int32_t g, int t) { kitDrawGraphStretched(250.2, 190.9, 340.0, 260.0, g, t); }},
-      {"rotated by nothing", [](int32_t g, int t) { kitDrawGraphRotated(150.3, 110.7, 2.37, 0.0, g, t); }},
-      {"flipped unturned", [](int32_t g, int t) { kitDrawGraphRotated(120.0, 100.0, 2.2, 0.0, g, t, 1, 1); }},
-      {"quad", [](int32_t g, int t) { kitDrawGraphQuad(30.5, 20.5, 250.5, 20.5, 250.5, 200.5, 30.5, 200.5, g, t); }},
+      stretched("enlarged", 10.25, 5.5, 190.75, 150.0),
+      stretched("enlarged seven times", -300.5, -200.0, 400.0, 230.0),
+      stretched("shrunk to three fifths", 3.5, 2.0, 61.7, 39.1),
+      stretched("shrunk to two fifths", 100.0, 50.0, 138.8, 74.4),
+      stretched("shrunk to a tenth", 200.0, 100.0, 209.7, 126.0),
+      stretched("mirrored", 290.0, 225.0, 220.0, 150.0),
+      stretched("mirrored enlarged", 299.0, 0.0, 10.0, 229.0),
+      stretched("one group wide", 7.5, 160.0, 15.5, 229.0),
+      stretched("a sample past a group", 20.0, 160.0, 29.0, 200.0),
+      stretched("past the left and top", -37.3, -11.6, 120.0, 90.0),
+      stretched("past the right and bottom", 250.2, 190.9, 340.0, 260.0),
+      {"rotated by nothing", [](int32_t g, int t) { kitDrawGraphRotated(150.3, 110.7, 2.37, 0.0, g, t); },
+       [](int w, int h, double(&at)[4]) {
+         at[0] = 150.3 - w * 2.37 / 2, at[1] = 110.7 - h * 2.37 / 2, at[2] = 150.3 + w * 2.37 / 2,
+         at[3] = 110.7 + h * 2.37 / 2;
+       }},
+      {"flipped unturned", [](int32_t g, int t) { kitDrawGraphRotated(120.0, 100.0, 2.2, 0.0, g, t, 1, 1); },
+       [](int w, int h, double(&at)[4]) {
+         at[0] = 120.0 + w * 1.1, at[1] = 100.0 + h * 1.1, at[2] = 120.0 - w * 1.1, at[3] = 100.0 - h * 1.1;
+       }},
+      {"quad", [](int32_t g, int t) { kitDrawGraphQuad(30.5, 20.5, 250.5, 20.5, 250.5, 200.5, 30.5, 200.5, g, t); },
+       [](int, int, double(&at)[4]) { at[0] = 30.5, at[1] = 20.5, at[2] = 250.5, at[3] = 200.5; }},
   };
   struct Setting {
     const char* name;
@@ -317,23 +377,29 @@ TEST_F(FastPathTest, UprightScaledDrawsMatchTheScalarSampling) {
   for (const Setting& setting : settings) {
     int32_t target = bigTarget(setting.alphaTarget);
     if (setting.mask) randomMask();
-    std::vector<int32_t> sources = {randomGraph(rng_, 97, 61, true), randomGraph(rng_, 64, 64, false),
-                                    randomGraph(rng_, 1, 40, true), randomGraph(rng_, 40, 1, true)};
-    // Greatly enlarged partial alpha drawn premultiplied near full weight
-    // can stray a level past the rule in rare samples, whatever the
-    // sampling order: the premultiplied blend's rounding against the
-    // scalar form's truncations.
-    if (setting.transparent == 0) {
-      sources.push_back(randomGraph(rng_, 2, 2, true));
-      sources.push_back(softGraph(rng_, 83, 57));
-    }
+    const int32_t sources[] = {randomGraph(rng_, 97, 61, true), randomGraph(rng_, 64, 64, false),
+                               randomGraph(rng_, 1, 40, true),  randomGraph(rng_, 40, 1, true),
+                               randomGraph(rng_, 2, 2, true),   softGraph(rng_, 83, 57)};
     const std::vector<uint32_t> noise = pixelsOf(target);
     for (int32_t source : sources)
       for (const Draw& d : draws) {
         SCOPED_TRACE(::testing::Message() << setting.name << ", " << d.name << ", source " << source);
         kitSetBlendMode(1, 190);
         setPixels(target, noise);
-        expectSameAsReference(target, [&] { d.draw(source, setting.transparent); }, kBilinearTolerance);
+        const std::function<void()> draw = [&] { d.draw(source, setting.transparent); };
+        // The scalar reference truncates the alpha-weighted sample and its
+        // weight and may itself lie past the rule from the exact formula
+        // where partial alpha is drawn near full weight: premultiplied
+        // draws are held to the exact formula instead.
+        if (setting.transparent == 1) {
+          int w = 0, h = 0;
+          ASSERT_EQ(kitGetGraphSize(source, &w, &h), 0);
+          double at[4];
+          d.placed(w, h, at);
+          expectWithinExact(target, source, draw, at, ExactBlend{1, 190});
+        } else {
+          expectSameAsReference(target, draw, kBilinearTolerance);
+        }
       }
     if (setting.mask) kitDeleteMaskScreen();
     if (setting.alphaTarget) kitSetDrawTarget(-2);

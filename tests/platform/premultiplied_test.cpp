@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "exact_bilinear.h"
 #include "graphics_fixture.h"
 #include "platform/blend.h"
 #include "platform/graph_filter.h"
@@ -198,38 +199,16 @@ TEST_F(PremultipliedTest, BilinearStaysWithinTheRuleOfTheExactFormula) {
           results[avx2] = pixelsOf(-2);
         }
         ASSERT_TRUE(results[0] == results[1]) << "AVX2 and SSE2 forms differ";
+        ExactBlend blend{mode, param, {255, 255, 255}};
+        if (withBright) std::copy(std::rbegin(bright), std::rend(bright), blend.bright);
         int worst = 0;
         for (int y = 0; y < H; ++y)
           for (int x = 0; x < W; ++x) {
             const double xc = x + 0.5, yc = y + 0.5;
             if (yc < y1 || yc >= y2 || xc < x1 || xc >= x2) continue;
             const double u = (xc - x1) * SW / (x2 - x1) - 0.5, v = (yc - y1) * SH / (y2 - y1) - 0.5;
-            const int iu = static_cast<int>(std::floor(u)), iv = static_cast<int>(std::floor(v));
-            const double fu = u - iu, fv = v - iv;
-            auto at = [&](int i, int j) { return px[std::clamp(j, 0, SH - 1) * SW + std::clamp(i, 0, SW - 1)]; };
-            const uint32_t q[4] = {at(iu, iv), at(iu + 1, iv), at(iu, iv + 1), at(iu + 1, iv + 1)};
-            const double w[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
-            double alpha = 0, sum[3] = {0, 0, 0};
-            for (int k = 0; k < 4; ++k) {
-              const double wa = (q[k] >> 24) * w[k];
-              alpha += wa;
-              for (int ch = 0; ch < 3; ++ch) sum[ch] += wa * ((q[k] >> (8 * ch)) & 255u);
-            }
-            const double weight = alpha / 255.0 * (mode == 0 ? 1.0 : param / 255.0);
-            const uint32_t d = start[y * W + x], got = results[1][y * W + x];
-            for (int ch = 0; ch < 3; ++ch) {
-              const double b = withBright ? bright[2 - ch] / 255.0 : 1.0;
-              const double s = alpha > 0 ? sum[ch] / alpha * b : 0, t = (d >> (8 * ch)) & 255u;
-              double want;
-              switch (mode) {
-                case 2: want = std::min(255.0, t + s * weight); break;
-                case 3: want = std::max(0.0, t - s * weight); break;
-                case 10: want = t + ((255 - s) - t) * weight; break;
-                case 11: want = t + (t * s / 255 - t) * weight; break;
-                default: want = t + (s - t) * weight;
-              }
-              worst = std::max(worst, static_cast<int>(std::lround(std::fabs(((got >> (8 * ch)) & 255u) - want))));
-            }
+            worst = std::max(worst, levelsFrom(results[1][y * W + x],
+                                               exactBilinearOver(px, SW, SH, u, v, start[y * W + x], blend)));
           }
         EXPECT_LE(worst, 3);
       }
