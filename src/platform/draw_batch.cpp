@@ -174,9 +174,9 @@ int64_t refWork(const Batch& b, uint32_t ref, int top, int bottom) {
     w = d.work;
   } else {
     const RecordedBlit& r = b.blits[ref];
-    y0 = r.draw.y0;
-    y1 = r.draw.y0 + r.draw.rows;
-    w = int64_t{r.draw.n} * r.draw.rows;
+    y0 = r.y0;
+    y1 = r.y0 + r.rows;
+    w = int64_t{r.n} * r.rows;
   }
   const int from = std::max(y0, top), to = std::min(y1, bottom);
   if (from >= to) return 0;
