@@ -12,6 +12,9 @@
 #include "platform/bilinear_sse2.h"
 
 namespace sampling {
+// Internal to each file using them, as they were when one file held them
+// all, so the compiler weighs inlining them alike.
+namespace {
 
 #if defined(__x86_64__)
 // bilinearWithAlphaFour eight samples at a time: the same maths lane by lane.
@@ -148,4 +151,5 @@ __attribute__((target("avx2"), always_inline)) inline __m256i groupFractions(__m
 }
 #endif
 
+}  // namespace
 }  // namespace sampling

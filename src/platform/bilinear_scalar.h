@@ -8,6 +8,9 @@
 #include "platform/pixels.h"
 
 namespace sampling {
+// Internal to each file using them, as they were when one file held them
+// all, so the compiler weighs inlining them alike.
+namespace {
 
 constexpr int64_t kOne = 65536;
 
@@ -89,4 +92,5 @@ void sampleBilinear(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t 
   }
 }
 
+}  // namespace
 }  // namespace sampling

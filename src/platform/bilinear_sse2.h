@@ -12,6 +12,9 @@
 #include "platform/bilinear_scalar.h"
 
 namespace sampling {
+// Internal to each file using them, as they were when one file held them
+// all, so the compiler weighs inlining them alike.
+namespace {
 
 #if defined(__SSE2__)
 // (a * (256 - f) + b * f) >> 8 per 16-bit lane, the scalar lerp exactly.
@@ -111,4 +114,5 @@ inline __m128i pickOpaqueOrWeighted(__m128i n00, __m128i n10, __m128i n01, __m12
 }
 #endif
 
+}  // namespace
 }  // namespace sampling
