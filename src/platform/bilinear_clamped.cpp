@@ -1,0 +1,251 @@
+// Bilinear rows clamped at the graph's edges by the vector forms (SSE2,
+// AVX2, AVX-512), and the switch choosing the AVX-512 form.
+
+#include <algorithm>
+#include <cstdlib>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "platform/bilinear_avx2.h"
+#include "platform/draw_batch.h"
+#include "platform/raster.h"
+#include "platform/row_sampling.h"
+
+namespace {
+
+bool detectAvx512() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+#else
+  return false;
+#endif
+}
+const bool avx512Supported = detectAvx512();
+bool avx512On = avx512Supported;
+
+}  // namespace
+
+bool kitSetAvx512Drawing(bool on) {
+  kitFlushDraws();
+  avx512On = on && avx512Supported;
+  return avx512On;
+}
+
+bool kitAvx512Drawing() { return avx512On; }
+
+namespace sampling {
+
+namespace {
+
+// Bilinear samples clamped at the graph's edges by clamping the position
+// itself: a position left of (above) the first pixel centre moves onto it
+// (fraction 0), one right of (below) the last moves onto it as the pair
+// (last - 1, last) at fraction 256, which the interpolation takes as the
+// right pixel alone. So every sample reads two whole pairs inside the graph
+// and gets the clamped scalar form's very pixels, the edges included.
+// Positions are the half-pixel-shifted 16.16 coordinates, which fit 32 bits.
+struct ClampedRow {
+  const uint32_t* base;
+  int pitch;
+  int32_t x, y, dx, dy;  // the first sample's position and the step
+  int32_t xLast, yLast;  // the last pixel centres, (width - 1) << 16 and (height - 1) << 16
+};
+
+#if defined(__x86_64__)
+// The clamped samples eight at a time, in whole groups of eight: the last
+// group may write up to seven samples past n. Returns the samples made.
+__attribute__((target("avx2"))) int bilinearClampedAvx2(const ClampedRow& r, int n, uint32_t* out) {
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(r.x), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.dx)));
+  __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(r.y), _mm256_mullo_epi32(steps, _mm256_set1_epi32(r.dy)));
+  const __m256i xStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(r.dx)));
+  const __m256i yStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(r.dy)));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i xLast = _mm256_set1_epi32(r.xLast), yLast = _mm256_set1_epi32(r.yLast);
+  const __m256i xPair = _mm256_set1_epi32((r.xLast >> 16) - 1), yPair = _mm256_set1_epi32((r.yLast >> 16) - 1);
+  const __m256i stride = _mm256_set1_epi32(r.pitch);
+  const uint32_t* top = r.base;
+  const uint32_t* bottom = r.base + r.pitch;
+  int i = 0;
+  for (; i < n; i += 8) {
+    const __m256i xc = _mm256_min_epi32(_mm256_max_epi32(xs, zero), xLast);
+    const __m256i yc = _mm256_min_epi32(_mm256_max_epi32(ys, zero), yLast);
+    const __m256i ix = _mm256_min_epi32(_mm256_srli_epi32(xc, 16), xPair);
+    const __m256i iy = _mm256_min_epi32(_mm256_srli_epi32(yc, 16), yPair);
+    const __m256i fx = _mm256_sub_epi32(_mm256_srli_epi32(xc, 8), _mm256_slli_epi32(ix, 8));
+    const __m256i fy = _mm256_sub_epi32(_mm256_srli_epi32(yc, 8), _mm256_slli_epi32(iy, 8));
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix));
+    const __m256i a = bilinearFour(firstPairs(top, at), firstPairs(bottom, at), groupFractions<0>(fx),
+                                   groupFractions<0>(fy));
+    const __m256i b = bilinearFour(secondPairs(top, at), secondPairs(bottom, at), groupFractions<1>(fx),
+                                   groupFractions<1>(fy));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(a, b));
+    xs = _mm256_add_epi32(xs, xStep);
+    ys = _mm256_add_epi32(ys, yStep);
+  }
+  return i;
+}
+#endif
+
+#if defined(__x86_64__)
+#define KIT_AVX512 __attribute__((target("avx512f,avx512bw")))
+// The compiler's AVX-512 intrinsics leave the lanes they overwrite
+// undefined on purpose, and its warnings take that for a fault.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// lerp16x2 on twice the lanes.
+KIT_AVX512 __attribute__((always_inline)) inline __m512i lerp16x4(__m512i a, __m512i b, __m512i f) {
+  return _mm512_srli_epi16(_mm512_add_epi16(_mm512_slli_epi16(a, 8), _mm512_mullo_epi16(_mm512_sub_epi16(b, a), f)),
+                           8);
+}
+
+// The pixel pairs at eight offsets, two per 128-bit lane as pairsSplitAt
+// lays them out: offsets 2k and 2k + 1 in lane k.
+KIT_AVX512 __attribute__((always_inline)) inline __m512i pairsSplitAt8(const uint32_t* base, const uint32_t* at) {
+  const __m256i low = pairsSplitAt(base, at[0], at[1], at[2], at[3]);
+  const __m256i high = pairsSplitAt(base, at[4], at[5], at[6], at[7]);
+  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+// bilinearFour on twice the lanes: eight samples, two to a 128-bit lane.
+KIT_AVX512 __attribute__((always_inline)) inline __m512i bilinearEight(__m512i top, __m512i bottom, __m512i fu,
+                                                                      __m512i fv) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i across0 = lerp16x4(_mm512_unpacklo_epi8(top, zero), _mm512_unpackhi_epi8(top, zero), fu);
+  const __m512i across1 = lerp16x4(_mm512_unpacklo_epi8(bottom, zero), _mm512_unpackhi_epi8(bottom, zero), fu);
+  return lerp16x4(across0, across1, fv);
+}
+
+// groupFractions for sixteen samples, four to a 128-bit lane.
+template <int Group>
+KIT_AVX512 __attribute__((always_inline)) inline __m512i groupFractions16(__m512i fractions) {
+  constexpr char a = 8 * Group, b = 4 + 8 * Group;
+  const __m128i spread =
+      _mm_setr_epi8(a, a + 1, a, a + 1, a, a + 1, a, a + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1);
+  return _mm512_shuffle_epi8(fractions, _mm512_broadcast_i32x4(spread));
+}
+
+// bilinearClampedAvx2 sixteen samples at a time, lane by lane the same
+// maths (the same pixels): each 128-bit lane holds four samples, its first
+// two as the first group, its last two as the second. The last group may
+// write up to fifteen samples past n.
+KIT_AVX512 int bilinearClampedAvx512(const ClampedRow& r, int n, uint32_t* out) {
+  const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i xs = _mm512_add_epi32(_mm512_set1_epi32(r.x), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dx)));
+  __m512i ys = _mm512_add_epi32(_mm512_set1_epi32(r.y), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dy)));
+  const __m512i xStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dx)));
+  const __m512i yStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dy)));
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i xLast = _mm512_set1_epi32(r.xLast), yLast = _mm512_set1_epi32(r.yLast);
+  const __m512i xPair = _mm512_set1_epi32((r.xLast >> 16) - 1), yPair = _mm512_set1_epi32((r.yLast >> 16) - 1);
+  const __m512i stride = _mm512_set1_epi32(r.pitch);
+  const uint32_t* top = r.base;
+  const uint32_t* bottom = r.base + r.pitch;
+  int i = 0;
+  for (; i < n; i += 16) {
+    const __m512i xc = _mm512_min_epi32(_mm512_max_epi32(xs, zero), xLast);
+    const __m512i yc = _mm512_min_epi32(_mm512_max_epi32(ys, zero), yLast);
+    const __m512i ix = _mm512_min_epi32(_mm512_srli_epi32(xc, 16), xPair);
+    const __m512i iy = _mm512_min_epi32(_mm512_srli_epi32(yc, 16), yPair);
+    const __m512i fx = _mm512_sub_epi32(_mm512_srli_epi32(xc, 8), _mm512_slli_epi32(ix, 8));
+    const __m512i fy = _mm512_sub_epi32(_mm512_srli_epi32(yc, 8), _mm512_slli_epi32(iy, 8));
+    alignas(64) uint32_t at[16];
+    _mm512_store_si512(at, _mm512_add_epi32(_mm512_mullo_epi32(iy, stride), ix));
+    const uint32_t first[8] = {at[0], at[1], at[4], at[5], at[8], at[9], at[12], at[13]};
+    const uint32_t second[8] = {at[2], at[3], at[6], at[7], at[10], at[11], at[14], at[15]};
+    const __m512i a = bilinearEight(pairsSplitAt8(top, first), pairsSplitAt8(bottom, first), groupFractions16<0>(fx),
+                                    groupFractions16<0>(fy));
+    const __m512i b = bilinearEight(pairsSplitAt8(top, second), pairsSplitAt8(bottom, second),
+                                    groupFractions16<1>(fx), groupFractions16<1>(fy));
+    _mm512_storeu_si512(out + i, _mm512_packus_epi16(a, b));
+    xs = _mm512_add_epi32(xs, xStep);
+    ys = _mm512_add_epi32(ys, yStep);
+  }
+  return i;
+}
+#pragma GCC diagnostic pop
+#undef KIT_AVX512
+#endif
+
+#if defined(__SSE2__)
+// The clamped position of one sample on one axis: the pair's first index
+// and the fraction (0 to 256), as bilinearClampedAvx2 clamps it.
+inline void clampedAxis(int32_t p, int32_t last, int& index, int& fraction) {
+  const int32_t c = p < 0 ? 0 : (p > last ? last : p);
+  index = std::min(c >> 16, (last >> 16) - 1);
+  fraction = (c >> 8) - (index << 8);
+}
+
+// The clamped samples four at a time (whole groups, as the AVX2 form),
+// lane by lane the maths of bilinearPair: the same pixels.
+void bilinearClampedSse2(const ClampedRow& r, int from, int n, uint32_t* out) {
+  uint32_t x = static_cast<uint32_t>(r.x) + static_cast<uint32_t>(from) * static_cast<uint32_t>(r.dx);
+  uint32_t y = static_cast<uint32_t>(r.y) + static_cast<uint32_t>(from) * static_cast<uint32_t>(r.dy);
+  for (int i = from; i < n; i += 4) {
+    const uint32_t* p[4];
+    int fu[4], fv[4];
+    for (int k = 0; k < 4; ++k, x += static_cast<uint32_t>(r.dx), y += static_cast<uint32_t>(r.dy)) {
+      int ix, iy;
+      clampedAxis(static_cast<int32_t>(x), r.xLast, ix, fu[k]);
+      clampedAxis(static_cast<int32_t>(y), r.yLast, iy, fv[k]);
+      p[k] = r.base + static_cast<int64_t>(iy) * r.pitch + ix;
+    }
+    const __m128i ab = bilinearPair(quad(p[0], r.pitch), quad(p[1], r.pitch), fu[0], fv[0], fu[1], fv[1]);
+    const __m128i cd = bilinearPair(quad(p[2], r.pitch), quad(p[3], r.pitch), fu[2], fv[2], fu[3], fv[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(ab, cd));
+  }
+}
+#endif
+
+// Whether steps [0, count] from p (16.16) all stay well inside 32 bits.
+inline bool fitsClampedRow(int64_t p, int64_t dp, int count) {
+  constexpr int64_t kReach = int64_t{1} << 30;
+  return std::llabs(p) < kReach && std::llabs(dp) < kReach && std::llabs(p + count * dp) < kReach;
+}
+
+}  // namespace
+
+ClampedForms clampedForms() {
+#if defined(__SSE2__)
+  if (kitReferenceDrawing()) return ClampedForms::None;
+  if (!kitAvx2Drawing()) return ClampedForms::Sse2;
+  return avx512On ? ClampedForms::Avx512 : ClampedForms::Avx2;
+#else
+  return ClampedForms::None;
+#endif
+}
+
+bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out,
+                           ClampedForms forms) {
+#if defined(__SSE2__)
+  const int64_t x = u - kOne / 2, y = v - kOne / 2;
+  if (forms == ClampedForms::None || s.width < 2 || s.height < 2 || s.width >= 32768 || s.height >= 32768 ||
+      !fitsClampedRow(x, du, n + kSampleRoom) || !fitsClampedRow(y, dv, n + kSampleRoom))
+    return false;
+  const ClampedRow r{s.base,
+                     s.pitch,
+                     static_cast<int32_t>(x),
+                     static_cast<int32_t>(y),
+                     static_cast<int32_t>(du),
+                     static_cast<int32_t>(dv),
+                     (s.width - 1) << 16,
+                     (s.height - 1) << 16};
+  int i = 0;
+#if defined(__x86_64__)
+  if (forms == ClampedForms::Avx512) i = bilinearClampedAvx512(r, n, out);
+  else if (forms == ClampedForms::Avx2) i = bilinearClampedAvx2(r, n, out);
+#endif
+  bilinearClampedSse2(r, i, n, out);
+  return true;
+#else
+  return false;
+#endif
+}
+
+}  // namespace sampling

@@ -1,0 +1,57 @@
+#pragma once
+// The row samplers behind textured draws: each fills out[0, n) with the
+// source sampled from (u, v) (16.16, the first sample's centre) in steps
+// of (du, dv).
+
+#include <cstdint>
+
+#include "platform/pixels.h"
+
+namespace sampling {
+
+// Steps far beyond any image would overflow the stepping of a long span;
+// such rows take the clamped path, which never needs the run.
+constexpr int64_t kMaxStep = int64_t{1} << 40;
+
+// The room a row of samples needs past its end: the clamped vector forms
+// write whole groups of up to sixteen.
+constexpr int kSampleRoom = 16;
+
+// The steps i of [0, n) at which (p + i dp) >> 16 lies in [lo, hi], as the
+// run [first, last) (a line crosses a band once).
+void stepsWithin(int64_t p, int64_t dp, int64_t lo, int64_t hi, int n, int& first, int& last);
+
+// Nearest samples clamped at the graph's edges.
+void sampleNearestSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out);
+
+// The vector forms serving clamped rows under the drawing switches, asked
+// once per draw rather than once per row: none in reference drawing.
+enum class ClampedForms { None, Sse2, Avx2, Avx512 };
+ClampedForms clampedForms();
+
+// Samples of a row of an opaque or premultiplied source by the clamped
+// vector forms, in whole groups: out holds kSampleRoom samples past n,
+// which they may write. False (nothing written) without forms and for
+// positions beyond their reach.
+bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out,
+                           ClampedForms forms);
+
+// Bilinear samples of an upright run whose four neighbours all lie inside
+// the graph: x, y the half-pixel-shifted 16.16 position of the first.
+template <bool Opaque>
+void bilinearUpright(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, int n, uint32_t* out);
+
+// Bilinear samples clamped at the graph's edges. Opaque: the draw ignores
+// the source's alpha. out holds kSampleRoom samples past n.
+template <bool Opaque>
+void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out);
+
+// A turned row of an opaque or premultiplied source: every sample through
+// the clamped vector forms, which need no run of samples inside the graph
+// and no scalar ends. out holds kSampleRoom samples past n. Upright rows
+// (interpolated down once per row) and positions beyond the forms' reach
+// take sampleBilinearSpan.
+void sampleBilinearTurned(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out,
+                          ClampedForms forms);
+
+}  // namespace sampling
