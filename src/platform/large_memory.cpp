@@ -2,9 +2,14 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -17,50 +22,103 @@ size_t roundedToHugePages(size_t bytes) { return (bytes + kHugePage - 1) / kHuge
 
 // Freed blocks kept for the next allocation of the same size: loads come
 // again with the same files (every title pass reloads the databases), and
-// a kept block's pages need neither faulting in nor clearing again. The
-// pages are handed back lazily (the system takes them whenever it needs
-// memory, and a taken page reads as zeros when touched again), so keeping
-// a block holds no memory the system wants.
+// a kept block's pages need neither faulting in nor clearing again. After
+// a moment kept the pages are handed back lazily (the system takes them
+// whenever it needs memory, and a taken page reads as zeros when touched
+// again), so keeping a block holds no memory the system wants for longer
+// than that moment. The advice is not given at once because it costs as
+// much as filling the block again (each huge page's mapping is rewritten
+// and flushed from every core), which a block taken back soon after, as a
+// reload's is, would pay for nothing.
 struct KeptBlock {
   void* block;
   size_t size;
+  std::chrono::steady_clock::time_point keptAt;
+  bool advised;
 };
 constexpr size_t kMostKeptBlocks = 8;
 constexpr size_t kMostKeptBytes = size_t{256} << 20;
 
-std::mutex keptLock;
-std::vector<KeptBlock> keptBlocks;
-size_t keptBytes = 0;
+// Never destroyed: the thread that advises may still run at exit.
+struct KeptMemory {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<KeptBlock> blocks;
+  size_t bytes = 0;
+  std::chrono::milliseconds hold{1000};
+  bool adviserStarted = false;
+  bool adviserMissing = false;
+};
+KeptMemory& kept = *new KeptMemory;
+
+void advise(KeptBlock& block) {
+  if (block.advised) return;
+  ::madvise(block.block, block.size, MADV_FREE);
+  block.advised = true;
+}
+
+// Advises each kept block once it has been kept for the hold, sleeping
+// until the next one is due.
+[[noreturn]] void adviseKeptBlocks() {
+  std::unique_lock<std::mutex> hold(kept.lock);
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    auto due = std::chrono::steady_clock::time_point::max();
+    for (KeptBlock& block : kept.blocks) {
+      if (block.advised) continue;
+      if (now - block.keptAt >= kept.hold)
+        advise(block);
+      else
+        due = std::min(due, block.keptAt + kept.hold);
+    }
+    if (due == std::chrono::steady_clock::time_point::max())
+      kept.changed.wait(hold);
+    else
+      kept.changed.wait_until(hold, due);
+  }
+}
+
+// Under the lock. Without a thread to advise later, blocks are advised
+// as they are kept.
+void startAdviser() {
+  if (kept.adviserStarted || kept.adviserMissing) return;
+  try {
+    std::thread(adviseKeptBlocks).detach();
+    kept.adviserStarted = true;
+  } catch (const std::system_error&) {
+    kept.adviserMissing = true;
+  }
+}
 
 void* takeKeptBlock(size_t size) {
-  std::lock_guard<std::mutex> hold(keptLock);
-  for (size_t i = keptBlocks.size(); i-- > 0;) {
-    if (keptBlocks[i].size != size) continue;
-    void* block = keptBlocks[i].block;
-    keptBlocks.erase(keptBlocks.begin() + static_cast<std::ptrdiff_t>(i));
-    keptBytes -= size;
+  std::lock_guard<std::mutex> hold(kept.lock);
+  for (size_t i = kept.blocks.size(); i-- > 0;) {
+    if (kept.blocks[i].size != size) continue;
+    void* block = kept.blocks[i].block;
+    kept.blocks.erase(kept.blocks.begin() + static_cast<std::ptrdiff_t>(i));
+    kept.bytes -= size;
     return block;
   }
   return nullptr;
 }
 
-// False when the block is not kept (the caller unmaps it).
-bool keepBlock(void* block, size_t size) {
-  if (::madvise(block, size, MADV_FREE) != 0) return false;
+void keepBlock(void* block, size_t size) {
   std::vector<KeptBlock> dropped;
   {
-    std::lock_guard<std::mutex> hold(keptLock);
-    keptBlocks.push_back({block, size});
-    keptBytes += size;
+    std::lock_guard<std::mutex> hold(kept.lock);
+    startAdviser();
+    kept.blocks.push_back({block, size, std::chrono::steady_clock::now(), false});
+    if (kept.adviserMissing) advise(kept.blocks.back());
+    kept.bytes += size;
     // The oldest go first.
-    while (keptBlocks.size() > kMostKeptBlocks || keptBytes > kMostKeptBytes) {
-      dropped.push_back(keptBlocks.front());
-      keptBytes -= keptBlocks.front().size;
-      keptBlocks.erase(keptBlocks.begin());
+    while (kept.blocks.size() > kMostKeptBlocks || kept.bytes > kMostKeptBytes) {
+      dropped.push_back(kept.blocks.front());
+      kept.bytes -= kept.blocks.front().size;
+      kept.blocks.erase(kept.blocks.begin());
     }
   }
+  kept.changed.notify_all();
   for (const KeptBlock& old : dropped) ::munmap(old.block, old.size);
-  return true;
 }
 
 }  // namespace
@@ -88,16 +146,23 @@ void kitFreeLargeMemory(void* block, size_t bytes) {
     std::free(block);
     return;
   }
-  const size_t size = roundedToHugePages(bytes);
-  if (!keepBlock(block, size)) ::munmap(block, size);
+  keepBlock(block, roundedToHugePages(bytes));
 }
 
 void kitReleaseKeptLargeMemory() {
   std::vector<KeptBlock> dropped;
   {
-    std::lock_guard<std::mutex> hold(keptLock);
-    dropped.swap(keptBlocks);
-    keptBytes = 0;
+    std::lock_guard<std::mutex> hold(kept.lock);
+    dropped.swap(kept.blocks);
+    kept.bytes = 0;
   }
   for (const KeptBlock& old : dropped) ::munmap(old.block, old.size);
+}
+
+void kitSetKeptLargeMemoryHold(std::chrono::milliseconds hold) {
+  {
+    std::lock_guard<std::mutex> lock(kept.lock);
+    kept.hold = hold;
+  }
+  kept.changed.notify_all();
 }

@@ -6,13 +6,18 @@
 // fault costs tens of microseconds). Smaller blocks come from the heap.
 // The memory is not cleared.
 
+#include <chrono>
 #include <cstddef>
 
 // Null when no memory is left.
 void* kitAllocLargeMemory(size_t bytes);
 // `bytes` must be what the block was allocated with. A few freed blocks
-// are kept for the next allocation of the same size, their pages handed
-// back to the system lazily: whenever it needs them.
+// are kept for the next allocation of the same size; once kept for a
+// moment (a second) their pages are handed back to the system lazily:
+// whenever it needs them.
 void kitFreeLargeMemory(void* block, size_t bytes);
 // Unmaps every kept block at once.
 void kitReleaseKeptLargeMemory();
+// How long a kept block stays as it was before its pages are handed back;
+// tests shorten it.
+void kitSetKeptLargeMemoryHold(std::chrono::milliseconds hold);

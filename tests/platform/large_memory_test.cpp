@@ -5,8 +5,14 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/large_memory.h"
@@ -18,7 +24,10 @@ constexpr size_t kMiB = size_t{1} << 20;
 class LargeMemoryTest : public ::testing::Test {
  protected:
   void SetUp() override { kitReleaseKeptLargeMemory(); }
-  void TearDown() override { kitReleaseKeptLargeMemory(); }
+  void TearDown() override {
+    kitReleaseKeptLargeMemory();
+    kitSetKeptLargeMemoryHold(std::chrono::seconds(1));
+  }
 };
 
 TEST_F(LargeMemoryTest, AFreedBlockServesTheNextOfItsSizeOnly) {
@@ -75,6 +84,53 @@ TEST_F(LargeMemoryTest, OnlyAFewFreedBlocksAreKept) {
   for (void* block : again) kitFreeLargeMemory(block, 4 * kMiB);
   kitReleaseKeptLargeMemory();
   for (void* block : again) EXPECT_FALSE(isMapped(block));
+}
+
+// Kilobytes the system may take back at will in the mapping holding
+// `address`, from the process's own memory map; -1 when it is not found.
+long lazyFreeKilobytesAt(const void* address) {
+  std::ifstream maps("/proc/self/smaps");
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  std::string line;
+  bool inside = false;
+  while (std::getline(maps, line)) {
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    char dash = 0;
+    std::istringstream fields(line);
+    if (fields >> std::hex >> start >> dash >> end && dash == '-') {
+      inside = start <= at && at < end;
+      continue;
+    }
+    if (inside && line.rfind("LazyFree:", 0) == 0) return std::stol(line.substr(9));
+  }
+  return -1;
+}
+
+TEST_F(LargeMemoryTest, AKeptBlockIsHandedBackOnlyAfterAMoment) {
+  // Kept for long: a reload soon after finds its pages as they were.
+  kitSetKeptLargeMemoryHold(std::chrono::hours(1));
+  void* block = kitAllocLargeMemory(8 * kMiB);
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 0x5A, 8 * kMiB);
+  kitFreeLargeMemory(block, 8 * kMiB);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(lazyFreeKilobytesAt(block), 0);
+
+  // A short hold: the kept block's pages are soon the system's to take.
+  kitSetKeptLargeMemoryHold(std::chrono::milliseconds(10));
+  long lazy = 0;
+  for (int wait = 0; wait < 200 && lazy < 8 * 1024; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    lazy = lazyFreeKilobytesAt(block);
+  }
+  EXPECT_GE(lazy, 8 * 1024);
+  // Still kept: the next block of its size is it, whole and writable.
+  void* again = kitAllocLargeMemory(8 * kMiB);
+  EXPECT_EQ(again, block);
+  std::memset(again, 0x33, 8 * kMiB);
+  EXPECT_EQ(static_cast<unsigned char*>(again)[8 * kMiB - 1], 0x33);
+  kitFreeLargeMemory(again, 8 * kMiB);
 }
 
 }  // namespace
