@@ -1,6 +1,7 @@
 #include "platform/blend.h"
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -392,6 +393,19 @@ bool& referenceDrawing() {
 
 namespace {
 
+void fillLanes(KitSpanOp& op) {
+  KitSpanLanes& l = op.lanes;
+  std::fill(std::begin(l.param), std::end(l.param), static_cast<uint16_t>(op.param));
+  std::fill(std::begin(l.paramHigh), std::end(l.paramHigh), static_cast<uint16_t>(op.param << 8));
+  std::fill(std::begin(l.brightEven), std::end(l.brightEven), (op.red << 16) | op.blue);
+  std::fill(std::begin(l.brightOdd), std::end(l.brightOdd), (256u << 16) | op.green);
+  std::fill(std::begin(l.partialBias), std::end(l.partialBias), static_cast<uint16_t>(partialAlphaBias(op.mode)));
+  std::fill(std::begin(l.evenBytes), std::end(l.evenBytes), 0x00FF00FFu);
+  std::fill(std::begin(l.oddBytes), std::end(l.oddBytes), 0xFF00FF00u);
+  std::fill(std::begin(l.opaque), std::end(l.opaque), 0xFF000000u);
+  for (int i = 0; i < 32; ++i) l.alphaPairs[i] = static_cast<int8_t>(i & 1 ? -1 : (i & 12) + 3);
+}
+
 KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool maskOn, bool vector,
                   bool premultiplied) {
   KitSpanOp op;
@@ -406,6 +420,7 @@ KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool 
   op.premultiplied = premultiplied;
   op.nothing = op.param == 0;
   bool bright = op.red != 256 || op.green != 256 || op.blue != 256;
+  fillLanes(op);
   if (premultiplied) {
     // Only ever prepared without the mask screen and onto opaque targets.
     op.plain = op.masked = pickPremultiplied<AsSpan>(op.mode, bright, vector);

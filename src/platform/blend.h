@@ -17,7 +17,26 @@ using KitSpanFn = void (*)(uint32_t* dst, const uint32_t* src, int n, const uint
 using KitRectFn = void (*)(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows,
                            const KitSpanOp& op);
 
+// The vector kernels' per-operation constants, each value repeated through
+// a 32-byte lane (the 16-byte kernels read the low half): made once with
+// the operation, so a draw call loads them rather than building them, and
+// copied with it wherever it is kept (recorded draws).
+struct alignas(32) KitSpanLanes {
+  uint16_t param[16];       // the blend parameter (0..256)
+  uint16_t paramHigh[16];   // the same shifted up a byte
+  uint32_t brightEven[8];   // brightness for blue (low half) and red (high half)
+  uint32_t brightOdd[8];    // brightness for green, alpha kept (256)
+  uint16_t partialBias[16];  // partialAlphaBias of the mode
+  // Fixed masks, kept here too: loading them is one instruction, building
+  // them three.
+  uint32_t evenBytes[8];    // 0x00FF00FF
+  uint32_t oddBytes[8];     // 0xFF00FF00
+  uint32_t opaque[8];       // 0xFF000000
+  int8_t alphaPairs[32];    // shuffle: each pixel's alpha into the low byte of both its halves
+};
+
 struct KitSpanOp {
+  KitSpanLanes lanes{};
   KitSpanFn plain = nullptr;   // kernel for pixels outside the mask screen
   KitSpanFn masked = nullptr;  // kernel honouring a mask row
   KitRectFn rect = nullptr;    // the plain kernel over whole rectangles

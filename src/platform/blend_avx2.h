@@ -29,18 +29,19 @@ struct Consts {
   bool scaled;
 };
 
+// One of the operation's prepared lanes (KitSpanLanes).
+KIT_AVX2_INLINE __m256i lane(const void* field) { return _mm256_load_si256(static_cast<const __m256i*>(field)); }
+
 KIT_AVX2_INLINE Consts constsOf(const KitSpanOp& op) {
   Consts k;
-  k.evenBytes = _mm256_set1_epi32(0x00FF00FF);
-  k.oddBytes = _mm256_set1_epi32(static_cast<int>(0xFF00FF00u));
-  k.opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  // Each pixel's alpha byte into the low byte of both its halves.
-  k.alphaPairs = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7, -1, 7,
-                                  -1, 11, -1, 11, -1, 15, -1, 15, -1);
-  k.param = _mm256_set1_epi16(static_cast<short>(op.param));
-  k.brightEven = _mm256_set1_epi32(static_cast<int>((op.red << 16) | op.blue));
-  k.brightOdd = _mm256_set1_epi32(static_cast<int>((256u << 16) | op.green));
-  k.paramHigh = _mm256_set1_epi16(static_cast<short>(op.param << 8));
+  k.evenBytes = lane(op.lanes.evenBytes);
+  k.oddBytes = lane(op.lanes.oddBytes);
+  k.opaque = lane(op.lanes.opaque);
+  k.alphaPairs = lane(op.lanes.alphaPairs);
+  k.param = lane(op.lanes.param);
+  k.brightEven = lane(op.lanes.brightEven);
+  k.brightOdd = lane(op.lanes.brightOdd);
+  k.paramHigh = lane(op.lanes.paramHigh);
   k.alphaBoth = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11,
                                  11, 11, 15, 15, 15, 15);
   k.one = _mm256_set1_epi16(1);
@@ -48,7 +49,7 @@ KIT_AVX2_INLINE Consts constsOf(const KitSpanOp& op) {
   k.full = _mm256_set1_epi16(256);
   k.byte = _mm256_set1_epi16(255);
   k.half = _mm256_set1_epi16(128);
-  k.partialBias = _mm256_set1_epi16(partialAlphaBias(op.mode));
+  k.partialBias = lane(op.lanes.partialBias);
   k.scaled = op.param != 256;
   return k;
 }
@@ -169,14 +170,23 @@ __attribute__((target("avx2"), noinline)) void rect(uint32_t* dst, int dstPitch,
 // Rows narrower than the four-vector groups (chips, small sprites): one
 // vector tested at a time, the choice of copies made once per draw, so
 // nothing is spent on group tests that cannot pay off and the constants
-// stay in registers across the rows.
+// stay in registers across the rows. The width (8, 16 or 24) is fixed
+// per instance, so a row is straight code with no loop of its own.
+template <int Mode, bool UseAlpha, bool Bright, bool Copies, int N>
+KIT_AVX2_INLINE void narrowRows(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int rows,
+                                const Consts& k) {
+  for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch)
+    for (int i = 0; i < N; i += 8)
+      eightInto<Mode, UseAlpha, Bright>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)),
+                                        reinterpret_cast<__m256i*>(dst + i), k, Copies);
+}
+
 template <int Mode, bool UseAlpha, bool Bright, bool Copies>
 KIT_AVX2_INLINE void narrowRows(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows,
                                 const Consts& k) {
-  for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch)
-    for (int i = 0; i < n; i += 8)
-      eightInto<Mode, UseAlpha, Bright>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)),
-                                        reinterpret_cast<__m256i*>(dst + i), k, Copies);
+  if (n == 8) narrowRows<Mode, UseAlpha, Bright, Copies, 8>(dst, dstPitch, src, srcPitch, rows, k);
+  else if (n == 16) narrowRows<Mode, UseAlpha, Bright, Copies, 16>(dst, dstPitch, src, srcPitch, rows, k);
+  else narrowRows<Mode, UseAlpha, Bright, Copies, 24>(dst, dstPitch, src, srcPitch, rows, k);
 }
 
 // rows rows of n pixels, n a multiple of eight below 32.

@@ -28,21 +28,24 @@ struct Consts {
   bool scaled;
 };
 
+// One of the operation's prepared lanes (KitSpanLanes).
+inline __m128i lane(const void* field) { return _mm_load_si128(static_cast<const __m128i*>(field)); }
+
 inline Consts constsOf(const KitSpanOp& op) {
   Consts k;
-  k.evenBytes = _mm_set1_epi32(0x00FF00FF);
-  k.oddBytes = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
-  k.opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  k.param = _mm_set1_epi16(static_cast<short>(op.param));
-  k.paramHigh = _mm_set1_epi16(static_cast<short>(op.param << 8));
-  k.brightEven = _mm_set1_epi32(static_cast<int>((op.red << 16) | op.blue));
-  k.brightOdd = _mm_set1_epi32(static_cast<int>((256u << 16) | op.green));
+  k.evenBytes = lane(op.lanes.evenBytes);
+  k.oddBytes = lane(op.lanes.oddBytes);
+  k.opaque = lane(op.lanes.opaque);
+  k.param = lane(op.lanes.param);
+  k.paramHigh = lane(op.lanes.paramHigh);
+  k.brightEven = lane(op.lanes.brightEven);
+  k.brightOdd = lane(op.lanes.brightOdd);
   k.ceilBias = _mm_set1_epi16(254);
   k.by255 = _mm_set1_epi16(static_cast<short>(0x8081));
   k.full = _mm_set1_epi16(256);
   k.byte = _mm_set1_epi16(255);
   k.half = _mm_set1_epi16(128);
-  k.partialBias = _mm_set1_epi16(partialAlphaBias(op.mode));
+  k.partialBias = lane(op.lanes.partialBias);
   k.scaled = op.param != 256;
   return k;
 }

@@ -221,6 +221,40 @@ TEST_F(DrawBatchTest, DrawsAfterAPauseAreStillReplayed) {
   EXPECT_EQ(frame(true), serial);
 }
 
+// One chip drawn again and again on one spot, the blend mode, its
+// parameter and the brightness changed between every two draws: each
+// recorded draw keeps the constants of the state it was made under, on
+// any number of threads, as drawing each at once does. Chips of whole
+// eights wide take the narrow kernels; the others, their tails.
+TEST_F(DrawBatchTest, RecordedChipsKeepTheStateEachWasDrawnUnder) {
+  auto frame = [](int width) {
+    std::mt19937 rng(31);
+    const int32_t chip = noiseGraph(rng, width, 8, true);
+    kitSetDrawTarget(-2);
+    kitClearDrawTarget();
+    const int modes[] = {1, 2, 3, 4, 10, 11, 1, 0};
+    for (int i = 0; i < 48; ++i) {
+      kitSetBlendMode(modes[i % 8], i % 3 ? 255 : 90 + i);
+      kitSetDrawBrightness(i % 4 ? 255 : 140, i % 5 ? 255 : 60, i % 2 ? 255 : 200);
+      kitDrawGraph(20 + i % 3, 30 + (i / 3) % 2, chip, 1);
+    }
+    kitSetBlendMode(0, 255);
+    kitSetDrawBrightness(255, 255, 255);
+    std::vector<uint32_t> px = screenPixels();
+    kitDeleteAllGraphs();
+    return px;
+  };
+  for (int width : {8, 16, 24, 32, 12}) {
+    kitSetDrawThreads(1);
+    const std::vector<uint32_t> serial = frame(width);
+    for (int threads : {2, 4}) {
+      SCOPED_TRACE(::testing::Message() << "width " << width << ", " << threads << " threads");
+      kitSetDrawThreads(threads);
+      EXPECT_EQ(frame(width), serial);
+    }
+  }
+}
+
 // Recorded draws reaching the far edge of the widest target a graph may
 // have, mirrored and not, full width and a few columns: replayed whole.
 TEST_F(DrawBatchTest, DrawsAtTheFarEdgeOfTheWidestTargetReplayWhole) {
