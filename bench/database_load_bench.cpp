@@ -206,6 +206,32 @@ void BM_ReadDatabaseTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDatabaseTexts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Reading every number cell of the loaded database, as loaded (in the
+// file's bytes) and after one number of each type changed (the type's own
+// block).
+void BM_ReadDatabaseNumbers(benchmark::State& state) {
+  fixture();
+  Database db;
+  db.kind = kUserDatabase;
+  if (loadDatabase(db, kUserDatabaseStem) != 1) state.SkipWithError("load failed");
+  if (state.range(0) == 1)
+    for (DatabaseType& type : db.types)
+      if (type.numberCells() > 0 && type.entryCount() > 0) type.numbers(0)[0] = type.number(0, 0);
+  size_t numbers = 0;
+  for (const DatabaseType& type : db.types) numbers += type.entryCount() * static_cast<size_t>(type.numberCells());
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (const DatabaseType& type : db.types)
+      for (size_t d = 0; d < type.entryCount(); ++d)
+        for (size_t i = 0; i < static_cast<size_t>(type.numberCells()); ++i)
+          sum += static_cast<uint32_t>(type.number(d, i));
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers));
+  state.SetLabel(state.range(0) == 1 ? "own block" : "as loaded");
+}
+BENCHMARK(BM_ReadDatabaseNumbers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Unscrambling the .dat's bytes alone (all three streams and the sum), the
 // largest single step of a load, beside a copy of the same bytes.
 void BM_UnscrambleDatabaseBytes(benchmark::State& state) {

@@ -112,7 +112,7 @@ int32_t getDatabaseInt(const Database& database, int t, int d, int f) {
   if (cellExists(database, t, d, f)) {
     const DatabaseType& type = database.types[static_cast<size_t>(t)];
     int cell = numberCellOf(type, f);
-    return cell >= 0 && cell < type.numberCells() ? type.numbers(static_cast<size_t>(d))[cell] : 0;
+    return cell >= 0 && cell < type.numberCells() ? type.number(static_cast<size_t>(d), static_cast<size_t>(cell)) : 0;
   }
   if (checkCell(database, t, d, f) != CellCheck::missingData) return 0;
   const TypeDefinition* definition = database.definitionOf(t);

@@ -138,7 +138,7 @@ std::string readDatabaseText(DataFileBuffer& in) {
 
 bool readDatabaseType(DataFileBuffer& in, DatabaseType& type) {
   const bool read = readDatabaseTypeFrom(in, type) == DatabaseRecordError::none;
-  type.textStore().ownView();
+  type.ownFileBytes();
   return read;
 }
 
@@ -281,10 +281,10 @@ int loadDatabase(Database& database, const std::string& stem) {
     const size_t checkedEnd = in.position;
     const HeaderBytes seeds = headerBytes(in, 0, 3, 9);
     const HeaderBytes checks = headerBytes(in, 2, 6, 8);
-    // The types keep their texts where they lie in the file's bytes, which
+    // The types keep their numbers and texts where they lie in the file's bytes, which
     // they now share; the buffer is left empty.
     auto fileBytes = std::make_shared<decltype(in.bytes)>(std::move(in.bytes));
-    for (DatabaseType& type : types) type.textStore().shareView(fileBytes);
+    for (DatabaseType& type : types) type.shareFileBytes(fileBytes);
     database.types = std::move(types);
     if (trailerDamaged) {
       database.definitions.clear();

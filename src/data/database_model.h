@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,8 +70,21 @@ class DatabaseType {
   int numberCells() const { return numberCells_; }
   int textCells() const { return textCells_; }
 
-  int32_t* numbers(size_t d) { return numbers_.data() + d * static_cast<size_t>(numberCells_); }
-  const int32_t* numbers(size_t d) const { return numbers_.data() + d * static_cast<size_t>(numberCells_); }
+  // Number `cell` of entry `d`.
+  int32_t number(size_t d, size_t cell) const {
+    if (numberView_) {
+      int32_t value;
+      std::memcpy(&value, numberView_ + numberPlaces_[d] + 4 * cell, sizeof value);
+      return value;
+    }
+    return numbers_[d * static_cast<size_t>(numberCells_) + cell];
+  }
+  // The numbers of entry `d`, to change: a type whose numbers still lie in
+  // a file's bytes gets its own block of them first.
+  int32_t* numbers(size_t d) {
+    if (numberView_) ownNumbers();
+    return numbers_.data() + d * static_cast<size_t>(numberCells_);
+  }
   std::string_view text(size_t d, size_t cell) const { return texts_.get(d, cell, static_cast<size_t>(textCells_)); }
   void setText(size_t d, size_t cell, std::string_view text) {
     texts_.set(d * static_cast<size_t>(textCells_) + cell, text);
@@ -92,12 +106,26 @@ class DatabaseType {
   // Numbers 0, texts empty.
   void clearEntry(size_t d);
 
-  // For readers: drops every entry, then sizes the number block for
-  // `count` entries of this shape and leaves the text store empty for
-  // the reader to fill (entry by entry through textStore().appendStored,
-  // or with the place of each entry's texts through appendRecords).
-  // With an arena, the number block and the text store's rows come from it.
+  // For readers: drops every entry and leaves the numbers and the text
+  // store empty for the reader to fill: the numbers through
+  // makeNumberBlock or viewNumbers, the texts entry by entry through
+  // textStore().appendStored, or with the place of each entry's texts
+  // through appendRecords. With an arena, the number block, the number
+  // places and the text store's rows come from it.
   void startEntries(int numberCells, int textCells, size_t count, const std::shared_ptr<LoadArena>& arena = {});
+  // The block for every entry's numbers, all 0, in entry order; drops
+  // any numbers viewed.
+  int32_t* makeNumberBlock();
+  // The numbers stay where they lie in a file's bytes (little-endian, 32
+  // bits each, an entry's numbers in a row): entry d's begin at
+  // base + place[d]. Returns the places, unset, for the reader to fill.
+  // The caller keeps the bytes alive until shareFileBytes or ownFileBytes.
+  uint32_t* viewNumbers(const uint8_t* base);
+  // The file's bytes the numbers and texts look at are kept alive by
+  // `owner` from now on.
+  void shareFileBytes(const std::shared_ptr<const void>& owner);
+  // The numbers and texts the type looks at are copied into its own.
+  void ownFileBytes();
   DatabaseTextStore& textStore() { return texts_; }
 
   bool operator==(const DatabaseType& other) const;
@@ -106,7 +134,14 @@ class DatabaseType {
   int numberCells_ = 0;
   int textCells_ = 1;
   size_t entryCount_ = 1;
+  // Copies numbers still in a file's bytes into the number block.
+  void ownNumbers();
+
   std::vector<int32_t, ArenaAllocator<int32_t>> numbers_;
+  // Set while the numbers lie in a file's bytes; numbers_ is then empty.
+  const uint8_t* numberView_ = nullptr;
+  std::vector<uint32_t, ArenaAllocator<uint32_t>> numberPlaces_;
+  std::shared_ptr<const void> numberViewOwner_;
   DatabaseTextStore texts_;
 };
 

@@ -57,9 +57,10 @@ DatabaseRecordError readDatabaseEntriesOneByOne(Source& in, DatabaseType& type) 
   const size_t textCount = static_cast<size_t>(type.textCells());
   DatabaseTextStore& texts = type.textStore();
   texts.reserve(type.entryCount() * textCount, 0);
+  int32_t* const block = type.makeNumberBlock();
   for (size_t e = 0; e < type.entryCount(); ++e) {
     if (!in.expect(static_cast<int64_t>(numberCount), 4)) break;
-    int32_t* numbers = type.numbers(e);
+    int32_t* numbers = block + e * numberCount;
     if constexpr (requires(int32_t* values, size_t count) { in.readInt32s(values, count); })
       in.readInt32s(numbers, numberCount);
     else
@@ -76,7 +77,7 @@ DatabaseRecordError readDatabaseEntriesOneByOne(Source& in, DatabaseType& type) 
   }
   if (!in.overrun) return DatabaseRecordError::none;
   // A refused type still holds a value for every cell.
-  std::fill_n(type.numbers(0), type.entryCount() * numberCount, 0);
+  std::fill_n(block, type.entryCount() * numberCount, 0);
   texts.resize(type.entryCount() * textCount);
   return DatabaseRecordError::truncated;
 }
@@ -95,14 +96,16 @@ DatabaseRecordError readDatabaseEntriesFrom(Source& in, DatabaseType& type) {
   return readDatabaseEntriesOneByOne(in, type);
 }
 
-// A database file of UTF-8 texts: the texts stay where they lie in the
-// file's bytes, which the type only looks at (DatabaseTextStore::viewStored)
-// until the caller hands them over with shareView or ownView; the store
-// keeps where each entry's texts begin. Every entry is read with one bound
-// check for its numbers and one for each text, straight into the number
-// block.
+// A database file of UTF-8 texts: the numbers and texts stay where they
+// lie in the file's bytes, which the type only looks at
+// (DatabaseType::viewNumbers, DatabaseTextStore::viewStored) until the
+// caller hands them over with shareFileBytes or ownFileBytes; the type
+// keeps where each entry's numbers begin, the store where its texts begin.
+// An entry's numbers are stepped over by their known size with one bound
+// check that also covers the first text's length; each text then needs
+// one check for its bytes and the next length.
 inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseType& type) {
-  if (!in.utf8) return readDatabaseEntriesOneByOne(in, type);
+  if (!in.utf8 || std::endian::native != std::endian::little) return readDatabaseEntriesOneByOne(in, type);
   const size_t numberCount = static_cast<size_t>(type.numberCells());
   const size_t textCount = static_cast<size_t>(type.textCells());
   const size_t entries = type.entryCount();
@@ -111,41 +114,38 @@ inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseT
   const uint8_t* const end = in.bytes.data() + in.size();
   const uint8_t* p = first;
   const size_t numberBytes = 4 * numberCount;
-  int32_t* numbers = entries > 0 ? type.numbers(0) : nullptr;
+  // An entry's numbers and the length of its first text.
+  const size_t leadBytes = numberBytes + (textCount > 0 ? 4 : 0);
+  uint32_t* numberPlace = numberCount > 0 ? type.viewNumbers(first) : nullptr;
   uint32_t* record = textCount > 0 ? texts.appendRecords(entries, textCount) : nullptr;
   bool overrun = false;
-  for (size_t e = 0; e < entries && !overrun; ++e) {
-    if (static_cast<size_t>(end - p) < numberBytes) {
+  for (size_t e = 0; e < entries; ++e) {
+    if (static_cast<size_t>(end - p) < leadBytes) {
       overrun = true;
       break;
     }
-    if constexpr (std::endian::native == std::endian::little) {
-      // A type of texts only has no number block to copy into.
-      if (numberBytes > 0) std::memcpy(numbers, p, numberBytes);
-    } else {
-      for (size_t i = 0; i < numberCount; ++i) numbers[i] = static_cast<int32_t>(littleEndian32(p + 4 * i));
-    }
-    numbers += numberCount;
+    if (numberPlace) *numberPlace++ = static_cast<uint32_t>(p - first);
     p += numberBytes;
-    if (textCount > 0) *record++ = static_cast<uint32_t>(p - first);
-    for (size_t i = 0; i < textCount; ++i) {
-      if (end - p < 4) {
-        overrun = true;
-        break;
-      }
+    if (textCount == 0) continue;
+    *record++ = static_cast<uint32_t>(p - first);
+    // Four bytes of length at p are known to be there.
+    for (size_t i = 0;;) {
       const auto length = static_cast<int32_t>(littleEndian32(p));
       p += 4;
-      if (length < 0 || static_cast<size_t>(length) > static_cast<size_t>(end - p)) {
+      const size_t after = ++i < textCount ? 4 : 0;
+      if (length < 0 || static_cast<size_t>(end - p) < static_cast<size_t>(length) + after) {
         overrun = true;
         break;
       }
       p += length;
+      if (after == 0) break;
     }
+    if (overrun) break;
   }
   if (overrun) {
     in.overrun = true;
     in.position = in.size();
-    std::fill_n(type.numbers(0), entries * numberCount, 0);
+    type.makeNumberBlock();
     // The rows read so far point into bytes the store never got.
     texts = DatabaseTextStore();
     texts.resize(entries * textCount);

@@ -75,8 +75,7 @@ std::string readDatabaseText(SaveSectionReader& in) {
 }
 
 void writeDatabaseEntry(std::vector<uint8_t>& out, const DatabaseType& type, size_t d) {
-  const int32_t* numbers = type.numbers(d);
-  for (int i = 0; i < type.numberCells(); ++i) putInt32(out, numbers[i]);
+  for (int i = 0; i < type.numberCells(); ++i) putInt32(out, type.number(d, static_cast<size_t>(i)));
   for (int i = 0; i < type.textCells(); ++i) {
     const std::string_view text = type.text(d, static_cast<size_t>(i));
     putInt32(out, static_cast<int32_t>(text.size() + 1));

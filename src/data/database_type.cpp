@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "data/database_model.h"
 
@@ -14,7 +15,8 @@ int DatabaseType::textCount() const {
 
 DatabaseEntry DatabaseType::entry(size_t d) const {
   DatabaseEntry copy;
-  copy.numbers.assign(numbers(d), numbers(d) + numberCells_);
+  copy.numbers.resize(static_cast<size_t>(numberCells_));
+  for (size_t i = 0; i < copy.numbers.size(); ++i) copy.numbers[i] = number(d, i);
   copy.strings.resize(static_cast<size_t>(textCells_));
   for (size_t i = 0; i < copy.strings.size(); ++i) copy.strings[i] = text(d, i);
   return copy;
@@ -33,6 +35,7 @@ void DatabaseType::setFieldKinds(std::vector<int32_t> kinds) {
 
 void DatabaseType::reshape(int numberCells, int textCells) {
   if (numberCells == numberCells_ && textCells == textCells_) return;
+  if (numberView_) ownNumbers();
   const size_t oldNumbers = static_cast<size_t>(numberCells_);
   const size_t newNumbers = static_cast<size_t>(numberCells);
   std::vector<int32_t, ArenaAllocator<int32_t>> numbers(entryCount_ * newNumbers, 0);
@@ -51,12 +54,14 @@ void DatabaseType::reshape(int numberCells, int textCells) {
 }
 
 void DatabaseType::resizeEntries(size_t count) {
+  if (numberView_) ownNumbers();
   numbers_.resize(count * static_cast<size_t>(numberCells_), 0);
   texts_.resize(count * static_cast<size_t>(textCells_));
   entryCount_ = count;
 }
 
 void DatabaseType::insertEntries(size_t position, size_t count) {
+  if (numberView_) ownNumbers();
   const size_t n = static_cast<size_t>(numberCells_);
   numbers_.insert(numbers_.begin() + static_cast<std::ptrdiff_t>(position * n), count * n, 0);
   texts_.insert(position * static_cast<size_t>(textCells_), count * static_cast<size_t>(textCells_));
@@ -64,6 +69,7 @@ void DatabaseType::insertEntries(size_t position, size_t count) {
 }
 
 void DatabaseType::eraseEntries(size_t position, size_t count) {
+  if (numberView_) ownNumbers();
   const size_t n = static_cast<size_t>(numberCells_);
   auto first = numbers_.begin() + static_cast<std::ptrdiff_t>(position * n);
   numbers_.erase(first, first + static_cast<std::ptrdiff_t>(count * n));
@@ -87,14 +93,64 @@ void DatabaseType::startEntries(int numberCells, int textCells, size_t count,
   numberCells_ = numberCells;
   textCells_ = textCells;
   entryCount_ = count;
-  // The reader writes every number; a refused type is dropped whole.
   numbers_ = std::vector<int32_t, ArenaAllocator<int32_t>>(ArenaAllocator<int32_t>(arena));
-  numbers_.resize(count * static_cast<size_t>(numberCells));
+  numberView_ = nullptr;
+  numberPlaces_ = std::vector<uint32_t, ArenaAllocator<uint32_t>>(ArenaAllocator<uint32_t>(arena));
+  numberViewOwner_.reset();
   texts_ = DatabaseTextStore(arena);
 }
+
+int32_t* DatabaseType::makeNumberBlock() {
+  numberView_ = nullptr;
+  numberPlaces_.clear();
+  numberViewOwner_.reset();
+  numbers_.resize(entryCount_ * static_cast<size_t>(numberCells_));
+  return numbers_.data();
+}
+
+uint32_t* DatabaseType::viewNumbers(const uint8_t* base) {
+  numberView_ = base;
+  numberPlaces_.resize(entryCount_);
+  return numberPlaces_.data();
+}
+
+void DatabaseType::shareFileBytes(const std::shared_ptr<const void>& owner) {
+  if (numberView_) numberViewOwner_ = owner;
+  texts_.shareView(owner);
+}
+
+void DatabaseType::ownFileBytes() {
+  if (numberView_) ownNumbers();
+  texts_.ownView();
+}
+
+void DatabaseType::ownNumbers() {
+  // Copies of this type may look at the same bytes; each owns its own
+  // numbers when it first changes one.
+  std::vector<int32_t, ArenaAllocator<int32_t>> owned(entryCount_ * static_cast<size_t>(numberCells_));
+  const size_t entryBytes = 4 * static_cast<size_t>(numberCells_);
+  for (size_t d = 0; d < entryCount_; ++d)
+    std::memcpy(owned.data() + d * static_cast<size_t>(numberCells_), numberView_ + numberPlaces_[d], entryBytes);
+  numbers_ = std::move(owned);
+  numberView_ = nullptr;
+  numberPlaces_ = std::vector<uint32_t, ArenaAllocator<uint32_t>>();
+  numberViewOwner_.reset();
+}
+
+namespace {
+
+// Equal when every number is equal, wherever the numbers lie.
+bool sameNumbers(const DatabaseType& a, const DatabaseType& b) {
+  for (size_t d = 0; d < a.entryCount(); ++d)
+    for (size_t i = 0; i < static_cast<size_t>(a.numberCells()); ++i)
+      if (a.number(d, i) != b.number(d, i)) return false;
+  return true;
+}
+
+}  // namespace
 
 bool DatabaseType::operator==(const DatabaseType& other) const {
   return fieldKinds == other.fieldKinds && formatValue == other.formatValue && dataNameMode == other.dataNameMode &&
          numberCells_ == other.numberCells_ && textCells_ == other.textCells_ && entryCount_ == other.entryCount_ &&
-         numbers_ == other.numbers_ && texts_ == other.texts_;
+         sameNumbers(*this, other) && texts_ == other.texts_;
 }

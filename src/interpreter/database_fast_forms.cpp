@@ -119,8 +119,11 @@ bool databaseForm(EventInterpreter& interpreter) {
     return true;
   }
   if (!command.fastOperands[1]) return runGeneralForm(interpreter);
-  const int32_t* cell = numberCell(bound, data);
-  applyOperator(op, *command.fastOperands[1], cell ? *cell : bound.fieldDefault);
+  // Reading leaves numbers that still lie in the file's bytes there.
+  const DatabaseType& type = bound.database->types[static_cast<size_t>(bound.type)];
+  const bool held = static_cast<size_t>(data) < type.entryCount() && bound.place < type.numberCells();
+  applyOperator(op, *command.fastOperands[1],
+                held ? type.number(static_cast<size_t>(data), static_cast<size_t>(bound.place)) : bound.fieldDefault);
   return true;
 }
 

@@ -201,8 +201,8 @@ TEST_F(DatabaseAccessTest, InsertMovesEntriesAndKeepsTheLimitForTheNewSize) {
   ASSERT_TRUE(insertDatabaseEntries(0, 2, 3));
   const DatabaseType& type = changeableDatabase.types[0];
   ASSERT_EQ(type.entryCount(), 8u);
-  EXPECT_EQ(type.numbers(5)[0], 20);
-  EXPECT_EQ(type.numbers(7)[0], 40);
+  EXPECT_EQ(type.number(5, 0), 20);
+  EXPECT_EQ(type.number(7, 0), 40);
   EXPECT_EQ(type.entry(3).numbers, (std::vector<int32_t>{7, -3}));
   EXPECT_EQ(changeableDatabase.definitions[0].dataNames[5], "Entry 2");
   EXPECT_EQ(changeableDatabase.definitions[0].dataNames[2], "");
@@ -240,7 +240,7 @@ TEST_F(DatabaseAccessTest, RemoveTakesEntriesAndTheirNamesTogether) {
   EXPECT_NE(databaseGeneration, generation);
   const DatabaseType& type = changeableDatabase.types[0];
   ASSERT_EQ(type.entryCount(), 3u);
-  EXPECT_EQ(type.numbers(1)[0], 30);
+  EXPECT_EQ(type.number(1, 0), 30);
   EXPECT_EQ(namesOf(changeableDatabase.definitions[0].dataNames),
             (std::vector<std::string>{"Entry 0", "Entry 3", "Entry 4"}));
   ASSERT_TRUE(removeDatabaseEntries(0, 2, 100));  // cut at the end

@@ -116,6 +116,60 @@ TEST_F(DatabaseFilesTest, LoadedValuesOutliveTheFileBufferAndCopiesAreIndependen
   EXPECT_EQ(copy.types[0], written.types[0]);
 }
 
+// A loaded type keeps its numbers where they lie in the file's bytes until
+// one changes: a type of numbers only, one of texts only and one of both
+// must read alike before and after, one changed number must leave every
+// other number and every copy as it was, and reshaping a type must keep
+// the numbers it still holds.
+TEST_F(DatabaseFilesTest, NumbersReadInPlaceAndChangeOnlyWhereWritten) {
+  Database written;
+  written.kind = kUserDatabase;
+  std::vector<DemoEntry> numbersOnly, textsOnly, both;
+  for (int e = 0; e < 50; ++e) {
+    numbersOnly.push_back({"n", {e, -e, e * 1000}, {}});
+    textsOnly.push_back({"t", {}, {"text " + std::to_string(e)}});
+    both.push_back({"b", {e + 7}, {std::string(e % 5, 'q'), "x"}});
+  }
+  addDatabaseType(written, "Numbers", {"a", "b", "c"}, {1000, 1001, 1002}, numbersOnly);
+  addDatabaseType(written, "Texts", {"s"}, {2000}, textsOnly);
+  addDatabaseType(written, "Both", {"s", "a", "t"}, {2000, 1000, 2001}, both);
+  for (bool scrambled : {false, true}) {
+    SCOPED_TRACE(scrambled ? "scrambled" : "plain");
+    DatabaseFileOptions options;
+    options.scrambled = scrambled;
+    std::unique_ptr<Database> read = writeAndLoad(written, options);
+    putDataFile("other.dat", std::vector<uint8_t>(4096, 0xEE));
+    ASSERT_TRUE(loadDataFile(dataPath + "other.dat"));
+    ASSERT_EQ(read->types, written.types);
+    EXPECT_EQ(read->types[1].numberCells(), 0);
+    EXPECT_EQ(getDatabaseInt(*read, 0, 49, 2), 49000);
+    EXPECT_EQ(getDatabaseInt(*read, 2, 3, 1), 10);
+
+    Database copy = *read;
+    ASSERT_TRUE(setDatabaseInt(*read, 0, 7, 1, 555));
+    read->types[2].numbers(4)[0] = -1;
+    EXPECT_EQ(copy.types, written.types);
+    for (int e = 0; e < 50; ++e) {
+      EXPECT_EQ(read->types[0].number(static_cast<size_t>(e), 0), e);
+      EXPECT_EQ(read->types[0].number(static_cast<size_t>(e), 1), e == 7 ? 555 : -e);
+      EXPECT_EQ(read->types[2].number(static_cast<size_t>(e), 0), e == 4 ? -1 : e + 7);
+    }
+
+    copy.types[0].insertEntries(10, 2);
+    EXPECT_EQ(copy.types[0].number(9, 2), 9000);
+    EXPECT_EQ(copy.types[0].number(10, 2), 0);
+    EXPECT_EQ(copy.types[0].number(12, 2), 10000);
+    copy.types[2].reshape(2, 2);
+    EXPECT_EQ(copy.types[2].number(49, 0), 56);
+    EXPECT_EQ(copy.types[2].number(49, 1), 0);
+    EXPECT_EQ(copy.types[2].text(2, 0), "qq");
+    read.reset();
+    dataFileBuffer.release();
+    EXPECT_EQ(copy.types[1], written.types[1]);
+    EXPECT_EQ(copy.types[0].number(51, 1), -49);
+  }
+}
+
 // Entry names stay in the ".project" file's bytes: they must survive the
 // buffer's next file and the next load, and a changed, inserted or removed
 // name must leave the others as they were, in the copy as in the original.

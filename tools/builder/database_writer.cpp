@@ -35,7 +35,7 @@ void writeDatabaseTypeRecord(ByteWriter& out, const DatabaseType& type, bool sho
   const size_t texts = static_cast<size_t>(type.textCount());
   out.i32(static_cast<int32_t>(type.entryCount()));
   for (size_t d = 0; d < type.entryCount(); ++d) {
-    for (size_t i = 0; i < numbers; ++i) out.i32(i < static_cast<size_t>(type.numberCells()) ? type.numbers(d)[i] : 0);
+    for (size_t i = 0; i < numbers; ++i) out.i32(i < static_cast<size_t>(type.numberCells()) ? type.number(d, i) : 0);
     for (size_t i = 0; i < texts; ++i)
       out.string(i < static_cast<size_t>(type.textCells()) ? std::string(type.text(d, i)) : std::string());
   }
