@@ -145,7 +145,9 @@ inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseT
   if (overrun) {
     in.overrun = true;
     in.position = in.size();
-    type.makeNumberBlock();
+    // A refused type still holds a value for every cell; the block's
+    // memory may come from an earlier load, so it is cleared.
+    std::fill_n(type.makeNumberBlock(), entries * numberCount, 0);
     // The rows read so far point into bytes the store never got.
     texts = DatabaseTextStore();
     texts.resize(entries * textCount);
