@@ -113,8 +113,9 @@ class DatabaseType {
   // through appendRecords. With an arena, the number block, the number
   // places and the text store's rows come from it.
   void startEntries(int numberCells, int textCells, size_t count, const std::shared_ptr<LoadArena>& arena = {});
-  // The block for every entry's numbers, all 0, in entry order; drops
-  // any numbers viewed.
+  // The block for every entry's numbers, in entry order, unset: the
+  // reader writes every number, or clears the block when it stops early
+  // (its memory may come from an earlier load). Drops any numbers viewed.
   int32_t* makeNumberBlock();
   // The numbers stay where they lie in a file's bytes (little-endian, 32
   // bits each, an entry's numbers in a row): entry d's begin at

@@ -21,11 +21,6 @@
 #include "data/data_file_buffer.h"
 #include "data/database_model.h"
 
-inline uint32_t littleEndian32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // A database file's text goes into the store as stored (the store cuts it
 // at its first zero when read) unless it needs converting from the game's
 // code page.

@@ -27,6 +27,13 @@
 
 #include "data/load_arena.h"
 
+// A little-endian 32-bit value, as database files store numbers and text
+// lengths, wherever it lies.
+inline uint32_t littleEndian32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
 class DatabaseTextStore {
  public:
   // Where a text's bytes lie. Not cleared when made: whoever adds slots
@@ -85,12 +92,8 @@ class DatabaseTextStore {
 
   // For the reader of database files, which leaves each text where it lies
   // in the file's records (the numbers and lengths between the texts stay
-  // there too): a new slot at the end over bytes [offset, offset + length)
-  // of the block that viewStored then names. Only for an empty store.
-  void appendSlot(size_t offset, size_t length) {
-    slots_.push_back(Slot{static_cast<uint32_t>(offset), static_cast<uint32_t>(length)});
-  }
-  // `count` new slots at the end, unset, for the reader to fill in order.
+  // there too): `count` new slots at the end, unset, for the reader to
+  // fill in order with bytes of the block that viewStored then names.
   Slot* appendSlots(size_t count) {
     const size_t old = slots_.size();
     slots_.resize(old + count);
@@ -127,11 +130,7 @@ class DatabaseTextStore {
   static constexpr size_t kMaxStoreBytes = 0xFFFFFFFFu;
 
   static size_t cutLength(const char* start, uint32_t length);
-  static uint32_t storedLength(const char* at) {
-    const auto* p = reinterpret_cast<const uint8_t*>(at);
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-  }
+  static uint32_t storedLength(const char* at) { return littleEndian32(reinterpret_cast<const uint8_t*>(at)); }
   const char* bytesAt(uint32_t offset) const {
     return offset < viewSize_ ? view_ + offset : bytes_.data() + (offset - viewSize_);
   }

@@ -15,8 +15,9 @@ DatabaseTextStore viewedStore(std::weak_ptr<std::string>* watch = nullptr) {
   auto file = std::make_shared<std::string>(std::string("ab\0cd", 5));
   if (watch) *watch = file;
   DatabaseTextStore store;
-  store.appendSlot(0, 3);
-  store.appendSlot(3, 2);
+  DatabaseTextStore::Slot* slots = store.appendSlots(2);
+  slots[0] = {0, 3};
+  slots[1] = {3, 2};
   store.viewStored(file->data(), file->size());
   store.shareView(file);
   return store;
