@@ -142,11 +142,6 @@ struct Batch {
 Batch& theBatch = *new Batch;
 Batch& batch() { return theBatch; }
 
-bool sameView(const KitView& a, const KitView& b) {
-  return a.base == b.base && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
-         a.alpha == b.alpha;
-}
-
 // The store words a view spans, first to last.
 bool overlap(const KitView& a, const KitView& b) {
   const uint32_t* aEnd = a.base + static_cast<int64_t>(a.height - 1) * a.pitch + a.width;
@@ -394,7 +389,7 @@ bool kitDrawRecordableNow(const KitView& target, const KitView& source) {
   // onto the screen, needs no look at the addresses.
   const bool overlapping = source.store == target.store && overlap(target, source);
   if (kitDrawsPending) {
-    if (sameView(b.target, target)) [[likely]] {
+    if (kitSameView(b.target, target)) [[likely]] {
       if (kitDrawSplitting && !kitMaskScreenActive() && !overlapping) [[likely]]
         return true;
     } else {

@@ -53,10 +53,14 @@ inline bool kitDrawRecordable(const KitView& target, const KitView& source) {
 // draw onto it from another store, outside the mask screen, is recorded
 // without asking kitDrawRecordableNow.
 extern KitView kitRecordingTarget;
+// Whether two views are the same pixels drawn the same way.
+inline bool kitSameView(const KitView& a, const KitView& b) {
+  return a.base == b.base && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
+         a.alpha == b.alpha;
+}
 inline bool kitRecordsOnto(const KitView& target, const KitView& source) {
-  return kitDrawsPending && target.base == kitRecordingTarget.base && target.pitch == kitRecordingTarget.pitch &&
-         target.width == kitRecordingTarget.width && target.height == kitRecordingTarget.height &&
-         target.alpha == kitRecordingTarget.alpha && source.store != target.store && !kitMaskScreenActive();
+  return kitDrawsPending && kitSameView(target, kitRecordingTarget) && source.store != target.store &&
+         !kitMaskScreenActive();
 }
 // Record a draw kitDrawRecordable accepted; op is the one kitPrepareSpan
 // gave for it. A blit's source pixel for the target corner (x0, y0), its

@@ -79,14 +79,6 @@ inline __attribute__((always_inline)) int blit(const KitView& target, const KitV
   return 0;
 }
 
-// Graph draws take their views without finishing the recorded draws, and
-// record themselves when they may. A graph without alpha holds alpha 255
-// throughout, so its draws take the kernels and sampling that skip the
-// alpha tests: the same pixels, sooner.
-inline __attribute__((always_inline)) bool views(int32_t graph, KitView& src, KitView& target) {
-  return kitDrawViews(graph, src, target);
-}
-
 void textured(const KitView& target, const KitView& src, const KitPoint* pts, int n, const KitAffine& m,
               bool useAlpha, bool tile) {
   KitTexturedDraw d;
@@ -119,7 +111,7 @@ int stretch(const KitView& target, const KitView& src, double x1, double y1, dou
 int rotated(int32_t graph, double atX, double atY, double centreX, double centreY, double rateX, double rateY,
             double angle, bool useAlpha, bool flipX, bool flipY) {
   KitView src, target;
-  if (!views(graph, src, target)) return -1;
+  if (!kitDrawViews(graph, src, target)) return -1;
   if (rateX == 0 || rateY == 0 || !std::isfinite(atX + atY + rateX + rateY + angle + centreX + centreY)) return 0;
   double c = std::cos(angle), s = std::sin(angle);
   auto forward = [&](double px, double py) {
@@ -154,14 +146,14 @@ int rotated(int32_t graph, double atX, double atY, double centreX, double centre
 
 int kitDrawGraph(int x, int y, int32_t graph, int transparent) {
   KitView src, target;
-  if (!views(graph, src, target)) return -1;
+  if (!kitDrawViews(graph, src, target)) return -1;
   return blit(target, src, x, y, transparent != 0, false, false);
 }
 
 int kitDrawGraphRect(int x, int y, int srcX, int srcY, int width, int height, int32_t graph, int transparent,
                      int flipX, int flipY) {
   KitView src, target;
-  if (!views(graph, src, target)) return -1;
+  if (!kitDrawViews(graph, src, target)) return -1;
   // Clip the source rectangle to the graph, moving the destination along.
   int sx0 = std::max(srcX, 0), sy0 = std::max(srcY, 0);
   int sx1 = static_cast<int>(std::min<int64_t>(int64_t{srcX} + width, src.width));
@@ -179,7 +171,7 @@ int kitDrawGraphRect(int x, int y, int srcX, int srcY, int width, int height, in
 
 int kitDrawGraphStretched(int x1, int y1, int x2, int y2, int32_t graph, int transparent) {
   KitView src, target;
-  if (!views(graph, src, target)) return -1;
+  if (!kitDrawViews(graph, src, target)) return -1;
   if (int64_t{x2} - x1 == src.width && int64_t{y2} - y1 == src.height)
     return blit(target, src, x1, y1, transparent != 0, false, false);
   return stretch(target, src, x1, y1, x2, y2, transparent != 0);
@@ -187,7 +179,7 @@ int kitDrawGraphStretched(int x1, int y1, int x2, int y2, int32_t graph, int tra
 
 int kitDrawGraphStretched(double x1, double y1, double x2, double y2, int32_t graph, int transparent) {
   KitView src, target;
-  if (!views(graph, src, target)) return -1;
+  if (!kitDrawViews(graph, src, target)) return -1;
   if (x2 - x1 == src.width && y2 - y1 == src.height && x1 == std::floor(x1) && y1 == std::floor(y1) &&
       std::fabs(x1) < 1e9 && std::fabs(y1) < 1e9)
     return blit(target, src, static_cast<int>(x1), static_cast<int>(y1), transparent != 0, false, false);
@@ -209,7 +201,7 @@ int kitDrawGraphRotated(int x, int y, int centreX, int centreY, double rateX, do
 int kitDrawGraphQuad(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
                      int32_t graph, int transparent) {
   KitView src, target;
-  if (!views(graph, src, target)) return -1;
+  if (!kitDrawViews(graph, src, target)) return -1;
   if (!std::isfinite(x1 + y1 + x2 + y2 + x3 + y3 + x4 + y4)) return 0;
   // An upright rectangle is a stretch; drawn as one, it matches the
   // stretched draw to the last bit.
@@ -227,7 +219,7 @@ int kitDrawGraphQuad(double x1, double y1, double x2, double y2, double x3, doub
 int kitDrawGraphTiled(int x1, int y1, int x2, int y2, double originX, double originY, double rate, double angle,
                       int32_t graph, int transparent) {
   KitView src, target;
-  if (!views(graph, src, target)) return -1;
+  if (!kitDrawViews(graph, src, target)) return -1;
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2 || !(rate > 0) || !std::isfinite(originX + originY + rate + angle)) return 0;
@@ -259,7 +251,7 @@ int32_t kitLoadRuleGraph(const std::string& path) {
 int kitDrawGraphWithRule(int x, int y, int32_t graph, int32_t rule, int border, int borderRange, int transparent) {
   KitView src, target, ruleView;
   kitFlushDraws();  // drawn at once, after what was recorded
-  if (!views(graph, src, target) || !kitGraphView(rule, ruleView)) return -1;
+  if (!kitDrawViews(graph, src, target) || !kitGraphView(rule, ruleView)) return -1;
   const int range = std::clamp(borderRange, 1, 255);
   const int b = std::clamp(border, 0, 255);
   // Opacity of a rule level r, precomputed: clamp((255r + 255R - b(255 + R)) / R, 0, 255).
