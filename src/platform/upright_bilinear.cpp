@@ -9,11 +9,13 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/bilinear_scalar.h"
 #include "platform/blend.h"
 
 namespace {
 
-constexpr int64_t kOne = 65536;
+using sampling::kOne;
+using sampling::lerp;
 // Steps this long would overflow the stepping of a long row.
 constexpr int64_t kMaxStep = int64_t{1} << 40;
 // Samples handed to the blend kernels at once, some rows of them: about
@@ -26,12 +28,6 @@ constexpr int kSampleSlot = 0;
 constexpr int kDownSlot = 4;
 constexpr int kPlanSlot = 6;
 
-inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {  // a..b by f/256
-  const uint32_t nf = 256 - f;
-  const uint32_t rb = (((a & 0xFF00FFu) * nf + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
-  const uint32_t ag = (((a >> 8) & 0xFF00FFu) * nf + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
-  return rb | ag;
-}
 
 // The samples across a row. Each reads the down row at its left column
 // and the next, weighted as the scalar lerp; a sample at or past the
