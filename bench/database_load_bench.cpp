@@ -32,6 +32,8 @@
 #include "data/data_file_pieces.h"
 #include "data/database_files.h"
 #include "data/database_model.h"
+#include "data/database_records.h"
+#include "data/load_arena.h"
 #include "data/scrambler.h"
 #include "memcpy_reference.h"
 #include "platform/large_memory.h"
@@ -179,6 +181,32 @@ void BM_LoadDatabaseFirstInProcess(benchmark::State& state) {
   reportBesideCopy(state, best, f.bytes());
 }
 BENCHMARK(BM_LoadDatabaseFirstInProcess)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+
+// Parsing the .dat's types from bytes already in memory and unscrambled:
+// the part of a load that follows the chain of text lengths, which only
+// the thread that parses can do.
+void BM_ParseDatabaseTypes(benchmark::State& state) {
+  DatabaseFixture& f = fixture();
+  DataFileBuffer in;
+  in.bytes.assign(f.dat.begin(), f.dat.end());
+  const uint8_t seeds[3] = {in.bytes[0], in.bytes[3], in.bytes[9]};
+  uint8_t checks[3] = {};
+  if (std::getenv("KOVA_BENCH_PLAIN") == nullptr)
+    scrambleDataFile(in.bytes, 10, in.bytes.size(), 3, seeds, 0, checks, "");
+  in.utf8 = true;
+  LoopClock clock;
+  for (auto _ : state) {
+    in.position = 11;
+    in.overrun = false;
+    std::vector<DatabaseType> types(static_cast<size_t>(in.readInt32()));
+    auto arena = std::make_shared<LoadArena>(3 * in.size());
+    for (DatabaseType& type : types)
+      if (readDatabaseTypeFrom(in, type, arena) != DatabaseRecordError::none) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(types.data());
+  }
+  reportBesideCopy(state, clock.secondsPerIteration(state), f.dat.size());
+}
+BENCHMARK(BM_ParseDatabaseTypes)->Unit(benchmark::kMillisecond);
 
 // Reading every text cell of the loaded database, as loaded (each text
 // found from where its entry's texts begin) and after one text of each

@@ -5,13 +5,12 @@
 #include <limits>
 #include <memory>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "data/file_layer.h"
 #include "data/scrambler.h"
 #include "platform/handles.h"
+#include "platform/spare_threads.h"
 #include "platform/system.h"
 
 namespace {
@@ -26,52 +25,107 @@ bool isScrambled(const DataFileScrambling& scrambling) {
   return false;
 }
 
+}  // namespace
+
 // One whole-file read shared by the threads taking part. Chunks are
 // claimed one at a time, so a helper that starts late (starting a thread
 // can take milliseconds on a busy machine) only takes what is left, and
-// the caller never waits for a helper that has claimed nothing. The
+// the caller never waits for a helper that has claimed nothing. Each
+// chunk tells how far it has come a piece at a time, so a reader waiting
+// for the start of the file can parse it while the rest comes in. The
 // record is shared with the helpers, which may outlive the read.
 struct ChunkedRead {
+  struct Chunk {
+    // Bytes read and unscrambled from the chunk's start, in order.
+    std::atomic<size_t> done{0};
+    // Set once nothing more will come: `done` is then final.
+    std::atomic<bool> ended{false};
+    uint8_t sum = 0;
+  };
+
   FileStream* stream = nullptr;
   uint8_t* bytes = nullptr;
   size_t size = 0;
   DataFileScrambling scrambling;
   bool unscramble = false;
   size_t chunks = 0;
-  std::vector<size_t> got;
-  std::vector<uint8_t> sums;
+  std::unique_ptr<Chunk[]> chunk;
   std::atomic<size_t> next{0};
   std::atomic<size_t> finished{0};
+  // Counts every piece that comes in, for a reader waiting on the order.
+  std::atomic<uint32_t> progress{0};
 
-  size_t chunkEnd(size_t chunk) const { return std::min(size, (chunk + 1) * kDataFileChunkBytes); }
+  size_t chunkBegin(size_t c) const { return c * kDataFileChunkBytes; }
+  size_t chunkEnd(size_t c) const { return std::min(size, (c + 1) * kDataFileChunkBytes); }
 
-  void readChunk(size_t chunk) {
-    const size_t begin = chunk * kDataFileChunkBytes;
-    const size_t end = chunkEnd(chunk);
+  // A chunk in one thread's hands, read a piece at a time.
+  struct Cursor {
+    size_t chunk = SIZE_MAX;
+    size_t at = 0;
     uint8_t sum = 0;
-    size_t at = begin;
-    while (at < end) {
-      const size_t wanted = std::min(kDataFilePieceBytes, end - at);
-      const int64_t read = stream->readAt(bytes + at, static_cast<int64_t>(wanted), static_cast<int64_t>(at));
-      const size_t piece = read > 0 ? static_cast<size_t>(read) : 0;
-      if (unscramble && piece > 0)
-        sum = static_cast<uint8_t>(sum + unscramblePiece(std::span<uint8_t>(bytes, size), scrambling.start, at,
-                                                         at + piece, scrambling.seedCount, scrambling.seeds));
-      at += piece;
-      if (piece < wanted) break;
+    bool holds() const { return chunk != SIZE_MAX; }
+  };
+  // The chunk the waiting reader has in hand: it reads a piece, then
+  // parses what has come, so its own reading never holds up its parse for
+  // longer than a piece. Only that thread touches it.
+  Cursor caller;
+
+  // Claims the next chunk; false when none was left.
+  bool claim(Cursor& cursor) {
+    const size_t c = next.fetch_add(1, std::memory_order_relaxed);
+    if (c >= chunks) return false;
+    cursor = Cursor{c, chunkBegin(c), 0};
+    return true;
+  }
+
+  // Reads and unscrambles the cursor's next piece; the chunk ends with its
+  // last piece or with a piece that comes short.
+  void readPiece(Cursor& cursor) {
+    const size_t end = chunkEnd(cursor.chunk);
+    const size_t wanted = std::min(kDataFilePieceBytes, end - cursor.at);
+    const int64_t read =
+        stream->readAt(bytes + cursor.at, static_cast<int64_t>(wanted), static_cast<int64_t>(cursor.at));
+    const size_t piece = read > 0 ? static_cast<size_t>(read) : 0;
+    if (unscramble && piece > 0)
+      cursor.sum = static_cast<uint8_t>(cursor.sum + unscramblePiece(std::span<uint8_t>(bytes, size), scrambling.start,
+                                                                     cursor.at, cursor.at + piece,
+                                                                     scrambling.seedCount, scrambling.seeds));
+    cursor.at += piece;
+    if (piece < wanted || cursor.at == end) {
+      endChunk(cursor);
+      return;
     }
-    got[chunk] = at - begin;
-    sums[chunk] = sum;
+    chunk[cursor.chunk].done.store(cursor.at - chunkBegin(cursor.chunk), std::memory_order_release);
+    tellProgress();
+  }
+
+  // Nothing more comes of the cursor's chunk.
+  void endChunk(Cursor& cursor) {
+    Chunk& c = chunk[cursor.chunk];
+    c.sum = cursor.sum;
+    c.done.store(cursor.at - chunkBegin(cursor.chunk), std::memory_order_release);
+    c.ended.store(true, std::memory_order_release);
+    cursor = Cursor{};
+    tellProgress();
+    if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) finished.notify_all();
+  }
+
+  void tellProgress() {
+    progress.fetch_add(1, std::memory_order_release);
+    progress.notify_all();
   }
 
   // Takes chunks until none is left.
   void work() {
-    for (;;) {
-      const size_t chunk = next.fetch_add(1, std::memory_order_relaxed);
-      if (chunk >= chunks) return;
-      readChunk(chunk);
-      if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) finished.notify_all();
-    }
+    for (Cursor cursor; claim(cursor);)
+      while (cursor.holds()) readPiece(cursor);
+  }
+
+  // Chunks nobody has taken are given up, and counted as finished.
+  void giveUpTheRest() {
+    const size_t taken = std::min(next.exchange(chunks, std::memory_order_relaxed), chunks);
+    if (taken < chunks && finished.fetch_add(chunks - taken, std::memory_order_acq_rel) + (chunks - taken) == chunks)
+      finished.notify_all();
   }
 
   void waitForAll() {
@@ -79,22 +133,38 @@ struct ChunkedRead {
          seen = finished.load(std::memory_order_acquire))
       finished.wait(seen, std::memory_order_acquire);
   }
+
+  // The end of the bytes in order, looking from chunk `firstOpen` on (all
+  // before it are whole; it is moved on past whole ones), and whether no
+  // more will come after them.
+  size_t inOrderFrom(size_t& firstOpen, bool& final) const {
+    for (; firstOpen < chunks; ++firstOpen) {
+      const bool ended = chunk[firstOpen].ended.load(std::memory_order_acquire);
+      const size_t done = chunk[firstOpen].done.load(std::memory_order_acquire);
+      const size_t at = chunkBegin(firstOpen) + done;
+      if (at < chunkEnd(firstOpen)) {
+        final = ended;
+        return at;
+      }
+    }
+    final = true;
+    return size;
+  }
+
+  // The bytes that came in order and their sum, once every read is over.
+  size_t lengthInOrder(uint8_t& sum) const {
+    size_t length = 0;
+    sum = 0;
+    for (size_t c = 0; c < chunks; ++c) {
+      length += chunk[c].done.load(std::memory_order_relaxed);
+      sum = static_cast<uint8_t>(sum + chunk[c].sum);
+      if (length < chunkEnd(c)) break;
+    }
+    return length;
+  }
 };
 
-// Starts `count` helpers, each starting the next before it works, so the
-// caller pays for one thread start only.
-void startHelpers(const std::shared_ptr<ChunkedRead>& read, unsigned count) {
-  if (count == 0) return;
-  try {
-    std::thread([read, count] {
-      // A helper that comes late finds nothing left, and starts no other.
-      if (read->next.load(std::memory_order_relaxed) < read->chunks) startHelpers(read, count - 1);
-      read->work();
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the threads already reading take every chunk.
-  }
-}
+namespace {
 
 // Helpers only for cores the last minute left idle (besides this
 // thread's): a helper that claims a chunk and then waits for a core makes
@@ -107,10 +177,8 @@ unsigned helpersFor(size_t size, size_t chunks) {
   return idle <= 1 ? 0 : static_cast<unsigned>(std::min<size_t>({idle - 1, kMostHelpers, chunks - 1}));
 }
 
-// Reads [0, size) of a stream that reads at offsets; returns the bytes
-// that came in order, and the sum of the unscrambled ones among them.
-size_t readInChunks(FileStream& stream, FileBytes& bytes, const DataFileScrambling& scrambling, bool unscramble,
-                    uint8_t& sum) {
+std::shared_ptr<ChunkedRead> startChunkedRead(FileStream& stream, FileBytes& bytes, const DataFileScrambling& scrambling,
+                                              bool unscramble) {
   auto read = std::make_shared<ChunkedRead>();
   read->stream = &stream;
   read->bytes = bytes.data();
@@ -118,32 +186,90 @@ size_t readInChunks(FileStream& stream, FileBytes& bytes, const DataFileScrambli
   read->scrambling = scrambling;
   read->unscramble = unscramble;
   read->chunks = (bytes.size() + kDataFileChunkBytes - 1) / kDataFileChunkBytes;
-  read->got.assign(read->chunks, 0);
-  read->sums.assign(read->chunks, 0);
-  startHelpers(read, helpersFor(read->size, read->chunks));
-  read->work();
-  read->waitForAll();
-  size_t length = 0;
-  sum = 0;
-  for (size_t chunk = 0; chunk < read->chunks; ++chunk) {
-    length += read->got[chunk];
-    sum = static_cast<uint8_t>(sum + read->sums[chunk]);
-    if (length < read->chunkEnd(chunk)) break;
-  }
-  return length;
+  read->chunk = std::make_unique<ChunkedRead::Chunk[]>(read->chunks);
+  // A helper that comes late finds nothing left.
+  kitRunOnSpareThreads([read] { read->work(); }, helpersFor(read->size, read->chunks));
+  return read;
 }
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// How long a reader spins for the next piece before it sleeps: a piece
+// takes tens of microseconds, and waking from a sleep can take as long.
+constexpr int kSpinsBeforeSleeping = 512;
 
 // Frees a file handle on every path out.
 struct HandleRelease {
   int32_t handle;
-  ~HandleRelease() { kitReleaseHandle(handle); }
+  ~HandleRelease() {
+    if (handle != 0) kitReleaseHandle(handle);
+  }
 };
 
 }  // namespace
 
 void setDataFileReadHelpers(int helpers) { helperSetting = helpers; }
 
-bool loadScrambledDataFile(const std::string& path, DataFileBuffer& buffer, DataFileScramblingOf scramblingOf) {
+DataFileArrival::~DataFileArrival() { stop(); }
+
+void DataFileArrival::stop() {
+  if (read_) {
+    if (read_->caller.holds()) read_->endChunk(read_->caller);
+    read_->giveUpTheRest();
+    read_->waitForAll();
+    read_.reset();
+  }
+  if (handle_ != 0) kitReleaseHandle(handle_);
+  handle_ = 0;
+}
+
+size_t DataFileArrival::waitFor(size_t end) {
+  if (!read_) return buffer_ ? buffer_->size() : 0;
+  ChunkedRead& read = *read_;
+  end = std::min(end, read.size);
+  for (int spins = 0;;) {
+    const uint32_t seen = read.progress.load(std::memory_order_acquire);
+    bool final = false;
+    const size_t have = read.inOrderFrom(firstOpen_, final);
+    if (have >= end) return have;
+    if (final) {
+      // The file came short: the rest is read (it might still be in
+      // flight) and dropped.
+      finish();
+      return buffer_->size();
+    }
+    // Rather than wait, read a piece nobody has taken yet.
+    if (read.caller.holds() || read.claim(read.caller)) {
+      read.readPiece(read.caller);
+      continue;
+    }
+    if (++spins < kSpinsBeforeSleeping) {
+      relax();
+      continue;
+    }
+    read.progress.wait(seen, std::memory_order_acquire);
+  }
+}
+
+void DataFileArrival::finish() {
+  if (!read_) return;
+  while (read_->caller.holds()) read_->readPiece(read_->caller);
+  read_->work();
+  read_->waitForAll();
+  uint8_t sum = 0;
+  const size_t length = read_->lengthInOrder(sum);
+  buffer_->bytes.resize(length);
+  if (unscramble_ && start_ < length) noteUnscrambledRange(buffer_->bytes, start_, length, sum);
+  stop();
+}
+
+bool startScrambledDataFile(const std::string& path, DataFileBuffer& buffer, DataFileScramblingOf scramblingOf,
+                            DataFileArrival& arrival) {
+  arrival.stop();
   forgetUnscrambledRange();
   const int32_t handle = fileOpen(path);
   if (handle == 0) return false;
@@ -181,14 +307,26 @@ bool loadScrambledDataFile(const std::string& path, DataFileBuffer& buffer, Data
                          path);
       }
     }
+    buffer.bytes = std::move(bytes);
   } else {
-    const bool unscramble = isScrambled(scrambling);
-    uint8_t sum = 0;
-    bytes.resize(readInChunks(*stream, bytes, scrambling, unscramble, sum));
-    if (unscramble && scrambling.start < bytes.size()) noteUnscrambledRange(bytes, scrambling.start, bytes.size(), sum);
+    buffer.bytes = std::move(bytes);
+    arrival.unscramble_ = isScrambled(scrambling);
+    arrival.start_ = scrambling.start;
+    arrival.read_ = startChunkedRead(*stream, buffer.bytes, scrambling, arrival.unscramble_);
+    // The handle now lives as long as the read.
+    arrival.handle_ = handle;
+    release.handle = 0;
   }
-  buffer.bytes = std::move(bytes);
+  arrival.buffer_ = &buffer;
+  arrival.firstOpen_ = 0;
   buffer.position = 0;
   buffer.overrun = false;
+  return true;
+}
+
+bool loadScrambledDataFile(const std::string& path, DataFileBuffer& buffer, DataFileScramblingOf scramblingOf) {
+  DataFileArrival arrival;
+  if (!startScrambledDataFile(path, buffer, scramblingOf, arrival)) return false;
+  arrival.finish();
   return true;
 }

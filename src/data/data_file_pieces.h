@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "data/data_file_buffer.h"
@@ -23,6 +24,51 @@ struct DataFileScrambling {
 // kDataFileHeadBytes bytes (all of a shorter file).
 inline constexpr size_t kDataFileHeadBytes = 64;
 using DataFileScramblingOf = DataFileScrambling (*)(const DataFileBuffer& head);
+
+struct ChunkedRead;
+
+// A data file whose pieces are still coming in, so a reader can parse the
+// start of a large file while helpers read the rest. The bytes [0, n) of
+// the buffer may be read once waitFor(n) has returned n or more. The
+// buffer must outlive the arrival; the file stays open and the buffer
+// keeps its place in memory until the arrival ends, which stops every
+// read first (pieces nobody has taken yet are never read).
+class DataFileArrival {
+ public:
+  DataFileArrival() = default;
+  ~DataFileArrival();
+  DataFileArrival(const DataFileArrival&) = delete;
+  DataFileArrival& operator=(const DataFileArrival&) = delete;
+
+  // Waits until the first `end` bytes are in, reading pieces on this
+  // thread when no helper has taken them, and returns how many bytes are
+  // in order: `end` or more, or fewer when the file came short before
+  // `end`. The buffer is then cut to what came, as loadScrambledDataFile
+  // leaves it.
+  size_t waitFor(size_t end);
+  // Reads the rest, cuts the buffer to what came in order, and keeps the
+  // sum for the check as loadScrambledDataFile does.
+  void finish();
+
+ private:
+  friend bool startScrambledDataFile(const std::string&, DataFileBuffer&, DataFileScramblingOf, DataFileArrival&);
+  void stop();
+
+  std::shared_ptr<ChunkedRead> read_;
+  DataFileBuffer* buffer_ = nullptr;
+  int32_t handle_ = 0;
+  size_t start_ = 0;
+  bool unscramble_ = false;
+  // Chunks before this one are known whole.
+  size_t firstOpen_ = 0;
+};
+
+// Opens the file and starts loadScrambledDataFile's read into `buffer`,
+// which is sized to the whole file at once; returns before the bytes are
+// in, with `arrival` watching them. False when the file cannot be opened
+// (the buffer is then left as it was).
+bool startScrambledDataFile(const std::string& path, DataFileBuffer& buffer, DataFileScramblingOf scramblingOf,
+                            DataFileArrival& arrival);
 
 // loadDataFile that also unscrambles the file as scramblingOf finds it,
 // without a check: the sum afterwards is kept for the reader's check of

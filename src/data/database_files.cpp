@@ -241,10 +241,6 @@ int loadDatabase(Database& database, const std::string& stem) {
   noteDatabaseChange();
   const std::string path = dataPath + stem + ".dat";
   DataFileBuffer& in = dataFileBuffer;
-  if (!loadScrambledDataFile(path, in, databaseScrambling)) {
-    showDatabaseFileMissing(path);
-    return 0;
-  }
   bool utf8 = false;
   int32_t version = kDatabaseVersionShort;
   // The ".project" file's entry names take what the ".dat" file's records
@@ -252,12 +248,22 @@ int loadDatabase(Database& database, const std::string& stem) {
   std::shared_ptr<LoadArena> arena;
   {
     DataFileRelease release(in);
+    // Parsing follows the file's pieces as they come in; every path out
+    // stops the read before the buffer goes.
+    DataFileArrival arrival;
+    if (!startScrambledDataFile(path, in, databaseScrambling, arrival)) {
+      showDatabaseFileMissing(path);
+      return 0;
+    }
+    arrival.waitFor(kVersionOffset + 5);
     utf8 = in.utf8 = in.byteAt(kUtf8Offset) == format::kUtf8Marker;
     databaseDataVersion = kDatabaseVersionShort;
     if (in.size() <= kVersionOffset || !isDatabaseVersion(in.byteAt(kVersionOffset))) return 0;
     version = databaseDataVersion = in.byteAt(kVersionOffset);
     in.position = kVersionOffset + 1;
     if (database.kind == kChangeableDatabase) changeableFileFormat = DatabaseFileFormat{true, version, utf8};
+    // Only entries read in place can be parsed before the whole file is in.
+    if (!readsEntriesInPlace(in)) arrival.finish();
 
     int32_t count = in.readInt32();
     std::vector<DatabaseType> types;
@@ -266,7 +272,8 @@ int loadDatabase(Database& database, const std::string& stem) {
       arena = std::make_shared<LoadArena>(arenaBytesFor(in.size()));
       types.resize(static_cast<size_t>(count));
       for (DatabaseType& type : types) {
-        if (!(intact = readDatabaseTypeFrom(in, type, arena) == DatabaseRecordError::none)) break;
+        arrival.waitFor(in.position + kMostTypeHeadBytes);
+        if (!(intact = readDatabaseTypeFrom(in, type, arena, &arrival) == DatabaseRecordError::none)) break;
       }
     }
     if (!intact) {
@@ -276,9 +283,12 @@ int loadDatabase(Database& database, const std::string& stem) {
       showDatabaseFileDamaged(stem);
       return 0;
     }
+    arrival.waitFor(in.position + 1);
     const uint8_t trailer = in.readByte();
     const bool trailerDamaged = in.overrun || !isDatabaseVersion(trailer);
     const size_t checkedEnd = in.position;
+    // The rest of the file is read too: the check below sums it.
+    arrival.finish();
     const HeaderBytes seeds = headerBytes(in, 0, 3, 9);
     const HeaderBytes checks = headerBytes(in, 2, 6, 8);
     // The types keep their numbers and texts where they lie in the file's bytes, which

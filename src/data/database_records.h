@@ -19,6 +19,7 @@
 #include <string>
 
 #include "data/data_file_buffer.h"
+#include "data/data_file_pieces.h"
 #include "data/database_model.h"
 
 // A database file's text goes into the store as stored (the store cuts it
@@ -87,8 +88,14 @@ inline bool fieldKindsAreConsistent(const DatabaseType& type, int numberCount, i
 }
 
 template <class Source>
-DatabaseRecordError readDatabaseEntriesFrom(Source& in, DatabaseType& type) {
+DatabaseRecordError readDatabaseEntriesFrom(Source& in, DatabaseType& type, DataFileArrival* /*arriving*/ = nullptr) {
   return readDatabaseEntriesOneByOne(in, type);
+}
+
+// Whether readDatabaseEntriesFrom reads the entries where they lie, which
+// alone can follow a file still coming in.
+inline bool readsEntriesInPlace(const DataFileBuffer& in) {
+  return in.utf8 && std::endian::native == std::endian::little;
 }
 
 // A database file of UTF-8 texts: the numbers and texts stay where they
@@ -98,16 +105,28 @@ DatabaseRecordError readDatabaseEntriesFrom(Source& in, DatabaseType& type) {
 // keeps where each entry's numbers begin, the store where its texts begin.
 // An entry's numbers are stepped over by their known size with one bound
 // check that also covers the first text's length; each text then needs
-// one check for its bytes and the next length.
-inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseType& type) {
-  if (!in.utf8 || std::endian::native != std::endian::little) return readDatabaseEntriesOneByOne(in, type);
+// one check for its bytes and the next length. With `arriving`, the bytes
+// may still be coming in: a check that fails waits for more before it
+// counts as the end of the file.
+inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseType& type,
+                                                   DataFileArrival* arriving = nullptr) {
+  if (!readsEntriesInPlace(in)) return readDatabaseEntriesOneByOne(in, type);
   const size_t numberCount = static_cast<size_t>(type.numberCells());
   const size_t textCount = static_cast<size_t>(type.textCells());
   const size_t entries = type.entryCount();
   DatabaseTextStore& texts = type.textStore();
-  const uint8_t* const first = in.bytes.data() + in.position;
-  const uint8_t* const end = in.bytes.data() + in.size();
+  const uint8_t* const base = in.bytes.data();
+  const uint8_t* const first = base + in.position;
+  // What has come in so far.
+  const uint8_t* end = base + (arriving ? std::min(in.size(), arriving->waitFor(in.position)) : in.size());
   const uint8_t* p = first;
+  // True when `need` bytes from `at` are in, waiting for them if they are
+  // still coming.
+  const auto reaches = [&](const uint8_t* at, size_t need) {
+    if (arriving == nullptr) return false;
+    end = base + std::min(in.size(), arriving->waitFor(static_cast<size_t>(at - base) + need));
+    return static_cast<size_t>(end - at) >= need;
+  };
   const size_t numberBytes = 4 * numberCount;
   // An entry's numbers and the length of its first text.
   const size_t leadBytes = numberBytes + (textCount > 0 ? 4 : 0);
@@ -115,7 +134,7 @@ inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseT
   uint32_t* record = textCount > 0 ? texts.appendRecords(entries, textCount) : nullptr;
   bool overrun = false;
   for (size_t e = 0; e < entries; ++e) {
-    if (static_cast<size_t>(end - p) < leadBytes) {
+    if (static_cast<size_t>(end - p) < leadBytes && !reaches(p, leadBytes)) {
       overrun = true;
       break;
     }
@@ -128,7 +147,8 @@ inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseT
       const auto length = static_cast<int32_t>(littleEndian32(p));
       p += 4;
       const size_t after = ++i < textCount ? 4 : 0;
-      if (length < 0 || static_cast<size_t>(end - p) < static_cast<size_t>(length) + after) {
+      if (length < 0 || (static_cast<size_t>(end - p) < static_cast<size_t>(length) + after &&
+                         !reaches(p, static_cast<size_t>(length) + after))) {
         overrun = true;
         break;
       }
@@ -154,8 +174,11 @@ inline DatabaseRecordError readDatabaseEntriesFrom(DataFileBuffer& in, DatabaseT
 }
 
 // With an arena, the type's blocks come from it.
+// With `arriving`, the entries may still be coming in (see
+// readDatabaseEntriesFrom); the caller waits for the type's head.
 template <class Source>
-DatabaseRecordError readDatabaseTypeFrom(Source& in, DatabaseType& type, const std::shared_ptr<LoadArena>& arena = {}) {
+DatabaseRecordError readDatabaseTypeFrom(Source& in, DatabaseType& type, const std::shared_ptr<LoadArena>& arena = {},
+                                         DataFileArrival* arriving = nullptr) {
   int32_t lead = in.readInt32();
   int32_t fieldCount = lead;
   if (lead < 0) {
@@ -179,5 +202,9 @@ DatabaseRecordError readDatabaseTypeFrom(Source& in, DatabaseType& type, const s
     return DatabaseRecordError::badEntryCount;
   if (!in.expect(entryCount, entryBytes)) return DatabaseRecordError::truncated;
   type.startEntries(numberCount, textCount, static_cast<size_t>(entryCount), arena);
-  return readDatabaseEntriesFrom(in, type);
+  return readDatabaseEntriesFrom(in, type, arriving);
 }
+
+// The most bytes a type's head takes before its entries: a format value,
+// a name mode, a field count, the fields' kinds and an entry count.
+inline constexpr size_t kMostTypeHeadBytes = 4 * (3 + size_t{kMaxDatabaseFields} + 1);

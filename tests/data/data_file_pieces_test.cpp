@@ -190,6 +190,50 @@ TEST_P(DataFilePiecesTest, APlainFileIsLeftAsItIsAndAMissingOneRefused) {
   EXPECT_EQ(untouched.size(), 1u);
 }
 
+TEST_P(DataFilePiecesTest, BytesAreParsedInOrderAsTheyComeAndAStoppedReadLetsGoOfTheBuffer) {
+  const size_t piece = kDataFilePieceBytes;
+  const size_t chunk = kDataFileChunkBytes;
+  const size_t size = kDataFileThreadedFrom + 3 * chunk + 100;
+  const std::vector<uint8_t> plain = serve(size, 11);
+  {
+    DataFileBuffer in;
+    DataFileArrival arrival;
+    ASSERT_TRUE(startScrambledDataFile(served.path, in, scrambledFromTen, arrival));
+    ASSERT_EQ(in.size(), size);
+    for (const size_t end : {size_t{1}, size_t{11}, piece - 1, piece + 1, chunk, 2 * chunk + 5, size}) {
+      ASSERT_GE(arrival.waitFor(end), end);
+      ASSERT_TRUE(std::equal(in.bytes.begin(), in.bytes.begin() + static_cast<std::ptrdiff_t>(end), plain.begin()))
+          << end;
+    }
+    EXPECT_EQ(arrival.waitFor(size + 1), size);
+    arrival.finish();
+    ASSERT_TRUE(std::equal(in.bytes.begin(), in.bytes.end(), plain.begin(), plain.end()));
+    expectCheckOf(in, size, plain);
+  }
+  // A file that comes short: waiting past the gap gives what came before
+  // it, with the buffer cut there.
+  served.shortFrom = chunk + piece + 3;
+  served.shortTo = served.shortFrom + 1000;
+  {
+    DataFileBuffer in;
+    DataFileArrival arrival;
+    ASSERT_TRUE(startScrambledDataFile(served.path, in, scrambledFromTen, arrival));
+    EXPECT_GE(arrival.waitFor(100), 100u);
+    EXPECT_EQ(arrival.waitFor(3 * chunk), served.shortFrom);
+    ASSERT_EQ(in.size(), served.shortFrom);
+    EXPECT_TRUE(std::equal(in.bytes.begin(), in.bytes.end(), plain.begin()));
+  }
+  // A reader that gives up early: the helpers stop before the buffer goes
+  // (the sanitizer runs would see a write into freed memory).
+  served.shortFrom = served.shortTo = SIZE_MAX;
+  for (int round = 0; round < 8; ++round) {
+    DataFileBuffer in;
+    DataFileArrival arrival;
+    ASSERT_TRUE(startScrambledDataFile(served.path, in, scrambledFromTen, arrival));
+    ASSERT_GE(arrival.waitFor(static_cast<size_t>(round) * piece), static_cast<size_t>(round) * piece);
+  }
+}
+
 // With no helper and with three (which then take part of every large file).
 INSTANTIATE_TEST_SUITE_P(Helpers, DataFilePiecesTest, ::testing::Values(0, 3),
                          [](const auto& info) { return "Helpers" + std::to_string(info.param); });

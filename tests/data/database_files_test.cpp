@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "data/data_file_pieces.h"
 #include "database_test_support.h"
 
 namespace {
@@ -13,7 +15,7 @@ class DatabaseFilesTest : public DatabaseTest {
   // A quick write for loops over many file versions (no flush to disk).
   void quickPut(const std::string& relative, const std::vector<uint8_t>& data, size_t length) {
     std::ofstream out(dataPath + relative, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(length));
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(std::min(length, data.size())));
   }
   // Writes `written` as the User Database's files and loads them back.
   std::unique_ptr<Database> writeAndLoad(const Database& written, const DatabaseFileOptions& options) {
@@ -430,6 +432,61 @@ TEST_F(DatabaseFilesTest, TruncatedFilesAtEveryLengthAreRefusedWithoutACrash) {
     ASSERT_EQ(loadDatabase(db, kUserDatabaseStem), 0) << length;
     ASSERT_EQ(db.definitions.size(), 3u) << length;
   }
+  EXPECT_EQ(databaseExits(), 0);
+}
+
+// A database of several chunks, parsed while its pieces come in: texts of
+// many lengths put piece and chunk boundaries inside lengths and texts.
+Database largeDatabase() {
+  Database db;
+  db.kind = kUserDatabase;
+  for (int t = 0; t < 3; ++t) {
+    std::vector<DemoEntry> entries;
+    for (int e = 0; e < 1600; ++e) {
+      DemoEntry entry{"Entry " + std::to_string(e), {e, -t, e * 7}, {}};
+      entry.texts.push_back(std::string(static_cast<size_t>((e * 37 + t) % 2900), static_cast<char>('a' + e % 26)));
+      entry.texts.push_back("名前 " + std::to_string(e));
+      entries.push_back(std::move(entry));
+    }
+    addDatabaseType(db, "Type " + std::to_string(t), {"n0", "s0", "n1", "s1", "n2"}, {1000, 2000, 1001, 2001, 1002},
+                    entries);
+  }
+  return db;
+}
+
+TEST_F(DatabaseFilesTest, ALargeFileParsedAsItComesInLoadsWholeOrNotAtAll) {
+  const Database written = largeDatabase();
+  for (const bool scrambled : {false, true}) {
+    DatabaseFileOptions options;
+    options.scrambled = scrambled;
+    const std::vector<uint8_t> dat = buildDatabaseDat(written, options);
+    ASSERT_GT(dat.size(), kDataFileThreadedFrom + kDataFileChunkBytes);
+    const std::string datName = std::string(kUserDatabaseStem) + ".dat";
+    quickPut(std::string(kUserDatabaseStem) + ".project", buildDatabaseProject(written, options), SIZE_MAX);
+    for (const int helpers : {0, 3}) {
+      setDataFileReadHelpers(helpers);
+      quickPut(datName, dat, dat.size());
+      Database db;
+      db.kind = kUserDatabase;
+      ASSERT_EQ(loadDatabase(db, kUserDatabaseStem), 1) << helpers;
+      ASSERT_EQ(db.types.size(), written.types.size());
+      for (size_t t = 0; t < db.types.size(); ++t) EXPECT_TRUE(db.types[t] == written.types[t]) << t;
+      EXPECT_TRUE(quiet());
+      // Cut inside a text of a later chunk, on a piece's edge, and one byte
+      // short of the trailer.
+      for (const size_t length : {kDataFileChunkBytes + 12345, 2 * kDataFileChunkBytes + kDataFilePieceBytes,
+                                  dat.size() - 2}) {
+        quickPut(datName, dat, length);
+        Database cut;
+        cut.kind = kUserDatabase;
+        EXPECT_EQ(loadDatabase(cut, kUserDatabaseStem), 0) << helpers << " " << length;
+        EXPECT_TRUE(cut.types.empty()) << length;
+      }
+      EXPECT_EQ(boxes().size(), 3u);
+      CaughtMessages::get().clear();
+    }
+  }
+  setDataFileReadHelpers(-1);
   EXPECT_EQ(databaseExits(), 0);
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+// A few threads kept for work a caller hands aside while it goes on: a
+// large file read in pieces, a second file parsed beside the first.
+// Started when first asked for, they stay: starting a thread took 50 to
+// 200 microseconds of the caller's time on a virtual machine, and the new
+// thread could then wait milliseconds for a processor. After a task a
+// thread looks for more, yielding, for a few milliseconds before it sleeps,
+// so loads that follow one another find it awake (waking a thread whose
+// processor had gone idle took up to five milliseconds there).
+//
+// A task may run late, or after the caller has stopped waiting for it:
+// callers do the work themselves rather than wait for a thread, and a task
+// holds what it needs (a shared record) for as long as it runs.
+
+#include <functional>
+
+// Runs `task` once on each of `copies` spare threads, starting threads as
+// needed up to kitMostSpareThreads; copies beyond the threads wait for
+// one. Returns at once.
+void kitRunOnSpareThreads(const std::function<void()>& task, unsigned copies);
+
+inline constexpr unsigned kitMostSpareThreads = 4;

@@ -1,0 +1,51 @@
+// Work handed to the spare threads runs once for every copy asked for,
+// whether the threads are awake, asleep, or not started yet.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "platform/spare_threads.h"
+
+namespace {
+
+// Waits up to ten seconds for `count` to reach `wanted`.
+bool reaches(const std::atomic<int>& count, int wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (count.load() < wanted && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  return count.load() == wanted;
+}
+
+TEST(SpareThreadsTest, EveryCopyRunsOnceAwakeOrAfterASleep) {
+  auto runs = std::make_shared<std::atomic<int>>(0);
+  const auto task = [runs] { runs->fetch_add(1); };
+  kitRunOnSpareThreads(task, 3);
+  ASSERT_TRUE(reaches(*runs, 3));
+  // More copies than threads wait for one.
+  kitRunOnSpareThreads(task, kitMostSpareThreads + 3);
+  ASSERT_TRUE(reaches(*runs, 6 + static_cast<int>(kitMostSpareThreads)));
+  // Long enough for every thread to have gone to sleep.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  kitRunOnSpareThreads(task, 2);
+  ASSERT_TRUE(reaches(*runs, 8 + static_cast<int>(kitMostSpareThreads)));
+  kitRunOnSpareThreads(task, 0);
+  kitRunOnSpareThreads(nullptr, 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(runs->load(), 8 + static_cast<int>(kitMostSpareThreads));
+}
+
+TEST(SpareThreadsTest, CallersOnSeveralThreadsAllGetTheirTasksRun) {
+  auto runs = std::make_shared<std::atomic<int>>(0);
+  std::thread callers[4];
+  for (std::thread& caller : callers)
+    caller = std::thread([runs] {
+      for (int i = 0; i < 50; ++i) kitRunOnSpareThreads([runs] { runs->fetch_add(1); }, 2);
+    });
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_TRUE(reaches(*runs, 4 * 50 * 2));
+}
+
+}  // namespace
