@@ -105,6 +105,9 @@ struct FlushPiece {
 // thread writes on every draw (each group on lines of its own).
 struct Batch {
   // Set when a batch starts, read by the replaying threads.
+  // The replaying threads' copy of kitRecordingTarget, kept on their own
+  // lines: the global may share a line with words the recording thread
+  // writes while they replay.
   alignas(64) KitView target;
   int bands = 1;
   int bandRows = 1;
@@ -113,6 +116,9 @@ struct Batch {
   uint64_t bandScale = uint64_t{1} << 32;
   std::unique_ptr<Band[]> band = std::make_unique<Band[]>(kMaxBands);
   std::unique_ptr<KitBandWorkers> workers;
+  // The workers' count, kept apart from the pool: a worker late from the
+  // last batch may still read it while start() replaces the pool (the
+  // pointer is null for that while).
   int workerCount = 0;
   std::unique_ptr<FlushPiece[]> pieces = std::make_unique<FlushPiece[]>(kMaxPieces);
   alignas(64) std::atomic<int> activeBands{0};  // bands the workers look at; 0 between batches
