@@ -11,13 +11,13 @@
 
 #include "platform/bilinear_scalar.h"
 #include "platform/blend.h"
+#include "platform/row_sampling.h"
 
 namespace {
 
+using sampling::kMaxStep;
 using sampling::kOne;
 using sampling::lerp;
-// Steps this long would overflow the stepping of a long row.
-constexpr int64_t kMaxStep = int64_t{1} << 40;
 // Samples handed to the blend kernels at once, some rows of them: about
 // 32 KB, so they are still in the nearest cache when blended.
 constexpr int kBlockPixels = 8192;
