@@ -122,13 +122,8 @@ template <bool Opaque>
 void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
   int a = 0, b = 0;
   if (!kitReferenceDrawing() && s.width >= 2 && s.height >= 2 && std::llabs(du) < kMaxStep &&
-      std::llabs(dv) < kMaxStep) {
-    int a2, b2;
-    stepsWithin(u - kOne / 2, du, 0, s.width - 2, n, a, b);
-    stepsWithin(v - kOne / 2, dv, 0, s.height - 2, n, a2, b2);
-    a = std::max(a, a2);
-    b = std::min(b, b2);
-  }
+      std::llabs(dv) < kMaxStep)
+    stepsInside(s, u - kOne / 2, v - kOne / 2, du, dv, 2, n, a, b);
   if (a >= b) return sampleBilinearEnd<Opaque>(s, u, v, du, dv, n, out);
   // Clamping is needed only before and after the run where all four
   // neighbours lie inside the graph; the first end goes first, as its

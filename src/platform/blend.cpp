@@ -301,10 +301,7 @@ struct AsRect {
 
 // Widths of whole eights: the AVX2 kernels themselves, when they serve.
 template <bool Narrow>
-struct AsEights {
-  using Fn = KitRectFn;
-  template <KitSpanFn Span>
-  static Fn get() { return rectOf<Span>; }
+struct AsEights : AsRect {
   template <int Mode, bool UseAlpha, bool Bright, bool Mask, bool Vector>
   static Fn opaque() {
 #if defined(KIT_HAVE_AVX2_KERNELS)

@@ -19,17 +19,6 @@ struct KitSoftImage : KitObject {
 
 KitSoftImage* softImageOf(int32_t h) { return kitHandleAs<KitSoftImage>(h, KitHandleType::SoftImage); }
 
-// Clips [x1, x2) x [y1, y2) to a view; false when nothing is left.
-bool clipRect(const KitView& v, int& x1, int& y1, int& x2, int& y2) {
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
-  x1 = std::max(x1, 0);
-  y1 = std::max(y1, 0);
-  x2 = std::min(x2, v.width);
-  y2 = std::min(y2, v.height);
-  return x1 < x2 && y1 < y2;
-}
-
 // Packs a rectangle of a view into rows without padding.
 std::vector<uint32_t> packRect(const KitView& v, int x1, int y1, int x2, int y2, bool opaque) {
   std::vector<uint32_t> out(static_cast<size_t>(x2 - x1) * (y2 - y1));
@@ -46,7 +35,7 @@ std::vector<uint32_t> packRect(const KitView& v, int x1, int y1, int x2, int y2,
 
 int kitCopyScreenToGraph(int x1, int y1, int x2, int y2, int32_t graph, int) {
   KitView src, dst;
-  if (!kitTargetView(src) || !kitGraphView(graph, dst) || !clipRect(src, x1, y1, x2, y2)) return -1;
+  if (!kitTargetView(src) || !kitGraphView(graph, dst) || !kitClipRect(src, x1, y1, x2, y2)) return -1;
   int w = std::min(x2 - x1, dst.width), h = std::min(y2 - y1, dst.height);
   // Packed first: the target may be the graph itself.
   std::vector<uint32_t> copy = packRect(src, x1, y1, x1 + w, y1 + h, !dst.alpha);
@@ -66,7 +55,7 @@ int32_t kitMakeSoftImage(int width, int height) {
 int kitCopyScreenToSoftImage(int x1, int y1, int x2, int y2, int32_t softImage) {
   KitSoftImage* s = softImageOf(softImage);
   KitView src;
-  if (!s || !kitTargetView(src) || !clipRect(src, x1, y1, x2, y2)) return -1;
+  if (!s || !kitTargetView(src) || !kitClipRect(src, x1, y1, x2, y2)) return -1;
   int w = std::min(x2 - x1, s->width), h = std::min(y2 - y1, s->height);
   for (int y = 0; y < h; ++y)
     std::memcpy(s->pixels.data() + static_cast<size_t>(y) * s->width, src.row(y1 + y) + x1, sizeof(uint32_t) * w);
@@ -97,7 +86,7 @@ uint32_t kitGetSoftImagePixel(int32_t softImage, int x, int y) {
 
 int kitSaveGraphPng(int32_t graph, int x1, int y1, int x2, int y2, const std::string& path, int level) {
   KitView v;
-  if (!kitGraphView(graph, v) || !clipRect(v, x1, y1, x2, y2)) return -1;
+  if (!kitGraphView(graph, v) || !kitClipRect(v, x1, y1, x2, y2)) return -1;
   std::vector<uint32_t> px = packRect(v, x1, y1, x2, y2, false);
   std::vector<uint8_t> file;
   if (!kitEncodePng(px.data(), x2 - x1, y2 - y1, x2 - x1, v.alpha, level, file)) return -1;
@@ -106,7 +95,7 @@ int kitSaveGraphPng(int32_t graph, int x1, int y1, int x2, int y2, const std::st
 
 int kitSaveScreenJpeg(int x1, int y1, int x2, int y2, const std::string& path, int quality, int sample2x1) {
   KitView v;
-  if (!kitTargetView(v) || !clipRect(v, x1, y1, x2, y2)) return -1;
+  if (!kitTargetView(v) || !kitClipRect(v, x1, y1, x2, y2)) return -1;
   std::vector<uint8_t> file;
   if (!kitEncodeJpeg(v.row(y1) + x1, x2 - x1, y2 - y1, v.pitch, quality, sample2x1 != 0, file)) return -1;
   return kitWriteWholeFile(path, file) ? 0 : -1;

@@ -105,6 +105,9 @@ struct FlushPiece {
 // thread writes on every draw (each group on lines of its own).
 struct Batch {
   // Set when a batch starts, read by the replaying threads.
+  // The replaying threads' copy of kitRecordingTarget, kept on their own
+  // lines: the global may share a line with words the recording thread
+  // writes while they replay.
   alignas(64) KitView target;
   int bands = 1;
   int bandRows = 1;
@@ -113,6 +116,9 @@ struct Batch {
   uint64_t bandScale = uint64_t{1} << 32;
   std::unique_ptr<Band[]> band = std::make_unique<Band[]>(kMaxBands);
   std::unique_ptr<KitBandWorkers> workers;
+  // The workers' count, kept apart from the pool: a worker late from the
+  // last batch may still read it while start() replaces the pool (the
+  // pointer is null for that while).
   int workerCount = 0;
   std::unique_ptr<FlushPiece[]> pieces = std::make_unique<FlushPiece[]>(kMaxPieces);
   alignas(64) std::atomic<int> activeBands{0};  // bands the workers look at; 0 between batches
@@ -149,34 +155,31 @@ bool overlap(const KitView& a, const KitView& b) {
   return a.base < bEnd && b.base < aEnd;
 }
 
-void replayRef(const Batch& b, uint32_t ref, int top, int bottom) {
-  if (ref & kTextured) {
-    kitTexturedRows(b.textured[ref & ~kTextured], top, bottom);
-  } else {
-    const RecordedBlit& r = b.blits[ref];
-    kitBlitRows(blitOf(r), b.ops[r.op & ~kFlippedX], b.target, top, bottom);
-  }
-}
-
-// About the pixels a recorded draw touches in the rows [top, bottom).
-int64_t refWork(const Batch& b, uint32_t ref, int top, int bottom) {
-  int y0, y1;
-  int64_t w;
-  if (ref & kTextured) {
-    const KitTexturedDraw& d = b.textured[ref & ~kTextured];
-    y0 = d.y0;
-    y1 = d.y1;
-    w = d.work;
-  } else {
-    const RecordedBlit& r = b.blits[ref];
-    y0 = r.y0;
-    y1 = r.y0 + r.rows;
-    w = int64_t{r.n} * r.rows;
-  }
+// About the pixels a draw over the rows [y0, y1), of about w pixels in
+// all, touches in the rows [top, bottom).
+int64_t workWithin(int y0, int y1, int64_t w, int top, int bottom) {
   const int from = std::max(y0, top), to = std::min(y1, bottom);
   if (from >= to) return 0;
   return w * (to - from) / (y1 - y0);
 }
+
+// About the pixels a recorded draw touches in the rows [top, bottom),
+// which it draws there first when Replay: one look-up of the record
+// serves both.
+template <bool Replay>
+int64_t visitRef(const Batch& b, uint32_t ref, int top, int bottom) {
+  if (ref & kTextured) {
+    const KitTexturedDraw& d = b.textured[ref & ~kTextured];
+    if constexpr (Replay) kitTexturedRows(d, top, bottom);
+    return workWithin(d.y0, d.y1, d.work, top, bottom);
+  }
+  const RecordedBlit& r = b.blits[ref];
+  if constexpr (Replay) kitBlitRows(blitOf(r), b.ops[r.op & ~kFlippedX], b.target, top, bottom);
+  return workWithin(r.y0, r.y0 + r.rows, int64_t{r.n} * r.rows, top, bottom);
+}
+
+void replayRef(const Batch& b, uint32_t ref, int top, int bottom) { visitRef<true>(b, ref, top, bottom); }
+int64_t refWork(const Batch& b, uint32_t ref, int top, int bottom) { return visitRef<false>(b, ref, top, bottom); }
 
 // Claims band i when it has draws waiting and replays them, and any that
 // arrive meanwhile, up to about kClaimWork; false when there was nothing
@@ -197,10 +200,7 @@ bool replayBand(const Batch& b, int i) {
     if (done == upTo) break;
     // Published refs were recorded after the batch's geometry was set.
     const int top = i * b.bandRows, bottom = std::min(top + b.bandRows, b.target.height);
-    for (; done < upTo && work < kClaimWork; ++done) {
-      work += refWork(b, band.refs[done], top, bottom);
-      replayRef(b, band.refs[done], top, bottom);
-    }
+    for (; done < upTo && work < kClaimWork; ++done) work += visitRef<true>(b, band.refs[done], top, bottom);
     band.replayed.store(done, std::memory_order_release);
     any = true;
   }

@@ -51,7 +51,9 @@ inline bool kitDrawRecordable(const KitView& target, const KitView& source) {
 }
 // The target of the draws recorded now, the recording thread's copy: a
 // draw onto it from another store, outside the mask screen, is recorded
-// without asking kitDrawRecordableNow.
+// without asking kitDrawRecordableNow. A global, so that check reads it
+// without a call or a pointer; the replaying threads read a copy of
+// their own, on lines the recording thread does not write.
 extern KitView kitRecordingTarget;
 // Whether two views are the same pixels drawn the same way.
 inline bool kitSameView(const KitView& a, const KitView& b) {

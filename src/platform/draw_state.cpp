@@ -60,12 +60,8 @@ int32_t kitGetDrawTarget() {
 int kitClearDrawTarget(int x1, int y1, int x2, int y2) {
   KitView v;
   if (!kitTargetView(v)) return -1;
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
-  x1 = std::max(x1, 0);
-  y1 = std::max(y1, 0);
-  x2 = std::min(x2, v.width);
-  y2 = std::min(y2, v.height);
+  // A rectangle wholly outside the target clears nothing.
+  if (!kitClipRect(v, x1, y1, x2, y2)) return 0;
   uint32_t fill = v.alpha ? 0u : 0xFF000000u;
   for (int y = y1; y < y2; ++y) std::fill(v.row(y) + x1, v.row(y) + x2, fill);
   return 0;

@@ -21,8 +21,10 @@ inline const KitDrawState& kitDrawState() { return kitCurrentDrawState; }
 
 // Counts the changes to anything a draw's kernels are picked by: the blend
 // mode and parameter, the brightness, the mask screen switched on or off,
-// reference drawing. A draw whose count has not moved reuses the kernels
-// it was last given (see kitPrepareSpan).
+// reference drawing, the AVX2 kernels switched on or off. A draw whose
+// count has not moved reuses the kernels it was last given (see
+// kitPrepareSpan). The AVX-512 switch does not count: its form is asked
+// for at each draw (clampedForms), never kept with the kernels.
 extern uint32_t kitDrawStateChanges;
 inline void kitNoteDrawStateChange() { ++kitDrawStateChanges; }
 

@@ -37,13 +37,8 @@ void stepsWithin(int64_t p, int64_t dp, int64_t lo, int64_t hi, int n, int& firs
 
 void sampleNearestSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
   int a = 0, b = 0;
-  if (!kitReferenceDrawing() && std::llabs(du) < kMaxStep && std::llabs(dv) < kMaxStep) {
-    int a2, b2;
-    stepsWithin(u, du, 0, s.width - 1, n, a, b);
-    stepsWithin(v, dv, 0, s.height - 1, n, a2, b2);
-    a = std::max(a, a2);
-    b = std::min(b, b2);
-  }
+  if (!kitReferenceDrawing() && std::llabs(du) < kMaxStep && std::llabs(dv) < kMaxStep)
+    stepsInside(s, u, v, du, dv, 1, n, a, b);
   if (a >= b) return sampleNearest<false>(s, u, v, du, dv, n, out);
   sampleNearest<false>(s, u, v, du, dv, a, out);
   // Inside the graph no index needs clamping, and all fit in 32 bits

@@ -84,6 +84,16 @@ bool kitStoreOpaque(KitPixels& p) {
   return p.opaque == 1;
 }
 
+bool kitClipRect(const KitView& v, int& x1, int& y1, int& x2, int& y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, v.width);
+  y2 = std::min(y2, v.height);
+  return x1 < x2 && y1 < y2;
+}
+
 bool kitGraphView(const KitGraph& g, KitView& out) {
   kitFlushDraws();
   if (!kitViewOfGraph(g, out)) return false;

@@ -78,6 +78,10 @@ struct KitView {
   uint32_t* row(int y) const { return base + static_cast<int64_t>(y) * pitch; }
 };
 
+// Puts the corners of [x1, x2) x [y1, y2) in order and clips the
+// rectangle to a view's size; false when nothing of it is left.
+bool kitClipRect(const KitView& v, int& x1, int& y1, int& x2, int& y2);
+
 constexpr int32_t kKitBackBuffer = -2;
 
 // The graph behind a handle, or null.

@@ -3,6 +3,7 @@
 // source sampled from (u, v) (16.16, the first sample's centre) in steps
 // of (du, dv).
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/pixels.h"
@@ -20,6 +21,19 @@ constexpr int kSampleRoom = 16;
 // The steps i of [0, n) at which (p + i dp) >> 16 lies in [lo, hi], as the
 // run [first, last) (a line crosses a band once).
 void stepsWithin(int64_t p, int64_t dp, int64_t lo, int64_t hi, int n, int& first, int& last);
+
+// The steps i of [0, n) at which a sample at (u + i du, v + i dv) reads
+// only pixels of the graph, reach of them across and down from (u, v) >> 16,
+// as the run [first, last). Steps beyond kMaxStep would overflow it: such
+// rows take the clamped path instead.
+inline void stepsInside(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int reach, int n,
+                        int& first, int& last) {
+  int vFirst, vLast;
+  stepsWithin(u, du, 0, s.width - reach, n, first, last);
+  stepsWithin(v, dv, 0, s.height - reach, n, vFirst, vLast);
+  first = std::max(first, vFirst);
+  last = std::min(last, vLast);
+}
 
 // Nearest samples clamped at the graph's edges.
 void sampleNearestSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out);

@@ -11,13 +11,13 @@
 
 #include "platform/bilinear_scalar.h"
 #include "platform/blend.h"
+#include "platform/row_sampling.h"
 
 namespace {
 
+using sampling::kMaxStep;
 using sampling::kOne;
 using sampling::lerp;
-// Steps this long would overflow the stepping of a long row.
-constexpr int64_t kMaxStep = int64_t{1} << 40;
 // Samples handed to the blend kernels at once, some rows of them: about
 // 32 KB, so they are still in the nearest cache when blended.
 constexpr int kBlockPixels = 8192;
@@ -25,7 +25,6 @@ constexpr int kBlockPixels = 8192;
 // Scratch rows: the samples and the down row as kitTexturedRows keeps
 // them (it hands upright draws here first), and the plan across.
 constexpr int kSampleSlot = 0;
-constexpr int kDownSlot = 4;
 constexpr int kPlanSlot = 6;
 
 
@@ -293,7 +292,7 @@ bool kitUprightBilinearRows(const KitTexturedDraw& d, int from, int to) {
   // per-row form (across, then down), which this would not match.
   if (count < 8 || (plan.inside > 0 && plan.inside < 8)) return false;
 
-  uint32_t* down = kitScratchRow(kDownSlot, plan.cols + 16);
+  uint32_t* down = kitScratchRow(kKitUprightDownSlot, plan.cols + 16);
   const int blockRows = std::max(1, kBlockPixels / plan.padded);
   uint32_t* block = kitScratchRow(kSampleSlot, blockRows * plan.padded);
   int first = yFrom, rows = 0;  // the block's rows so far

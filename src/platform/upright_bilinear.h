@@ -25,3 +25,8 @@ bool kitUprightBilinearRows(const KitTexturedDraw& draw, int from, int to);
 // gives the same pixels.
 void kitBilinearDown(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t fv, uint32_t* down,
                      uint32_t* bothOpaque);
+
+// The scratch row (kitScratchRow) holding the rows interpolated down, one
+// for the rectangle form and the per-row form alike: a draw the first
+// turns away goes to the second, never both at once, so they share it.
+constexpr int kKitUprightDownSlot = 4;

@@ -122,8 +122,8 @@ int acrossSse2(const UprightRows& rows, uint32_t& x, uint32_t dx, int n, uint32_
 }
 #endif
 
-// Scratch rows of the upright path (slot 0 holds the samples).
-constexpr int kDownSlot = 4;
+// The scratch row beside kKitUprightDownSlot for the pairs' alphas (slot
+// 0 holds the samples).
 constexpr int kBothOpaqueSlot = 5;
 
 }  // namespace
@@ -144,7 +144,7 @@ void bilinearUpright(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, int 
   // wrapping 32-bit steps (a mirrored run steps down) land on them exactly.
   const int first = static_cast<int>(x >> 16), last = static_cast<int>((x + uint32_t(n - 1) * dx) >> 16);
   const int c0 = std::min(first, last), cols = std::max(first, last) - c0 + 2;
-  uint32_t* down = kitScratchRow(kDownSlot, cols);
+  uint32_t* down = kitScratchRow(kKitUprightDownSlot, cols);
   uint32_t* bothOpaque = Opaque ? nullptr : kitScratchRow(kBothOpaqueSlot, cols);
   kitBilinearDown(r0 + c0, r1 + c0, cols, fv, down, bothOpaque);
   int k = 0;

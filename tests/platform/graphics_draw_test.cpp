@@ -307,3 +307,28 @@ TEST_F(GraphicsTest, CoverageBlendsAGlyphInColour) {
 }
 
 }  // namespace
+
+TEST_F(GraphicsTest, ClearingARectangleTouchesOnlyItsPartInsideTheTarget) {
+  struct Case {
+    int x1, y1, x2, y2;
+    int cx1, cy1, cx2, cy2;  // what is cleared; empty when cx1 == cx2
+  } cases[] = {
+      {2, 3, 5, 7, 2, 3, 5, 7},
+      {5, 7, 2, 3, 2, 3, 5, 7},              // corners in any order
+      {-4, -4, 3, 2, 0, 0, 3, 2},            // far edges out
+      {10, 8, 1000, 1000, 10, 8, kW, kH},
+      {kW + 5, 0, kW + 50, kH, 0, 0, 0, 0},  // wholly right of the target
+      {0, kH + 1, kW, kH + 9, 0, 0, 0, 0},   // wholly below
+      {-50, 0, -5, kH, 0, 0, 0, 0},          // wholly left
+      {4, 4, 4, 9, 0, 0, 0, 0},              // no width
+  };
+  const uint32_t white = 0xFFFFFFFFu;
+  for (const Case& c : cases) {
+    fillScreen(white);
+    EXPECT_EQ(kitClearDrawTarget(c.x1, c.y1, c.x2, c.y2), 0);
+    std::vector<uint32_t> want(kW * kH, white);
+    for (int y = c.cy1; y < c.cy2; ++y)
+      for (int x = c.cx1; x < c.cx2; ++x) want[static_cast<size_t>(y) * kW + x] = 0xFF000000u;
+    EXPECT_EQ(screen(), want) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+  }
+}
