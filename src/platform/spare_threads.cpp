@@ -106,26 +106,3 @@ void kitRunOnSpareThreads(const std::function<void()>& task, unsigned copies) {
     p.started -= toStart;
   }
 }
-
-void KitAsideTask::State::take() {
-  int waiting = 0;
-  if (!phase.compare_exchange_strong(waiting, 1, std::memory_order_acq_rel)) return;
-  work();
-  work = nullptr;
-  phase.store(2, std::memory_order_release);
-  phase.notify_all();
-}
-
-KitAsideTask::KitAsideTask(std::function<void()> work) : state_(std::make_shared<State>()) {
-  state_->work = std::move(work);
-  kitRunOnSpareThreads([state = state_] { state->take(); }, 1);
-}
-
-void KitAsideTask::wait() {
-  if (!state_) return;
-  state_->take();
-  for (int phase = state_->phase.load(std::memory_order_acquire); phase != 2;
-       phase = state_->phase.load(std::memory_order_acquire))
-    state_->phase.wait(phase, std::memory_order_acquire);
-  state_.reset();
-}

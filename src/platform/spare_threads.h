@@ -12,9 +12,7 @@
 // callers do the work themselves rather than wait for a thread, and a task
 // holds what it needs (a shared record) for as long as it runs.
 
-#include <atomic>
 #include <functional>
-#include <memory>
 
 // Runs `task` once on each of `copies` spare threads, starting threads as
 // needed up to kitMostSpareThreads; copies beyond the threads wait for
@@ -22,29 +20,3 @@
 void kitRunOnSpareThreads(const std::function<void()>& task, unsigned copies);
 
 inline constexpr unsigned kitMostSpareThreads = 4;
-
-// One task handed to a spare thread whose end the caller waits for: if no
-// thread has started it by then, the caller runs it itself, so a thread
-// that comes late costs nothing. The task must not depend on which thread
-// runs it. Waits for it (or runs it) when destroyed, so nothing it uses
-// goes first.
-class KitAsideTask {
- public:
-  explicit KitAsideTask(std::function<void()> work);
-  ~KitAsideTask() { wait(); }
-  KitAsideTask(const KitAsideTask&) = delete;
-  KitAsideTask& operator=(const KitAsideTask&) = delete;
-
-  // Runs the task here unless a thread has started it; then waits for it.
-  void wait();
-
- private:
-  struct State {
-    // 0 waiting, 1 running, 2 done.
-    std::atomic<int> phase{0};
-    std::function<void()> work;
-    // Runs the work unless someone else has taken it.
-    void take();
-  };
-  std::shared_ptr<State> state_;
-};

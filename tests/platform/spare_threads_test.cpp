@@ -6,7 +6,6 @@
 #include <chrono>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include "platform/spare_threads.h"
 
@@ -47,24 +46,6 @@ TEST(SpareThreadsTest, CallersOnSeveralThreadsAllGetTheirTasksRun) {
     });
   for (std::thread& caller : callers) caller.join();
   EXPECT_TRUE(reaches(*runs, 4 * 50 * 2));
-}
-
-TEST(SpareThreadsTest, AnAsideTaskRunsOnceWhoeverTakesIt) {
-  // Many at once: some are taken by the threads, the rest by the caller.
-  std::atomic<int> runs{0};
-  {
-    std::vector<std::unique_ptr<KitAsideTask>> tasks;
-    for (int i = 0; i < 40; ++i) tasks.push_back(std::make_unique<KitAsideTask>([&runs] { runs.fetch_add(1); }));
-    for (size_t i = 0; i < tasks.size(); i += 2) tasks[i]->wait();
-    EXPECT_GE(runs.load(), 20);
-  }
-  EXPECT_EQ(runs.load(), 40);
-  // What the task wrote is seen once it has been waited for.
-  int value = 0;
-  KitAsideTask task([&value] { value = 7; });
-  task.wait();
-  EXPECT_EQ(value, 7);
-  task.wait();
 }
 
 }  // namespace
