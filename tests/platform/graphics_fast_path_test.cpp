@@ -197,6 +197,47 @@ class FastPathTest : public GraphicsTest {
       }
   }
 
+  // The same for a draw turned about (x, y) by `angle`, the graph's
+  // centre placed there and scaled by `rate`: each pixel whose centre lies
+  // inside the turned graph is held to the exact formula at the source
+  // position its centre maps back to. The vector forms step that position
+  // in fixed point across a row, so it may stray by a 256th of a pixel or
+  // two; pixels whose centre lies on the edge are left to the coverage
+  // rule, and those outside must be untouched.
+  void expectTurnedWithinExact(int32_t target, int32_t source, double x, double y, double rate, double angle,
+                               const ExactBlend& blend) {
+    const std::vector<uint32_t> start = pixelsOf(target), px = pixelsOf(source);
+    int w = 0, h = 0;
+    ASSERT_EQ(kitGetGraphSize(source, &w, &h), 0);
+    const std::vector<uint32_t> got = drawnFast(target, start, [&] { kitDrawGraphRotated(x, y, rate, angle, source, 1); });
+    EXPECT_NE(got, start) << "the draw changed nothing, so proves nothing";
+    const double c = std::cos(angle), s = std::sin(angle);
+    // Where a point of the target lies in the graph, before the half pixel.
+    auto graphX = [&](double tx, double ty) { return w / 2.0 + (c * (tx - x) + s * (ty - y)) / rate; };
+    auto graphY = [&](double tx, double ty) { return h / 2.0 + (-s * (tx - x) + c * (ty - y)) / rate; };
+    constexpr double kEdge = 0.01;
+    for (int ty = 0; ty < kBigH; ++ty)
+      for (int tx = 0; tx < kBigW; ++tx) {
+        const double gx = graphX(tx + 0.5, ty + 0.5), gy = graphY(tx + 0.5, ty + 0.5);
+        const size_t i = static_cast<size_t>(ty) * kBigW + tx;
+        const bool outside = gx < -kEdge || gy < -kEdge || gx > w + kEdge || gy > h + kEdge;
+        const bool inside = gx > kEdge && gy > kEdge && gx < w - kEdge && gy < h - kEdge;
+        if (outside) {
+          ASSERT_EQ(got[i], start[i]) << "drawn outside at (" << tx << ", " << ty << ")";
+          continue;
+        }
+        if (!inside) continue;
+        int nearest = 256;
+        for (int du = -2; du <= 2 && nearest > kBilinearTolerance; ++du)
+          for (int dv = -2; dv <= 2; ++dv) {
+            const double su = gx - 0.5 + du / 256.0, sv = gy - 0.5 + dv / 256.0;
+            nearest = std::min(nearest, levelsFrom(got[i], exactBilinearOver(px, w, h, su, sv, start[i], blend)));
+          }
+        ASSERT_LE(nearest, kBilinearTolerance) << "at (" << tx << ", " << ty << "): got " << std::hex << got[i];
+        ASSERT_EQ(got[i] >> 24, start[i] >> 24);
+      }
+  }
+
   std::mt19937 rng_{20240611};
 };
 
@@ -429,6 +470,34 @@ TEST_F(FastPathTest, PremultipliedDrawsMatchTheScalarSampling) {
           kitSetDrawBrightness(255, bright ? 120 : 255, bright ? 230 : 255);
           expectSameAsReference(target, [&] { draws[d](source); }, kBilinearTolerance);
         }
+}
+
+// Turned draws of sources with partial alpha, enlarged, shrunk and at
+// several angles, in every blend mode that samples premultiplied, with and
+// without brightness: within the bilinear rule of the exact formula.
+TEST_F(FastPathTest, TurnedPremultipliedDrawsStayWithinTheExactRule) {
+  kitSetDrawThreads(3);
+  int32_t target = bigTarget(false);
+  const int32_t sources[] = {randomGraph(rng_, 97, 61, true), softGraph(rng_, 83, 57), randomGraph(rng_, 6, 5, true)};
+  const std::vector<uint32_t> noise = pixelsOf(target);
+  struct Turn {
+    double x, y, rate, angle;
+  };
+  const Turn turns[] = {{150.3, 110.7, 1.37, 0.4}, {140.0, 120.0, 0.75, -2.9}, {151.0, 116.0, 2.6, 1.1}};
+  kitSetDrawFilter(1);
+  for (int mode : {0, 1, 2, 3, 10, 11})
+    for (bool bright : {false, true})
+      for (int32_t source : sources)
+        for (const Turn& t : turns) {
+          SCOPED_TRACE(::testing::Message() << "mode " << mode << ", bright " << bright << ", source " << source
+                                            << ", angle " << t.angle);
+          kitSetBlendMode(mode, 170);
+          kitSetDrawBrightness(255, bright ? 120 : 255, bright ? 230 : 255);
+          setPixels(target, noise);
+          ExactBlend blend{mode, 170, {bright ? 230 : 255, bright ? 120 : 255, 255}};
+          expectTurnedWithinExact(target, source, t.x, t.y, t.rate, t.angle, blend);
+        }
+  kitSetDrawBrightness(255, 255, 255);
 }
 
 // Turned bilinear rows of opaque sources clamp each sample's position
