@@ -18,12 +18,15 @@ struct ExactBlend {
 };
 
 // The sample at source position (u, v), already shifted by half a pixel
-// (neighbour (iu, iv) at u = iu), over target pixel t.
+// (neighbour (iu, iv) at u = iu), over target pixel t. Tiled draws take
+// the neighbours round the graph's edges instead of holding them at the
+// edge.
 inline std::array<double, 3> exactBilinearOver(const std::vector<uint32_t>& px, int w, int h, double u, double v,
-                                               uint32_t t, const ExactBlend& blend) {
+                                               uint32_t t, const ExactBlend& blend, bool tiled = false) {
   const int iu = static_cast<int>(std::floor(u)), iv = static_cast<int>(std::floor(v));
   const double fu = u - iu, fv = v - iv;
-  auto at = [&](int i, int j) { return px[static_cast<size_t>(std::clamp(j, 0, h - 1)) * w + std::clamp(i, 0, w - 1)]; };
+  auto index = [tiled](int i, int size) { return tiled ? ((i % size) + size) % size : std::clamp(i, 0, size - 1); };
+  auto at = [&](int i, int j) { return px[static_cast<size_t>(index(j, h)) * w + index(i, w)]; };
   const uint32_t q[4] = {at(iu, iv), at(iu + 1, iv), at(iu, iv + 1), at(iu + 1, iv + 1)};
   const double weights[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
   double alpha = 0, sum[3] = {0, 0, 0};

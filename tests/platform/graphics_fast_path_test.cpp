@@ -238,6 +238,40 @@ class FastPathTest : public GraphicsTest {
       }
   }
 
+  // The same for a tiled draw over the rectangle [x1, x2) x [y1, y2):
+  // every pixel of it is held to the exact formula at the position its
+  // centre maps back to, the neighbours taken round the graph's edges;
+  // pixels outside it must be untouched.
+  void expectTiledWithinExact(int32_t target, int32_t source, int x1, int y1, int x2, int y2, double originX,
+                              double originY, double rate, double angle, const ExactBlend& blend) {
+    const std::vector<uint32_t> start = pixelsOf(target), px = pixelsOf(source);
+    int w = 0, h = 0;
+    ASSERT_EQ(kitGetGraphSize(source, &w, &h), 0);
+    const std::vector<uint32_t> got =
+        drawnFast(target, start, [&] { kitDrawGraphTiled(x1, y1, x2, y2, originX, originY, rate, angle, source, 1); });
+    EXPECT_NE(got, start) << "the draw changed nothing, so proves nothing";
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (int ty = 0; ty < kBigH; ++ty)
+      for (int tx = 0; tx < kBigW; ++tx) {
+        const size_t i = static_cast<size_t>(ty) * kBigW + tx;
+        if (tx < x1 || tx >= x2 || ty < y1 || ty >= y2) {
+          ASSERT_EQ(got[i], start[i]) << "drawn outside at (" << tx << ", " << ty << ")";
+          continue;
+        }
+        const double dx = tx + 0.5 - x1, dy = ty + 0.5 - y1;
+        const double gx = (c * dx + s * dy) / rate - originX, gy = (-s * dx + c * dy) / rate - originY;
+        int nearest = 256;
+        for (int du = -2; du <= 2 && nearest > kBilinearTolerance; ++du)
+          for (int dv = -2; dv <= 2; ++dv) {
+            const double su = gx - 0.5 + du / 256.0, sv = gy - 0.5 + dv / 256.0;
+            nearest =
+                std::min(nearest, levelsFrom(got[i], exactBilinearOver(px, w, h, su, sv, start[i], blend, true)));
+          }
+        ASSERT_LE(nearest, kBilinearTolerance) << "at (" << tx << ", " << ty << "): got " << std::hex << got[i];
+        ASSERT_EQ(got[i] >> 24, start[i] >> 24);
+      }
+  }
+
   std::mt19937 rng_{20240611};
 };
 
@@ -496,6 +530,37 @@ TEST_F(FastPathTest, TurnedPremultipliedDrawsStayWithinTheExactRule) {
           setPixels(target, noise);
           ExactBlend blend{mode, 170, {bright ? 230 : 255, bright ? 120 : 255, 255}};
           expectTurnedWithinExact(target, source, t.x, t.y, t.rate, t.angle, blend);
+        }
+  kitSetDrawBrightness(255, 255, 255);
+}
+
+// Tiled draws likewise, their samples wrapping round the graph's edges:
+// turned and scaled, upright at the graph's own size with the seams
+// between pixels, and shrunk so that many tiles cross the rectangle.
+TEST_F(FastPathTest, TiledPremultipliedDrawsStayWithinTheExactRule) {
+  kitSetDrawThreads(3);
+  int32_t target = bigTarget(false);
+  const int32_t sources[] = {randomGraph(rng_, 97, 61, true), softGraph(rng_, 83, 57), randomGraph(rng_, 6, 5, true)};
+  const std::vector<uint32_t> noise = pixelsOf(target);
+  struct Tiling {
+    int x1, y1, x2, y2;
+    double originX, originY, rate, angle;
+  };
+  const Tiling tilings[] = {{5, 7, 290, 220, 3.5, 1.25, 0.8, 0.3},
+                            {40, 30, 200, 180, 0.5, 0.5, 1.0, 0.0},
+                            {0, 0, kBigW, kBigH, -10.5, 4.25, 1.9, -1.2}};
+  kitSetDrawFilter(1);
+  for (int mode : {1, 2, 10})
+    for (bool bright : {false, true})
+      for (int32_t source : sources)
+        for (const Tiling& t : tilings) {
+          SCOPED_TRACE(::testing::Message() << "mode " << mode << ", bright " << bright << ", source " << source
+                                            << ", angle " << t.angle);
+          kitSetBlendMode(mode, 170);
+          kitSetDrawBrightness(255, bright ? 120 : 255, bright ? 230 : 255);
+          setPixels(target, noise);
+          ExactBlend blend{mode, 170, {bright ? 230 : 255, bright ? 120 : 255, 255}};
+          expectTiledWithinExact(target, source, t.x1, t.y1, t.x2, t.y2, t.originX, t.originY, t.rate, t.angle, blend);
         }
   kitSetDrawBrightness(255, 255, 255);
 }
