@@ -2,8 +2,6 @@
 // a bounded few, and every block handed out is whole and writable.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -55,35 +53,46 @@ TEST_F(LargeMemoryTest, AFreedBlockServesTheNextOfItsSizeOnly) {
   kitFreeLargeMemory(nullptr, 8 * kMiB);
 }
 
-// A block still mapped answers madvise; an unmapped one does not.
-bool isMapped(void* block) { return ::madvise(block, 4096, MADV_NORMAL) == 0; }
-
+// Which blocks were kept is told by what they hold, not by whether their
+// address is still mapped: the system may map something else (another
+// thread's stack, the sanitizer's own memory) where a dropped block lay.
 TEST_F(LargeMemoryTest, OnlyAFewFreedBlocksAreKept) {
+  // No kept block is handed back during the test, so each still holds
+  // what was written into it.
+  kitSetKeptLargeMemoryHold(std::chrono::minutes(1));
+  constexpr size_t kBlocks = 20, kKept = 8;
   std::vector<void*> blocks;
-  for (int i = 0; i < 20; ++i) {
+  for (size_t i = 0; i < kBlocks; ++i) {
     blocks.push_back(kitAllocLargeMemory(4 * kMiB));
     ASSERT_NE(blocks.back(), nullptr);
     static_cast<char*>(blocks.back())[4 * kMiB - 1] = 1;
   }
   for (void* block : blocks) kitFreeLargeMemory(block, 4 * kMiB);
-  // The last freed are kept, the older ones unmapped.
-  const auto kept = static_cast<size_t>(std::count_if(blocks.begin(), blocks.end(), isMapped));
-  EXPECT_EQ(kept, 8u);
-  EXPECT_TRUE(isMapped(blocks.back()));
-  EXPECT_FALSE(isMapped(blocks.front()));
-  // Each kept block serves one allocation.
-  const std::set<void*> freed(blocks.begin(), blocks.end());
-  std::set<void*> again;
-  for (size_t i = 0; i < kept; ++i) {
-    void* block = kitAllocLargeMemory(4 * kMiB);
-    ASSERT_TRUE(freed.count(block));
-    again.insert(block);
-    static_cast<char*>(block)[0] = 2;
+  // The last freed are kept and each serves one allocation, bytes and
+  // all; the older ones were let go, so every allocation after the kept
+  // ones gets fresh memory.
+  const std::set<void*> newest(blocks.end() - kKept, blocks.end());
+  std::vector<void*> again;
+  for (size_t i = 0; i < kBlocks; ++i) {
+    again.push_back(kitAllocLargeMemory(4 * kMiB));
+    ASSERT_NE(again.back(), nullptr);
+    const bool keptBlock = static_cast<char*>(again.back())[4 * kMiB - 1] == 1;
+    EXPECT_EQ(keptBlock, i < kKept) << i;
+    if (i < kKept) {
+      EXPECT_TRUE(newest.count(again.back())) << i;
+    }
   }
-  EXPECT_EQ(again.size(), kept);
+  for (void* block : again) static_cast<char*>(block)[4 * kMiB - 1] = 2;
   for (void* block : again) kitFreeLargeMemory(block, 4 * kMiB);
+  // Released, no block is kept: the next allocations are all fresh.
   kitReleaseKeptLargeMemory();
-  for (void* block : again) EXPECT_FALSE(isMapped(block));
+  std::vector<void*> fresh;
+  for (size_t i = 0; i < kKept; ++i) {
+    fresh.push_back(kitAllocLargeMemory(4 * kMiB));
+    ASSERT_NE(fresh.back(), nullptr);
+    EXPECT_EQ(static_cast<char*>(fresh.back())[4 * kMiB - 1], 0) << i;
+  }
+  for (void* block : fresh) kitFreeLargeMemory(block, 4 * kMiB);
 }
 
 // Kilobytes the system may take back at will in the mapping holding
