@@ -2,7 +2,8 @@
 // Reading a data file whole in pieces of a few hundred kilobytes, each
 // unscrambled while it is still in the cache, and large files on several
 // threads at once (each takes whole huge pages of the buffer, so the
-// kernel clears their fresh memory side by side too).
+// kernel clears their fresh memory side by side too), while the reader
+// parses the pieces already in.
 
 #include <cstddef>
 #include <cstdint>
@@ -77,8 +78,8 @@ bool startScrambledDataFile(const std::string& path, DataFileBuffer& buffer, Dat
 // keeps the bytes before the first piece that came short.
 bool loadScrambledDataFile(const std::string& path, DataFileBuffer& buffer, DataFileScramblingOf scramblingOf);
 
-// Below this a file is read by the calling thread alone: starting a
-// thread costs more than it would save.
+// Below this a file is read by the calling thread alone: handing pieces
+// to other threads costs more than it would save.
 inline constexpr size_t kDataFileThreadedFrom = size_t{4} << 20;
 // Pieces each thread reads, then unscrambles while they are in the cache.
 inline constexpr size_t kDataFilePieceBytes = size_t{256} << 10;
