@@ -197,79 +197,101 @@ class FastPathTest : public GraphicsTest {
       }
   }
 
-  // The same for a draw turned about (x, y) by `angle`, the graph's
-  // centre placed there and scaled by `rate`: each pixel whose centre lies
-  // inside the turned graph is held to the exact formula at the source
-  // position its centre maps back to. The vector forms step that position
-  // in fixed point across a row, so it may stray by a 256th of a pixel or
-  // two; pixels whose centre lies on the edge are left to the coverage
-  // rule, and those outside must be untouched.
-  void expectTurnedWithinExact(int32_t target, int32_t source, double x, double y, double rate, double angle,
+  // Where a target pixel's centre falls in the graph, for the exact check
+  // of a turned or tiled draw: -1 outside the draw, 0 on its edge (left to
+  // the coverage rule), 1 inside; with the position, before the half pixel.
+  struct CentreInGraph {
+    int where;
+    double gx, gy;
+  };
+
+  // Each pixel whose centre lies inside the draw is held to the exact
+  // formula at the source position its centre maps back to. The vector
+  // forms step that position in fixed point across a row, so it may stray
+  // by a 256th of a pixel or two. Pixels outside must be untouched. Tiled
+  // draws take the neighbours round the graph's edges.
+  void expectMappedWithinExact(int32_t target, int32_t source, const std::function<void()>& draw,
+                               const std::function<CentreInGraph(double, double)>& centreOf, bool tiled,
                                const ExactBlend& blend) {
     const std::vector<uint32_t> start = pixelsOf(target), px = pixelsOf(source);
     int w = 0, h = 0;
     ASSERT_EQ(kitGetGraphSize(source, &w, &h), 0);
-    const std::vector<uint32_t> got = drawnFast(target, start, [&] { kitDrawGraphRotated(x, y, rate, angle, source, 1); });
+    const std::vector<uint32_t> got = drawnFast(target, start, draw);
     EXPECT_NE(got, start) << "the draw changed nothing, so proves nothing";
-    const double c = std::cos(angle), s = std::sin(angle);
-    // Where a point of the target lies in the graph, before the half pixel.
-    auto graphX = [&](double tx, double ty) { return w / 2.0 + (c * (tx - x) + s * (ty - y)) / rate; };
-    auto graphY = [&](double tx, double ty) { return h / 2.0 + (-s * (tx - x) + c * (ty - y)) / rate; };
-    constexpr double kEdge = 0.01;
     for (int ty = 0; ty < kBigH; ++ty)
       for (int tx = 0; tx < kBigW; ++tx) {
-        const double gx = graphX(tx + 0.5, ty + 0.5), gy = graphY(tx + 0.5, ty + 0.5);
+        const CentreInGraph c = centreOf(tx + 0.5, ty + 0.5);
         const size_t i = static_cast<size_t>(ty) * kBigW + tx;
-        const bool outside = gx < -kEdge || gy < -kEdge || gx > w + kEdge || gy > h + kEdge;
-        const bool inside = gx > kEdge && gy > kEdge && gx < w - kEdge && gy < h - kEdge;
-        if (outside) {
+        if (c.where < 0) {
           ASSERT_EQ(got[i], start[i]) << "drawn outside at (" << tx << ", " << ty << ")";
           continue;
         }
-        if (!inside) continue;
+        if (c.where == 0) continue;
         int nearest = 256;
         for (int du = -2; du <= 2 && nearest > kBilinearTolerance; ++du)
           for (int dv = -2; dv <= 2; ++dv) {
-            const double su = gx - 0.5 + du / 256.0, sv = gy - 0.5 + dv / 256.0;
-            nearest = std::min(nearest, levelsFrom(got[i], exactBilinearOver(px, w, h, su, sv, start[i], blend)));
+            const double su = c.gx - 0.5 + du / 256.0, sv = c.gy - 0.5 + dv / 256.0;
+            nearest =
+                std::min(nearest, levelsFrom(got[i], exactBilinearOver(px, w, h, su, sv, start[i], blend, tiled)));
           }
         ASSERT_LE(nearest, kBilinearTolerance) << "at (" << tx << ", " << ty << "): got " << std::hex << got[i];
         ASSERT_EQ(got[i] >> 24, start[i] >> 24);
       }
   }
 
-  // The same for a tiled draw over the rectangle [x1, x2) x [y1, y2):
-  // every pixel of it is held to the exact formula at the position its
-  // centre maps back to, the neighbours taken round the graph's edges;
-  // pixels outside it must be untouched.
-  void expectTiledWithinExact(int32_t target, int32_t source, int x1, int y1, int x2, int y2, double originX,
-                              double originY, double rate, double angle, const ExactBlend& blend) {
-    const std::vector<uint32_t> start = pixelsOf(target), px = pixelsOf(source);
+  // A draw turned about (x, y) by `angle`, the graph's centre placed there
+  // and scaled by `rate`.
+  void expectTurnedWithinExact(int32_t target, int32_t source, double x, double y, double rate, double angle,
+                               const ExactBlend& blend) {
     int w = 0, h = 0;
     ASSERT_EQ(kitGetGraphSize(source, &w, &h), 0);
-    const std::vector<uint32_t> got =
-        drawnFast(target, start, [&] { kitDrawGraphTiled(x1, y1, x2, y2, originX, originY, rate, angle, source, 1); });
-    EXPECT_NE(got, start) << "the draw changed nothing, so proves nothing";
     const double c = std::cos(angle), s = std::sin(angle);
-    for (int ty = 0; ty < kBigH; ++ty)
-      for (int tx = 0; tx < kBigW; ++tx) {
-        const size_t i = static_cast<size_t>(ty) * kBigW + tx;
-        if (tx < x1 || tx >= x2 || ty < y1 || ty >= y2) {
-          ASSERT_EQ(got[i], start[i]) << "drawn outside at (" << tx << ", " << ty << ")";
-          continue;
+    constexpr double kEdge = 0.01;
+    expectMappedWithinExact(
+        target, source, [&] { kitDrawGraphRotated(x, y, rate, angle, source, 1); },
+        [&](double tx, double ty) {
+          const double gx = w / 2.0 + (c * (tx - x) + s * (ty - y)) / rate;
+          const double gy = h / 2.0 + (-s * (tx - x) + c * (ty - y)) / rate;
+          const bool outside = gx < -kEdge || gy < -kEdge || gx > w + kEdge || gy > h + kEdge;
+          const bool inside = gx > kEdge && gy > kEdge && gx < w - kEdge && gy < h - kEdge;
+          return CentreInGraph{outside ? -1 : inside ? 1 : 0, gx, gy};
+        },
+        false, blend);
+  }
+
+  // A tiled draw over the rectangle [x1, x2) x [y1, y2).
+  void expectTiledWithinExact(int32_t target, int32_t source, int x1, int y1, int x2, int y2, double originX,
+                              double originY, double rate, double angle, const ExactBlend& blend) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    expectMappedWithinExact(
+        target, source, [&] { kitDrawGraphTiled(x1, y1, x2, y2, originX, originY, rate, angle, source, 1); },
+        [&](double tx, double ty) {
+          const double dx = tx - x1, dy = ty - y1;
+          const bool inside = tx > x1 && tx < x2 && ty > y1 && ty < y2;
+          return CentreInGraph{inside ? 1 : -1, (c * dx + s * dy) / rate - originX, (-s * dx + c * dy) / rate - originY};
+        },
+        true, blend);
+  }
+
+  // `check` for each of three sources with partial alpha in each of
+  // `modes` (at parameter 170), with and without brightness, each case
+  // drawn over the same noise.
+  void forPremultipliedCases(int32_t target, std::initializer_list<int> modes,
+                             const std::function<void(int32_t source, const ExactBlend& blend)>& check) {
+    const int32_t sources[] = {randomGraph(rng_, 97, 61, true), softGraph(rng_, 83, 57),
+                               randomGraph(rng_, 6, 5, true)};
+    const std::vector<uint32_t> noise = pixelsOf(target);
+    kitSetDrawFilter(1);
+    for (int mode : modes)
+      for (bool bright : {false, true})
+        for (int32_t source : sources) {
+          SCOPED_TRACE(::testing::Message() << "mode " << mode << ", bright " << bright << ", source " << source);
+          kitSetBlendMode(mode, 170);
+          kitSetDrawBrightness(255, bright ? 120 : 255, bright ? 230 : 255);
+          setPixels(target, noise);
+          check(source, ExactBlend{mode, 170, {bright ? 230 : 255, bright ? 120 : 255, 255}});
         }
-        const double dx = tx + 0.5 - x1, dy = ty + 0.5 - y1;
-        const double gx = (c * dx + s * dy) / rate - originX, gy = (-s * dx + c * dy) / rate - originY;
-        int nearest = 256;
-        for (int du = -2; du <= 2 && nearest > kBilinearTolerance; ++du)
-          for (int dv = -2; dv <= 2; ++dv) {
-            const double su = gx - 0.5 + du / 256.0, sv = gy - 0.5 + dv / 256.0;
-            nearest =
-                std::min(nearest, levelsFrom(got[i], exactBilinearOver(px, w, h, su, sv, start[i], blend, true)));
-          }
-        ASSERT_LE(nearest, kBilinearTolerance) << "at (" << tx << ", " << ty << "): got " << std::hex << got[i];
-        ASSERT_EQ(got[i] >> 24, start[i] >> 24);
-      }
+    kitSetDrawBrightness(255, 255, 255);
   }
 
   std::mt19937 rng_{20240611};
@@ -511,27 +533,17 @@ TEST_F(FastPathTest, PremultipliedDrawsMatchTheScalarSampling) {
 // without brightness: within the bilinear rule of the exact formula.
 TEST_F(FastPathTest, TurnedPremultipliedDrawsStayWithinTheExactRule) {
   kitSetDrawThreads(3);
-  int32_t target = bigTarget(false);
-  const int32_t sources[] = {randomGraph(rng_, 97, 61, true), softGraph(rng_, 83, 57), randomGraph(rng_, 6, 5, true)};
-  const std::vector<uint32_t> noise = pixelsOf(target);
+  const int32_t target = bigTarget(false);
   struct Turn {
     double x, y, rate, angle;
   };
   const Turn turns[] = {{150.3, 110.7, 1.37, 0.4}, {140.0, 120.0, 0.75, -2.9}, {151.0, 116.0, 2.6, 1.1}};
-  kitSetDrawFilter(1);
-  for (int mode : {0, 1, 2, 3, 10, 11})
-    for (bool bright : {false, true})
-      for (int32_t source : sources)
-        for (const Turn& t : turns) {
-          SCOPED_TRACE(::testing::Message() << "mode " << mode << ", bright " << bright << ", source " << source
-                                            << ", angle " << t.angle);
-          kitSetBlendMode(mode, 170);
-          kitSetDrawBrightness(255, bright ? 120 : 255, bright ? 230 : 255);
-          setPixels(target, noise);
-          ExactBlend blend{mode, 170, {bright ? 230 : 255, bright ? 120 : 255, 255}};
-          expectTurnedWithinExact(target, source, t.x, t.y, t.rate, t.angle, blend);
-        }
-  kitSetDrawBrightness(255, 255, 255);
+  for (const Turn& t : turns) {
+    SCOPED_TRACE(::testing::Message() << "angle " << t.angle);
+    forPremultipliedCases(target, {0, 1, 2, 3, 10, 11}, [&](int32_t source, const ExactBlend& blend) {
+      expectTurnedWithinExact(target, source, t.x, t.y, t.rate, t.angle, blend);
+    });
+  }
 }
 
 // Tiled draws likewise, their samples wrapping round the graph's edges:
@@ -539,9 +551,7 @@ TEST_F(FastPathTest, TurnedPremultipliedDrawsStayWithinTheExactRule) {
 // between pixels, and shrunk so that many tiles cross the rectangle.
 TEST_F(FastPathTest, TiledPremultipliedDrawsStayWithinTheExactRule) {
   kitSetDrawThreads(3);
-  int32_t target = bigTarget(false);
-  const int32_t sources[] = {randomGraph(rng_, 97, 61, true), softGraph(rng_, 83, 57), randomGraph(rng_, 6, 5, true)};
-  const std::vector<uint32_t> noise = pixelsOf(target);
+  const int32_t target = bigTarget(false);
   struct Tiling {
     int x1, y1, x2, y2;
     double originX, originY, rate, angle;
@@ -549,20 +559,12 @@ TEST_F(FastPathTest, TiledPremultipliedDrawsStayWithinTheExactRule) {
   const Tiling tilings[] = {{5, 7, 290, 220, 3.5, 1.25, 0.8, 0.3},
                             {40, 30, 200, 180, 0.5, 0.5, 1.0, 0.0},
                             {0, 0, kBigW, kBigH, -10.5, 4.25, 1.9, -1.2}};
-  kitSetDrawFilter(1);
-  for (int mode : {1, 2, 10})
-    for (bool bright : {false, true})
-      for (int32_t source : sources)
-        for (const Tiling& t : tilings) {
-          SCOPED_TRACE(::testing::Message() << "mode " << mode << ", bright " << bright << ", source " << source
-                                            << ", angle " << t.angle);
-          kitSetBlendMode(mode, 170);
-          kitSetDrawBrightness(255, bright ? 120 : 255, bright ? 230 : 255);
-          setPixels(target, noise);
-          ExactBlend blend{mode, 170, {bright ? 230 : 255, bright ? 120 : 255, 255}};
-          expectTiledWithinExact(target, source, t.x1, t.y1, t.x2, t.y2, t.originX, t.originY, t.rate, t.angle, blend);
-        }
-  kitSetDrawBrightness(255, 255, 255);
+  for (const Tiling& t : tilings) {
+    SCOPED_TRACE(::testing::Message() << "angle " << t.angle);
+    forPremultipliedCases(target, {1, 2, 10}, [&](int32_t source, const ExactBlend& blend) {
+      expectTiledWithinExact(target, source, t.x1, t.y1, t.x2, t.y2, t.originX, t.originY, t.rate, t.angle, blend);
+    });
+  }
 }
 
 // Turned bilinear rows of opaque sources clamp each sample's position
