@@ -158,10 +158,18 @@ bool readCommonEvent(DataFileBuffer& in, CommonEvent& event) {
   return readTaggedBlocks(in, event) && !in.overrun;
 }
 
+namespace {
+
+DataFileScrambling commonEventScrambling(const DataFileBuffer& head) {
+  return scramblingUnlessPlain(head, kPlainLetterOffsets, format::kKindCommon, kVersionOffset);
+}
+
+}  // namespace
+
 int loadCommonEvents(const std::string& fileName, std::vector<CommonEvent>& events) {
   std::string path = dataPath + fileName;
   DataFileBuffer& in = dataFileBuffer;
-  if (!loadDataFile(path, in)) {
+  if (!loadScrambledDataFile(path, in, commonEventScrambling)) {
     showCommonEventsUnreadable();
     return 0;
   }
@@ -169,11 +177,6 @@ int loadCommonEvents(const std::string& fileName, std::vector<CommonEvent>& even
   if (in.size() <= kVersionOffset) {
     showCommonEventsBroken(path);
     return 0;
-  }
-  if (!hasPlainLetters(in, kPlainLetterOffsets, format::kKindCommon)) {
-    HeaderBytes seeds = headerBytes(in, 0, 3, 9);
-    uint8_t checks[3] = {};
-    scrambleDataFile(in.bytes, kVersionOffset, in.size(), 3, seeds.values, 0, checks, path);
   }
   in.utf8 = in.byteAt(kUtf8Offset) == format::kUtf8Marker;
 

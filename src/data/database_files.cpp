@@ -1,8 +1,6 @@
 #include "data/database_files.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <memory>
 
 #include "core/globals.h"
@@ -41,16 +39,9 @@ size_t arenaBytesFor(size_t fileBytes) { return 3 * fileBytes + 4096; }
 // at least four bytes of the file.
 size_t nameArenaBytesFor(size_t fileBytes) { return fileBytes / 4 * sizeof(DatabaseTextStore::Slot) + 4096; }
 
-// A file without the plain letters is scrambled from the version byte on,
-// with the seeds at bytes 0, 3 and 9.
+// A file without the plain letters is scrambled from the version byte on.
 DataFileScrambling databaseScrambling(const DataFileBuffer& head) {
-  DataFileScrambling scrambling;
-  if (hasPlainLetters(head, kPlainLetterOffsets, format::kKindMap)) return scrambling;
-  const HeaderBytes seeds = headerBytes(head, 0, 3, 9);
-  scrambling.start = kVersionOffset;
-  scrambling.seedCount = 3;
-  std::copy(std::begin(seeds.values), std::end(seeds.values), scrambling.seeds);
-  return scrambling;
+  return scramblingUnlessPlain(head, kPlainLetterOffsets, format::kKindMap, kVersionOffset);
 }
 
 // Fewest bytes of a definition: its name, two counts and its memo.

@@ -7,7 +7,6 @@
 #include "data/data_messages.h"
 #include "data/format_constants.h"
 #include "data/header_checks.h"
-#include "data/scrambler.h"
 #include "i18n/language.h"
 #include "i18n/translate.h"
 
@@ -125,11 +124,16 @@ void clampSettings(GameBasicData& data) {
   if (data.fileIsUtf8 == 0 && data.dataVersion() >= 10000) data.shortSettings[gameSetting::dataVersion] = 229;
 }
 
+// Its seeds lie at bytes 0, 8 and 6.
+DataFileScrambling basicDataScrambling(const DataFileBuffer& head) {
+  return scramblingUnlessPlain(head, kPlainLetterOffsets, format::kKindMap, kHeaderLength, 0, 8, 6);
+}
+
 }  // namespace
 
 int loadGameBasicData(const std::string& path, bool showMessages, GameBasicData& data) {
   DataFileBuffer& in = dataFileBuffer;
-  if (!loadDataFile(path, in)) {
+  if (!loadScrambledDataFile(path, in, basicDataScrambling)) {
     if (showMessages) showGameDatMissing(path);
     return 0;
   }
@@ -142,11 +146,6 @@ int loadGameBasicData(const std::string& path, bool showMessages, GameBasicData&
   GameBasicData work = data;
   in.utf8 = in.bytes[9] == format::kUtf8Marker;
   work.fileIsUtf8 = in.utf8 ? 1 : 0;
-  if (!hasPlainLetters(in, kPlainLetterOffsets, format::kKindMap)) {
-    const uint8_t seeds[3] = {in.bytes[0], in.bytes[8], in.bytes[6]};
-    uint8_t checks[3] = {};
-    scrambleDataFile(in.bytes, kHeaderLength, in.size(), 3, seeds, 0, checks, path);
-  }
   in.position = kHeaderLength;
 
   bool endMarkerFound = false;

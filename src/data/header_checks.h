@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "data/data_file_buffer.h"
+#include "data/data_file_pieces.h"
 #include "data/format_constants.h"
 
 // True when the five bytes at `offsets` hold 'K', 'O', 'V', 'A' and the
@@ -22,4 +23,19 @@ struct HeaderBytes {
 };
 inline HeaderBytes headerBytes(const DataFileBuffer& in, size_t a, size_t b, size_t c) {
   return HeaderBytes{{in.byteAt(a), in.byteAt(b), in.byteAt(c)}};
+}
+
+// How a reader's file is scrambled, judged from its head: not at all when
+// the plain letters are there, else from `start` on under three streams
+// seeded from the bytes at a, b and c.
+inline DataFileScrambling scramblingUnlessPlain(const DataFileBuffer& head, const size_t (&plainLetters)[5],
+                                                uint8_t kind, size_t start, size_t a = 0, size_t b = 3,
+                                                size_t c = 9) {
+  DataFileScrambling scrambling;
+  if (hasPlainLetters(head, plainLetters, kind)) return scrambling;
+  const HeaderBytes seeds = headerBytes(head, a, b, c);
+  scrambling.start = start;
+  scrambling.seedCount = 3;
+  for (int k = 0; k < 3; ++k) scrambling.seeds[k] = seeds.values[k];
+  return scrambling;
 }

@@ -149,23 +149,25 @@ bool readEventPage(DataFileBuffer& in, EventPage& page) {
   return !in.overrun;
 }
 
+namespace {
+
+DataFileScrambling mapScrambling(const DataFileBuffer& head) {
+  return scramblingUnlessPlain(head, kPlainLetterOffsets, format::kKindMap, kScrambleStart);
+}
+
+}  // namespace
+
 bool loadMap(MapData& map, const std::string& fileName) {
   std::string path = dataPath + fileName;
   DataFileBuffer& in = dataFileBuffer;
   // Map names come from the database, which scripts can change: a name that
   // could leave the game folder is treated as missing.
-  if (!kitIsRelativePathSafe(fileName) || !loadDataFile(path, in)) {
+  if (!kitIsRelativePathSafe(fileName) || !loadScrambledDataFile(path, in, mapScrambling)) {
     showMapMissing(fileName, path);
     return false;
   }
   DataFileRelease release(in);
   resetMap(map);
-
-  if (!hasPlainLetters(in, kPlainLetterOffsets, format::kKindMap)) {
-    HeaderBytes seeds = headerBytes(in, 0, 3, 9);
-    uint8_t checks[3] = {};
-    scrambleDataFile(in.bytes, kScrambleStart, in.size(), 3, seeds.values, 0, checks, path);
-  }
   in.utf8 = in.byteAt(kUtf8Offset) == format::kUtf8Marker;
   uint8_t version = in.byteAt(kVersionOffset);
   if (in.size() <= kVersionOffset || (version != format::kMapVersions[0] && version != format::kMapVersions[1])) {

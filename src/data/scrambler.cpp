@@ -14,6 +14,7 @@
 #include "data/data_messages.h"
 #include "data/format_constants.h"
 #include "platform/file_paths.h"
+#include "platform/spare_threads.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -494,17 +495,7 @@ size_t applyThreeStreamsInParts(uint8_t* bytes, size_t start, size_t end, size_t
     else
       applyThreeStreamsAvx512<false>(bytes, first, last, three, partSums[part]);
   };
-  std::vector<std::thread> helpers;
-  for (size_t part = 1; part < parts; ++part) {
-    try {
-      helpers.emplace_back(work, part);
-    } catch (const std::system_error&) {
-      // No thread to be had: this one does the part itself.
-      work(part);
-    }
-  }
-  work(0);
-  for (std::thread& helper : helpers) helper.join();
+  kitShareOut(parts, static_cast<unsigned>(parts - 1), work);
   for (const RangeSums& part : partSums) {
     sums.before = static_cast<uint8_t>(sums.before + part.before);
     sums.after = static_cast<uint8_t>(sums.after + part.after);

@@ -79,17 +79,19 @@ bool readTileSet(DataFileBuffer& in, TileSet& tileSet) {
   return true;
 }
 
+namespace {
+
+DataFileScrambling tileSetScrambling(const DataFileBuffer& head) {
+  return scramblingUnlessPlain(head, kPlainLetterOffsets, format::kKindMap, kVersionOffset);
+}
+
+}  // namespace
+
 int loadTileSets(std::vector<TileSet>& list) {
   std::string path = dataPath + "BasicData/TileSetData.dat";
   DataFileBuffer& in = dataFileBuffer;
-  if (!loadDataFile(path, in)) return 0;
+  if (!loadScrambledDataFile(path, in, tileSetScrambling)) return 0;
   DataFileRelease release(in);
-
-  if (!hasPlainLetters(in, kPlainLetterOffsets, format::kKindMap)) {
-    HeaderBytes seeds = headerBytes(in, 0, 3, 9);
-    uint8_t checks[3] = {};
-    scrambleDataFile(in.bytes, kVersionOffset, in.size(), 3, seeds.values, 0, checks, path);
-  }
   in.utf8 = in.byteAt(kUtf8Offset) == format::kUtf8Marker;
 
   const uint8_t* versions = format::kTileSetVersions;

@@ -66,10 +66,14 @@ bool boundField(const EventCommand& command, BoundField& bound) {
   return true;
 }
 
+// Whether entry `data` of the bound type holds the bound number cell.
+bool holdsNumber(const DatabaseType& type, const BoundField& bound, int32_t data) {
+  return static_cast<size_t>(data) < type.entryCount() && bound.place < type.numberCells();
+}
+
 int32_t* numberCell(const BoundField& bound, int32_t data) {
   DatabaseType& type = bound.database->types[static_cast<size_t>(bound.type)];
-  if (static_cast<size_t>(data) >= type.entryCount()) return nullptr;
-  return bound.place < type.numberCells() ? type.numbers(static_cast<size_t>(data)) + bound.place : nullptr;
+  return holdsNumber(type, bound, data) ? type.numbers(static_cast<size_t>(data)) + bound.place : nullptr;
 }
 
 int32_t entryCount(const BoundField& bound) {
@@ -121,9 +125,9 @@ bool databaseForm(EventInterpreter& interpreter) {
   if (!command.fastOperands[1]) return runGeneralForm(interpreter);
   // Reading leaves numbers that still lie in the file's bytes there.
   const DatabaseType& type = bound.database->types[static_cast<size_t>(bound.type)];
-  const bool held = static_cast<size_t>(data) < type.entryCount() && bound.place < type.numberCells();
   applyOperator(op, *command.fastOperands[1],
-                held ? type.number(static_cast<size_t>(data), static_cast<size_t>(bound.place)) : bound.fieldDefault);
+                holdsNumber(type, bound, data) ? type.number(static_cast<size_t>(data), static_cast<size_t>(bound.place))
+                                               : bound.fieldDefault);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -105,4 +106,39 @@ void kitRunOnSpareThreads(const std::function<void()>& task, unsigned copies) {
     std::lock_guard<std::mutex> lock(p.mutex);
     p.started -= toStart;
   }
+}
+
+namespace {
+
+// Parts shared out by kitShareOut. A spare thread that comes after every
+// part is claimed finds none and never touches `work`, which may be gone
+// by then; the record itself lives as long as the last thread holding it.
+struct SharedParts {
+  const std::function<void(size_t)>* work = nullptr;
+  size_t parts = 0;
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> finished{0};
+
+  void take() {
+    for (size_t part = next.fetch_add(1, std::memory_order_relaxed); part < parts;
+         part = next.fetch_add(1, std::memory_order_relaxed)) {
+      (*work)(part);
+      if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) finished.notify_all();
+    }
+  }
+};
+
+}  // namespace
+
+void kitShareOut(size_t parts, unsigned helpers, const std::function<void(size_t part)>& work) {
+  if (parts == 0) return;
+  auto shared = std::make_shared<SharedParts>();
+  shared->work = &work;
+  shared->parts = parts;
+  if (parts > 1 && helpers > 0)
+    kitRunOnSpareThreads([shared] { shared->take(); }, static_cast<unsigned>(std::min<size_t>(helpers, parts - 1)));
+  shared->take();
+  for (size_t seen = shared->finished.load(std::memory_order_acquire); seen != parts;
+       seen = shared->finished.load(std::memory_order_acquire))
+    shared->finished.wait(seen, std::memory_order_acquire);
 }

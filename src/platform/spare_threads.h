@@ -12,6 +12,7 @@
 // callers do the work themselves rather than wait for a thread, and a task
 // holds what it needs (a shared record) for as long as it runs.
 
+#include <cstddef>
 #include <functional>
 
 // Runs `task` once on each of `copies` spare threads, starting threads as
@@ -20,3 +21,10 @@
 void kitRunOnSpareThreads(const std::function<void()>& task, unsigned copies);
 
 inline constexpr unsigned kitMostSpareThreads = 4;
+
+// Runs work(0) .. work(parts - 1), each once, on the calling thread and on
+// up to `helpers` spare threads, and returns when all are done. Parts are
+// claimed one at a time, so the caller never waits for a thread that has
+// not come: it does what is left itself. `work` must not depend on which
+// thread runs a part.
+void kitShareOut(size_t parts, unsigned helpers, const std::function<void(size_t part)>& work);

@@ -2,6 +2,7 @@
 // whether the threads are awake, asleep, or not started yet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -46,6 +47,17 @@ TEST(SpareThreadsTest, CallersOnSeveralThreadsAllGetTheirTasksRun) {
     });
   for (std::thread& caller : callers) caller.join();
   EXPECT_TRUE(reaches(*runs, 4 * 50 * 2));
+}
+
+TEST(SpareThreadsTest, SharedOutPartsEachRunOnceAndAreDoneOnReturn) {
+  for (const unsigned helpers : {0u, 1u, 3u, 9u})
+    for (const size_t parts : {size_t{0}, size_t{1}, size_t{2}, size_t{100}}) {
+      // Plain counts, not atomics: the return must show every write.
+      std::vector<int> runs(parts, 0);
+      kitShareOut(parts, helpers, [&runs](size_t part) { ++runs[part]; });
+      EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), static_cast<std::ptrdiff_t>(parts))
+          << parts << " parts, " << helpers << " helpers";
+    }
 }
 
 }  // namespace
