@@ -129,8 +129,7 @@ struct Batch {
   alignas(64) std::atomic<uint64_t> pieceTicket{0};
   alignas(64) std::atomic<int> piecesDone{0};
   // The recording thread's own.
-  alignas(64) int64_t work = 0;  // recorded since the batch began
-  int64_t unsent = 0;            // recorded since draws were last handed over
+  alignas(64) int64_t unsent = 0;  // work recorded since draws were last handed over
   // The prepared operation the last one stored was copied from, and the
   // draw state it was prepared under: the same pair is the same operation.
   const KitSpanOp* lastOpFrom = nullptr;
@@ -247,7 +246,6 @@ void start(Batch& b, const KitView& target) {
   b.bandRows = (target.height + b.bands - 1) / b.bands;
   b.bands = (target.height + b.bandRows - 1) / b.bandRows;
   b.bandScale = ((uint64_t{1} << 32) + static_cast<uint64_t>(b.bandRows) - 1) / static_cast<uint64_t>(b.bandRows);
-  b.work = 0;
   b.unsent = 0;
   b.activeBands.store(b.bands, std::memory_order_release);
   kitDrawsPending = true;
@@ -267,7 +265,6 @@ inline void note(Batch& b, uint32_t ref, int y0, int y1, int64_t work) {
   const int first = static_cast<int>((static_cast<uint64_t>(y0) * b.bandScale) >> 32);
   const int last = static_cast<int>((static_cast<uint64_t>(y1 - 1) * b.bandScale) >> 32);
   for (int i = first; i <= last; ++i) b.band[static_cast<size_t>(i)].refs.append() = ref;
-  b.work += work;
   b.unsent += work;
   if (b.unsent >= kWakeWork) {
     publish(b);
