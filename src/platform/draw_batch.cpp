@@ -440,7 +440,6 @@ void kitFlushDrawsNow() {
   b.activeBands.store(0, std::memory_order_release);
   const uint64_t ticket = b.pieceTicket.load(std::memory_order_relaxed);
   b.pieceTicket.store(((ticket >> 32) + 1) << 32, std::memory_order_relaxed);
-  b.piecesDone.store(0, std::memory_order_relaxed);
   for (int i = 0; i < b.bands; ++i) {
     Band& band = b.band[static_cast<size_t>(i)];
     // The flush holds every band.
