@@ -34,8 +34,6 @@ bool kitSetAvx512Drawing(bool on) {
   return avx512On;
 }
 
-bool kitAvx512Drawing() { return avx512On; }
-
 namespace sampling {
 
 namespace {

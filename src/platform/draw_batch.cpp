@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include "platform/band_workers.h"
 #include "platform/draw_state.h"
@@ -89,9 +88,11 @@ struct alignas(64) Band {
   alignas(64) std::atomic<bool> busy{false};
   std::atomic<uint32_t> replayed{0};  // refs drawn so far
   // Set by the flush before it hands out the band's pieces: whether the
-  // flush holds the band, and the first ref the pieces draw.
+  // flush holds the band, the work left in it and the first ref the
+  // pieces draw.
   uint32_t flushFrom = 0;
   bool flushHolds = false;
+  int64_t flushWork = 0;
 };
 
 // Rows of one band that the flush draws with the refs from the band's
@@ -129,8 +130,7 @@ struct Batch {
   alignas(64) std::atomic<uint64_t> pieceTicket{0};
   alignas(64) std::atomic<int> piecesDone{0};
   // The recording thread's own.
-  alignas(64) int64_t work = 0;  // recorded since the batch began
-  int64_t unsent = 0;            // recorded since draws were last handed over
+  alignas(64) int64_t unsent = 0;  // work recorded since draws were last handed over
   // The prepared operation the last one stored was copied from, and the
   // draw state it was prepared under: the same pair is the same operation.
   const KitSpanOp* lastOpFrom = nullptr;
@@ -140,7 +140,6 @@ struct Batch {
   KitRecordStore<KitSpanOp, kMaxRecorded> ops;
   KitRecordStore<RecordedBlit, kMaxRecorded> blits;
   KitRecordStore<KitTexturedDraw, kMaxRecorded, 8> textured;
-  std::vector<int64_t> bandWork;  // the flush's, per band
 };
 
 // Never destroyed: graphs released at exit flush through it, and the
@@ -247,7 +246,6 @@ void start(Batch& b, const KitView& target) {
   b.bandRows = (target.height + b.bands - 1) / b.bands;
   b.bands = (target.height + b.bandRows - 1) / b.bandRows;
   b.bandScale = ((uint64_t{1} << 32) + static_cast<uint64_t>(b.bandRows) - 1) / static_cast<uint64_t>(b.bandRows);
-  b.work = 0;
   b.unsent = 0;
   b.activeBands.store(b.bands, std::memory_order_release);
   kitDrawsPending = true;
@@ -267,7 +265,6 @@ inline void note(Batch& b, uint32_t ref, int y0, int y1, int64_t work) {
   const int first = static_cast<int>((static_cast<uint64_t>(y0) * b.bandScale) >> 32);
   const int last = static_cast<int>((static_cast<uint64_t>(y1 - 1) * b.bandScale) >> 32);
   for (int i = first; i <= last; ++i) b.band[static_cast<size_t>(i)].refs.append() = ref;
-  b.work += work;
   b.unsent += work;
   if (b.unsent >= kWakeWork) {
     publish(b);
@@ -293,7 +290,7 @@ int cutBand(Batch& b, int i, int64_t pieceWork, int n) {
   band.flushFrom = band.replayed.load(std::memory_order_relaxed);
   if (band.flushFrom == band.refs.size()) return n;
   const int top = i * b.bandRows, rows = std::min(top + b.bandRows, b.target.height) - top;
-  const int64_t w = b.bandWork[static_cast<size_t>(i)];
+  const int64_t w = band.flushWork;
   const int most = std::max(1, std::min(rows, kMaxPieces - kMaxBands - n));
   const int split = static_cast<int>(std::clamp<int64_t>((w + pieceWork - 1) / pieceWork, 1, most));
   for (int k = 0; k < split; ++k)
@@ -321,14 +318,13 @@ int planPieces(Batch& b) {
   int64_t total = 0;
   int held = 0;
   b.flushing.store(true, std::memory_order_relaxed);
-  b.bandWork.assign(static_cast<size_t>(b.bands), 0);
   for (int i = 0; i < b.bands; ++i) {
     Band& band = b.band[static_cast<size_t>(i)];
     bool idle = false;
     band.flushHolds = band.busy.compare_exchange_strong(idle, true, std::memory_order_acquire, std::memory_order_relaxed);
     if (!band.flushHolds) continue;
     ++held;
-    total += b.bandWork[static_cast<size_t>(i)] = workLeft(b, i);
+    total += band.flushWork = workLeft(b, i);
   }
   const int threads = b.workerCount + 1;
   const int64_t pieceWork =
@@ -353,7 +349,7 @@ int planPieces(Batch& b) {
         continue;
       band.flushHolds = true;
       --left;
-      b.bandWork[static_cast<size_t>(i)] = workLeft(b, i);
+      band.flushWork = workLeft(b, i);
       const int from = n;
       n = cutBand(b, i, pieceWork, n);
       // The new pieces are written before the count that shows them.
@@ -443,7 +439,6 @@ void kitFlushDrawsNow() {
   b.activeBands.store(0, std::memory_order_release);
   const uint64_t ticket = b.pieceTicket.load(std::memory_order_relaxed);
   b.pieceTicket.store(((ticket >> 32) + 1) << 32, std::memory_order_relaxed);
-  b.piecesDone.store(0, std::memory_order_relaxed);
   for (int i = 0; i < b.bands; ++i) {
     Band& band = b.band[static_cast<size_t>(i)];
     // The flush holds every band.

@@ -44,12 +44,18 @@ struct KeptMemory {
   std::mutex lock;
   std::condition_variable changed;
   std::vector<KeptBlock> blocks;
-  size_t bytes = 0;
   std::chrono::milliseconds hold{1000};
   bool adviserStarted = false;
   bool adviserMissing = false;
 };
 KeptMemory& kept = *new KeptMemory;
+
+// Under the lock; a few blocks at most, so summed when asked.
+size_t keptBytes() {
+  size_t bytes = 0;
+  for (const KeptBlock& block : kept.blocks) bytes += block.size;
+  return bytes;
+}
 
 void advise(KeptBlock& block) {
   if (block.advised) return;
@@ -96,7 +102,6 @@ void* takeKeptBlock(size_t size) {
     if (kept.blocks[i].size != size) continue;
     void* block = kept.blocks[i].block;
     kept.blocks.erase(kept.blocks.begin() + static_cast<std::ptrdiff_t>(i));
-    kept.bytes -= size;
     return block;
   }
   return nullptr;
@@ -109,11 +114,9 @@ void keepBlock(void* block, size_t size) {
     startAdviser();
     kept.blocks.push_back({block, size, std::chrono::steady_clock::now(), false});
     if (kept.adviserMissing) advise(kept.blocks.back());
-    kept.bytes += size;
     // The oldest go first.
-    while (kept.blocks.size() > kMostKeptBlocks || kept.bytes > kMostKeptBytes) {
+    while (kept.blocks.size() > kMostKeptBlocks || keptBytes() > kMostKeptBytes) {
       dropped.push_back(kept.blocks.front());
-      kept.bytes -= kept.blocks.front().size;
       kept.blocks.erase(kept.blocks.begin());
     }
   }
@@ -154,7 +157,6 @@ void kitReleaseKeptLargeMemory() {
   {
     std::lock_guard<std::mutex> hold(kept.lock);
     dropped.swap(kept.blocks);
-    kept.bytes = 0;
   }
   for (const KeptBlock& old : dropped) ::munmap(old.block, old.size);
 }

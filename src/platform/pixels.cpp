@@ -27,19 +27,13 @@ void sizeStore(KitPixels& p, int w, int h) {
   p.data.assign(static_cast<size_t>(w) * h, 0xFF000000u);
 }
 
-bool viewOf(int32_t graph, KitView& out) {
+// A view that may be written through: what was learnt of the store no
+// longer holds.
+bool writableView(int32_t graph, KitView& out) {
   if (graph == kKitBackBuffer) {
     kitViewOfBackBuffer(out);
     return true;
   }
-  KitGraph* g = kitGraphOf(graph);
-  return g && kitViewOfGraph(*g, out);
-}
-
-// A view that may be written through: what was learnt of the store no
-// longer holds.
-bool writableView(int32_t graph, KitView& out) {
-  if (graph == kKitBackBuffer) return viewOf(graph, out);
   KitGraph* g = kitGraphOf(graph);
   if (!g || !kitViewOfGraph(*g, out)) return false;
   kitStoreChanged(*g->pixels);

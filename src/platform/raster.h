@@ -90,7 +90,6 @@ void kitTexturedRows(const KitTexturedDraw& draw, int from, int to);
 // Tests switch it off to hold the AVX2 form to the reference as well.
 // Returns whether it is on; recorded draws are finished first.
 bool kitSetAvx512Drawing(bool on);
-bool kitAvx512Drawing();
 
 // Fills a convex polygon with one colour under the draw state.
 void kitFillPolygon(const KitView& target, const KitPoint* pts, int n, uint32_t colour);

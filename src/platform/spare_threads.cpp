@@ -23,7 +23,6 @@ struct SparePool {
   // Read without the lock by threads looking for work.
   std::atomic<size_t> queued{0};
   unsigned started = 0;
-  unsigned sleeping = 0;
 };
 
 // Never destroyed: the threads wait on it until the process ends.
@@ -74,9 +73,7 @@ void serve(unsigned alsoStart) {
       lock.lock();
       continue;
     }
-    ++p.sleeping;
     p.wake.wait(lock, [&] { return !p.tasks.empty(); });
-    --p.sleeping;
     lastTask = std::chrono::steady_clock::now();
   }
 }
@@ -87,7 +84,6 @@ void kitRunOnSpareThreads(const std::function<void()>& task, unsigned copies) {
   if (copies == 0 || !task) return;
   SparePool& p = pool();
   unsigned toStart = 0;
-  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(p.mutex);
     for (unsigned i = 0; i < copies; ++i) p.tasks.push_back(task);
@@ -97,9 +93,9 @@ void kitRunOnSpareThreads(const std::function<void()>& task, unsigned copies) {
       toStart = wanted - p.started;
       p.started = wanted;
     }
-    wake = p.sleeping > 0;
   }
-  if (wake) p.wake.notify_all();
+  // Costs no call into the system while no thread sleeps.
+  p.wake.notify_all();
   if (toStart > 0 && !startThreads(toStart)) {
     // No thread to be had now; a later call tries again. The queued
     // copies wait for a thread, which callers never count on.

@@ -1,6 +1,6 @@
 #pragma once
-// A few threads kept for work a caller hands aside while it goes on: a
-// large file read in pieces, a second file parsed beside the first.
+// A few threads kept for work a caller hands aside while it goes on: the
+// pieces of a large data file read beside its parse.
 // Started when first asked for, they stay: starting a thread took 50 to
 // 200 microseconds of the caller's time on a virtual machine, and the new
 // thread could then wait milliseconds for a processor. After a task a
