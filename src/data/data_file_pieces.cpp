@@ -192,12 +192,6 @@ std::shared_ptr<ChunkedRead> startChunkedRead(FileStream& stream, FileBytes& byt
   return read;
 }
 
-inline void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
 // How long a reader spins for the next piece before it sleeps: a piece
 // takes tens of microseconds, and waking from a sleep can take as long.
 constexpr int kSpinsBeforeSleeping = 512;
@@ -248,7 +242,7 @@ size_t DataFileArrival::waitFor(size_t end) {
       continue;
     }
     if (++spins < kSpinsBeforeSleeping) {
-      relax();
+      kitCpuPause();
       continue;
     }
     read.progress.wait(seen, std::memory_order_acquire);

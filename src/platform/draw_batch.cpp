@@ -10,6 +10,7 @@
 #include "platform/draw_state.h"
 #include "platform/mask_screen.h"
 #include "platform/record_store.h"
+#include "platform/system.h"
 
 bool kitDrawsPending = false;
 KitView kitRecordingTarget;
@@ -275,11 +276,7 @@ inline void note(Batch& b, uint32_t ref, int y0, int y1, int64_t work) {
 
 // A wait of about a microsecond that keeps the processor.
 void pauseBriefly() {
-  for (int k = 0; k < 64; ++k) {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
+  for (int k = 0; k < 64; ++k) kitCpuPause();
 }
 
 // Cuts what is left of band i, which the flush holds, into pieces of rows

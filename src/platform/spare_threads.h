@@ -1,9 +1,10 @@
 #pragma once
 // A few threads kept for work a caller hands aside while it goes on: the
-// pieces of a large data file read beside its parse.
-// Started when first asked for, they stay: starting a thread took 50 to
-// 200 microseconds of the caller's time on a virtual machine, and the new
-// thread could then wait milliseconds for a processor. After a task a
+// pieces of a large data file read beside its parse, the parts of a whole
+// file unscrambled at once. Started when first asked for, they stay:
+// starting a thread took 50 to 900 microseconds of the caller's time on a
+// virtual machine, and the new thread could then wait milliseconds for a
+// processor. After a task a
 // thread looks for more, yielding, for a few milliseconds before it sleeps,
 // so loads that follow one another find it awake (waking a thread whose
 // processor had gone idle took up to five milliseconds there).

@@ -48,3 +48,11 @@ int kitOpenWithDefaultProgram(const std::string& path);
 // Starts a new copy of this program with the given arguments. The caller
 // then shuts down as usual. 0 when the new process was started.
 int kitStartNewInstance(const std::vector<std::string>& arguments);
+
+// A hint to the processor that this thread spins waiting for another (a
+// pause on x86): the other gets the core's shared resources meanwhile.
+inline void kitCpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
