@@ -107,7 +107,8 @@ void PictureImageCache::releaseRow(size_t i) {
 }
 
 void releaseUnusedPictureImages() {
-  for (const auto& [name, flag] : releaseCandidates) {
+  for (const auto& candidate : releaseCandidates) {
+    const std::string& name = candidate.first;
     const auto number = releaseCandidateNumbers.find(name);
     if (nameInUse(name, number == releaseCandidateNumbers.end() ? nullptr : &number->second)) continue;
     releaseRowsWhere([&](const std::string& rowName) { return rowName == name; });

@@ -3,8 +3,8 @@
 constinit KitHandleSlots kitHandleSlotTable;
 
 void KitHandleSlots::fill(int32_t handle, int type, KitObject* object) {
-  std::atomic<Page*>& entry = directory_[handle >> kPageBits];
-  Page* page = entry.load(std::memory_order_relaxed);
+  std::atomic_ref<Page*> slotPage = entry(handle >> kPageBits);
+  Page* page = slotPage.load(std::memory_order_relaxed);
   if (!page) {
     if (!free_) {
       page = new Page;
@@ -12,7 +12,7 @@ void KitHandleSlots::fill(int32_t handle, int type, KitObject* object) {
       page = free_;
       free_ = page->nextFree;
     }
-    entry.store(page, std::memory_order_release);
+    slotPage.store(page, std::memory_order_release);
   }
   Slot& s = page->slots[handle & kSlotMask];
   s.key.store(0, std::memory_order_relaxed);
@@ -23,14 +23,14 @@ void KitHandleSlots::fill(int32_t handle, int type, KitObject* object) {
 }
 
 void KitHandleSlots::empty(int32_t handle, int32_t nextHandle) {
-  std::atomic<Page*>& entry = directory_[handle >> kPageBits];
-  Page* page = entry.load(std::memory_order_relaxed);
+  std::atomic_ref<Page*> slotPage = entry(handle >> kPageBits);
+  Page* page = slotPage.load(std::memory_order_relaxed);
   if (!page) return;
   Slot& s = page->slots[handle & kSlotMask];
   s.key.store(0, std::memory_order_release);
   s.object.store(nullptr, std::memory_order_relaxed);
   if (--page->live == 0 && (handle >> kPageBits) != (nextHandle >> kPageBits)) {
-    entry.store(nullptr, std::memory_order_release);
+    slotPage.store(nullptr, std::memory_order_release);
     page->nextFree = free_;
     free_ = page;
   }

@@ -32,7 +32,7 @@ class KitHandleSlots {
     // Negative handles fall in the directory's upper half, which no handle
     // ever fills, and no slot holds handle 0: no test for either.
     const uint32_t h = static_cast<uint32_t>(handle);
-    const Page* page = directory_[h >> kPageBits].load(std::memory_order_acquire);
+    const Page* page = entry(h >> kPageBits).load(std::memory_order_acquire);
     if (!page) return nullptr;
     const Slot& s = page->slots[h & kSlotMask];
     const uint64_t key = keyOf(handle, type);
@@ -61,7 +61,12 @@ class KitHandleSlots {
     int live = 0;
     Page* nextFree = nullptr;
   };
-  std::atomic<Page*> directory_[kPages]{};  // zeroed pages of the system, touched as handles grow
+  // Plain pointers reached through atomic_ref: an array of a million
+  // std::atomic costs a compiler a constructor call each to prove the table
+  // constant, past some compilers' step limits; zeroing plain pointers is
+  // one step.
+  std::atomic_ref<Page*> entry(uint32_t index) const { return std::atomic_ref<Page*>(directory_[index]); }
+  mutable Page* directory_[kPages]{};  // zeroed pages of the system, touched as handles grow
   Page* free_ = nullptr;                    // pages whose handles are all gone
 };
 
