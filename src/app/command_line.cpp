@@ -3,17 +3,17 @@
 namespace {
 constexpr size_t examinedPositions = 40;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isArgumentBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 }  // namespace
 
 std::vector<std::string> splitCommandLine(const std::string& text) {
   std::vector<std::string> tokens;
   size_t i = 0;
   while (true) {
-    while (i < text.size() && isBlank(text[i])) ++i;
+    while (i < text.size() && isArgumentBlank(text[i])) ++i;
     if (i >= text.size()) break;
     size_t start = i;
-    while (i < text.size() && !isBlank(text[i])) ++i;
+    while (i < text.size() && !isArgumentBlank(text[i])) ++i;
     tokens.push_back(text.substr(start, i - start));
   }
   return tokens;

@@ -30,7 +30,7 @@ DebugWindowState debugWindow;
 // The dialog's layout in pixels: the log above, the key hint and the save
 // button below it.
 constexpr int kLogHeight = 440;
-constexpr int kLineHeight = 14;
+constexpr int kDebugLineHeight = 14;
 constexpr int kButtonLeft = 140, kButtonTop = 448, kButtonRight = 196, kButtonBottom = 474;
 // Its texts are the program's own and stay untranslated.
 constexpr char kCaption[] = "デバッグウィンドウ";
@@ -125,11 +125,11 @@ bool drawDebugWindowPage(int32_t graph, const std::string& utf8Tail) {
   kitDrawBox(0, 0, kDebugWindowWidth, kLogHeight, kitMakeColor(160, 160, 160), 0);
   // The last lines show, as an edit box scrolled to its end would.
   const std::vector<std::string> lines = splitLines(utf8Tail);
-  const size_t fit = static_cast<size_t>((kLogHeight - 4) / kLineHeight);
+  const size_t fit = static_cast<size_t>((kLogHeight - 4) / kDebugLineHeight);
   const size_t first = lines.size() > fit ? lines.size() - fit : 0;
   const uint32_t black = kitMakeColor(0, 0, 0);
   for (size_t i = first; i < lines.size(); ++i)
-    kitDrawTextWithFont(3, 2 + static_cast<int>(i - first) * kLineHeight, lines[i], black, debugWindow.font);
+    kitDrawTextWithFont(3, 2 + static_cast<int>(i - first) * kDebugLineHeight, lines[i], black, debugWindow.font);
   kitDrawTextWithFont(0, kButtonTop + 6, kKeyHint, black, debugWindow.font);
   kitDrawBox(kButtonLeft, kButtonTop, kButtonRight, kButtonBottom, kitMakeColor(225, 225, 225), 1);
   kitDrawBox(kButtonLeft, kButtonTop, kButtonRight, kButtonBottom, kitMakeColor(112, 112, 112), 0);

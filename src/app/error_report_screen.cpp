@@ -37,7 +37,7 @@ constexpr int32_t kStopInterpreterSteps = 5'000'000;
 // Consecutive polls with a button held that end the wait on the next one.
 constexpr int kHeldPollsAllowed = 10;
 
-const ErrorReportDevices* devices = &kitErrorReportDevices();
+const ErrorReportDevices* reportDevices = &kitErrorReportDevices();
 
 // Paths in messages are shown relative to the game folder.
 void shortenPaths(std::string& line1, std::string& line2, std::string& line3) {
@@ -91,7 +91,7 @@ void drawReportBand(const std::string& line1, const std::string& line2, const st
   drawReportLine(line1, 200, white, true);
   drawReportLine(line2, 234, white, true);
   drawReportLine(line3, 260, white, false);
-  devices->flipScreen();
+  reportDevices->flipScreen();
   kitSetDrawTarget(target);
 }
 
@@ -114,12 +114,12 @@ void appendToDebugLog(const std::string& line1, const std::string& line2, const 
 
 // True when the player answered, false when the window was closed.
 bool waitForAnswer() {
-  if (devices->processMessages() != 0) return false;
+  if (reportDevices->processMessages() != 0) return false;
   int heldPolls = 0;
   for (;;) {
-    devices->pollInput();
+    reportDevices->pollInput();
     if (inputState.f11Held || inputState.f12Held) {
-      devices->handleFunctionKeys();
+      reportDevices->handleFunctionKeys();
       return true;
     }
     if (inputState.decidePushed || inputState.mouseLeftPushed) return true;
@@ -128,8 +128,8 @@ bool waitForAnswer() {
     } else {
       heldPolls = 0;
     }
-    devices->waitMs(16);
-    if (devices->processMessages() != 0) return false;
+    reportDevices->waitMs(16);
+    if (reportDevices->processMessages() != 0) return false;
   }
 }
 
@@ -164,7 +164,7 @@ const ErrorReportDevices& kitErrorReportDevices() {
 }
 
 void setErrorReportDevices(const ErrorReportDevices* replacement) {
-  devices = replacement ? replacement : &kitErrorReportDevices();
+  reportDevices = replacement ? replacement : &kitErrorReportDevices();
 }
 
 
@@ -190,7 +190,7 @@ void presentErrorReport(bool flushSaves, std::string line1, std::string line2, s
   appendErrorLog(line2);
   appendErrorLog(line3);
   appendErrorLog(kSeparator);
-  if (devices->isClosingWindow() != 0 || screenState.sceneState == -1) {
+  if (reportDevices->isClosingWindow() != 0 || screenState.sceneState == -1) {
     endGameAfterClose();
     return;
   }
@@ -212,7 +212,7 @@ void saveDebugLog() {
   const std::string text = replaceAll(toLineFeeds(debugLog), "\x01\x02\x01", "\\");
   const std::string path = exeFolder + kDebugLogName;
   writeTextFile(text.c_str(), path);
-  devices->openWithDefaultProgram(path);
+  reportDevices->openWithDefaultProgram(path);
   reportError(true, translateUtf8(u"デバッグウィンドウの内容をDebugLog.txtにセーブしました"), "", "");
 }
 

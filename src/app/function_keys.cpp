@@ -18,7 +18,7 @@
 
 namespace {
 
-bool allowed(int permissionByte) { return gameBasicData.byteAt(permissionByte) != 0; }
+bool keyAllowed(int permissionByte) { return gameBasicData.byteAt(permissionByte) != 0; }
 
 }  // namespace
 
@@ -41,9 +41,9 @@ void handleFunctionKeys() {
     if (isDebugWindowOpen()) closeDebugWindow();
     else openDebugWindow();
   }
-  if (in.f4Pushed && allowed(functionKeyPermission::windowSize)) stepWindowSize();
-  if (in.f5Pushed && allowed(functionKeyPermission::frameSkip)) advanceFrameSkipLevel();
-  if (in.f8Pushed && allowed(functionKeyPermission::titleInfo)) advanceTitleBarMode();
+  if (in.f4Pushed && keyAllowed(functionKeyPermission::windowSize)) stepWindowSize();
+  if (in.f5Pushed && keyAllowed(functionKeyPermission::frameSkip)) advanceFrameSkipLevel();
+  if (in.f8Pushed && keyAllowed(functionKeyPermission::titleInfo)) advanceTitleBarMode();
   if (in.f7Pushed && testPlay) showPictureListScreen();
   if (in.f9Pushed && screenState.cursorClipAllowed) {
     screenState.clipMouseCursor(1 - screenState.cursorClipOn);
@@ -53,10 +53,10 @@ void handleFunctionKeys() {
   if (in.f11Pushed) {
     // In test play F11 alone reloads the data and Shift+F11 toggles the
     // window; outside test play the game's setting decides.
-    if (testPlay ? in.shiftHeld != 0 : allowed(functionKeyPermission::fullScreen)) toggleFullScreen();
+    if (testPlay ? in.shiftHeld != 0 : keyAllowed(functionKeyPermission::fullScreen)) toggleFullScreen();
     if (testPlay && !in.shiftHeld) reloadTestPlayDataFromKey();
   }
-  if (in.f12Pushed && gameIniSettings.f12Reset != 0 && allowed(functionKeyPermission::reset)) resetToTitle();
+  if (in.f12Pushed && gameIniSettings.f12Reset != 0 && keyAllowed(functionKeyPermission::reset)) resetToTitle();
   restoreAfterWindowsKeyStep();
   if (screenshotRequested()) takeScreenshot();
 }

@@ -16,7 +16,7 @@ namespace {
 
 // The decimal number at the start of `text`, reading at most `limit`
 // characters (sign included); 0 when none.
-int leadingNumber(const std::string& text, size_t limit) {
+int iniLeadingNumber(const std::string& text, size_t limit) {
   std::string field = text.substr(0, limit);
   size_t i = 0;
   bool negative = false;
@@ -36,9 +36,9 @@ size_t valueStart(const std::string& text, const char* key) {
   return at == std::string::npos ? at : at + pattern.size();
 }
 
-void readInt(const std::string& text, const char* key, size_t width, int& out) {
+void readIniInt(const std::string& text, const char* key, size_t width, int& out) {
   size_t at = valueStart(text, key);
-  if (at != std::string::npos) out = leadingNumber(text.substr(at), width);
+  if (at != std::string::npos) out = iniLeadingNumber(text.substr(at), width);
 }
 
 void readLineValue(const std::string& text, const char* key, std::string& out) {
@@ -71,20 +71,20 @@ GameIniSettings parseGameIni(const std::string& raw, int* start) {
 
   GameIniSettings s;
   int startValue = 0;
-  readInt(compact, "Start", std::string::npos, startValue);
-  readInt(compact, "SoftModeFlag", 1, s.softModeFlag);
-  readInt(compact, "WindowModeFlag", 2, s.windowModeFlag);
-  readInt(compact, "SEandBGM", 1, s.seAndBgm);
-  readInt(compact, "FrameSkip", 1, s.frameSkip);
+  readIniInt(compact, "Start", std::string::npos, startValue);
+  readIniInt(compact, "SoftModeFlag", 1, s.softModeFlag);
+  readIniInt(compact, "WindowModeFlag", 2, s.windowModeFlag);
+  readIniInt(compact, "SEandBGM", 1, s.seAndBgm);
+  readIniInt(compact, "FrameSkip", 1, s.frameSkip);
   readLineValue(compact, "Proxy", s.proxy);
   readLineValue(compact, "ProxyPort", s.proxyPort);
-  readInt(compact, "ScreenShotFlag", 1, s.screenShotFlag);
-  readInt(compact, "F12_Reset", 1, s.f12Reset);
-  readInt(compact, "Display_Number", 1, s.displayNumber);
-  readInt(compact, "Old_DirectX_Use", 1, s.oldDirectXUse);
-  readInt(compact, "ClipBoard_Use", 1, s.clipBoardUse);
-  readInt(compact, "MainText_to_ClipBoard", 1, s.mainTextToClipBoard);
-  readInt(compact, "SelectedText_to_ClipBoard_F2", 1, s.selectedTextToClipBoardF2);
+  readIniInt(compact, "ScreenShotFlag", 1, s.screenShotFlag);
+  readIniInt(compact, "F12_Reset", 1, s.f12Reset);
+  readIniInt(compact, "Display_Number", 1, s.displayNumber);
+  readIniInt(compact, "Old_DirectX_Use", 1, s.oldDirectXUse);
+  readIniInt(compact, "ClipBoard_Use", 1, s.clipBoardUse);
+  readIniInt(compact, "MainText_to_ClipBoard", 1, s.mainTextToClipBoard);
+  readIniInt(compact, "SelectedText_to_ClipBoard_F2", 1, s.selectedTextToClipBoardF2);
   s.soundFont = readGameIniSoundFont(text);
   if (start) *start = startValue;
   return s;

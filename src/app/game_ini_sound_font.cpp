@@ -4,11 +4,11 @@ namespace {
 
 constexpr const char* kKey = "SoundFont";
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isIniBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string trimmed(const std::string& text, size_t from, size_t to) {
-  while (from < to && isBlank(text[from])) ++from;
-  while (to > from && isBlank(text[to - 1])) --to;
+  while (from < to && isIniBlank(text[from])) ++from;
+  while (to > from && isIniBlank(text[to - 1])) --to;
   return text.substr(from, to - from);
 }
 

@@ -46,7 +46,7 @@ void drawMiniature(const Picture& picture, int32_t y) {
   kitDrawBox(left, top, right, bottom, kitMakeColor(255, 105, 105), 0);
 }
 
-void drawScrollBar(int32_t end, int32_t shown, int32_t count) {
+void drawPictureListScrollBar(int32_t end, int32_t shown, int32_t count) {
   const int64_t n = std::max(1, count);
   const uint32_t outline = kitMakeColor(225, 225, 255), fill = kitMakeColor(125, 125, 255);
   kitSetBlendMode(1, 190);
@@ -87,7 +87,7 @@ void drawPage(const DebugScreenBackground& background, const std::vector<const P
     y += g.lineHeight;
   }
   kitDrawFormattedText(0, y, kitMakeColor(255, 255, 111), "%s", pictureListFooter(page, g.perPage, count));
-  drawScrollBar(end, end - first, count);
+  drawPictureListScrollBar(end, end - first, count);
   kitFlipScreen();
 }
 

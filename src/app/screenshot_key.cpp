@@ -23,7 +23,7 @@ namespace {
 
 constexpr size_t kPrintScreenKey = kitKeyPrintScreen;
 
-int32_t scaleOrOne() { return screenScale > 0 ? screenScale : 1; }
+int32_t screenshotScale() { return screenScale > 0 ? screenScale : 1; }
 
 // Small screens of 16-pixel tiles lift the two lines to fit the band.
 int noticeOffset() {
@@ -34,7 +34,7 @@ int noticeOffset() {
 }
 
 void drawNotice(const std::string& fileName) {
-  const int32_t scale = scaleOrOne();
+  const int32_t scale = screenshotScale();
   const int32_t gameWidth = screenWidth / scale;
   const int32_t gameHeight = screenHeight / scale;
   const int32_t font = kitCreateFont("", 12, -1, 0);

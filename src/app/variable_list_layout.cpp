@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int32_t kColumnWidth = 320;
-constexpr int32_t kLineHeight = 10;
+constexpr int32_t kListLineHeight = 10;
 constexpr size_t kShownTextBytes = 32;
 
 // System Database types that name the variables.
@@ -99,11 +99,11 @@ VariableListLayout layoutVariableList(const VariableListContent& content, int32_
   for (const VariableListSection& section : content.sections) {
     place(screenHeight - 8);
     layout.pages.back().texts.push_back({x, y, true, section.header});
-    y += kLineHeight;
+    y += kListLineHeight;
     for (const std::string& entry : section.entries) {
       place(screenHeight - 28);
       layout.pages.back().texts.push_back({x, y, false, entry});
-      y += kLineHeight;
+      y += kListLineHeight;
       ++shown;
     }
   }

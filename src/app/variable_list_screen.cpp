@@ -17,7 +17,7 @@ int32_t variableListOffset = 0;
 
 namespace {
 
-void drawScrollBar(int32_t shownBefore, int32_t shown, int32_t total) {
+void drawVariableListScrollBar(int32_t shownBefore, int32_t shown, int32_t total) {
   const int32_t width = screenWidth - 10;
   kitDrawBox(5, screenHeight - 10, screenWidth - 5, screenHeight, kitMakeColor(225, 225, 255), 0);
   if (total <= 0) return;
@@ -70,7 +70,7 @@ void drawVariableListPage(const DebugScreenBackground& background, const Variabl
   const uint32_t headerColour = kitMakeColor(255, 255, 111), white = kitMakeColor(255, 255, 255);
   for (const VariableListText& text : page.texts)
     kitDrawFormattedText(text.x - variableListOffset, text.y, text.header ? headerColour : white, "%s", text.text);
-  drawScrollBar(page.shownBefore, page.shown, total);
+  drawVariableListScrollBar(page.shownBefore, page.shown, total);
 }
 
 void showVariableListScreen(bool resetOffset) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-uint32_t state = 0;
+uint32_t generatorState = 0;
 bool seeded = false;
 
 // The system's tick count, not the pacing clock: that one starts with the
@@ -12,10 +12,10 @@ bool seeded = false;
 uint32_t tickCount() { return kitGetTickCount(); }
 
 uint32_t reseed() {
-  state = tickCount();
+  generatorState = tickCount();
   // A tick count of 0 would leave the generator stuck at 0.
-  if (state == 0) state = 1;
-  return state;
+  if (generatorState == 0) generatorState = 1;
+  return generatorState;
 }
 
 uint32_t step(uint32_t s) { return static_cast<uint32_t>((static_cast<uint64_t>(s) * 16807u) % 2147483647u); }
@@ -28,13 +28,13 @@ uint32_t nextRandom(int mode, uint32_t value) {
     reseed();
   }
   if (mode == 0) {
-    state = step(state);
-    while (state > 2'000'000'000u) state = step(state);
+    generatorState = step(generatorState);
+    while (generatorState > 2'000'000'000u) generatorState = step(generatorState);
   } else if (mode == 2) {
-    state = value;
+    generatorState = value;
   }
-  if (state == 0) return reseed();
-  return state;
+  if (generatorState == 0) return reseed();
+  return generatorState;
 }
 
 void forgetRandomSeed() { seeded = false; }

@@ -6,7 +6,7 @@
 
 namespace {
 
-uint32_t loadU32(const uint8_t* p) {
+uint32_t codecLoadU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
 }
@@ -74,9 +74,9 @@ struct TableEntry {
 
 int64_t lzDecodedSize(std::span<const uint8_t> stream) {
   if (stream.size() < kLzHeaderBytes) return -1;
-  const uint32_t streamSize = loadU32(stream.data() + 4);
+  const uint32_t streamSize = codecLoadU32(stream.data() + 4);
   if (streamSize < kLzHeaderBytes || streamSize > stream.size()) return -1;
-  return loadU32(stream.data());
+  return codecLoadU32(stream.data());
 }
 
 namespace {
@@ -124,7 +124,7 @@ class LzOutput {
 bool decodeLzTokens(std::span<const uint8_t> stream, LzOutput& output) {
   const uint8_t escape = stream[8];
   const uint8_t* in = stream.data() + kLzHeaderBytes;
-  const uint8_t* const inEnd = stream.data() + loadU32(stream.data() + 4);
+  const uint8_t* const inEnd = stream.data() + codecLoadU32(stream.data() + 4);
   while (in < inEnd) {
     if (*in != escape) {
       // A run of literals up to the next escape byte.
@@ -194,13 +194,13 @@ bool lzDecode(std::span<const uint8_t> stream, std::span<uint8_t> output) {
 bool lzDecodeGrowing(std::span<const uint8_t> stream, std::vector<uint8_t>& output) {
   output.clear();
   const int64_t decodedSize = lzDecodedSize(stream);
-  if (decodedSize < 0 || static_cast<uint64_t>(decodedSize) > lzExpansionLimit(loadU32(stream.data() + 4)))
+  if (decodedSize < 0 || static_cast<uint64_t>(decodedSize) > lzExpansionLimit(codecLoadU32(stream.data() + 4)))
     return false;
   // Room for what streams of this size usually give; a header that claims
   // far more costs nothing until its tokens really produce it.
   constexpr size_t kUsualRatio = 8;
   constexpr size_t kLeastRoom = size_t{1} << 20;
-  const size_t tokenBytes = loadU32(stream.data() + 4) - kLzHeaderBytes;
+  const size_t tokenBytes = codecLoadU32(stream.data() + 4) - kLzHeaderBytes;
   LzOutput out(output, static_cast<size_t>(decodedSize), std::max(kLeastRoom, tokenBytes * kUsualRatio));
   if (decodeLzTokens(stream, out)) return true;
   std::vector<uint8_t>().swap(output);

@@ -75,7 +75,7 @@ std::string absolutePath(const std::string& path) {
   return out.empty() ? "/" : out;
 }
 
-std::string withSlash(std::string folder) {
+std::string asFolderPrefix(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
@@ -141,7 +141,7 @@ int closeUnusedLocked(ArchiveLayer& l, bool force) {
 
 // Where path walks start: the game folder, else the kit's current one.
 std::string walkRoot(const ArchiveLayer& l) {
-  return l.gameFolder.empty() ? withSlash(absolutePath(kitGetCurrentDirectory())) : l.gameFolder;
+  return l.gameFolder.empty() ? asFolderPrefix(absolutePath(kitGetCurrentDirectory())) : l.gameFolder;
 }
 
 // An archive file below the game folder must lie inside it when links are
@@ -150,7 +150,7 @@ std::string walkRoot(const ArchiveLayer& l) {
 bool archiveFileStaysInside(const ArchiveLayer& l, const std::string& path) {
   const std::string full = kitResolvePath(path);
   if (!kitPathExists(full)) return true;  // nothing there to read: the common case of a walk
-  const std::string root = withSlash(kitResolvePath(walkRoot(l)));
+  const std::string root = asFolderPrefix(kitResolvePath(walkRoot(l)));
   if (full.size() <= root.size() || full.compare(0, root.size(), root) != 0) return true;
   return kitIsInsideFolder(root, full.substr(root.size()));
 }
@@ -388,7 +388,7 @@ void setArchiveKeyString(const char* keyString) {
 
 void setArchiveGameFolder(const std::string& folder) {
   std::lock_guard guard(layer().lock);
-  layer().gameFolder = folder.empty() ? "" : withSlash(absolutePath(folder));
+  layer().gameFolder = folder.empty() ? "" : asFolderPrefix(absolutePath(folder));
   layer().cached = false;
 }
 

@@ -15,15 +15,11 @@ std::vector<CommonEvent> commonEvents(1);
 namespace {
 
 // CommonEvent.dat header: seeds at 0, 3 and 9, check bytes at 2, 6 and 4,
-// the plain letters at 1, 4, 5, 7 and 8, the UTF-8 marker at 6; the version
-// byte at 10 starts the scrambled range.
-constexpr size_t kPlainLetterOffsets[5] = {1, 4, 5, 7, 8};
-constexpr size_t kVersionOffset = 10;
-constexpr size_t kUtf8Offset = 6;
+// the rest of the head as format_constants.h gives it.
 
 // Fewest bytes of a record: marker, fixed fields, an empty name, one command
 // without arguments, an empty byte list and the first tag.
-constexpr int64_t kMinRecordBytes = 1 + 4 + 1 + 4 + 4 + 1 + 1 + 4 + 4 + 4 + 4 + 1;
+constexpr int64_t kMinCommonEventBytes = 1 + 4 + 1 + 4 + 4 + 1 + 1 + 4 + 4 + 4 + 4 + 1;
 
 constexpr uint8_t kTagNoParameters = 0x8E;
 constexpr uint8_t kTagParameters = 0x8F;
@@ -32,14 +28,14 @@ constexpr uint8_t kTagNote = 0x91;
 constexpr uint8_t kTagReturn = 0x92;
 
 template <class T>
-void growTo(std::vector<T>& list, int32_t count) {
+void growCommonList(std::vector<T>& list, int32_t count) {
   if (list.size() < static_cast<size_t>(count)) list.resize(static_cast<size_t>(count));
 }
 
 bool readStrings(DataFileBuffer& in, std::vector<std::string>& list) {
   int32_t count = in.readInt32();
   if (!in.expect(count, 4)) return false;
-  growTo(list, count);
+  growCommonList(list, count);
   for (int32_t i = 0; i < count && !in.overrun; ++i) list[static_cast<size_t>(i)] = in.readString();
   return !in.overrun;
 }
@@ -47,7 +43,7 @@ bool readStrings(DataFileBuffer& in, std::vector<std::string>& list) {
 bool readInts(DataFileBuffer& in, std::vector<int32_t>& list) {
   int32_t count = in.readInt32();
   if (!in.expect(count, 4)) return false;
-  growTo(list, count);
+  growCommonList(list, count);
   for (int32_t i = 0; i < count; ++i) list[static_cast<size_t>(i)] = in.readInt32();
   return !in.overrun;
 }
@@ -62,13 +58,13 @@ bool readParameterBlock(DataFileBuffer& in, CommonEvent& event) {
 
   int32_t textLists = in.readInt32();
   if (!in.expect(textLists, 4)) return false;
-  growTo(event.choiceTexts, textLists);
+  growCommonList(event.choiceTexts, textLists);
   for (int32_t i = 0; i < textLists; ++i)
     if (!readStrings(in, event.choiceTexts[static_cast<size_t>(i)])) return false;
 
   int32_t valueLists = in.readInt32();
   if (!in.expect(valueLists, 4)) return false;
-  growTo(event.choiceValues, valueLists);
+  growCommonList(event.choiceValues, valueLists);
   for (int32_t i = 0; i < valueLists; ++i)
     if (!readInts(in, event.choiceValues[static_cast<size_t>(i)])) return false;
 
@@ -150,7 +146,7 @@ bool readCommonEvent(DataFileBuffer& in, CommonEvent& event) {
 
   int32_t byteCount = in.readInt32();
   if (!in.expect(byteCount, 1)) return false;
-  growTo(event.extraBytes, byteCount);
+  growCommonList(event.extraBytes, byteCount);
   for (int32_t i = 0; i < byteCount; ++i) event.extraBytes[static_cast<size_t>(i)] = in.readByte();
   if (byteCount >= 1) event.extraText = in.readString();
   if (in.overrun) return false;
@@ -161,7 +157,7 @@ bool readCommonEvent(DataFileBuffer& in, CommonEvent& event) {
 namespace {
 
 DataFileScrambling commonEventScrambling(const DataFileBuffer& head) {
-  return scramblingUnlessPlain(head, kPlainLetterOffsets, format::kKindCommon, kVersionOffset);
+  return scramblingUnlessPlain(head, format::kPlainLetterOffsets, format::kKindCommon, format::kVersionOffset);
 }
 
 }  // namespace
@@ -174,20 +170,20 @@ int loadCommonEvents(const std::string& fileName, std::vector<CommonEvent>& even
     return 0;
   }
   DataFileRelease release(in);
-  if (in.size() <= kVersionOffset) {
+  if (in.size() <= format::kVersionOffset) {
     showCommonEventsBroken(path);
     return 0;
   }
-  in.utf8 = in.byteAt(kUtf8Offset) == format::kUtf8Marker;
+  in.utf8 = in.byteAt(format::kUtf8Offset) == format::kUtf8Marker;
 
-  uint8_t version = in.byteAt(kVersionOffset);
+  uint8_t version = in.byteAt(format::kVersionOffset);
   if (std::find(std::begin(format::kCommonVersions), std::end(format::kCommonVersions), version) ==
       std::end(format::kCommonVersions))
     return 0;
-  in.position = kVersionOffset + 1;
+  in.position = format::kVersionOffset + 1;
 
   int32_t count = in.readInt32();
-  if (!in.expect(count, kMinRecordBytes)) {
+  if (!in.expect(count, kMinCommonEventBytes)) {
     showCommonEventsBroken(path);
     return 0;
   }
@@ -218,7 +214,7 @@ int loadCommonEvents(const std::string& fileName, std::vector<CommonEvent>& even
   HeaderBytes seeds = headerBytes(in, 0, 3, 9);
   if (seeds.anyNonZero()) {
     HeaderBytes checks = headerBytes(in, 2, 6, 4);
-    if (!scrambleDataFile(in.bytes, kVersionOffset, in.position, 0, seeds.values, 3, checks.values, path)) return 0;
+    if (!scrambleDataFile(in.bytes, format::kVersionOffset, in.position, 0, seeds.values, 3, checks.values, path)) return 0;
   }
   return 1;
 }
@@ -239,7 +235,7 @@ int importCommonEventFile(const std::string& path, int index, std::vector<Common
     return -1;
 
   int32_t count = in.readInt32();
-  if (in.overrun || !in.expect(count, kMinRecordBytes)) return -1;
+  if (in.overrun || !in.expect(count, kMinCommonEventBytes)) return -1;
   // The gap up to `index` holds new records; the imported ones are added
   // as they are read.
   if (static_cast<size_t>(index) > events.size()) resizeCommonEvents(index, events);

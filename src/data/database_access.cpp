@@ -15,9 +15,8 @@ int32_t databaseAccessFailed = 0;
 
 namespace {
 
-DatabaseLocationSource locationSource = nullptr;
+DatabaseLocationSource databaseLocationSource = nullptr;
 
-std::string tr(std::u16string_view key) { return translateUtf8(key); }
 
 // The cell of a field: its index in the entry's numbers or texts, or -1.
 int numberCellOf(const DatabaseType& type, int field) {
@@ -35,8 +34,8 @@ void reportAndFlag(std::string line1, std::string line2, std::string line3) {
 }
 
 void reportNoChangeableTypes() {
-  reportAndFlag(tr(u"【DBアクセスエラー】 対象のセーブデータ内に可変DBが存在しません！"),
-                tr(u"※Tips:「セーブデータへの書き込み」機能で無から作成したセーブデータには可変DBが保存されません"),
+  reportAndFlag(translateUtf8(u"【DBアクセスエラー】 対象のセーブデータ内に可変DBが存在しません！"),
+                translateUtf8(u"※Tips:「セーブデータへの書き込み」機能で無から作成したセーブデータには可変DBが保存されません"),
                 databaseProcessingLocation());
 }
 
@@ -55,20 +54,20 @@ CellCheck checkCell(const Database& database, int t, int d, int f) {
   }
   const std::string name = databaseDisplayName(database);
   if (t < 0 || t >= database.typeCount()) {
-    reportAndFlag(formatMessage(tr(u"【%s】エラー：存在しないタイプ番号 %d を読みに行っています"), name, t),
+    reportAndFlag(formatMessage(translateUtf8(u"【%s】エラー：存在しないタイプ番号 %d を読みに行っています"), name, t),
                   databaseProcessingLocation(), "");
     return CellCheck::reported;
   }
   const DatabaseType& type = database.types[static_cast<size_t>(t)];
   if (d < 0 || static_cast<size_t>(d) >= type.entryCount()) {
     reportAndFlag(
-        formatMessage(tr(u"【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています"), name, t, d),
+        formatMessage(translateUtf8(u"【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています"), name, t, d),
         databaseProcessingLocation(), "");
     return CellCheck::missingData;
   }
   if (f < 0 || static_cast<size_t>(f) >= type.fieldKinds.size()) {
-    reportAndFlag(tr(u"エラー：存在しない内容番号を読みに行っています"),
-                  formatMessage(tr(u"【%s】タイプ %d データ番号%d 項目%d(Max%d種)"), name, t, d, f,
+    reportAndFlag(translateUtf8(u"エラー：存在しない内容番号を読みに行っています"),
+                  formatMessage(translateUtf8(u"【%s】タイプ %d データ番号%d 項目%d(Max%d種)"), name, t, d, f,
                                 static_cast<int>(type.fieldKinds.size())),
                   databaseProcessingLocation());
     return CellCheck::reported;
@@ -95,15 +94,15 @@ void fillDefaults(DatabaseType& type, const TypeDefinition* definition, size_t f
 
 }  // namespace
 
-void setDatabaseLocationSource(DatabaseLocationSource source) { locationSource = source; }
+void setDatabaseLocationSource(DatabaseLocationSource source) { databaseLocationSource = source; }
 
-std::string databaseProcessingLocation() { return locationSource ? locationSource() : std::string(); }
+std::string databaseProcessingLocation() { return databaseLocationSource ? databaseLocationSource() : std::string(); }
 
 std::string databaseDisplayName(const Database& database) {
   switch (database.kind) {
-    case kUserDatabase: return tr(u"ユーザDB");
-    case kChangeableDatabase: return tr(u"可変DB");
-    case kSystemDatabase: return tr(u"システムDB");
+    case kUserDatabase: return translateUtf8(u"ユーザDB");
+    case kChangeableDatabase: return translateUtf8(u"可変DB");
+    case kSystemDatabase: return translateUtf8(u"システムDB");
     default: return {};
   }
 }
@@ -179,7 +178,7 @@ void resizeDatabaseType(Database& database, int t, int count) {
   noteDatabaseChange();
   if (t < 0 || t >= database.typeCount()) {
     reportError(true,
-                formatMessage(tr(u"このDBにタイプ%dは存在しません、対象DBを間違えていないかご確認下さい"), t),
+                formatMessage(translateUtf8(u"このDBにタイプ%dは存在しません、対象DBを間違えていないかご確認下さい"), t),
                 databaseProcessingLocation(), "");
     return;
   }
@@ -206,11 +205,11 @@ void resetDatabaseEntry(int t, int d) {
   noteDatabaseChange();
   Database& database = changeableDatabase;
   if (t >= database.typeCount()) {
-    reportError(true, formatMessage(tr(u"DB初期化:初期化しようとしたタイプ番号%dがありません"), t),
+    reportError(true, formatMessage(translateUtf8(u"DB初期化:初期化しようとしたタイプ番号%dがありません"), t),
                 databaseProcessingLocation(), "");
   }
   if (d < 0) {
-    reportError(true, formatMessage(tr(u"DB初期化:初期化しようとしたデータ番号 %d はマイナスです"), d),
+    reportError(true, formatMessage(translateUtf8(u"DB初期化:初期化しようとしたデータ番号 %d はマイナスです"), d),
                 databaseProcessingLocation(), "");
     return;
   }

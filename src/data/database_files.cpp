@@ -20,11 +20,7 @@ DatabaseFileFormat changeableFileFormat;
 
 namespace {
 
-DatabaseExitHook exitHook = nullptr;
-
-constexpr size_t kPlainLetterOffsets[5] = {1, 4, 5, 7, 8};
-constexpr size_t kUtf8Offset = 6;
-constexpr size_t kVersionOffset = 10;
+DatabaseExitHook databaseExitHook = nullptr;
 
 // Fewest bytes of a type record: a field count of 0 and an entry count.
 constexpr int64_t kMinTypeBytes = 8;
@@ -41,7 +37,7 @@ size_t nameArenaBytesFor(size_t fileBytes) { return fileBytes / 4 * sizeof(Datab
 
 // A file without the plain letters is scrambled from the version byte on.
 DataFileScrambling databaseScrambling(const DataFileBuffer& head) {
-  return scramblingUnlessPlain(head, kPlainLetterOffsets, format::kKindMap, kVersionOffset);
+  return scramblingUnlessPlain(head, format::kPlainLetterOffsets, format::kKindMap, format::kVersionOffset);
 }
 
 // Fewest bytes of a definition: its name, two counts and its memo.
@@ -100,15 +96,15 @@ bool readDataNames(DataFileBuffer& in, DatabaseNameList& names) {
 
 }  // namespace
 
-void setDatabaseExitHook(DatabaseExitHook hook) { exitHook = hook; }
+void setDatabaseExitHook(DatabaseExitHook hook) { databaseExitHook = hook; }
 
 void showDatabaseFileMissing(const std::string& path) {
   showDataMessage(translateUtf8(u"読み込みエラー"),
                   formatMessage(translateUtf8(u"データベースファイル読み込みに失敗、強制終了します。\n\r\n\r%s\r\n"
                                               u"のファイルがあるか確認してください"),
                                 path));
-  if (exitHook) {
-    exitHook(1);
+  if (databaseExitHook) {
+    databaseExitHook(1);
     return;
   }
   kitEnd();
@@ -246,12 +242,12 @@ int loadDatabase(Database& database, const std::string& stem) {
       showDatabaseFileMissing(path);
       return 0;
     }
-    arrival.waitFor(kVersionOffset + 5);
-    utf8 = in.utf8 = in.byteAt(kUtf8Offset) == format::kUtf8Marker;
+    arrival.waitFor(format::kVersionOffset + 5);
+    utf8 = in.utf8 = in.byteAt(format::kUtf8Offset) == format::kUtf8Marker;
     databaseDataVersion = kDatabaseVersionShort;
-    if (in.size() <= kVersionOffset || !isDatabaseVersion(in.byteAt(kVersionOffset))) return 0;
-    version = databaseDataVersion = in.byteAt(kVersionOffset);
-    in.position = kVersionOffset + 1;
+    if (in.size() <= format::kVersionOffset || !isDatabaseVersion(in.byteAt(format::kVersionOffset))) return 0;
+    version = databaseDataVersion = in.byteAt(format::kVersionOffset);
+    in.position = format::kVersionOffset + 1;
     if (database.kind == kChangeableDatabase) changeableFileFormat = DatabaseFileFormat{true, version, utf8};
     // Only entries read in place can be parsed before the whole file is in.
     if (!readsEntriesInPlace(in)) arrival.finish();
@@ -295,7 +291,7 @@ int loadDatabase(Database& database, const std::string& stem) {
     }
     if (seeds.anyNonZero()) {
       uint8_t expected[3] = {checks.values[0], checks.values[1], checks.values[2]};
-      if (!scrambleDataFile(*fileBytes, kVersionOffset, checkedEnd, 0, seeds.values, 3, expected, path)) {
+      if (!scrambleDataFile(*fileBytes, format::kVersionOffset, checkedEnd, 0, seeds.values, 3, expected, path)) {
         database.types.clear();
         database.definitions.clear();
         return 0;

@@ -13,7 +13,7 @@
 
 namespace {
 
-void putInt32(std::vector<uint8_t>& out, int32_t value) {
+void appendInt32(std::vector<uint8_t>& out, int32_t value) {
   auto bits = static_cast<uint32_t>(value);
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(bits >> shift));
 }
@@ -27,7 +27,7 @@ struct SaveFlagScope {
 };
 
 // Fewest bytes of a type record: a field count of 0 and an entry count.
-constexpr int64_t kMinTypeBytes = 8;
+constexpr int64_t kMinSavedTypeBytes = 8;
 
 }  // namespace
 
@@ -75,10 +75,10 @@ std::string readDatabaseText(SaveSectionReader& in) {
 }
 
 void writeDatabaseEntry(std::vector<uint8_t>& out, const DatabaseType& type, size_t d) {
-  for (int i = 0; i < type.numberCells(); ++i) putInt32(out, type.number(d, static_cast<size_t>(i)));
+  for (int i = 0; i < type.numberCells(); ++i) appendInt32(out, type.number(d, static_cast<size_t>(i)));
   for (int i = 0; i < type.textCells(); ++i) {
     const std::string_view text = type.text(d, static_cast<size_t>(i));
-    putInt32(out, static_cast<int32_t>(text.size() + 1));
+    appendInt32(out, static_cast<int32_t>(text.size() + 1));
     out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);
   }
@@ -86,20 +86,20 @@ void writeDatabaseEntry(std::vector<uint8_t>& out, const DatabaseType& type, siz
 
 void writeDatabaseType(std::vector<uint8_t>& out, DatabaseType& type) {
   type.formatValue = -2;
-  putInt32(out, -2);
-  putInt32(out, type.dataNameMode);
-  putInt32(out, static_cast<int32_t>(type.fieldKinds.size()));
-  for (int32_t kind : type.fieldKinds) putInt32(out, kind);
+  appendInt32(out, -2);
+  appendInt32(out, type.dataNameMode);
+  appendInt32(out, static_cast<int32_t>(type.fieldKinds.size()));
+  for (int32_t kind : type.fieldKinds) appendInt32(out, kind);
   // Every entry holds the cells its kinds name, as a reader expects.
   type.reshape(type.numberCount(), type.textCount());
-  putInt32(out, static_cast<int32_t>(type.entryCount()));
+  appendInt32(out, static_cast<int32_t>(type.entryCount()));
   for (size_t d = 0; d < type.entryCount(); ++d) writeDatabaseEntry(out, type, d);
 }
 
 void writeDatabaseSection(std::vector<uint8_t>& out, Database& database) {
   SaveFlagScope flag;
   out.push_back(kDatabaseSectionMarker);
-  putInt32(out, static_cast<int32_t>(database.types.size()));
+  appendInt32(out, static_cast<int32_t>(database.types.size()));
   for (DatabaseType& type : database.types) writeDatabaseType(out, type);
 }
 
@@ -158,7 +158,7 @@ bool readChangeableDatabase(SaveSectionReader& in, Database& database) {
     }
     count = in.readInt32();
     std::vector<DatabaseType> types;
-    if (in.expect(count, kMinTypeBytes)) {
+    if (in.expect(count, kMinSavedTypeBytes)) {
       types.resize(static_cast<size_t>(count));
       for (DatabaseType& type : types) {
         if (!(intact = readDatabaseType(in, type))) break;

@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The number at the start of a field, read as the C library's atoi does
 // (leading blanks, a sign, digits up to the first other byte); values past
 // the 32-bit range are clamped instead of being undefined.
-int32_t leadingNumber(const std::string& field) {
+int32_t fieldLeadingNumber(const std::string& field) {
   size_t i = 0;
   while (i < field.size() && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r'))) ++i;
   bool negative = false;
@@ -52,7 +52,7 @@ class CsvReader {
     if (!store_) return;
     if (column_ < static_cast<int>(classes_.size())) {
       int32_t fieldClass = classes_[static_cast<size_t>(column_)];
-      if (fieldClass == 1) setDatabaseInt(database_, type_, dataIndex_, column_, leadingNumber(field_));
+      if (fieldClass == 1) setDatabaseInt(database_, type_, dataIndex_, column_, fieldLeadingNumber(field_));
       if (fieldClass == 2)
         setDatabaseString(database_, type_, dataIndex_, column_,
                           utf8_ || field_.empty() ? field_ : codePageToUtf8(field_, nullptr, gameLocaleName()));
@@ -90,7 +90,7 @@ bool buildDatabaseCsv(const Database& database, std::string& out, int t, int fir
   const DatabaseType& type = database.types[static_cast<size_t>(t)];
   const TypeDefinition* definition = database.definitionOf(t);
   const int fieldCount = static_cast<int>(type.fieldKinds.size());
-  out += kByteOrderMark;
+  out += kUtf8ByteOrderMark;
   for (int i = 0; i < fieldCount; ++i) {
     out += '"';
     if (definition && static_cast<size_t>(i) < definition->fieldNames.size())
@@ -140,7 +140,7 @@ int32_t parseDatabaseCsv(Database& database, const std::string& fullText, int t,
   const std::string_view text(fullText.c_str());
   size_t i = 0;
   bool utf8 = false;
-  if (text.size() >= 3 && text.substr(0, 3) == kByteOrderMark) {
+  if (text.size() >= 3 && text.substr(0, 3) == kUtf8ByteOrderMark) {
     utf8 = true;
     i = 3;
   } else {

@@ -7,7 +7,7 @@ namespace {
 
 // The fewest bytes each stored item takes; counts are checked against them
 // before anything is sized, so a damaged count cannot allocate without bound.
-constexpr int64_t kMinCommandBytes = 4;      // counts, indent and route flag
+constexpr int64_t kMinEventCommandBytes = 4;      // counts, indent and route flag
 constexpr int64_t kMinMoveCommandBytes = 3;  // code, argument count, text length
 constexpr int64_t kStringHeaderBytes = 4;
 
@@ -61,7 +61,7 @@ bool readEventCommand(DataFileBuffer& in, EventCommand& command) {
 
 bool readCommandList(DataFileBuffer& in, int32_t count, CommandList& list) {
   list.clear();
-  if (count <= 0 || !in.expect(count, kMinCommandBytes)) return false;
+  if (count <= 0 || !in.expect(count, kMinEventCommandBytes)) return false;
   list.resize(static_cast<size_t>(count));
   for (EventCommand& command : list)
     if (!readEventCommand(in, command)) return false;

@@ -4,6 +4,7 @@
 // takes them from here, so a file written by one side always reads on the
 // other.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace format {
@@ -24,6 +25,14 @@ inline constexpr char kPlainLetters[4] = {'K', 'O', 'V', 'A'};
 inline constexpr uint8_t kKindMap = 'M';      // Game.dat, maps, tilesets
 inline constexpr uint8_t kKindCommon = 'C';   // CommonEvent.dat
 inline constexpr uint8_t kUtf8Marker = 'U';
+
+// Where the heads of Game.dat, common events, databases and tile sets hold
+// the plain letters; the last three also keep the UTF-8 marker at 6 and
+// the version byte, which starts the scrambled range, at 10. A map's head
+// is laid out apart (map_data.cpp).
+inline constexpr size_t kPlainLetterOffsets[5] = {1, 4, 5, 7, 8};
+inline constexpr size_t kUtf8Offset = 6;
+inline constexpr size_t kVersionOffset = 10;
 
 // ---- Game.dat
 inline constexpr uint8_t kGameDatEndMarkers[2] = {0xC2, 0xC3};

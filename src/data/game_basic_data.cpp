@@ -37,10 +37,9 @@ namespace {
 // The header of Game.dat: seeds at 0, 8 and 6, the UTF-8 marker at 9; the
 // records start at 10.
 constexpr size_t kHeaderLength = 10;
-constexpr size_t kPlainLetterOffsets[5] = {1, 4, 5, 7, 8};
 
 template <class T>
-void growTo(std::vector<T>& list, int32_t count) {
+void growBasicList(std::vector<T>& list, int32_t count) {
   if (list.size() < static_cast<size_t>(count)) list.resize(static_cast<size_t>(count));
 }
 
@@ -49,7 +48,7 @@ void growTo(std::vector<T>& list, int32_t count) {
 bool readSettings(DataFileBuffer& in, GameBasicData& data, bool showMessages, bool& endMarkerFound) {
   int32_t byteCount = in.readInt32();
   if (!in.expect(byteCount, 1)) return false;
-  growTo(data.byteSettings, byteCount);
+  growBasicList(data.byteSettings, byteCount);
   for (int32_t i = 0; i < byteCount; ++i) data.byteSettings[static_cast<size_t>(i)] = in.readSignedByte();
 
   // The code page comes before the strings, so the file's own strings are
@@ -65,7 +64,7 @@ bool readSettings(DataFileBuffer& in, GameBasicData& data, bool showMessages, bo
 
   int32_t stringCount = in.readInt32();
   if (!in.expect(stringCount, 4)) return false;
-  growTo(data.stringSettings, stringCount);
+  growBasicList(data.stringSettings, stringCount);
   for (int32_t i = 0; i < stringCount && !in.overrun; ++i) data.stringSettings[static_cast<size_t>(i)] = in.readString();
 
   int32_t endMarkerOffset = in.readInt32();
@@ -75,7 +74,7 @@ bool readSettings(DataFileBuffer& in, GameBasicData& data, bool showMessages, bo
 
   int32_t shortCount = in.readInt32();
   if (!in.expect(shortCount, 2)) return false;
-  growTo(data.shortSettings, shortCount);
+  growBasicList(data.shortSettings, shortCount);
   for (int32_t i = 0; i < shortCount; ++i) data.shortSettings[static_cast<size_t>(i)] = in.readInt16();
 
   if (showMessages && data.editorVersion() > format::kProgramEditorVersion) showGameDatNewerEditor(data.editorVersion());
@@ -98,7 +97,7 @@ bool readSettings(DataFileBuffer& in, GameBasicData& data, bool showMessages, bo
     if (offset >= in.size()) return false;
     spread[static_cast<size_t>(i)] = static_cast<char>(in.bytes[offset]);
   }
-  growTo(data.stringSettings, gameSetting::spreadText + 1);
+  growBasicList(data.stringSettings, gameSetting::spreadText + 1);
   data.stringSettings[gameSetting::spreadText] = std::move(spread);
 
   if (endMarkerOffset < 0 || static_cast<size_t>(endMarkerOffset) >= in.size()) return false;
@@ -126,7 +125,7 @@ void clampSettings(GameBasicData& data) {
 
 // Its seeds lie at bytes 0, 8 and 6.
 DataFileScrambling basicDataScrambling(const DataFileBuffer& head) {
-  return scramblingUnlessPlain(head, kPlainLetterOffsets, format::kKindMap, kHeaderLength, 0, 8, 6);
+  return scramblingUnlessPlain(head, format::kPlainLetterOffsets, format::kKindMap, kHeaderLength, 0, 8, 6);
 }
 
 }  // namespace

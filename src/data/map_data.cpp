@@ -29,10 +29,10 @@ namespace {
 // Map file header: seeds at 0, 3 and 9, check bytes at 2, 6 and 8, the
 // plain letters at 10 to 14, the UTF-8 marker at 16; scrambling starts at
 // 20 and the version byte sits at 24.
-constexpr size_t kPlainLetterOffsets[5] = {10, 11, 12, 13, 14};
+constexpr size_t kMapPlainLetterOffsets[5] = {10, 11, 12, 13, 14};
 constexpr size_t kScrambleStart = 20;
-constexpr size_t kVersionOffset = 24;
-constexpr size_t kUtf8Offset = 16;
+constexpr size_t kMapVersionOffset = 24;
+constexpr size_t kMapUtf8Offset = 16;
 
 // Fewest bytes of an event (markers, fixed fields, empty name and list) and
 // of a page (with an empty route and one command of no arguments).
@@ -152,7 +152,7 @@ bool readEventPage(DataFileBuffer& in, EventPage& page) {
 namespace {
 
 DataFileScrambling mapScrambling(const DataFileBuffer& head) {
-  return scramblingUnlessPlain(head, kPlainLetterOffsets, format::kKindMap, kScrambleStart);
+  return scramblingUnlessPlain(head, kMapPlainLetterOffsets, format::kKindMap, kScrambleStart);
 }
 
 }  // namespace
@@ -168,13 +168,13 @@ bool loadMap(MapData& map, const std::string& fileName) {
   }
   DataFileRelease release(in);
   resetMap(map);
-  in.utf8 = in.byteAt(kUtf8Offset) == format::kUtf8Marker;
-  uint8_t version = in.byteAt(kVersionOffset);
-  if (in.size() <= kVersionOffset || (version != format::kMapVersions[0] && version != format::kMapVersions[1])) {
+  in.utf8 = in.byteAt(kMapUtf8Offset) == format::kUtf8Marker;
+  uint8_t version = in.byteAt(kMapVersionOffset);
+  if (in.size() <= kMapVersionOffset || (version != format::kMapVersions[0] && version != format::kMapVersions[1])) {
     showMapDamaged(fileName);
     return false;
   }
-  in.position = kVersionOffset + 1;
+  in.position = kMapVersionOffset + 1;
 
   MapData work;
   if (!readMapBody(in, work)) {

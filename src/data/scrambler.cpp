@@ -22,7 +22,7 @@
 
 namespace {
 
-DataFileExitHook exitHook = nullptr;
+DataFileExitHook dataFileExitHook = nullptr;
 
 // Moves a damaged file out of the way so the next start does not trip over
 // it again. Gives up after a bounded number of names: the file may lie in
@@ -585,15 +585,15 @@ thread_local UnscrambledRange lastUnscrambled;
 void reportDamaged(const std::string& fileName) {
   renameBrokenFile(fileName);
   reportError(true, dataMessageFileTampered(fileName), "", "");
-  if (exitHook)
-    exitHook(1);
+  if (dataFileExitHook)
+    dataFileExitHook(1);
   else
     std::exit(1);
 }
 
 }  // namespace
 
-void setDataFileExitHook(DataFileExitHook hook) { exitHook = hook; }
+void setDataFileExitHook(DataFileExitHook hook) { dataFileExitHook = hook; }
 
 void forgetUnscrambledRange() { lastUnscrambled = UnscrambledRange{}; }
 

@@ -22,15 +22,11 @@ void initTileSetList(std::vector<TileSet>& list) { list.assign(1, TileSet{}); }
 namespace {
 
 // TileSetData.dat header: seeds at 0, 3 and 9, check bytes at 2, 6 and 8,
-// the plain letters at 1, 4, 5, 7 and 8, the UTF-8 marker at 6; the version
-// byte at 10 starts the scrambled range.
-constexpr size_t kPlainLetterOffsets[5] = {1, 4, 5, 7, 8};
-constexpr size_t kVersionOffset = 10;
-constexpr size_t kUtf8Offset = 6;
+// the rest of the head as format_constants.h gives it.
 
 // Fewest bytes of a record: nine empty strings, the marker, two empty lists
 // and the skipped byte.
-constexpr int64_t kMinRecordBytes = 9 * 4 + 1 + 4 + 1 + 4;
+constexpr int64_t kMinTileSetBytes = 9 * 4 + 1 + 4 + 1 + 4;
 
 // Older files lack the slots that later versions added at `index`. A list
 // too short to reach it is first filled up to it with zeros.
@@ -82,7 +78,7 @@ bool readTileSet(DataFileBuffer& in, TileSet& tileSet) {
 namespace {
 
 DataFileScrambling tileSetScrambling(const DataFileBuffer& head) {
-  return scramblingUnlessPlain(head, kPlainLetterOffsets, format::kKindMap, kVersionOffset);
+  return scramblingUnlessPlain(head, format::kPlainLetterOffsets, format::kKindMap, format::kVersionOffset);
 }
 
 }  // namespace
@@ -92,18 +88,18 @@ int loadTileSets(std::vector<TileSet>& list) {
   DataFileBuffer& in = dataFileBuffer;
   if (!loadScrambledDataFile(path, in, tileSetScrambling)) return 0;
   DataFileRelease release(in);
-  in.utf8 = in.byteAt(kUtf8Offset) == format::kUtf8Marker;
+  in.utf8 = in.byteAt(format::kUtf8Offset) == format::kUtf8Marker;
 
   const uint8_t* versions = format::kTileSetVersions;
-  const uint8_t* found = std::find(versions, versions + 4, in.byteAt(kVersionOffset));
-  if (in.size() <= kVersionOffset || found == versions + 4) return 0;
+  const uint8_t* found = std::find(versions, versions + 4, in.byteAt(format::kVersionOffset));
+  if (in.size() <= format::kVersionOffset || found == versions + 4) return 0;
   tileSetFileVersion = static_cast<int>(found - versions) + 1;
-  in.position = kVersionOffset + 1;
+  in.position = format::kVersionOffset + 1;
 
   // Read aside first: a damaged file leaves the list as it was.
   int32_t count = in.readInt32();
   std::vector<TileSet> read;
-  bool intact = in.expect(count, kMinRecordBytes);
+  bool intact = in.expect(count, kMinTileSetBytes);
   if (intact) {
     // readTileSet replaces every field of a record, so nothing of the old
     // list needs to be kept; records are added as they are read.
@@ -122,7 +118,7 @@ int loadTileSets(std::vector<TileSet>& list) {
   HeaderBytes seeds = headerBytes(in, 0, 3, 9);
   if (seeds.anyNonZero()) {
     HeaderBytes checks = headerBytes(in, 2, 6, 8);
-    if (!scrambleDataFile(in.bytes, kVersionOffset, in.position, 0, seeds.values, 3, checks.values, path)) return 0;
+    if (!scrambleDataFile(in.bytes, format::kVersionOffset, in.position, 0, seeds.values, 3, checks.values, path)) return 0;
   }
   return 1;
 }

@@ -6,7 +6,7 @@ namespace {
 
 constexpr int32_t kMarginLayoutVersion = 230;
 
-int32_t scaleOrOne(int32_t scale) { return scale > 0 ? scale : 1; }
+int32_t usableScale(int32_t scale) { return scale > 0 ? scale : 1; }
 
 }  // namespace
 
@@ -34,8 +34,8 @@ ChoiceRect choiceWindowRect(const ChoiceGeometry& g) {
 
 ChoiceRect choiceCursorRect(const ChoiceGeometry& g, int32_t lineTop, int32_t lineHeight) {
   if (g.version >= kMarginLayoutVersion) {
-    const int32_t p = std::min(g.marginX, 4) / scaleOrOne(g.scale);
-    const int32_t e = 3 / scaleOrOne(g.scale);
+    const int32_t p = std::min(g.marginX, 4) / usableScale(g.scale);
+    const int32_t e = 3 / usableScale(g.scale);
     const int32_t top = g.boxY + g.marginY + lineTop;
     return {g.boxX - p, top - e, g.boxX + p + g.boxWidth, top + lineHeight + e};
   }

@@ -152,7 +152,7 @@ void cellSize(const std::vector<int32_t>& cells, int32_t rows, int32_t& width, i
   height = rows > 0 ? h / rows : 0;
 }
 
-void drawCursor(const ChoiceWindow& window) {
+void drawChoiceCursor(const ChoiceWindow& window) {
   ChoiceRect rect;
   if (!choiceRowRect(window, window.cursorRow, rect)) return;
   const int32_t frames = std::max(1, window.cursorFrameCount);
@@ -291,7 +291,7 @@ void drawChoiceWindow(ChoiceWindow& window) {
                   choiceWindowRect(choiceGeometry(window)), screenScale);
   }
   if ((!window.windowSkinShown || window.windowAlpha == 255) && window.cursorRow >= 0 && window.cursorSkinLoaded)
-    drawCursor(window);
+    drawChoiceCursor(window);
   kitSetBlendMode(0, 255);
   if (window.openDelay <= 0) drawText(window.choiceRenderer, true, 0, 1.0, 1.0);
 }

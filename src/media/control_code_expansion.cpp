@@ -26,7 +26,7 @@ PictureTextSource pictureTextSource = nullptr;
 using namespace storageLocation;
 
 constexpr int32_t kFaceNumberLocation = kSystemVariableFirst;
-constexpr size_t kNotFound = std::string_view::npos;
+constexpr size_t kNoMatch = std::string_view::npos;
 
 // Location codes are 32-bit game arithmetic: an argument far out of range
 // wraps into some other code rather than overflowing.
@@ -41,11 +41,11 @@ struct Expansion {
   int passCount = 1;
 };
 
-void report(const char16_t* key, std::string line2, std::string line3) {
+void reportExpansion(const char16_t* key, std::string line2, std::string line3) {
   reportError(true, translateUtf8(key), std::move(line2), std::move(line3));
 }
 
-void reportMissingBracket(const char16_t* key) { report(key, formatProcessingLocation(), {}); }
+void reportMissingBracket(const char16_t* key) { reportExpansion(key, formatProcessingLocation(), {}); }
 
 const char16_t* missingBracketKey(int32_t kind) {
   switch (kind) {
@@ -139,18 +139,18 @@ int32_t displayArgument(const DisplayRule& rule, int32_t n) {
   switch (rule.code) {
     case kCodeColor:
       if (n > 9999) {
-        report(u"エラー：\\cの[]内は9999以下までしか受け付けません",
+        reportExpansion(u"エラー：\\cの[]内は9999以下までしか受け付けません",
                formatMessage(translateUtf8(u"指定色 > %d"), n), formatProcessingLocation());
         return 9999;
       }
       return std::max(n, 0);
     case kCodeFontSlot:
       // Stored as a single byte: only a valid slot may reach the block.
-      if (n < 0 || n > 3) report(u"エラー：\\fontの[ ]内の値が0～3の範囲を超えています", {}, {});
+      if (n < 0 || n > 3) reportExpansion(u"エラー：\\fontの[ ]内の値が0～3の範囲を超えています", {}, {});
       return std::clamp(n, 0, 3);
     case kCodeLetterSpacing:
       if ((n < -100 || n > 100) && testPlay)
-        report(u"エラー：\\-の数値が-100～100の範囲を超えています", intToText(n), formatProcessingLocation());
+        reportExpansion(u"エラー：\\-の数値が-100～100の範囲を超えています", intToText(n), formatProcessingLocation());
       return std::clamp(n, -100, 100);
     case kCodeSpeed:
       // 0 and below mean "as fast as the block can say".
@@ -176,7 +176,7 @@ struct Argument {
 Argument readArgument(const std::string& text, size_t at, std::string_view spelling, int32_t kind) {
   const int32_t n = leadingNumberAt(text, at + spelling.size());
   const size_t close = findByteSkippingBlocks(text, ']', at);
-  if (close == kNotFound) {
+  if (close == kNoMatch) {
     reportMissingBracket(missingBracketKey(kind));
     return {n, at + 2};
   }
@@ -226,16 +226,16 @@ void expandDatabaseCode(Expansion& e, size_t at, int32_t kind) {
                        : kind == kCodeChangeableDatabase ? kChangeableDatabaseBase
                                                          : kSystemDatabaseBase;
   const size_t colon1 = findByteSkippingBlocks(text, ':', at);
-  const size_t colon2 = colon1 == kNotFound ? kNotFound : findByteSkippingBlocks(text, ':', colon1 + 1);
-  const size_t searchFrom = colon2 != kNotFound ? colon2 + 1 : colon1 != kNotFound ? colon1 + 1 : open;
+  const size_t colon2 = colon1 == kNoMatch ? kNoMatch : findByteSkippingBlocks(text, ':', colon1 + 1);
+  const size_t searchFrom = colon2 != kNoMatch ? colon2 + 1 : colon1 != kNoMatch ? colon1 + 1 : open;
   const size_t close = findByteSkippingBlocks(text, ']', searchFrom);
-  if (close == kNotFound) {
+  if (close == kNoMatch) {
     reportMissingBracket(u"エラー：\\?dbの「]」が見つかりません");
     return;
   }
   const int32_t type = leadingNumberAt(text, open);
   std::string inserted;
-  if (colon2 != kNotFound) {
+  if (colon2 != kNoMatch) {
     const int32_t data = leadingNumberAt(text, colon1 + 1);
     const int32_t field = leadingNumberAt(text, colon2 + 1);
     const int32_t code = locationCode(base + int64_t{type} * 1000000 + int64_t{data} * 100 + field);
@@ -245,7 +245,7 @@ void expandDatabaseCode(Expansion& e, size_t at, int32_t kind) {
     } else {
       e.passCount = 2;
     }
-  } else if (colon1 != kNotFound) {
+  } else if (colon1 != kNoMatch) {
     inserted = getDatabaseDataName(database, type, leadingNumberAt(text, colon1 + 1), 0);
     e.passCount = 2;
   } else {
@@ -309,7 +309,7 @@ void takeFaceNumberLine(std::string& text) {
     // over from the next line.
     face = leadingNumberAt(std::string_view(text).substr(0, lineFeed), 1);
   } else {
-    report(u"＠後に数字だけでなく、文字が入っている可能性があります", {}, {});
+    reportExpansion(u"＠後に数字だけでなく、文字が入っている可能性があります", {}, {});
   }
   variableStore.writeLocationInt(kFaceNumberLocation, face);
   text.erase(0, lineFeed + 1);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kTextSmoothingSetting = 14;
+constexpr int kSmoothingSettingIndex = 14;
 
 struct FaceChain {
   std::vector<std::string_view> faces;
@@ -78,7 +78,7 @@ void selectDefaultFont() {
   forgetReportedCauses();
 
   fontCache.sizeFactor = 100;
-  switch (gameBasicData.byteAt(kTextSmoothingSetting)) {
+  switch (gameBasicData.byteAt(kSmoothingSettingIndex)) {
     case 0:
       fontCache.plainFontType = 34;
       fontCache.edgedFontType = 35;

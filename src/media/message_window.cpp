@@ -31,7 +31,7 @@ void releaseCursor(MessageWindow& window) {
 
 // Drawing pixels of the text's top-left corner; -1 in the system variables
 // asks for the default place near the bottom of the screen.
-void placeText(MessageWindow& window) {
+void placeMessageText(MessageWindow& window) {
   const int32_t x = systemState.systemValue1 == -1 ? (screenWidth / 2) / 20 : systemState.systemValue1 * screenScale;
   const int32_t y = systemState.systemValue2 == -1 ? static_cast<int32_t>(screenHeight * 9.5 / 15)
                                                     : systemState.systemValue2 * screenScale;
@@ -53,10 +53,10 @@ void startMessage(MessageWindow& window) {
   r.shownText = screenState.messageText;
   window.openDelay = systemState.systemValue10;
   drawText(r, false, 0, 1.0, 1.0);
-  placeText(window);
+  placeMessageText(window);
 }
 
-void drawCursor(const MessageWindow& window) {
+void drawMessageCursor(const MessageWindow& window) {
   if (gameIniSettings.softModeFlag == 1)
     kitSetBlendMode(1, 254);
   else
@@ -135,7 +135,7 @@ void updateMessageWindow(MessageWindow& window) {
   window.cursorTick = nextCursorTick(window.cursorTick, window.cursorFrameCount);
 
   if (window.openDelay > 0) {
-    if (--window.openDelay == 0) placeText(window);
+    if (--window.openDelay == 0) placeMessageText(window);
     return;
   }
   advanceTypewriter(r);
@@ -174,7 +174,7 @@ void updateMessageWindow(MessageWindow& window) {
 }
 
 void drawMessageCursor(MessageWindow& window) {
-  if (window.cursorImageLoaded && window.cursorShown && window.cursorImage != -1) drawCursor(window);
+  if (window.cursorImageLoaded && window.cursorShown && window.cursorImage != -1) drawMessageCursor(window);
   if (window.openDelay <= 0) {
     kitSetBlendMode(0, 255);
     drawText(window.messageRenderer, true, 0, 1.0, 1.0);

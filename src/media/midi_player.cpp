@@ -27,23 +27,23 @@ struct PlayerState {
   MidiRequest request;
 };
 
-PlayerState& state() {
+PlayerState& playerState() {
   static PlayerState s;
   return s;
 }
 
 void retire(Song song) {
-  if (song) state().retired.push_back(std::move(song));
+  if (song) playerState().retired.push_back(std::move(song));
 }
 
 void post() {
-  PlayerState& s = state();
+  PlayerState& s = playerState();
   if (s.sequencer) s.sequencer->post(s.request);
   std::erase_if(s.retired, [](const Song& song) { return song.use_count() == 1; });
 }
 
 void play(int32_t, int32_t listNumber, int32_t startMs, int32_t, int32_t key) {
-  PlayerState& s = state();
+  PlayerState& s = playerState();
   const auto it = s.list.find(listNumber);
   retire(s.request.song);
   s.request.song = it == s.list.end() ? nullptr : it->second;
@@ -56,31 +56,31 @@ void play(int32_t, int32_t listNumber, int32_t startMs, int32_t, int32_t key) {
 }
 
 void stop(int32_t) {
-  state().request.playing = false;
-  state().request.paused = false;
+  playerState().request.playing = false;
+  playerState().request.paused = false;
   post();
 }
 
 void pause() {
-  state().request.paused = true;
+  playerState().request.paused = true;
   post();
 }
 
 void restart() {
-  state().request.paused = false;
+  playerState().request.paused = false;
   post();
 }
 
 void setMasterTempo(float rate) {
   // A tempo that cannot be played keeps the file's own.
-  state().request.tempo = std::isfinite(rate) && rate > 0 ? std::clamp(rate, 0.01f, 100.0f) : 1.0f;
+  playerState().request.tempo = std::isfinite(rate) && rate > 0 ? std::clamp(rate, 0.01f, 100.0f) : 1.0f;
   post();
 }
 
 void setMasterVolume(int32_t level) {
   // Squared, so that the steps of a fade are even to the ear near silence.
   const float linear = static_cast<float>(std::clamp(level, -127, 0) + 127) / 127.0f;
-  state().request.gain = linear * linear;
+  playerState().request.gain = linear * linear;
   post();
 }
 
@@ -93,13 +93,13 @@ void addListFromMemory(const void* bytes, int32_t size, int32_t, int32_t listNum
                 formatMessage(translateUtf8(u"MIDIファイル（リスト番号 %d）を読めません: %s"), listNumber, error), "");
     return;
   }
-  Song& slot = state().list[listNumber];
+  Song& slot = playerState().list[listNumber];
   retire(std::move(slot));
   slot = std::move(song);
 }
 
 void deleteListItem(int32_t listNumber) {
-  PlayerState& s = state();
+  PlayerState& s = playerState();
   const auto it = s.list.find(listNumber);
   if (it == s.list.end()) return;
   retire(std::move(it->second));
@@ -107,12 +107,12 @@ void deleteListItem(int32_t listNumber) {
 }
 
 void clearList() {
-  PlayerState& s = state();
+  PlayerState& s = playerState();
   for (auto& entry : s.list) retire(std::move(entry.second));
   s.list.clear();
 }
 
-void putInt32(void* record, int32_t size, int32_t offset, int64_t value) {
+void putRecordInt32(void* record, int32_t size, int32_t offset, int64_t value) {
   if (!record || size <= 0) return;
   std::memset(record, 0, static_cast<size_t>(size));
   if (size < offset + 4) return;
@@ -121,18 +121,18 @@ void putInt32(void* record, int32_t size, int32_t offset, int64_t value) {
 }
 
 void getPlayerStatus(void* record, int32_t size) {
-  const PlayerState& s = state();
+  const PlayerState& s = playerState();
   int64_t us = 0;
   // Until the mixer takes a new play, the song stands where it will start.
   if (s.sequencer)
     us = s.sequencer->takenSerial() == s.request.playSerial ? s.sequencer->positionUs() : s.request.startUs;
-  putInt32(record, size, 8, us / 1000);
+  putRecordInt32(record, size, 8, us / 1000);
 }
 
 void getSmfInformation(void* record, int32_t size, int32_t listNumber) {
-  const PlayerState& s = state();
+  const PlayerState& s = playerState();
   const auto it = s.list.find(listNumber);
-  putInt32(record, size, 4, it == s.list.end() ? 0 : it->second->lengthUs / 1000);
+  putRecordInt32(record, size, 4, it == s.list.end() ? 0 : it->second->lengthUs / 1000);
 }
 
 }  // namespace
@@ -144,10 +144,10 @@ MidiPlayer& getMidiPlayer() {
 
 void clearMidiList() { callMidi(getMidiPlayer().clearList); }
 
-bool midiPlayerReady() { return state().sequencer != nullptr; }
+bool midiPlayerReady() { return playerState().sequencer != nullptr; }
 
 bool openMidiPlayer(const std::string& soundFontPath, std::string& error) {
-  PlayerState& s = state();
+  PlayerState& s = playerState();
   if (s.sequencer) return true;
   std::unique_ptr<KitSynth> synth = KitSynth::open(soundFontPath, mixerRate(), error);
   if (!synth) return false;
@@ -165,7 +165,7 @@ bool openMidiPlayer(const std::string& soundFontPath, std::string& error) {
 }
 
 void closeMidiPlayer() {
-  PlayerState& s = state();
+  PlayerState& s = playerState();
   if (!s.sequencer) return;
   clearList();
   retire(std::move(s.request.song));

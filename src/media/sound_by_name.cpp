@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/number_helpers.h"
 #include "core/globals.h"
 #include "data/database_access.h"
 #include "data/database_model.h"
@@ -16,10 +17,6 @@
 #include "state/system_state.h"
 
 namespace {
-
-int32_t percentOf(int32_t value, int32_t percent) {
-  return static_cast<int32_t>(static_cast<uint32_t>(int64_t{value} * percent / 100));
-}
 
 // As C's atoi: blanks, a sign, digits; anything else ends it. Saturates.
 int32_t leadingInt(const std::string& text) {
@@ -42,7 +39,7 @@ bool updatePlayingBgm(int32_t fade, int32_t volume, int32_t tempo, int32_t start
   if (!((m.bgmIsMidi && s.bgmFile == name) || (!m.bgmIsMidi && h != 0 && h == m.bgmHandle))) return false;
   m.bgmFadeInFrom = m.bgmFadeOutFrom = m.bgmVolume;
   m.bgmFadeLeft = m.bgmFadeTotal = inPlaceFadeFrames(fade);
-  m.bgmVolume = percentOf(volume, s.bgmVolume);
+  m.bgmVolume = wrappingPercentOf(volume, s.bgmVolume);
   m.bgmTempo = tempo;
   screenState.soundValues[0] = volume;
   if (m.bgmIsMidi) {
@@ -70,7 +67,7 @@ bool updatePlayingBgs(int32_t fade, int32_t volume, int32_t tempo, int32_t h) {
   if (h != m.bgsHandle) return false;
   m.bgsFadeInFrom = m.bgsFadeOutFrom = m.bgsVolume;
   m.bgsFadeLeft = m.bgsFadeTotal = inPlaceFadeFrames(fade);
-  m.bgsVolume = percentOf(volume, s.bgsVolume);
+  m.bgsVolume = wrappingPercentOf(volume, s.bgsVolume);
   m.bgsTempo = tempo;
   screenState.soundValues[1] = volume;
   if (h != 0) kitSetSoundFrequency(soundFrequency(h, tempo), h);

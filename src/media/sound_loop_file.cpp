@@ -29,7 +29,7 @@ std::u16string decodeLoopText(const std::vector<uint8_t>& b) {
   return text;
 }
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isDigit16(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 bool startsAt(const std::u16string& text, size_t at, std::u16string_view word) {
   return text.compare(at, word.size(), word) == 0;
@@ -41,10 +41,10 @@ bool valueAfterEquals(const std::u16string& text, size_t from, int32_t& value, s
   const size_t equals = text.find(u'=', from);
   if (equals == std::u16string::npos) return false;
   size_t at = equals + 1;
-  while (at < text.size() && !isDigit(text[at])) ++at;
+  while (at < text.size() && !isDigit16(text[at])) ++at;
   if (at == text.size()) return false;
   int64_t v = 0;
-  for (; at < text.size() && isDigit(text[at]); ++at) v = std::min<int64_t>(INT32_MAX, v * 10 + (text[at] - u'0'));
+  for (; at < text.size() && isDigit16(text[at]); ++at) v = std::min<int64_t>(INT32_MAX, v * 10 + (text[at] - u'0'));
   value = static_cast<int32_t>(v);
   next = at;
   return true;

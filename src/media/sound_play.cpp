@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/number_helpers.h"
 #include "core/error_report.h"
 #include "data/database_access.h"
 #include "data/database_model.h"
@@ -22,11 +23,6 @@ namespace {
 
 int32_t field(int kind, int32_t item, int f) { return getDatabaseInt(systemDatabase, kind + 1, item, f); }
 int32_t orHundred(int32_t value) { return value == 0 ? 100 : value; }
-// v x percent / 100 in 32-bit game arithmetic, which wraps.
-int32_t percentOf(int32_t value, int32_t percent) {
-  return static_cast<int32_t>(static_cast<uint32_t>(int64_t{value} * percent / 100));
-}
-
 // The loop start of an item's sound: the item's own (ms), else the file's
 // tag (samples), else the beginning.
 void applyLoopStart(int kind, int32_t item, int32_t handle) {
@@ -101,7 +97,7 @@ void playBgm(int32_t item, int32_t fade, int32_t startMs) {
     m.bgmTempo = orHundred(field(kSoundBgm, item, 2));
     callMidi(midi.setMasterTempo, static_cast<float>(m.bgmTempo * 0.01));
     const int32_t volume = orHundred(field(kSoundBgm, item, 1));
-    m.bgmVolume = percentOf(volume, s.bgmVolume);
+    m.bgmVolume = wrappingPercentOf(volume, s.bgmVolume);
     screenState.soundValues[0] = volume;
     m.bgmFadeInFrom = 0;
     m.bgmFadeLeft = m.bgmFadeTotal = frames;
@@ -149,7 +145,7 @@ void playBgm(int32_t item, int32_t fade, int32_t startMs) {
   const int32_t volume = orHundred(field(kSoundBgm, item, 1));
   m.bgmHandle = h;
   m.bgmFadeOutFrom = m.bgmVolume;
-  m.bgmVolume = percentOf(volume, s.bgmVolume);
+  m.bgmVolume = wrappingPercentOf(volume, s.bgmVolume);
   screenState.soundValues[0] = volume;
   m.bgmFadeInFrom = 0;
   m.bgmFadeLeft = m.bgmFadeTotal = frames;
@@ -238,7 +234,7 @@ void playBgs(int32_t item, int32_t fade, int32_t startMs) {
   m.bgsHandle = h;
   m.bgsFadeOutFrom = m.bgsVolume;
   m.bgsFadeInFrom = 0;
-  m.bgsVolume = std::max(1, percentOf(orHundred(volume), s.bgsVolume));
+  m.bgsVolume = std::max(1, wrappingPercentOf(orHundred(volume), s.bgsVolume));
   m.bgsFadeLeft = m.bgsFadeTotal = frames;
   screenState.soundValues[1] = orHundred(volume);
   applyLoopStart(kSoundBgs, item, h);
@@ -276,7 +272,7 @@ void playSe(int32_t item, int32_t delay, int32_t group) {
   if (h == -1) return;
   m.playingSe.add(h, delay, group);
   const int32_t volume = field(kSoundSe, item, 1);
-  kitSetSoundVolume(soundLevel(volume != 0 ? std::max(1, percentOf(volume, master)) : master), h);
+  kitSetSoundVolume(soundLevel(volume != 0 ? std::max(1, wrappingPercentOf(volume, master)) : master), h);
   kitSetSoundFrequency(soundFrequency(listed, field(kSoundSe, item, 2)), h);
 }
 

@@ -1,5 +1,6 @@
 #include "media/sound_variables.h"
 
+#include "core/number_helpers.h"
 #include "media/midi_player.h"
 #include "media/sound_manager.h"
 #include "media/sound_play.h"
@@ -8,10 +9,6 @@
 #include "state/system_state.h"
 
 namespace {
-
-int32_t percentOf(int32_t value, int32_t percent) {
-  return static_cast<int32_t>(static_cast<uint32_t>(int64_t{value} * percent / 100));
-}
 
 struct Fade {
   int32_t& left;
@@ -33,7 +30,7 @@ void setPlayingSoundVolume(int kind, int32_t percent) {
   Fade f = fadeOf(kind);
   if (f.left < 0) f.left = f.total = 3;
   f.fadeInFrom = f.volume;
-  f.volume = percentOf(percent, kind == kSoundBgm ? systemState.bgmVolume : systemState.bgsVolume);
+  f.volume = wrappingPercentOf(percent, kind == kSoundBgm ? systemState.bgmVolume : systemState.bgsVolume);
 }
 
 void setMasterSoundVolume(int kind, int32_t percent) {
@@ -43,7 +40,7 @@ void setMasterSoundVolume(int kind, int32_t percent) {
     f.total = 1;
     f.left = 0;
   }
-  f.volume = percentOf(percent, screenState.soundValues[static_cast<size_t>(kind)]);
+  f.volume = wrappingPercentOf(percent, screenState.soundValues[static_cast<size_t>(kind)]);
 }
 
 int32_t playingSoundTempo(int kind) {

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cmath>
 
+#include "core/number_helpers.h"
+#include "core/number_helpers.h"
 #include "core/embedded_blocks.h"
 #include "core/screen_geometry.h"
 #include "data/database_access.h"
@@ -26,14 +28,6 @@ namespace {
 constexpr int kDrawFilterSetting = 18;
 constexpr int32_t kRubyColourIndex = 13;
 
-int32_t clampToInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
-int toInt(double value) {
-  if (!(value > INT_MIN)) return INT_MIN;
-  if (value >= INT_MAX) return INT_MAX;
-  return static_cast<int>(value);
-}
-
 // The size each kind's block is made with; a block of another size carries
 // no value its code could have written, and is stepped over unread.
 size_t madeBlockSize(uint8_t kind) {
@@ -47,7 +41,7 @@ size_t madeBlockSize(uint8_t kind) {
 
 // Pen values of blocks are drawing pixels at full resolution.
 int32_t penUnits(const TextPass& pass, int32_t value) {
-  return clampToInt(int64_t{value} * 100 / pass.sizeFactor);
+  return saturateToInt32(int64_t{value} * 100 / pass.sizeFactor);
 }
 
 // Bytes of the character or block at `at`: blocks inside the text that
@@ -112,13 +106,13 @@ void rubyGroup(TextPass& pass) {
     if (n == 1 && text[at] == ',') break;
     const std::string_view glyph = text[at] == '\0' ? std::string_view("\\") : text.substr(at, n);
     if (pass.drawing) {
-      const int32_t dy = clampToInt(int64_t{r.penY} + (int64_t{pass.lineMax} - r.fontSize) * pass.u / 2);
+      const int32_t dy = saturateToInt32(int64_t{r.penY} + (int64_t{pass.lineMax} - r.fontSize) * pass.u / 2);
       drawGlyphAt(pass, glyph, font, r.penX, dy, paletteColor(r, r.colourIndex));
     }
     const int64_t columns = std::min<int64_t>(static_cast<int64_t>(n), 2);
     const int64_t advance = textKit.textWidth(glyph, font) - (columns * r.unit * pass.letterSpacingSetting) / 4 -
                             (int64_t{r.unit} * pass.letterSpacing) / 2;
-    if (advance >= 0) r.penX = clampToInt(r.penX + advance);
+    if (advance >= 0) r.penX = saturateToInt32(r.penX + advance);
   }
 
   if (!cut) {
@@ -131,11 +125,11 @@ void rubyGroup(TextPass& pass) {
     r.colourIndex = kRubyColourIndex;
     const int64_t rubyWidth = textKit.textWidth(ruby, rubyFont);
     const int64_t baseWidth = int64_t{r.penX} - x0;
-    const int32_t y = clampToInt(int64_t{r.penY} - int64_t{r.unit} * r.fontSize / 2 - baseSize + pass.lineMax);
+    const int32_t y = saturateToInt32(int64_t{r.penY} - int64_t{r.unit} * r.fontSize / 2 - baseSize + pass.lineMax);
     if (pass.drawing && !ruby.empty()) {
       const uint32_t colour = paletteColor(r, r.colourIndex);
       if (rubyWidth > baseWidth) {
-        drawGlyphAt(pass, ruby, rubyFont, clampToInt((int64_t{r.penX} + x0) / 2 - rubyWidth / 2), y, colour);
+        drawGlyphAt(pass, ruby, rubyFont, saturateToInt32((int64_t{r.penX} + x0) / 2 - rubyWidth / 2), y, colour);
       } else {
         // Spread evenly: character i over the i-th of m equal parts of the base.
         const auto m = static_cast<int64_t>(characters.size());
@@ -144,12 +138,12 @@ void rubyGroup(TextPass& pass) {
           const std::string_view glyph = std::string_view(ruby).substr(offset, length);
           const int64_t width = textKit.textWidth(glyph, rubyFont);
           const int64_t x = x0 + i * baseWidth / m + (baseWidth / m - width) / 2;
-          drawGlyphAt(pass, glyph, rubyFont, clampToInt(x), y, colour);
+          drawGlyphAt(pass, glyph, rubyFont, saturateToInt32(x), y, colour);
         }
       }
     }
     if (current) {
-      r.extraBytes = clampToInt(int64_t{r.extraBytes} + static_cast<int64_t>(ruby.size()) + 1);
+      r.extraBytes = saturateToInt32(int64_t{r.extraBytes} + static_cast<int64_t>(ruby.size()) + 1);
     } else {
       if (pass.drawing) r.progress = std::max(r.progress, static_cast<double>(r.bytePos - baseBytes));
       r.extraBytes -= baseBytes;
@@ -179,16 +173,16 @@ void drawPlacedGraph(const TextPass& pass, int32_t graph, int32_t w, int32_t h) 
   const bool half = pass.sizeFactor == 200;
   if (pass.angle == 0.0) {
     if (!half) {
-      const int x1 = toInt(std::trunc(penX * pass.sx) + ax + r.originX);
-      const int y1 = toInt(std::trunc((penY + lineMax - h) * pass.sy) + r.originY);
-      const int x2 = toInt(std::trunc((penX + unit * w / 2) * pass.sx) + ax + r.originX);
-      const int y2 = toInt(((unit - 2) * h / 2 + penY + lineMax) * pass.sy + r.originY);
+      const int x1 = saturateDoubleToInt(std::trunc(penX * pass.sx) + ax + r.originX);
+      const int y1 = saturateDoubleToInt(std::trunc((penY + lineMax - h) * pass.sy) + r.originY);
+      const int x2 = saturateDoubleToInt(std::trunc((penX + unit * w / 2) * pass.sx) + ax + r.originX);
+      const int y2 = saturateDoubleToInt(((unit - 2) * h / 2 + penY + lineMax) * pass.sy + r.originY);
       textKit.drawGraphStretched(x1, y1, x2, y2, graph);
     } else {
-      const int x1 = toInt(penX * pass.sx + ax + r.originX);
-      const int y1 = toInt((((lineMax - 2 * h / u) * u) / 2 + penY) * pass.sy + r.originY);
-      const int x2 = toInt((penX + w * u / scale) * pass.sx + ax + r.originX);
-      const int y2 = toInt((u * lineMax / 2 + penY) * pass.sy + r.originY);
+      const int x1 = saturateDoubleToInt(penX * pass.sx + ax + r.originX);
+      const int y1 = saturateDoubleToInt((((lineMax - 2 * h / u) * u) / 2 + penY) * pass.sy + r.originY);
+      const int x2 = saturateDoubleToInt((penX + w * u / scale) * pass.sx + ax + r.originX);
+      const int y2 = saturateDoubleToInt((u * lineMax / 2 + penY) * pass.sy + r.originY);
       textKit.drawGraphStretched(x1, y1, x2, y2, graph);
     }
     return;
@@ -197,7 +191,7 @@ void drawPlacedGraph(const TextPass& pass, int32_t graph, int32_t w, int32_t h) 
   const double py = (half ? ((lineMax - 2 * h / u) * u) / 2 + penY : penY + lineMax - h) * pass.sy;
   const double cs = std::cos(pass.angle), sn = std::sin(pass.angle);
   const double rate = scale * pass.iconPercent / 100.0;
-  textKit.drawGraphRotated(toInt(r.originX + px * cs - py * sn), toInt(r.originY + px * sn + py * cs), rate * pass.sx,
+  textKit.drawGraphRotated(saturateDoubleToInt(r.originX + px * cs - py * sn), saturateDoubleToInt(r.originY + px * sn + py * cs), rate * pass.sx,
                            rate * pass.sy, pass.angle, graph);
 }
 
@@ -209,7 +203,7 @@ void placeGraph(TextPass& pass, int32_t graph, int32_t w, int32_t h, bool sharp)
   if (pass.drawing && !culled(pass, w, h)) drawPlacedGraph(pass, graph, w, h);
   int64_t width = w;
   if (pass.sizeFactor == 200) width = (2 / std::max(1, screenScale)) * width;
-  r.penX = clampToInt(r.penX + (int64_t{r.unit} * width) / 2 - (int64_t{r.unit} * pass.letterSpacing) / 2);
+  r.penX = saturateToInt32(r.penX + (int64_t{r.unit} * width) / 2 - (int64_t{r.unit} * pass.letterSpacing) / 2);
   pass.glyphCount += 1;
   if (!pass.drawing) updateLineMetrics(r, pass.lineMax);
   if (pass.drawing && sharp)
@@ -230,7 +224,7 @@ void icon(TextPass& pass, int32_t number, bool sharp) {
   if (graph <= 0) return;
   const int64_t width = n < t.iconWidths.size() ? t.iconWidths[n] : 0;
   const int64_t height = n < t.iconHeights.size() ? t.iconHeights[n] : 0;
-  placeGraph(pass, graph, clampToInt(width * pass.iconPercent / 100), clampToInt(height * pass.iconPercent / 100), sharp);
+  placeGraph(pass, graph, saturateToInt32(width * pass.iconPercent / 100), saturateToInt32(height * pass.iconPercent / 100), sharp);
 }
 
 void image(TextPass& pass, bool sharp) {
@@ -252,8 +246,8 @@ void image(TextPass& pass, bool sharp) {
   if (graph <= 0) return;
   int width = 0, height = 0;
   kitGetGraphSize(graph, &width, &height);
-  placeGraph(pass, graph, clampToInt(int64_t{width} * pass.iconPercent / 100),
-             clampToInt(int64_t{height} * pass.iconPercent / 100), sharp);
+  placeGraph(pass, graph, saturateToInt32(int64_t{width} * pass.iconPercent / 100),
+             saturateToInt32(int64_t{height} * pass.iconPercent / 100), sharp);
 }
 
 // The pen codes; old games count them as glyphs for the line-feed rule.
@@ -332,11 +326,11 @@ void handleDisplayCode(TextPass& pass, size_t at, size_t blockSize) {
     case kBlockImage:
     case kBlockImageSharp: image(pass, kind == kBlockImageSharp); return;
     case kBlockPenMoveX:
-      r.penX = clampToInt(int64_t{r.penX} + penUnits(pass, v));
+      r.penX = saturateToInt32(int64_t{r.penX} + penUnits(pass, v));
       afterPenMove(pass, kind);
       break;
     case kBlockPenMoveY:
-      r.penY = clampToInt(int64_t{r.penY} + penUnits(pass, v));
+      r.penY = saturateToInt32(int64_t{r.penY} + penUnits(pass, v));
       afterPenMove(pass, kind);
       break;
     case kBlockPenX:
@@ -357,7 +351,7 @@ void handleDisplayCode(TextPass& pass, size_t at, size_t blockSize) {
     case kBlockImageSize: pass.iconPercent = v; break;
     case kBlockLineStartX: pass.lineStartX = penUnits(pass, v); break;
     case kBlockFontSizeStep:
-      r.fontSize = clampFontSize(clampToInt(int64_t{r.fontSize} + v));
+      r.fontSize = clampFontSize(saturateToInt32(int64_t{r.fontSize} + v));
       pass.lineMax = std::max(pass.lineMax, r.fontSize);
       break;
     case kBlockShadowOn: pass.shadow = std::max(systemState.systemValue21, 1); break;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 
+#include "core/number_helpers.h"
+#include "core/number_helpers.h"
 #include "core/embedded_blocks.h"
 #include "core/error_report.h"
 #include "core/game_ini_settings.h"
@@ -32,14 +34,6 @@ constexpr int kLineSpacingSetting = 11;
 constexpr int kPaletteType = 12;
 // Progress of a text shown at once: beyond any text a window holds.
 constexpr double kProgressReachAll = 1000000.0;
-
-int toInt(double value) {
-  if (!(value > INT_MIN)) return INT_MIN;  // NaN too
-  if (value >= INT_MAX) return INT_MAX;
-  return static_cast<int>(value);
-}
-
-int32_t clampToInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 void startNewLayout(TextRenderer& r) {
   r.laidOutText = r.shownText;
@@ -106,7 +100,7 @@ void lineFeed(TextPass& pass) {
   r.penX = pass.lineStartX;
   if (pass.version > 202 || pass.glyphCount > 0) {
     if (pass.lineMax == 0 && pass.version > 202) pass.lineMax = r.fontSize;
-    r.penY = clampToInt(int64_t{r.penY} + int64_t{r.unit} * pass.lineMax / 2);
+    r.penY = saturateToInt32(int64_t{r.penY} + int64_t{r.unit} * pass.lineMax / 2);
   }
   if (r.lineIndex >= 0 && static_cast<size_t>(r.lineIndex) < r.lineHeights.size() &&
       r.lineHeights[static_cast<size_t>(r.lineIndex)] != 0) {
@@ -114,19 +108,19 @@ void lineFeed(TextPass& pass) {
     const int64_t spacing = pass.lineSpacingOverridden
                                 ? (int64_t{r.unit} * pass.lineSpacingOverride) / 2 * c / 32
                                 : (int64_t{pass.lineSpacingSetting} * c) / 32 * r.unit / 2;
-    r.penY = clampToInt(r.penY + spacing);
+    r.penY = saturateToInt32(r.penY + spacing);
   }
   r.lineIndex += 1;
   pass.lineMax = r.fontSize;
   const auto line = static_cast<size_t>(r.lineIndex);
   if (r.lineHeights.size() <= line) r.lineHeights.resize(line + 1, 0);
-  if (!pass.drawing) r.lineHeights[line] = clampToInt(int64_t{r.unit} * r.fontSize / 2);
+  if (!pass.drawing) r.lineHeights[line] = saturateToInt32(int64_t{r.unit} * r.fontSize / 2);
 }
 
 // A glyph of the walk. False when it was neither drawn nor may advance.
 bool drawWalkGlyph(TextPass& pass, std::string_view glyph, int32_t font) {
   TextRenderer& r = pass.r;
-  const int32_t dy = clampToInt(int64_t{r.penY} + (int64_t{pass.lineMax} - r.fontSize) * pass.u / 2);
+  const int32_t dy = saturateToInt32(int64_t{r.penY} + (int64_t{pass.lineMax} - r.fontSize) * pass.u / 2);
   if (pass.angle == 0.0) {
     const int32_t ax = alignmentOffset(pass);
     const int32_t scale = std::max(1, screenScale);
@@ -169,7 +163,7 @@ int32_t recordedLineWidth(const TextPass& pass) {
 
 int32_t alignmentOffset(const TextPass& pass) {
   const double spare = double(pass.r.maxLineRawWidth) - recordedLineWidth(pass);
-  return toInt(std::trunc(spare * pass.alignment * pass.sx * 0.5));
+  return saturateDoubleToInt(std::trunc(spare * pass.alignment * pass.sx * 0.5));
 }
 
 void drawGlyphAt(TextPass& pass, std::string_view glyph, int32_t font, int32_t x, int32_t y, uint32_t colour) {
@@ -181,8 +175,8 @@ void drawGlyphAt(TextPass& pass, std::string_view glyph, int32_t font, int32_t x
   int result = 0;
   if (pass.angle == 0.0 && pass.sx == 1.0 && pass.sy == 1.0) {
     const double left = r.originX + ax + x, top = r.originY + double(y);
-    if (d != 0) textKit.drawText(toInt(left + d), toInt(top + d), glyph, shadowColour, font, shadowColour);
-    textKit.drawText(toInt(left), toInt(top), glyph, colour, font, edge);
+    if (d != 0) textKit.drawText(saturateDoubleToInt(left + d), saturateDoubleToInt(top + d), glyph, shadowColour, font, shadowColour);
+    textKit.drawText(saturateDoubleToInt(left), saturateDoubleToInt(top), glyph, colour, font, edge);
     return;
   }
   if (pass.angle == 0.0) {
@@ -194,9 +188,9 @@ void drawGlyphAt(TextPass& pass, std::string_view glyph, int32_t font, int32_t x
     const double cs = std::cos(pass.angle), sn = std::sin(pass.angle);
     const double left = std::trunc(r.originX + px * cs - py * sn), top = std::trunc(r.originY + px * sn + py * cs);
     if (d != 0)
-      textKit.drawTextRotated(toInt(left + d), toInt(top + d), pass.sx, pass.sy, pass.angle, shadowColour, font,
+      textKit.drawTextRotated(saturateDoubleToInt(left + d), saturateDoubleToInt(top + d), pass.sx, pass.sy, pass.angle, shadowColour, font,
                               shadowColour, glyph);
-    result = textKit.drawTextRotated(toInt(left), toInt(top), pass.sx, pass.sy, pass.angle, colour, font, edge, glyph);
+    result = textKit.drawTextRotated(saturateDoubleToInt(left), saturateDoubleToInt(top), pass.sx, pass.sy, pass.angle, colour, font, edge, glyph);
   }
   if (result == -1) {
     const std::string cause = "draw:" + std::to_string(std::hash<std::string>{}(r.shownText)) + ":" + std::string(glyph);
@@ -213,7 +207,7 @@ void drawGlyphStep(TextPass& pass, std::string_view glyph) {
   const int64_t extra = r.edgeSize != 0 && glyph == " " ? 2 : 0;
   const int64_t columns = std::min<int64_t>(static_cast<int64_t>(glyph.size()), 2);
   const int64_t width = textKit.textWidth(glyph, font);
-  r.penX = clampToInt(r.penX + width - (int64_t{r.unit} * pass.letterSpacing) / 2 -
+  r.penX = saturateToInt32(r.penX + width - (int64_t{r.unit} * pass.letterSpacing) / 2 -
                       (columns * r.unit * pass.letterSpacingSetting) / 4 + extra);
   if (!pass.drawing) updateLineMetrics(r, pass.lineMax);
 }

@@ -80,7 +80,7 @@ inline uint32_t brighten(uint32_t s, const KitSpanOp& op) {
 // The colour a mode gives from source s over destination d at weight a
 // (0..256); alpha of the result is left to the caller.
 template <int Mode>
-inline uint32_t combine(uint32_t s, uint32_t d, uint32_t a) {
+inline uint32_t combineChannels(uint32_t s, uint32_t d, uint32_t a) {
   if constexpr (Mode == 0 || Mode == 1) return mix(s, d, a);
   if constexpr (Mode == 2) return addSat(d, weighted(s, a));
   if constexpr (Mode == 3) return subSat(d, weighted(s, a));
@@ -159,7 +159,7 @@ __attribute__((always_inline)) inline void spanOpaque(uint32_t* dst, const uint3
         continue;
       }
     }
-    dst[i] = combine<Mode>(s, dst[i], a) | 0xFF000000u;
+    dst[i] = combineChannels<Mode>(s, dst[i], a) | 0xFF000000u;
   }
 }
 
@@ -201,7 +201,7 @@ __attribute__((always_inline)) inline void spanAlphaTarget(uint32_t* dst, const 
       if constexpr (Mode == 10) s = ~s;
       dst[i] = over(s, d, (a * 255 + 128) >> 8);  // a back to 0..255
     } else {
-      dst[i] = (combine<Mode>(s, d, a) & 0xFFFFFFu) | (d & 0xFF000000u);
+      dst[i] = (combineChannels<Mode>(s, d, a) & 0xFFFFFFu) | (d & 0xFF000000u);
     }
   }
 }

@@ -32,7 +32,7 @@ SteadyClock& steadyClock() {
   return clock;
 }
 
-std::atomic<KitClockSource*> installed{nullptr};
+std::atomic<KitClockSource*> installedSource{nullptr};
 
 // kitGetMs keeps 31 bits, as the tick readings the game's timers expect.
 constexpr uint32_t kMsMask = 0x7FFFFFFFu;
@@ -43,13 +43,13 @@ constexpr int64_t kPumpSliceUs = 2000;
 std::atomic<std::thread::id> pumpThread{};
 
 KitClockSource& source() {
-  KitClockSource* s = installed.load(std::memory_order_acquire);
+  KitClockSource* s = installedSource.load(std::memory_order_acquire);
   return s ? *s : steadyClock();
 }
 
 }  // namespace
 
-void kitSetClockSource(KitClockSource* s) { installed.store(s, std::memory_order_release); }
+void kitSetClockSource(KitClockSource* s) { installedSource.store(s, std::memory_order_release); }
 
 int64_t kitGetUs() { return source().nowUs(); }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-KitSampling sampling() { return kitDrawState().filter == 0 ? KitSampling::Nearest : KitSampling::Bilinear; }
+KitSampling currentSampling() { return kitDrawState().filter == 0 ? KitSampling::Nearest : KitSampling::Bilinear; }
 
 // The first pixel an unscaled copy reads, for target (x0, y0) with the
 // source placed at (x, y), and the pitch it walks the source rows with.
@@ -82,7 +82,7 @@ inline __attribute__((always_inline)) int blit(const KitView& target, const KitV
 void textured(const KitView& target, const KitView& src, const KitPoint* pts, int n, const KitAffine& m,
               bool useAlpha, bool tile) {
   KitTexturedDraw d;
-  if (!kitPrepareTextured(target, src, pts, n, m, sampling(), useAlpha && src.alpha, tile, d)) return;
+  if (!kitPrepareTextured(target, src, pts, n, m, currentSampling(), useAlpha && src.alpha, tile, d)) return;
   if (kitDrawRecordable(target, src)) {
     kitRecordTextured(d);
     return;

@@ -8,7 +8,7 @@ KitDrawState kitCurrentDrawState;
 uint32_t kitDrawStateChanges = 0;
 
 namespace {
-KitDrawState& state() { return kitCurrentDrawState; }
+KitDrawState& currentState() { return kitCurrentDrawState; }
 int clamp255(int v) { return std::clamp(v, 0, 255); }
 }  // namespace
 
@@ -17,22 +17,22 @@ int kitSetBlendMode(int mode, int param) {
     case 0: case 1: case 2: case 3: case 4: case 10: case 11: break;
     default: return -1;
   }
-  state().blendMode = mode;
-  state().blendParam = clamp255(param);
+  currentState().blendMode = mode;
+  currentState().blendParam = clamp255(param);
   kitNoteDrawStateChange();
   return 0;
 }
 
 int kitSetDrawBrightness(int red, int green, int blue) {
-  state().red = clamp255(red);
-  state().green = clamp255(green);
-  state().blue = clamp255(blue);
+  currentState().red = clamp255(red);
+  currentState().green = clamp255(green);
+  currentState().blue = clamp255(blue);
   kitNoteDrawStateChange();
   return 0;
 }
 
 int kitSetDrawFilter(int mode) {
-  state().filter = mode == 0 ? 0 : (mode == 1 || mode == 2 ? mode : 1);
+  currentState().filter = mode == 0 ? 0 : (mode == 1 || mode == 2 ? mode : 1);
   return 0;
 }
 
@@ -46,15 +46,15 @@ int kitSetDrawTarget(int32_t target) {
     KitGraph* g = kitGraphOf(target);
     if (!g || !g->drawable) return -1;
   }
-  state().target = target;
+  currentState().target = target;
   return 0;
 }
 
 int32_t kitGetDrawTarget() {
   // A released target falls back to the back buffer rather than leaving
   // every later draw pointed at a dead handle.
-  if (state().target != kKitBackBuffer && !kitGraphOf(state().target)) state().target = kKitBackBuffer;
-  return state().target;
+  if (currentState().target != kKitBackBuffer && !kitGraphOf(currentState().target)) currentState().target = kKitBackBuffer;
+  return currentState().target;
 }
 
 int kitClearDrawTarget(int x1, int y1, int x2, int y2) {

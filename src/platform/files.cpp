@@ -58,7 +58,7 @@ uint64_t readFully(int fd, void* buffer, uint64_t wanted, uint64_t offset) {
   return done;
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t length) {
+bool writeAllBytes(int fd, const uint8_t* data, size_t length) {
   while (length > 0) {
     ssize_t written = ::write(fd, data, length);
     if (written < 0) {
@@ -232,7 +232,7 @@ bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes)
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
 
-  bool ok = writeAll(fd, bytes.data(), bytes.size());
+  bool ok = writeAllBytes(fd, bytes.data(), bytes.size());
   struct stat old;
   mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
   ok = ok && ::fchmod(fd, mode) == 0;
@@ -268,7 +268,7 @@ bool kitWriteFileNoFollow(const std::string& path, std::span<const uint8_t> byte
   struct stat info;
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   ok = ok && (append || ::ftruncate(fd, 0) == 0);
-  ok = ok && writeAll(fd, bytes.data(), bytes.size());
+  ok = ok && writeAllBytes(fd, bytes.data(), bytes.size());
   ok = (::close(fd) == 0) && ok;
   const size_t slash = resolved.rfind('/');
   if (slash != std::string::npos) kitForgetFolderListing(resolved.substr(0, slash + 1));

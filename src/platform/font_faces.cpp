@@ -82,7 +82,7 @@ struct InstalledIndex {
   std::optional<KitFontFile> anyFont;
 };
 
-InstalledIndex& installed() {
+InstalledIndex& installedIndexStore() {
   static InstalledIndex index;
   return index;
 }
@@ -142,7 +142,7 @@ void buildInstalled(InstalledIndex& index) {
 }
 
 const InstalledIndex& installedIndex() {
-  InstalledIndex& index = installed();
+  InstalledIndex& index = installedIndexStore();
   if (!index.built) buildInstalled(index);
   return index;
 }
@@ -264,7 +264,7 @@ std::vector<std::string> kitFontFileFamilyNames(const std::string& path) {
 
 namespace {
 
-PrivateFont* registered(const std::string& key) {
+PrivateFont* registeredFont(const std::string& key) {
   for (PrivateFont& font : privateFonts())
     if (font.key == key) return &font;
   return nullptr;
@@ -296,7 +296,7 @@ int removeRegistration(const std::string& key, bool memoryOnly) {
 }  // namespace
 
 int kitAddPrivateFontFile(const std::string& path) {
-  if (PrivateFont* font = registered(path)) {
+  if (PrivateFont* font = registeredFont(path)) {
     ++font->registrations;
     return 0;
   }
@@ -307,7 +307,7 @@ int kitAddPrivateFontFile(const std::string& path) {
 }
 
 int kitAddPrivateFontMemory(const std::string& name, std::vector<uint8_t> bytes) {
-  if (PrivateFont* font = registered(name)) {
+  if (PrivateFont* font = registeredFont(name)) {
     ++font->registrations;
     return 0;
   }
@@ -353,5 +353,5 @@ std::optional<KitFontFile> kitResolveFontFace(std::string_view name) {
 
 void kitRescanInstalledFonts() {
   FcInitReinitialize();
-  installed().built = false;
+  installedIndexStore().built = false;
 }

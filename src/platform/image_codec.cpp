@@ -266,8 +266,8 @@ bool decodeTiff(const uint8_t* bytes, size_t size, KitImage& out) {
 
 // ---- BMP -----------------------------------------------------------------
 
-uint32_t le16(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8); }
-uint32_t le32(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t imageLe16(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8); }
+uint32_t imageLe32(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
 struct FieldMask {
   uint32_t mask = 0;
@@ -289,22 +289,22 @@ struct FieldMask {
 
 bool decodeBmp(const uint8_t* b, size_t size, KitImage& out) {
   if (size < 26) return false;
-  uint32_t pixelOffset = le32(b + 10);
-  uint32_t header = le32(b + 14);
+  uint32_t pixelOffset = imageLe32(b + 10);
+  uint32_t header = imageLe32(b + 14);
   int64_t w, h;
   uint32_t bpp, compression = 0, colours = 0;
   bool core = header == 12;
   if (core) {
-    w = le16(b + 18);
-    h = static_cast<int16_t>(le16(b + 20));
-    bpp = le16(b + 24);
+    w = imageLe16(b + 18);
+    h = static_cast<int16_t>(imageLe16(b + 20));
+    bpp = imageLe16(b + 24);
   } else {
     if (header < 40 || size < 14 + static_cast<size_t>(40)) return false;
-    w = static_cast<int32_t>(le32(b + 18));
-    h = static_cast<int32_t>(le32(b + 22));
-    bpp = le16(b + 28);
-    compression = le32(b + 30);
-    colours = le32(b + 46);
+    w = static_cast<int32_t>(imageLe32(b + 18));
+    h = static_cast<int32_t>(imageLe32(b + 22));
+    bpp = imageLe16(b + 28);
+    compression = imageLe32(b + 30);
+    colours = imageLe32(b + 46);
   }
   bool topDown = h < 0;
   if (topDown) h = -h;
@@ -325,10 +325,10 @@ bool decodeBmp(const uint8_t* b, size_t size, KitImage& out) {
     size_t at = 14 + 40;
     size_t need = at + (compression == 6 || header >= 56 ? 16 : 12);
     if (size < need) return false;
-    red.set(le32(b + at));
-    green.set(le32(b + at + 4));
-    blue.set(le32(b + at + 8));
-    if (compression == 6 || header >= 56) alpha.set(le32(b + at + 12));
+    red.set(imageLe32(b + at));
+    green.set(imageLe32(b + at + 4));
+    blue.set(imageLe32(b + at + 8));
+    if (compression == 6 || header >= 56) alpha.set(imageLe32(b + at + 12));
   }
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
   uint32_t palette[256];
@@ -364,7 +364,7 @@ bool decodeBmp(const uint8_t* b, size_t size, KitImage& out) {
           break;
         }
         default: {
-          uint32_t v = bpp == 16 ? le16(row + x * 2) : le32(row + x * 4);
+          uint32_t v = bpp == 16 ? imageLe16(row + x * 2) : imageLe32(row + x * 4);
           d[x] = (alpha.get(v, 255) << 24) | (red.get(v, 0) << 16) | (green.get(v, 0) << 8) | blue.get(v, 0);
         }
       }

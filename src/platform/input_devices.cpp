@@ -58,7 +58,7 @@ struct InputDevices {
   InputDevices() { deadZone.fill(kDefaultDeadZone); }
 };
 
-InputDevices& devices() {
+InputDevices& inputDevices() {
   static InputDevices d;
   return d;
 }
@@ -77,7 +77,7 @@ bool detectJapaneseLayout() {
 int padIndex(int pad) { return (pad >= 1 && pad <= kMaxPads) ? pad - 1 : -1; }
 
 void openPad(int deviceIndex) {
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
   for (const auto& p : d.pads) {
     if (p && p->instance == instance) return;  // added twice at start-up
@@ -93,7 +93,7 @@ void openPad(int deviceIndex) {
 }
 
 void closePad(SDL_JoystickID instance) {
-  for (auto& p : devices().pads) {
+  for (auto& p : inputDevices().pads) {
     if (p && p->instance == instance) p.reset();
   }
 }
@@ -113,7 +113,7 @@ uint8_t triggerByte(Sint16 value) { return static_cast<uint8_t>(std::clamp(int(v
 std::optional<KitPadDeviceState> padDevice(int pad) {
   int index = padIndex(pad);
   if (index < 0) return std::nullopt;
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   if (d.injectedPads[index]) {
     if (!d.injectedPads[index]->connected) return std::nullopt;
     return d.injectedPads[index];
@@ -273,7 +273,7 @@ int kitButtonsOfSdl(Uint32 state) {
 // ---- Touch.
 
 void handleFinger(const SDL_TouchFingerEvent& e, bool down, bool up) {
-  auto& touches = devices().touches;
+  auto& touches = inputDevices().touches;
   auto it = std::find_if(touches.begin(), touches.end(), [&](const KitTouchPoint& p) {
     return p.id == e.fingerId && p.device == e.touchId;
   });
@@ -295,7 +295,7 @@ void handleFinger(const SDL_TouchFingerEvent& e, bool down, bool up) {
 }
 
 const std::vector<KitTouchPoint>& currentTouches() {
-  const InputDevices& d = devices();
+  const InputDevices& d = inputDevices();
   return d.injectedTouches ? *d.injectedTouches : d.touches;
 }
 
@@ -319,7 +319,7 @@ bool anythingDown(std::array<uint8_t, 256>& keys, int* newKey, const std::array<
 // ---- Event sink.
 
 void kitInputOnInit() {
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   d.japaneseLayout = detectJapaneseLayout();
   d.wheelTurn = 0.0;
   d.touches.clear();
@@ -328,14 +328,14 @@ void kitInputOnInit() {
 }
 
 void kitInputOnEnd() {
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   for (auto& p : d.pads) p.reset();
   d.touches.clear();
   d.wheelTurn = 0.0;
 }
 
 void kitInputHandleEvent(const SDL_Event& event) {
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   switch (event.type) {
     case SDL_MOUSEWHEEL: {
       double turn = event.wheel.preciseY;
@@ -362,7 +362,7 @@ void kitInputHandleEvent(const SDL_Event& event) {
 
 int kitGetKeyboardState(uint8_t* state256) {
   if (!state256) return -1;
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   if (d.injectedKeys) {
     std::memcpy(state256, d.injectedKeys->data(), 256);
     return 0;
@@ -394,7 +394,7 @@ void kitWindowToScreen(int windowX, int windowY, int windowWidth, int windowHeig
 }
 
 int kitGetMousePosition(int* x, int* y) {
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   int wx = 0, wy = 0;
   if (d.mouseInjected) {
     wx = d.injectedMouseX;
@@ -410,7 +410,7 @@ int kitGetMousePosition(int* x, int* y) {
 }
 
 int kitSetMousePosition(int x, int y) {
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   int ww = 0, wh = 0;
   windowSizeForMouse(&ww, &wh);
   int sw = std::max(1, kitGetScreenWidth());
@@ -436,7 +436,7 @@ int kitSetMousePosition(int x, int y) {
 }
 
 int kitGetMouseButtons() {
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   if (d.mouseInjected) return d.injectedMouseButtons;
   int x = 0, y = 0;
   Uint32 state = 0;
@@ -445,7 +445,7 @@ int kitGetMouseButtons() {
 }
 
 int kitGetMouseWheel(int clear) {
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   double whole = std::trunc(d.wheelTurn);
   int notches = static_cast<int>(std::clamp(whole, -1e9, 1e9));
   if (clear) d.wheelTurn -= whole;
@@ -453,20 +453,20 @@ int kitGetMouseWheel(int clear) {
 }
 
 int kitShowMouseCursor(int shown) {
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   d.cursorShown = shown != 0;
   if (videoUp()) SDL_ShowCursor(d.cursorShown ? SDL_ENABLE : SDL_DISABLE);
   return 0;
 }
 
-int kitIsMouseCursorShown() { return devices().cursorShown ? 1 : 0; }
+int kitIsMouseCursorShown() { return inputDevices().cursorShown ? 1 : 0; }
 
 // ---- Pads.
 
 uint32_t kitGetJoypadButtons(int pad) {
   std::optional<KitPadDeviceState> s = padDevice(pad);
   if (!s) return 0;
-  double zone = devices().deadZone[padIndex(pad)];
+  double zone = inputDevices().deadZone[padIndex(pad)];
   int32_t x = applyDeadZone(axisToKit(s->axes[0]), zone);
   int32_t y = applyDeadZone(axisToKit(s->axes[1]), zone);
   uint32_t bits = 0;
@@ -486,7 +486,7 @@ int kitGetJoypadDirectInputState(int pad, KitJoypadDirectInputState* state) {
   KitJoypadDirectInputState record{};
   int result = 0;
   if (s) {
-    record = directInputRecord(*s, devices().deadZone[padIndex(pad)]);
+    record = directInputRecord(*s, inputDevices().deadZone[padIndex(pad)]);
   } else {
     for (uint32_t& pov : record.pov) pov = kitPovCentred;
     result = -1;
@@ -510,13 +510,13 @@ int kitGetJoypadXInputState(int pad, KitJoypadXInputState* state) {
 int kitSetJoypadDeadZone(int pad, double zone) {
   int index = padIndex(pad);
   if (index < 0 || std::isnan(zone)) return -1;
-  devices().deadZone[index] = std::clamp(zone, 0.0, 1.0);
+  inputDevices().deadZone[index] = std::clamp(zone, 0.0, 1.0);
   return 0;
 }
 
 double kitGetJoypadDeadZone(int pad) {
   int index = padIndex(pad);
-  return index < 0 ? -1.0 : devices().deadZone[index];
+  return index < 0 ? -1.0 : inputDevices().deadZone[index];
 }
 
 int kitGetJoypadCount() {
@@ -548,7 +548,7 @@ int kitGetTouchPoint(int index, int* x, int* y, int* id, int* device, int* time)
 // ---- Waiting for a key.
 
 int kitWaitKey() {
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   if (d.waitKeyHandler) return d.waitKeyHandler();
   bool injected = d.injectedKeys || d.mouseInjected;
   if (!kitIsInitialised() && !injected) return 0;  // nothing could ever arrive
@@ -569,12 +569,12 @@ int kitWaitKey() {
   }
 }
 
-void kitSetWaitKeyHandler(KitWaitKeyHandler handler) { devices().waitKeyHandler = handler; }
+void kitSetWaitKeyHandler(KitWaitKeyHandler handler) { inputDevices().waitKeyHandler = handler; }
 
 // ---- Injection.
 
 void kitInjectKeyboardState(const uint8_t* state256) {
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   d.injectedKeys.emplace();
   if (state256) {
     for (int k = 0; k < 256; ++k) (*d.injectedKeys)[k] = state256[k] ? 1 : 0;
@@ -584,7 +584,7 @@ void kitInjectKeyboardState(const uint8_t* state256) {
 }
 
 void kitInjectMouse(int windowX, int windowY, int buttons) {
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   d.mouseInjected = true;
   d.injectedMouseX = windowX;
   d.injectedMouseY = windowY;
@@ -593,13 +593,13 @@ void kitInjectMouse(int windowX, int windowY, int buttons) {
 
 void kitInjectPad(int pad, const KitPadDeviceState& device) {
   int index = padIndex(pad);
-  if (index >= 0) devices().injectedPads[index] = device;
+  if (index >= 0) inputDevices().injectedPads[index] = device;
 }
 
-void kitInjectTouchPoints(const std::vector<KitTouchPoint>& points) { devices().injectedTouches = points; }
+void kitInjectTouchPoints(const std::vector<KitTouchPoint>& points) { inputDevices().injectedTouches = points; }
 
 void kitClearInjectedInput() {
-  InputDevices& d = devices();
+  InputDevices& d = inputDevices();
   d.injectedKeys.reset();
   d.mouseInjected = false;
   for (auto& p : d.injectedPads) p.reset();

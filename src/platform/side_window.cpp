@@ -31,7 +31,7 @@ bool noDisplay() {
   return !driver || SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0;
 }
 
-SDL_Window* mainWindow() { return reinterpret_cast<SDL_Window*>(kitGetMainWindow()); }
+SDL_Window* mainSdlWindow() { return reinterpret_cast<SDL_Window*>(kitGetMainWindow()); }
 
 }  // namespace
 
@@ -50,7 +50,7 @@ int kitOpenSideWindow(const std::string& utf8Title, int x, int y, int width, int
   s.handlers = handlers;
   s.closePending = false;
   s.clicksPending.clear();
-  if (SDL_Window* main = mainWindow()) SDL_RaiseWindow(main);
+  if (SDL_Window* main = mainSdlWindow()) SDL_RaiseWindow(main);
   return 0;
 }
 
@@ -84,7 +84,7 @@ int kitShowGraphInSideWindow(int32_t graph) {
 }
 
 int kitGetMainWindowRect(KitDisplayBounds* rect) {
-  SDL_Window* main = mainWindow();
+  SDL_Window* main = mainSdlWindow();
   if (!main || !rect) return -1;
   SDL_GetWindowPosition(main, &rect->x, &rect->y);
   SDL_GetWindowSize(main, &rect->width, &rect->height);
@@ -92,7 +92,7 @@ int kitGetMainWindowRect(KitDisplayBounds* rect) {
 }
 
 int kitGetMainWindowDisplayBounds(KitDisplayBounds* bounds) {
-  SDL_Window* main = mainWindow();
+  SDL_Window* main = mainSdlWindow();
   if (!main || !bounds) return -1;
   int display = SDL_GetWindowDisplayIndex(main);
   if (display < 0) display = 0;

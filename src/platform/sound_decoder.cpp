@@ -5,13 +5,13 @@
 
 namespace {
 
-bool startsWith(const std::vector<uint8_t>& bytes, size_t at, const char* text) {
+bool bytesStartWith(const std::vector<uint8_t>& bytes, size_t at, const char* text) {
   const size_t n = std::strlen(text);
   return bytes.size() >= at + n && std::memcmp(bytes.data() + at, text, n) == 0;
 }
 
 // Decimal digits at the start of a text; saturates instead of wrapping.
-int64_t leadingNumber(std::string_view text) {
+int64_t tagLeadingNumber(std::string_view text) {
   int64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') break;
@@ -34,8 +34,8 @@ bool keyIs(std::string_view comment, std::string_view key) {
 
 std::unique_ptr<SoundDecoder> openSoundDecoder(const SoundBytes& bytes) {
   if (!bytes || bytes->size() < 12) return nullptr;
-  if (startsWith(*bytes, 0, "RIFF") && startsWith(*bytes, 8, "WAVE")) return openWavDecoder(bytes);
-  if (startsWith(*bytes, 0, "OggS")) {
+  if (bytesStartWith(*bytes, 0, "RIFF") && bytesStartWith(*bytes, 8, "WAVE")) return openWavDecoder(bytes);
+  if (bytesStartWith(*bytes, 0, "OggS")) {
     if (auto opus = openOpusDecoder(bytes)) return opus;
     return openVorbisDecoder(bytes);
   }
@@ -47,8 +47,8 @@ void readLoopComments(const char* const* comments, const int* lengths, int count
   for (int i = 0; i < count; ++i) {
     if (comments[i] == nullptr || lengths[i] <= 0) continue;
     const std::string_view comment(comments[i], static_cast<size_t>(lengths[i]));
-    if (keyIs(comment, "LOOPSTART=")) start = leadingNumber(comment.substr(10));
-    if (keyIs(comment, "LOOPLENGTH=")) length = leadingNumber(comment.substr(11));
+    if (keyIs(comment, "LOOPSTART=")) start = tagLeadingNumber(comment.substr(10));
+    if (keyIs(comment, "LOOPLENGTH=")) length = tagLeadingNumber(comment.substr(11));
   }
   if (start < 0) return;
   format.loopStart = start;

@@ -55,7 +55,7 @@ struct FrameRing {
   }
 };
 
-struct Device {
+struct OutputDevice {
   SDL_AudioDeviceID id = 0;
   FrameRing ring;
   std::thread thread;
@@ -65,13 +65,13 @@ struct Device {
   bool open = false;
 };
 
-Device& device() {
-  static Device* instance = new Device;
+OutputDevice& device() {
+  static OutputDevice* instance = new OutputDevice;
   return *instance;
 }
 
 void SDLCALL audioCallback(void* user, Uint8* stream, int length) {
-  auto* d = static_cast<Device*>(user);
+  auto* d = static_cast<OutputDevice*>(user);
   auto* out = reinterpret_cast<float*>(stream);
   const int frames = length / static_cast<int>(2 * sizeof(float));
   const int got = d->ring.take(out, frames);
@@ -79,7 +79,7 @@ void SDLCALL audioCallback(void* user, Uint8* stream, int length) {
   d->wake.notify_one();
 }
 
-void mixToDevice(Device& d) {
+void mixToDevice(OutputDevice& d) {
   float block[kMixFrames * 2];
   while (!d.stopping.load()) {
     if (d.ring.space() >= kMixFrames) {
@@ -92,7 +92,7 @@ void mixToDevice(Device& d) {
   }
 }
 
-void mixToNothing(Device& d) {
+void mixToNothing(OutputDevice& d) {
   float block[kMixFrames * 2];
   const auto step = std::chrono::microseconds(int64_t{kMixFrames} * 1000000 / mixerRate());
   auto next = std::chrono::steady_clock::now();
@@ -106,7 +106,7 @@ void mixToNothing(Device& d) {
 }  // namespace
 
 void kitOpenSoundDevice() {
-  Device& d = device();
+  OutputDevice& d = device();
   if (d.thread.joinable()) return;
   SDL_AudioSpec want{}, have{};
   want.freq = kWantedRate;
@@ -132,7 +132,7 @@ void kitOpenSoundDevice() {
 }
 
 void kitCloseSoundDevice() {
-  Device& d = device();
+  OutputDevice& d = device();
   if (!d.thread.joinable()) return;
   if (d.open) SDL_PauseAudioDevice(d.id, 1);
   d.stopping.store(true);

@@ -82,7 +82,7 @@ const uint32_t* composedGlyph(const KitGlyph& g, uint32_t text, uint32_t edge) {
   return g.composed.data();
 }
 
-int drawPlain(KitFont* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
+int drawPlainText(KitFont* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
   if (!font) return -1;
   KitView view;
   if (!kitTargetView(view)) return -1;
@@ -162,12 +162,12 @@ std::string_view prefix(std::string_view text, int byteLength) {
 }  // namespace
 
 int kitDrawText(int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
-  return drawPlain(kitDefaultFont(), x, y, text, colour, edgeColour);
+  return drawPlainText(kitDefaultFont(), x, y, text, colour, edgeColour);
 }
 
 int kitDrawTextWithFont(int x, int y, std::string_view text, uint32_t colour, int32_t font, uint32_t edgeColour,
                         int) {
-  return drawPlain(kitFontOf(font), x, y, text, colour, edgeColour);
+  return drawPlainText(kitFontOf(font), x, y, text, colour, edgeColour);
 }
 
 int kitDrawTextScaled(double x, double y, double rateX, double rateY, std::string_view text, uint32_t colour,

@@ -80,7 +80,7 @@ KitTextInput* activeTyping() {
   return box && box->state == 0 ? box : nullptr;
 }
 
-bool allowed(const KitTextInput& box, char32_t c) {
+bool charAllowed(const KitTextInput& box, char32_t c) {
   if (c == U'\n') return box.allowNewLine;
   if (c < 0x20 || c == 0x7F) return false;
   const bool singleByte = c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F);  // half-width kana were one byte too
@@ -96,7 +96,7 @@ void insert(KitTextInput& box, std::string_view typed) {
   std::string accepted;
   while (pos < typed.size()) {
     const char32_t c = kitDecodeUtf8(typed, pos);
-    if (c == kBadChar || !allowed(box, c)) continue;
+    if (c == kBadChar || !charAllowed(box, c)) continue;
     std::string bytes;
     kitAppendUtf8(bytes, c);
     if (box.text.size() + accepted.size() + bytes.size() > box.maxBytes) break;

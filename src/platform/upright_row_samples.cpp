@@ -76,7 +76,7 @@ __attribute__((target("avx2"))) int acrossAvx2(const UprightRows& rows, uint32_t
 #endif
 
 #if defined(__SSE2__)
-int acrossSse2(const UprightRows& rows, uint32_t& x, uint32_t dx, int n, uint32_t* out) {
+int rowAcrossSse2(const UprightRows& rows, uint32_t& x, uint32_t dx, int n, uint32_t* out) {
   const uint32_t* down = rows.down;
   const uint32_t* bothOpaque = rows.bothOpaque;
   const int c0 = rows.c0;
@@ -153,7 +153,7 @@ void bilinearUpright(const KitView& s, uint32_t x, uint32_t y, uint32_t dx, int 
   if (kitAvx2Drawing()) k = acrossAvx2(rows, x, dx, n, out);
 #endif
 #if defined(__SSE2__)
-  k += acrossSse2(rows, x, dx, n - k, out + k);
+  k += rowAcrossSse2(rows, x, dx, n - k, out + k);
 #endif
   for (; k < n; ++k, x += dx) {
     const int col = static_cast<int>(x >> 16) - c0;

@@ -69,7 +69,7 @@ struct WindowState {
   KitRestoreCallback restoreCallback = nullptr;
 };
 
-WindowState& state() {
+WindowState& windowState() {
   static WindowState s;
   return s;
 }
@@ -109,7 +109,7 @@ bool headless() {
 }
 
 void applyWindowSize() {
-  WindowState& s = state();
+  WindowState& s = windowState();
   if (!s.window) return;
   int w = static_cast<int>(std::lround(s.settings.screenWidth * s.settings.scale));
   int h = static_cast<int>(std::lround(s.settings.screenHeight * s.settings.scale));
@@ -117,7 +117,7 @@ void applyWindowSize() {
 }
 
 void destroyPresentation() {
-  WindowState& s = state();
+  WindowState& s = windowState();
   if (s.texture) SDL_DestroyTexture(s.texture);
   if (s.renderer) SDL_DestroyRenderer(s.renderer);
   s.texture = nullptr;
@@ -126,7 +126,7 @@ void destroyPresentation() {
 }
 
 void createPresentation() {
-  WindowState& s = state();
+  WindowState& s = windowState();
   if (!s.window || headless()) return;
   Uint32 flags = s.settings.hardwareRendering ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
   s.renderer = SDL_CreateRenderer(s.window, -1, flags);
@@ -135,7 +135,7 @@ void createPresentation() {
 }
 
 void handleWindowEvent(const SDL_WindowEvent& e) {
-  WindowState& s = state();
+  WindowState& s = windowState();
   // Events of other windows (the side window's are taken before) never
   // close or refocus the game.
   if (s.window && e.windowID != SDL_GetWindowID(s.window)) return;
@@ -154,7 +154,7 @@ void handleWindowEvent(const SDL_WindowEvent& e) {
 // ---- Settings.
 int kitSetScreenMode(int width, int height, int colourDepth, int refreshRate) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return -1;
-  WindowSettings& w = state().settings;
+  WindowSettings& w = windowState().settings;
   w.screenWidth = width;
   w.screenHeight = height;
   kitScreenSize = {width, height};
@@ -165,7 +165,7 @@ int kitSetScreenMode(int width, int height, int colourDepth, int refreshRate) {
 }
 
 int kitSetWindowMode(int windowed) {
-  WindowState& s = state();
+  WindowState& s = windowState();
   s.settings.windowed = windowed != 0;
   if (s.window) {
     SDL_SetWindowFullscreen(s.window, s.settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -175,7 +175,7 @@ int kitSetWindowMode(int windowed) {
 }
 
 int kitSetWindowStyle(int style) {
-  WindowState& s = state();
+  WindowState& s = windowState();
   s.settings.style = style;
   if (s.window) SDL_SetWindowBordered(s.window, style == 2 ? SDL_FALSE : SDL_TRUE);
   return 0;
@@ -184,15 +184,15 @@ int kitSetWindowStyle(int style) {
 int kitSetWindowScale(double rateX, double rateY) {
   if (!(rateX > 0.0) || rateX > 16.0) return -1;
   (void)rateY;  // the picture keeps its aspect: one rate serves both axes
-  state().settings.scale = rateX;
+  windowState().settings.scale = rateX;
   applyWindowSize();
   return 0;
 }
 
-double kitGetWindowScale() { return state().settings.scale; }
+double kitGetWindowScale() { return windowState().settings.scale; }
 
 int kitSetWindowResizable(int resizable, int keepAspect) {
-  WindowState& s = state();
+  WindowState& s = windowState();
   s.settings.resizable = resizable != 0;
   s.settings.keepAspect = keepAspect != 0;
   if (s.window) SDL_SetWindowResizable(s.window, s.settings.resizable ? SDL_TRUE : SDL_FALSE);
@@ -200,19 +200,19 @@ int kitSetWindowResizable(int resizable, int keepAspect) {
 }
 
 int kitSetFullScreenScaling(int mode) {
-  state().settings.fullScreenScaling = mode;
+  windowState().settings.fullScreenScaling = mode;
   return 0;
 }
 
-int kitGetFullScreenScaling() { return state().settings.fullScreenScaling; }
+int kitGetFullScreenScaling() { return windowState().settings.fullScreenScaling; }
 
 int kitSelectDisplay(int displayIndex) {
   if (displayIndex < kDisplayUnderMouse) return -1;
-  state().settings.display = displayIndex;
+  windowState().settings.display = displayIndex;
   return 0;
 }
 
-int kitGetWindowDisplay() { return state().openedDisplay; }
+int kitGetWindowDisplay() { return windowState().openedDisplay; }
 
 int kitDisplayNearestPoint(int x, int y, const KitDisplayBounds* displays, int count) {
   int best = 0;
@@ -236,26 +236,26 @@ int kitDisplayNearestPoint(int x, int y, const KitDisplayBounds* displays, int c
 }
 
 int kitSetWindowIcon(int resourceId) {
-  state().settings.iconId = resourceId;
+  windowState().settings.iconId = resourceId;
   return 0;
 }
 
 int kitSetWindowTitle(const std::string& utf8Title) {
-  WindowState& s = state();
+  WindowState& s = windowState();
   s.settings.title = utf8Title;
   if (s.window) SDL_SetWindowTitle(s.window, utf8Title.c_str());
   return 0;
 }
 
-std::string kitGetWindowTitle() { return state().settings.title; }
+std::string kitGetWindowTitle() { return windowState().settings.title; }
 
 int kitUseHardwareRendering(int enabled) {
-  state().settings.hardwareRendering = enabled != 0;
+  windowState().settings.hardwareRendering = enabled != 0;
   return 0;
 }
 
 int kitIsHardwareRendering() {
-  WindowState& s = state();
+  WindowState& s = windowState();
   if (!s.renderer) return 0;
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(s.renderer, &info) != 0) return 0;
@@ -263,13 +263,13 @@ int kitIsHardwareRendering() {
 }
 
 int kitSetAlwaysRun(int enabled) {
-  state().settings.alwaysRun = enabled != 0;
+  windowState().settings.alwaysRun = enabled != 0;
   return 0;
 }
-int kitGetAlwaysRun() { return state().settings.alwaysRun ? 1 : 0; }
+int kitGetAlwaysRun() { return windowState().settings.alwaysRun ? 1 : 0; }
 
 int kitSetWindowPosition(int x, int y) {
-  WindowState& s = state();
+  WindowState& s = windowState();
   s.settings.positionX = x;
   s.settings.positionY = y;
   if (s.window) SDL_SetWindowPosition(s.window, x, y);
@@ -277,7 +277,7 @@ int kitSetWindowPosition(int x, int y) {
 }
 
 int kitGetWindowPosition(int* x, int* y) {
-  WindowState& s = state();
+  WindowState& s = windowState();
   int px = s.settings.positionX, py = s.settings.positionY;
   if (s.window) SDL_GetWindowPosition(s.window, &px, &py);
   if (x) *x = px;
@@ -285,22 +285,22 @@ int kitGetWindowPosition(int* x, int* y) {
   return 0;
 }
 
-int kitSetStringEncoding(int codePage) { state().settings.stringEncoding = codePage; return 0; }
-int kitUseXAudio2(int enabled) { state().settings.xaudio2 = enabled; return 0; }
-int kitUseDirectInput(int enabled) { state().settings.directInput = enabled; return 0; }
-int kitSetGraphCreateOption(int option) { state().settings.graphCreateOption = option; return 0; }
-int kitUseOldVolumeCurve(int enabled) { state().settings.oldVolumeCurve = enabled != 0; return 0; }
-int kitUseOldVolumeCurveSetting() { return state().settings.oldVolumeCurve; }
-int kitAllowDirect3D11(int enabled) { state().settings.direct3D11 = enabled; return 0; }
-int kitSelectGraphicsApi(int api) { state().settings.graphicsApi = api; return 0; }
-int kitUsePaletteTextures(int enabled) { state().settings.paletteTextures = enabled; return 0; }
-int kitUseTransparentColor(int enabled) { state().settings.transparentColour = enabled; return 0; }
-int kitSetHookResultUsed(int used) { state().settings.hookResultUsed = used; return 0; }
-int kitSetDialogWindow(uintptr_t window) { state().settings.dialogWindow = window; return 0; }
+int kitSetStringEncoding(int codePage) { windowState().settings.stringEncoding = codePage; return 0; }
+int kitUseXAudio2(int enabled) { windowState().settings.xaudio2 = enabled; return 0; }
+int kitUseDirectInput(int enabled) { windowState().settings.directInput = enabled; return 0; }
+int kitSetGraphCreateOption(int option) { windowState().settings.graphCreateOption = option; return 0; }
+int kitUseOldVolumeCurve(int enabled) { windowState().settings.oldVolumeCurve = enabled != 0; return 0; }
+int kitUseOldVolumeCurveSetting() { return windowState().settings.oldVolumeCurve; }
+int kitAllowDirect3D11(int enabled) { windowState().settings.direct3D11 = enabled; return 0; }
+int kitSelectGraphicsApi(int api) { windowState().settings.graphicsApi = api; return 0; }
+int kitUsePaletteTextures(int enabled) { windowState().settings.paletteTextures = enabled; return 0; }
+int kitUseTransparentColor(int enabled) { windowState().settings.transparentColour = enabled; return 0; }
+int kitSetHookResultUsed(int used) { windowState().settings.hookResultUsed = used; return 0; }
+int kitSetDialogWindow(uintptr_t window) { windowState().settings.dialogWindow = window; return 0; }
 
 // ---- Start and end.
 int kitInit() {
-  WindowState& s = state();
+  WindowState& s = windowState();
   if (s.initialised) return 0;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   installSignalHandlers();
@@ -345,7 +345,7 @@ int kitInit() {
 }
 
 int kitEnd() {
-  WindowState& s = state();
+  WindowState& s = windowState();
   if (!s.initialised) return -1;
   s.closingByKit = true;
   kitSetWaitPump(nullptr);
@@ -361,10 +361,10 @@ int kitEnd() {
   return 0;
 }
 
-bool kitIsInitialised() { return state().initialised; }
+bool kitIsInitialised() { return windowState().initialised; }
 
 int kitProcessMessages() {
-  WindowState& s = state();
+  WindowState& s = windowState();
   if (signalCloseRequest.exchange(false)) s.closeRequested = true;
   if (s.initialised) {
     SDL_Event event;
@@ -382,31 +382,31 @@ int kitProcessMessages() {
 }
 
 int kitIsCloseRequested(int reset) {
-  WindowState& s = state();
+  WindowState& s = windowState();
   int result = s.closeRequested ? 1 : 0;
   if (reset) s.closeRequested = false;
   return result;
 }
 
 int kitIsClosingWindow() {
-  WindowState& s = state();
+  WindowState& s = windowState();
   return (s.closingByKit || s.closed) ? 1 : 0;
 }
 
 int kitIsWindowActive() {
-  WindowState& s = state();
+  WindowState& s = windowState();
   if (!s.initialised) return 0;
   return (s.active || headless()) ? 1 : 0;
 }
 
-uintptr_t kitGetMainWindow() { return reinterpret_cast<uintptr_t>(state().window); }
+uintptr_t kitGetMainWindow() { return reinterpret_cast<uintptr_t>(windowState().window); }
 
-int kitIsWindowMaximised() { return state().maximised ? 1 : 0; }
+int kitIsWindowMaximised() { return windowState().maximised ? 1 : 0; }
 
 // Some window managers (and the headless driver) send no event for these,
 // so the request itself sets the state that kitIsWindowMaximised reports.
 int kitMaximiseWindow() {
-  WindowState& s = state();
+  WindowState& s = windowState();
   if (!s.window) return -1;
   SDL_MaximizeWindow(s.window);
   s.maximised = true;
@@ -414,7 +414,7 @@ int kitMaximiseWindow() {
 }
 
 int kitRestoreWindow() {
-  WindowState& s = state();
+  WindowState& s = windowState();
   if (!s.window) return -1;
   SDL_RestoreWindow(s.window);
   s.maximised = false;
@@ -422,7 +422,7 @@ int kitRestoreWindow() {
 }
 
 int kitGetUsableDesktopSize(int* width, int* height) {
-  WindowState& s = state();
+  WindowState& s = windowState();
   if (!s.window) return -1;
   int display = SDL_GetWindowDisplayIndex(s.window);
   if (display < 0) display = 0;
@@ -434,7 +434,7 @@ int kitGetUsableDesktopSize(int* width, int* height) {
 }
 
 int kitClipCursor(const int32_t* desktopRect) {
-  WindowState& s = state();
+  WindowState& s = windowState();
   if (!s.window) return -1;
   if (!desktopRect) return SDL_SetWindowMouseRect(s.window, nullptr) == 0 ? 0 : -1;
   int x = 0, y = 0;
@@ -445,12 +445,12 @@ int kitClipCursor(const int32_t* desktopRect) {
 }
 
 void kitRequestClose() {
-  state().closeRequested = true;
+  windowState().closeRequested = true;
 }
 
 
 void kitGetWindowPixelSize(int* width, int* height) {
-  WindowState& s = state();
+  WindowState& s = windowState();
   int w = static_cast<int>(std::lround(s.settings.screenWidth * s.settings.scale));
   int h = static_cast<int>(std::lround(s.settings.screenHeight * s.settings.scale));
   if (s.window) SDL_GetWindowSize(s.window, &w, &h);
@@ -459,7 +459,7 @@ void kitGetWindowPixelSize(int* width, int* height) {
 }
 
 void kitPresentFrame(const uint32_t* pixels, int width, int height, int pitchPixels, bool bilinear) {
-  WindowState& s = state();
+  WindowState& s = windowState();
   ++s.presentedFrames;
   if (!s.renderer || !pixels || width <= 0 || height <= 0) return;
   if (!s.texture || s.textureWidth != width || s.textureHeight != height) {
@@ -476,14 +476,14 @@ void kitPresentFrame(const uint32_t* pixels, int width, int height, int pitchPix
   SDL_RenderPresent(s.renderer);
 }
 
-int64_t kitPresentedFrameCount() { return state().presentedFrames; }
+int64_t kitPresentedFrameCount() { return windowState().presentedFrames; }
 
 int kitSetRestoreCallback(KitRestoreCallback callback) {
-  state().restoreCallback = callback;
+  windowState().restoreCallback = callback;
   return 0;
 }
 
 void kitRunRestoreCallback() {
-  if (KitRestoreCallback cb = state().restoreCallback) cb();
+  if (KitRestoreCallback cb = windowState().restoreCallback) cb();
 }
 

@@ -86,7 +86,7 @@ void readKeyboard(InputState& in, bool active) {
   }
 }
 
-void readSticks(InputState& in, bool active, bool standardPad) {
+void readStickState(InputState& in, bool active, bool standardPad) {
   if (!active || !in.padEnabled) {
     in.stickX = in.stickY = in.stickZ = in.stickRX = in.stickRY = 0;
     in.leftTrigger = in.rightTrigger = -1;
@@ -159,7 +159,7 @@ void readDirections(InputState& in, bool active) {
                       hatWithin(4500, 13500));
 }
 
-void readMouse(InputState& in, bool active) {
+void readMouseState(InputState& in, bool active) {
   const bool reading = active && in.mouseEnabled;
   int x = in.mouseX, y = in.mouseY;
   // Only coordinates read or injected in this poll are window pixels; a
@@ -289,7 +289,7 @@ ReplayInputs gameInputs(const InputState& in) {
 
 void pollDevices(InputState& in, bool active) {
   readDirections(in, active);
-  readMouse(in, active);
+  readMouseState(in, active);
   readSpecialKeys(in, active);
   readVirtualButtons(in, active);
   in.decideHeld = in.decideKeyHeld;
@@ -496,7 +496,7 @@ void pollInput() {
 
   const bool standardPad = readPad(in, active);
   readKeyboard(in, active);
-  readSticks(in, active, standardPad);
+  readStickState(in, active, standardPad);
   resolveHat(in, active);
   applyEnabledAndInjectedKeys(in);
 

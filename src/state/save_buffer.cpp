@@ -39,7 +39,7 @@ bool readRaw(void* out, int32_t count) {
   return true;
 }
 
-bool readText(int32_t length, std::string& text) {
+bool readTextOfLength(int32_t length, std::string& text) {
   SaveBuffer& b = saveBuffer;
   if (!fits(length)) {
     b.overrun = 1;
@@ -111,12 +111,12 @@ bool saveReadInt32(int32_t& value) {
 
 bool saveReadText16(std::string& text) {
   int16_t length = 0;
-  return saveReadInt16(length) && readText(length, text);
+  return saveReadInt16(length) && readTextOfLength(length, text);
 }
 
 bool saveReadText32(std::string& text) {
   int32_t length = 0;
-  return saveReadInt32(length) && readText(length, text);
+  return saveReadInt32(length) && readTextOfLength(length, text);
 }
 
 bool saveSkip(int32_t count) {

@@ -59,7 +59,6 @@ void reloadDatabasesFromFiles() {
 }
 SaveLoadDatabaseReload databaseReload = &reloadDatabasesFromFiles;
 
-std::string tr(std::u16string_view key) { return translateUtf8(key); }
 
 const std::string& currentGameTitle() {
   static const std::string none;
@@ -226,15 +225,15 @@ ReadResult readSaveImage(SaveManager& manager, std::vector<uint8_t> bytes, SaveS
 
 // The file stays where it is: a later version of the player reads it.
 void reportUnsupportedSave(const std::string& path) {
-  reportError(true, tr(u"【セーブエラー】"),
-              tr(u"このセーブデータには、このバージョンのプレイヤーではまだ読み込めない内容が含まれています。ファイルはそのまま残しました"),
+  reportError(true, translateUtf8(u"【セーブエラー】"),
+              translateUtf8(u"このセーブデータには、このバージョンのプレイヤーではまだ読み込めない内容が含まれています。ファイルはそのまま残しました"),
               path);
 }
 
 // A load asked for by the game that found no file, or one it could not read.
 void reportUnloadableSave(const std::string& path) {
-  reportError(true, tr(u"【セーブエラー】"),
-              formatMessage(tr(u"セーブデータ「%s」をロードできませんでした（ファイルがないか、読み込めません）"), path),
+  reportError(true, translateUtf8(u"【セーブエラー】"),
+              formatMessage(translateUtf8(u"セーブデータ「%s」をロードできませんでした（ファイルがないか、読み込めません）"), path),
               formatProcessingLocation());
 }
 
@@ -244,7 +243,7 @@ void reportDamagedSave(const std::string& path, ReadOutcome outcome) {
     reportError(true, dataMessageFileTampered(path), "", "");
     return;
   }
-  reportError(true, tr(u"セーブデータが破損しています、.brokenファイルに置き換えました"),
+  reportError(true, translateUtf8(u"セーブデータが破損しています、.brokenファイルに置き換えました"),
               outcome == ReadOutcome::damagedSections ? path : std::string(), "");
 }
 
@@ -283,14 +282,14 @@ bool checkSaveTitle(SaveManager& manager) {
 
   std::string renamed = renameUnusableSaveFile(manager.currentFileName, ".anotherGame");
   if (renamed.empty()) renamed = manager.currentFileName;
-  const std::string line3 = formatMessage(tr(u"ファイル 「%s」 を削除して下さい"), renamed);
+  const std::string line3 = formatMessage(translateUtf8(u"ファイル 「%s」 を削除して下さい"), renamed);
   if (sameGame) {
-    reportError(true, tr(u"【セーブエラー】"),
-                tr(u"新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込めないためセーブファイル名を変更します。"),
+    reportError(true, translateUtf8(u"【セーブエラー】"),
+                translateUtf8(u"新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込めないためセーブファイル名を変更します。"),
                 line3);
   } else {
-    reportError(true, tr(u"【セーブエラー】"),
-                formatMessage(tr(u"異なるゲーム「%s」のセーブデータをロードしようとしました。セーブファイル名を変更します"),
+    reportError(true, translateUtf8(u"【セーブエラー】"),
+                formatMessage(translateUtf8(u"異なるゲーム「%s」のセーブデータをロードしようとしました。セーブファイル名を変更します"),
                               title),
                 line3);
   }
@@ -346,14 +345,14 @@ bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& pat
   const int64_t freeBytes = kitGetFreeDiskBytes(exeFolder);
   if (freeBytes >= 0 && freeBytes < static_cast<int64_t>(bytes.size()) - 200) {
     if (showErrors) {
-      reportError(true, tr(u"セーブ処理エラー：ハードディスク容量が足りませんでした"),
-                  tr(u"不要なデータを削除して、ファイル容量を増やしてください"), formatProcessingLocation());
+      reportError(true, translateUtf8(u"セーブ処理エラー：ハードディスク容量が足りませんでした"),
+                  translateUtf8(u"不要なデータを削除して、ファイル容量を増やしてください"), formatProcessingLocation());
     }
     return false;
   }
   if (!kitWriteFileSafely(path, bytes)) {
     if (showErrors) {
-      reportError(false, tr(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"), path,
+      reportError(false, translateUtf8(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"), path,
                   formatProcessingLocation());
     }
     return false;
@@ -426,7 +425,7 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
     if (staged.database.types.empty()) {
       // A save made by a write-to-save command holds no Changeable
       // Database: no game can go on from it, so the running one does.
-      reportError(true, tr(u"マップならびに可変DB情報が保存されていないセーブデータはロードできません"), path,
+      reportError(true, translateUtf8(u"マップならびに可変DB情報が保存されていないセーブデータはロードできません"), path,
                   formatProcessingLocation());
       return false;
     }

@@ -5,7 +5,7 @@
 namespace {
 
 std::array<SavedPartOps, savedPartCount> owners{};
-std::array<bool, savedPartCount> registered{};
+std::array<bool, savedPartCount> registeredParts{};
 
 bool complete(const SavedPartOps& ops) {
   return ops.makeEmpty && ops.copyLive && ops.write && ops.read && ops.clearLive && ops.readLive;
@@ -21,15 +21,15 @@ bool refuseRead() {
 }  // namespace
 
 bool registerSavedPart(SavedPartId id, const SavedPartOps& ops) {
-  if (!valid(id) || registered[id] || !complete(ops)) return false;
+  if (!valid(id) || registeredParts[id] || !complete(ops)) return false;
   owners[id] = ops;
-  registered[id] = true;
+  registeredParts[id] = true;
   return true;
 }
 
-const SavedPartOps* savedPart(SavedPartId id) { return valid(id) && registered[id] ? &owners[id] : nullptr; }
+const SavedPartOps* savedPart(SavedPartId id) { return valid(id) && registeredParts[id] ? &owners[id] : nullptr; }
 
-void clearSavedParts() { registered.fill(false); }
+void clearSavedParts() { registeredParts.fill(false); }
 
 SavedPartRecords makeEmptySavedParts() {
   SavedPartRecords records;

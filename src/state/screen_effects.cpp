@@ -12,7 +12,7 @@ namespace {
 int32_t wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
 
 // Brings `hue` into [low, high] by whole turns.
-int64_t wrapInto(int64_t hue, int64_t low, int64_t high) {
+int64_t wrapHue(int64_t hue, int64_t low, int64_t high) {
   if (hue < low) hue += (low - hue + 359) / 360 * 360;
   if (hue > high) hue -= (hue - high + 359) / 360 * 360;
   return hue;
@@ -21,8 +21,8 @@ int64_t wrapInto(int64_t hue, int64_t low, int64_t high) {
 }  // namespace
 
 int32_t wrapFilterHue(int32_t hue, int32_t mode) {
-  if (mode == 0) return static_cast<int32_t>(wrapInto(hue, -180, 180));
-  if (mode == 1) return static_cast<int32_t>(wrapInto(hue, 0, 360));
+  if (mode == 0) return static_cast<int32_t>(wrapHue(hue, -180, 180));
+  if (mode == 1) return static_cast<int32_t>(wrapHue(hue, 0, 360));
   return hue;
 }
 

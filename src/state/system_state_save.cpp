@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int16_t kCurrentBlocksVersion = 125;
+constexpr int16_t kSystemBlocksVersion = 125;
 
 // A sound item in the ten spare entries at the end of its type (sounds
 // played by file name) or beyond is not kept: the name restores it.
@@ -41,7 +41,7 @@ class SectionReader {
     if (!ok_) return;
     std::string read;
     ok_ = saveReadText16(read);
-    if (ok_) v = upgradeBlocks && version() < kCurrentBlocksVersion ? upgradeEmbeddedBlocks(read) : std::move(read);
+    if (ok_) v = upgradeBlocks && version() < kSystemBlocksVersion ? upgradeEmbeddedBlocks(read) : std::move(read);
   }
   void text32(std::string& v) { if (ok_) ok_ = saveReadText32(v); }
   // A list grows to the count read, never shrinks, and takes the values

@@ -29,7 +29,7 @@ constexpr int32_t kPlayerVersion = 314;
 int16_t low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
 int32_t tileSizeOrOne() { return tileSize > 0 ? tileSize : 1; }
-int32_t scaleOrOne() { return screenScale > 0 ? screenScale : 1; }
+int32_t screenScaleOrOne() { return screenScale > 0 ? screenScale : 1; }
 
 // The player's own clock: the game's UTC switch and offset do not move it.
 int32_t daylightSavingInForce() {
@@ -57,7 +57,7 @@ int32_t clockField(int32_t n) {
 }
 
 int32_t screenSizeClass() {
-  const int32_t w = screenWidth / scaleOrOne(), h = screenHeight / scaleOrOne();
+  const int32_t w = screenWidth / screenScaleOrOne(), h = screenHeight / screenScaleOrOne();
   if (w == 320 && h == 240) return 0;
   if (w == 640 && h == 480) return 1;
   if (w == 800 && h == 600) return 2;
@@ -281,8 +281,8 @@ int32_t readSystemVariable(VariableStore& store, int32_t n) {
     case 112: return testPlay;
     case 113: case 114: case 143: return 0;
     case 115: return kPlayerVersion;
-    case 116: return screenWidth / scaleOrOne();
-    case 117: return screenHeight / scaleOrOne();
+    case 116: return screenWidth / screenScaleOrOne();
+    case 117: return screenHeight / screenScaleOrOne();
     case 118: return gameBasicData.byteSettings.empty() ? 0 : gameBasicData.tileSizeSetting();
     case 119: return screenScale;
     case 120: return titleReturnCause;
@@ -310,7 +310,7 @@ void writeSystemVariable(VariableStore& store, int32_t n, int32_t value) {
     case 1: s.systemValue1 = value == -1 ? tileSizeOrOne() / 2 : value; break;
     case 2: s.systemValue2 = value == -1 ? static_cast<int32_t>(tileSizeOrOne() * 9.5) : value; break;
     case 3: s.systemValue3 = value == -1 ? tileSizeOrOne() * 10 : value; break;
-    case 4: s.systemValue4 = value == -1 ? 170 / scaleOrOne() : value; break;
+    case 4: s.systemValue4 = value == -1 ? 170 / screenScaleOrOne() : value; break;
     case 5: s.systemValue5 = low16(value); break;
     case 6: s.systemValue6 = low16(value); break;
     case 7: s.systemValue7 = value; break;
@@ -369,7 +369,7 @@ void writeSystemVariable(VariableStore& store, int32_t n, int32_t value) {
     case 72: {
       const int32_t x = n == 71 ? value : inputState.mouseX;
       const int32_t y = n == 72 ? value : inputState.mouseY;
-      kitSetMousePosition(x * scaleOrOne(), y * scaleOrOne());
+      kitSetMousePosition(x * screenScaleOrOne(), y * screenScaleOrOne());
       if (n == 71) inputState.mouseX = inputState.lastMouseX = value;
       else inputState.mouseY = inputState.lastMouseY = value;
       break;

@@ -13,19 +13,19 @@ namespace {
 // Format versions from which texts carry 32-bit lengths, and from which
 // their embedded blocks have the current headers.
 constexpr int16_t kText32Version = 111;
-constexpr int16_t kCurrentBlocksVersion = 125;
+constexpr int16_t kVariableBlocksVersion = 125;
 constexpr int32_t kMaxVariableSets = 9999;
 constexpr int32_t kMaxCommonLists = 10000;
-constexpr size_t kCommonSelfSlots = 100;
-constexpr size_t kCommonSelfTexts = 5;
+constexpr size_t kSavedCommonSelfSlots = 100;
+constexpr size_t kSavedCommonSelfTexts = 5;
 
 int32_t count32(size_t size) { return static_cast<int32_t>(std::min<size_t>(size, 0x7FFFFFFF)); }
 
-bool readText(std::string& text) {
+bool readSavedText(std::string& text) {
   std::string read;
   const bool ok = saveBuffer.version >= kText32Version ? saveReadText32(read) : saveReadText16(read);
   if (!ok) return false;
-  text = saveBuffer.version < kCurrentBlocksVersion ? upgradeEmbeddedBlocks(read) : std::move(read);
+  text = saveBuffer.version < kVariableBlocksVersion ? upgradeEmbeddedBlocks(read) : std::move(read);
   return true;
 }
 
@@ -68,7 +68,7 @@ bool readCommonLists(std::vector<std::vector<T>>& lists, size_t freshSize, bool 
   return true;
 }
 
-bool readInt(int32_t& value) { return saveReadInt32(value); }
+bool readSavedInt(int32_t& value) { return saveReadInt32(value); }
 
 }  // namespace
 
@@ -160,11 +160,11 @@ bool readVariableStore(VariableStore& store, bool live) {
   }
   if (store.stringVariables.size() < static_cast<size_t>(texts)) store.stringVariables.resize(static_cast<size_t>(texts));
   for (size_t i = 0; i < static_cast<size_t>(texts); ++i) {
-    if (!readText(store.stringVariables[i])) return false;
+    if (!readSavedText(store.stringVariables[i])) return false;
   }
   for (size_t i = static_cast<size_t>(texts); i < store.stringVariables.size(); ++i) store.stringVariables[i].clear();
 
-  if (!readCommonLists<int32_t>(store.commonSelfInts, kCommonSelfSlots, readInt)) return false;
-  if (!readCommonLists<std::string>(store.commonSelfStrings, kCommonSelfTexts, readText)) return false;
+  if (!readCommonLists<int32_t>(store.commonSelfInts, kSavedCommonSelfSlots, readSavedInt)) return false;
+  if (!readCommonLists<std::string>(store.commonSelfStrings, kSavedCommonSelfTexts, readSavedText)) return false;
   return true;
 }
