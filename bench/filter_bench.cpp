@@ -14,18 +14,16 @@
 
 namespace {
 
-constexpr int kW = 1280;
-constexpr int kH = 720;
 
 void filter(benchmark::State& state, int threads, int type, int p1, int p2, int p3, int p4, int p5) {
   kitSetDrawThreads(threads);
   std::mt19937 rng(5);
-  std::vector<uint32_t> px(size_t{kW} * kH);
+  std::vector<uint32_t> px(size_t{kFrameW} * kFrameH);
   for (uint32_t& p : px) p = rng();
-  int32_t g = kitCreateGraphFromPixels(px.data(), kW, kH, true);
+  int32_t g = kitCreateGraphFromPixels(px.data(), kFrameW, kFrameH, true);
   LoopClock clock;
   for (auto _ : state) kitFilterGraph(g, type, p1, p2, p3, p4, p5);
-  reportBesideMemcpy(state, clock, size_t{kW} * kH * 4);
+  reportBesideMemcpy(state, clock, size_t{kFrameW} * kFrameH * 4);
   kitDeleteAllGraphs();
   kitSetDrawThreads(0);
 }

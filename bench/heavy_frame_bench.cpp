@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kW = 1280;
-constexpr int kH = 720;
 
 // Sprite-like pixels: a transparent margin, a soft rim of partial alpha,
 // an opaque body; opaque pixels everywhere when withAlpha is false.
@@ -64,7 +62,7 @@ int32_t makeChipSheet(int chip, int perSide, std::mt19937& rng) {
   return kitCreateGraphFromPixels(px.data(), side, side, true);
 }
 
-struct Picture {
+struct HeavyPicture {
   int32_t graph;
   int x, y;
   int mode, param;
@@ -78,7 +76,7 @@ struct Frame {
   std::vector<int> layer0, layer1, layer2;  // chip index per cell
   std::vector<std::pair<int, int>> spriteAt;
   std::vector<int> spriteCell;
-  std::vector<Picture> pictures;
+  std::vector<HeavyPicture> pictures;
 };
 
 Frame makeFrame() {
@@ -88,20 +86,20 @@ Frame makeFrame() {
   f.chips16 = makeChipSheet(16, 16, rng);
   f.chips32 = makeChipSheet(32, 8, rng);
   f.sprites = makeGraph(32 * 12, 32 * 8, rng, true, 3);
-  for (int i = 0; i < (kW / 16) * (kH / 16); ++i) f.layer0.push_back(static_cast<int>(rng() % 256));
-  for (int i = 0; i < (kW / 16) * (kH / 16); ++i) f.layer1.push_back(static_cast<int>(rng() % 256));
-  for (int i = 0; i < (kW / 32) * ((kH + 31) / 32); ++i) f.layer2.push_back(static_cast<int>(rng() % 64));
+  for (int i = 0; i < (kFrameW / 16) * (kFrameH / 16); ++i) f.layer0.push_back(static_cast<int>(rng() % 256));
+  for (int i = 0; i < (kFrameW / 16) * (kFrameH / 16); ++i) f.layer1.push_back(static_cast<int>(rng() % 256));
+  for (int i = 0; i < (kFrameW / 32) * ((kFrameH + 31) / 32); ++i) f.layer2.push_back(static_cast<int>(rng() % 64));
   for (int i = 0; i < 100; ++i) {
-    f.spriteAt.push_back({static_cast<int>(rng() % (kW - 32)), static_cast<int>(rng() % (kH - 32))});
+    f.spriteAt.push_back({static_cast<int>(rng() % (kFrameW - 32)), static_cast<int>(rng() % (kFrameH - 32))});
     f.spriteCell.push_back(static_cast<int>(rng() % 96));
   }
   std::vector<int32_t> art;
   for (int side : {64, 96, 128, 160, 192, 224, 256, 80}) art.push_back(makeGraph(side, side * 3 / 4, rng, true, 2));
   for (int i = 0; i < 200; ++i) {
-    Picture p{};
+    HeavyPicture p{};
     p.graph = art[rng() % art.size()];
-    p.x = static_cast<int>(rng() % kW) - 64;
-    p.y = static_cast<int>(rng() % kH) - 64;
+    p.x = static_cast<int>(rng() % kFrameW) - 64;
+    p.y = static_cast<int>(rng() % kFrameH) - 64;
     int kind = static_cast<int>(rng() % 10);
     p.mode = kind < 6 ? 1 : kind < 8 ? 2 : 0;
     p.param = 128 + static_cast<int>(rng() % 128);
@@ -121,18 +119,18 @@ void drawFrame(const Frame& f) {
   kitSetDrawFilter(0);
   kitSetBlendMode(0, 255);
   kitSetDrawBrightness(255, 255, 255);
-  for (int y = 0, k = 0; y < kH; y += 16)
-    for (int x = 0; x < kW; x += 16, ++k) {
+  for (int y = 0, k = 0; y < kFrameH; y += 16)
+    for (int x = 0; x < kFrameW; x += 16, ++k) {
       int c = f.layer0[k];
       kitDrawGraphRect(x, y, (c % 16) * 16, (c / 16) * 16, 16, 16, f.ground, 0);
     }
-  for (int y = 0, k = 0; y < kH; y += 16)
-    for (int x = 0; x < kW; x += 16, ++k) {
+  for (int y = 0, k = 0; y < kFrameH; y += 16)
+    for (int x = 0; x < kFrameW; x += 16, ++k) {
       int c = f.layer1[k];
       kitDrawGraphRect(x, y, (c % 16) * 16, (c / 16) * 16, 16, 16, f.chips16, 1);
     }
-  for (int y = 0, k = 0; y < kH; y += 32)
-    for (int x = 0; x < kW; x += 32, ++k) {
+  for (int y = 0, k = 0; y < kFrameH; y += 32)
+    for (int x = 0; x < kFrameW; x += 32, ++k) {
       int c = f.layer2[k];
       kitDrawGraphRect(x, y, (c % 8) * 32, (c / 8) * 32, 32, 32, f.chips32, 1);
     }
@@ -141,7 +139,7 @@ void drawFrame(const Frame& f) {
     int c = f.spriteCell[i];
     kitDrawGraphRect(f.spriteAt[i].first, f.spriteAt[i].second, (c % 12) * 32, (c / 12) * 32, 32, 32, f.sprites, 1);
   }
-  for (const Picture& p : f.pictures) {
+  for (const HeavyPicture& p : f.pictures) {
     kitSetBlendMode(p.mode, p.param);
     kitSetDrawBrightness(p.red, p.green, p.blue);
     if (p.turned) {
@@ -157,7 +155,7 @@ void drawFrame(const Frame& f) {
 }
 
 void heavyFrame(benchmark::State& state, int threads) {
-  kitSetScreenMode(kW, kH, 32, 60);
+  kitSetScreenMode(kFrameW, kFrameH, 32, 60);
   kitSetDrawTarget(-2);
   kitSetDrawThreads(threads);
   Frame f = makeFrame();
@@ -170,7 +168,7 @@ void heavyFrame(benchmark::State& state, int threads) {
     kitFlushDraws();
     flushing += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
   }
-  reportBesideMemcpy(state, clock, size_t{kW} * kH * 4);
+  reportBesideMemcpy(state, clock, size_t{kFrameW} * kFrameH * 4);
   // The time the frame's recorded draws took to replay at the end.
   state.counters["flush_ms"] = state.iterations() > 0 ? flushing * 1e3 / double(state.iterations()) : 0;
   kitSetDrawThreads(0);
@@ -184,7 +182,7 @@ void BM_HeavyFramePool(benchmark::State& state) { heavyFrame(state, 0); }
 // drawn at once on one thread or, with the pool, recorded for the bands
 // ("record_ns": a recorded call before the flush that draws them).
 void smallDrawCalls(benchmark::State& state, int threads) {
-  kitSetScreenMode(kW, kH, 32, 60);
+  kitSetScreenMode(kFrameW, kFrameH, 32, 60);
   kitSetDrawTarget(-2);
   kitSetDrawThreads(threads);
   kitSetBlendMode(1, 255);
@@ -195,7 +193,7 @@ void smallDrawCalls(benchmark::State& state, int threads) {
   double recording = 0;
   for (auto _ : state) {
     const auto from = std::chrono::steady_clock::now();
-    for (int i = 0; i < kCalls; ++i) kitDrawGraph((i * 8) % kW, ((i * 8) / kW * 8) % kH, chip, 1);
+    for (int i = 0; i < kCalls; ++i) kitDrawGraph((i * 8) % kFrameW, ((i * 8) / kFrameW * 8) % kFrameH, chip, 1);
     recording += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     kitFlushDraws();
   }

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+// The screen the drawing benchmarks fill.
+inline constexpr int kFrameW = 1280;
+inline constexpr int kFrameH = 720;
+
 // Best of a few memcpys of bytes, in seconds.
 inline double memcpySeconds(size_t bytes) {
   std::vector<uint8_t> a(bytes, 1), b(bytes, 2);

@@ -19,6 +19,7 @@
 #include "media/midi_player.h"
 #include "media/midi_sound_font.h"
 #include "platform/sound.h"
+#include "thread_clock.h"
 
 namespace {
 
@@ -80,12 +81,6 @@ std::vector<uint8_t> typicalSong() {
     }
   }
   return buildMidiFile(1, kBeat, {{midiTempo(0, 500000)}, melody, piano, strings, bass, drums}, kBeats * kBeat);
-}
-
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void playOneMinute(benchmark::State& state, const std::vector<uint8_t>& song) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kW = 640;
-constexpr int kH = 480;
+constexpr int kMovieW = 640;
+constexpr int kMovieH = 480;
 constexpr int kFrames = 48;
 
 // Moving gradients with a block that slides: detail the coder must carry
@@ -22,18 +22,18 @@ constexpr int kFrames = 48;
 const std::vector<uint8_t>& clip() {
   static const std::vector<uint8_t> bytes = [] {
     MovieClip c;
-    c.width = kW;
-    c.height = kH;
+    c.width = kMovieW;
+    c.height = kMovieH;
     c.framesPerSecondNumerator = 24;
     c.keyFrameInterval = 24;
     c.quality = 48;
     c.sound = movieTone(440.0, kFrames / 24.0, 48000, 0.4f);
     for (int f = 0; f < kFrames; ++f) {
-      std::vector<uint32_t> px(size_t{kW} * kH);
-      for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+      std::vector<uint32_t> px(size_t{kMovieW} * kMovieH);
+      for (int y = 0; y < kMovieH; ++y)
+        for (int x = 0; x < kMovieW; ++x) {
           const bool block = x >= f * 8 && x < f * 8 + 120 && y >= 180 && y < 300;
-          px[size_t(y) * kW + x] = block ? 0xFFF0F0F0u
+          px[size_t(y) * kMovieW + x] = block ? 0xFFF0F0F0u
                                          : 0xFF000000u | uint32_t((x + f * 4) & 0xFF) << 16 |
                                                uint32_t((y * 2 + f) & 0xFF) << 8 | uint32_t((x + y) / 5 & 0xFF);
         }
@@ -50,7 +50,7 @@ void BM_MovieDecodeAndConvert640x480(benchmark::State& state) {
     state.SkipWithError("the clip did not open");
     return;
   }
-  std::vector<uint32_t> out(size_t{kW} * kH);
+  std::vector<uint32_t> out(size_t{kMovieW} * kMovieH);
   int64_t frame = 0;
   LoopClock clock;
   for (auto _ : state) {
@@ -71,7 +71,7 @@ void BM_MovieConvertOnly640x480(benchmark::State& state) {
     return;
   }
   stream->advanceTo(10);
-  std::vector<uint32_t> out(size_t{kW} * kH);
+  std::vector<uint32_t> out(size_t{kMovieW} * kMovieH);
   LoopClock clock;
   for (auto _ : state) {
     stream->picture(out.data());

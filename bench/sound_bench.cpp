@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sound.h"
+#include "thread_clock.h"
 
 namespace {
 
@@ -42,12 +43,6 @@ std::vector<uint8_t> chordWav(int rate) {
     put(b, static_cast<uint16_t>(v), 2);
   }
   return b;
-}
-
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void mixVoices(benchmark::State& state, int storageType) {

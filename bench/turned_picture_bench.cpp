@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kW = 1280;
-constexpr int kH = 720;
 
 struct Turned {
   int32_t graph;
@@ -49,7 +47,7 @@ std::vector<Turned> makePictures(bool withAlpha) {
   std::vector<Turned> out;
   for (int i = 0; i < 100; ++i) {
     const size_t k = rng() % art.size();
-    Turned t{art[k], double(rng() % kW), double(rng() % kH), 0.5 + (rng() % 1000) / 1000.0,
+    Turned t{art[k], double(rng() % kFrameW), double(rng() % kFrameH), 0.5 + (rng() % 1000) / 1000.0,
              (rng() % 6283) / 1000.0, 0};
     t.area = areas[k] * t.rate * t.rate;
     out.push_back(t);
@@ -58,7 +56,7 @@ std::vector<Turned> makePictures(bool withAlpha) {
 }
 
 void turnedPictures(benchmark::State& state, bool withAlpha) {
-  kitSetScreenMode(kW, kH, 32, 60);
+  kitSetScreenMode(kFrameW, kFrameH, 32, 60);
   kitSetDrawTarget(-2);
   kitSetDrawThreads(1);
   kitSetDrawFilter(1);
@@ -72,7 +70,7 @@ void turnedPictures(benchmark::State& state, bool withAlpha) {
     kitFlushDraws();
   }
   state.counters["pixels"] = benchmark::Counter(area, benchmark::Counter::kIsIterationInvariantRate);
-  reportBesideMemcpy(state, clock, size_t{kW} * kH * 4, area / (double(kW) * kH));
+  reportBesideMemcpy(state, clock, size_t{kFrameW} * kFrameH * 4, area / (double(kFrameW) * kFrameH));
   kitSetDrawFilter(0);
   kitSetBlendMode(0, 255);
   kitSetDrawThreads(0);
