@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kEnteredBranch = -100;
-
 int32_t& branchOf(EventInterpreter& interpreter) {
   return interpreter.branchState[branchSlot(interpreter.currentCommand->indent)];
 }

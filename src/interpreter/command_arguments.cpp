@@ -9,12 +9,14 @@
 #include "i18n/translate.h"
 #include "interpreter/debug_log.h"
 #include "interpreter/interpreter_services.h"
+#include "interpreter/variable_operation.h"
+#include "media/control_code_expansion.h"
 
 namespace {
 
 // Ids come from game data: the re-based code wraps as 32-bit arithmetic
 // does instead of overflowing.
-int32_t wrapped(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+using variableArithmetic::wrapped;
 
 bool isMapSelfRelative(int32_t code) { return code >= 1'100'000 && code <= 1'199'999; }
 
@@ -42,6 +44,11 @@ bool lacksCallingMapEvent(const EventInterpreter& interpreter, int32_t code) {
 }
 
 }  // namespace
+
+std::string expandedFor(const EventInterpreter& interpreter, std::string text) {
+  return expandControlCodes(std::move(text), interpreter.mapEventId, interpreter.commonEventIndex, interpreter.mapId,
+                            false);
+}
 
 const std::string& textAt(const EventCommand& command, size_t k) {
   static const std::string empty;

@@ -46,6 +46,9 @@ inline int32_t resolveArgument(const EventInterpreter& interpreter, int32_t argu
   return readLocationFor(interpreter, argument);
 }
 
+// `text` with its control codes expanded for the script's events and map.
+std::string expandedFor(const EventInterpreter& interpreter, std::string text);
+
 // The text at a code; "<<ERROR>>" for a code without a text.
 std::string resolveStringArgument(const EventInterpreter& interpreter, int32_t code);
 

@@ -37,8 +37,6 @@ void installCommandTable() {
 
 namespace {
 
-constexpr int32_t kEnteredBranch = -100;
-
 // The cell of a variable-set operand, null when the set or the index is
 // not there (the handler then reports it as the general steps do).
 inline int32_t* variableCell(const StepOperand& operand) {
@@ -61,7 +59,6 @@ inline bool plainValue(const StepOperand& operand, int32_t& value) {
   value = *cell;
   return true;
 }
-
 
 inline bool runPlainVariable(const Step& step) {
   if (!watchedLocations.empty()) return false;

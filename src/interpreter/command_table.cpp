@@ -11,18 +11,18 @@ namespace {
 constexpr size_t kMaxEntries = 256;
 std::array<uint8_t, kCommandCodeBound + 1> entryOfCode{};
 std::array<CommandEntry, kMaxEntries> entries{};
-size_t entryCount = 1;
+size_t filledEntries = 1;
 uint32_t tableVersion = 0;
 
 int entryFor(const CommandEntry& wanted) {
-  for (size_t i = 1; i < entryCount; ++i) {
+  for (size_t i = 1; i < filledEntries; ++i) {
     const CommandEntry& entry = entries[i];
     if (entry.handler == wanted.handler && entry.outcome == wanted.outcome && entry.inlineStep == wanted.inlineStep)
       return static_cast<int>(i);
   }
-  if (entryCount == kMaxEntries) return -1;
-  entries[entryCount] = wanted;
-  return static_cast<int>(entryCount++);
+  if (filledEntries == kMaxEntries) return -1;
+  entries[filledEntries] = wanted;
+  return static_cast<int>(filledEntries++);
 }
 
 }  // namespace

@@ -14,19 +14,19 @@
 #include "interpreter/event_interpreter.h"
 #include "media/control_code_expansion.h"
 #include "state/game_state_links.h"
+#include "state/storage_location.h"
 #include "state/variable_store.h"
 
 namespace {
 
 constexpr int32_t kRelativeBase = 600'100;
-constexpr int32_t kCommonSelfBase = 15'000'000;
 constexpr int32_t kFirstTextSelf = 5;
 constexpr int32_t kFirstArgument = 3;
 constexpr int32_t kWantsReturnValue = 1 << 24;
 constexpr int32_t kSelfVariables = 100;
 
 int32_t selfCode(int32_t index, int32_t slot) {
-  return static_cast<int32_t>(static_cast<uint32_t>(kCommonSelfBase) + static_cast<uint32_t>(index) * 100u +
+  return static_cast<int32_t>(static_cast<uint32_t>(storageLocation::kCommonSelfFirst) + static_cast<uint32_t>(index) * 100u +
                               static_cast<uint32_t>(slot));
 }
 

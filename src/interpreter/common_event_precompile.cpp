@@ -8,6 +8,8 @@
 #include "data/common_events.h"
 #include "i18n/translate.h"
 #include "interpreter/bound_forms.h"
+#include "interpreter/command_codes.h"
+#include "interpreter/flow_control.h"
 #include "interpreter/label_search.h"
 #include "interpreter/precompile_bindings.h"
 #include "platform/clock.h"
@@ -15,12 +17,14 @@
 
 namespace {
 
+using commandCode::kCase;
+using commandCode::kElse;
+using commandCode::kNumberCondition;
+using commandCode::kVariable;
 constexpr int32_t kComment = 103;
 constexpr int32_t kCommentRun = 103000;
 constexpr int32_t kDebugText = 106;
 constexpr int32_t kClearDebugLog = 107;
-constexpr int32_t kNumberCondition = 111;
-constexpr int32_t kVariable = 121;
 constexpr int32_t kLoop = 170;
 constexpr int32_t kBreak = 171;
 constexpr int32_t kBreakFast = 171000;
@@ -30,8 +34,6 @@ constexpr int32_t kCountedLoop = 179;
 constexpr int32_t kZeroLoop = 179000;
 constexpr int32_t kJumpToLabel = 213;
 constexpr int32_t kDatabase = 250;
-constexpr int32_t kCase = 401;
-constexpr int32_t kElse = 420;
 constexpr int32_t kElseFast = 420000;
 constexpr int32_t kEndlessLoopEnd = 498000;
 constexpr int32_t kCountedLoopEnd = 498001;
@@ -51,7 +53,7 @@ const std::string& firstText(const EventCommand& command) {
   return command.stringArgs.empty() ? empty : command.stringArgs[0];
 }
 
-int32_t& codeOf(EventCommand& command) {
+int32_t& rewrittenCode(EventCommand& command) {
   if (command.intArgs.empty()) command.intArgs.push_back(0);
   return command.intArgs[0];
 }
@@ -72,7 +74,7 @@ void markCommentRuns(CommandList& list) {
   size_t runLength = 0;
   auto closeRun = [&] {
     if (runLength >= 2) {
-      codeOf(list[runStart]) = kCommentRun;
+      rewrittenCode(list[runStart]) = kCommentRun;
       list[runStart].jumpTargets = {lineOf(runStart + runLength - 1)};
     }
     runLength = 0;
@@ -98,7 +100,7 @@ void markContinues(CommandList& list) {
     } else if (isLoopEndCode(code)) {
       if (!loops.empty()) loops.pop_back();
     } else if (code == kContinue && !loops.empty()) {
-      codeOf(list[at]) = kContinueFast;
+      rewrittenCode(list[at]) = kContinueFast;
       list[at].jumpTargets = {lineOf(loops.back()), 0};
     }
   }
@@ -115,25 +117,25 @@ void markLoopEnds(CommandList& list) {
       ends.push_back(at);
     } else if (code == kLoop) {
       if (ends.empty()) continue;
-      codeOf(list[ends.back()]) = kEndlessLoopEnd;
+      rewrittenCode(list[ends.back()]) = kEndlessLoopEnd;
       list[ends.back()].jumpTargets = {lineOf(at)};
       ends.pop_back();
     } else if (code == kBreak) {
       if (ends.empty()) continue;
-      codeOf(command) = kBreakFast;
+      rewrittenCode(command) = kBreakFast;
       command.jumpTargets = {lineOf(ends.back())};
     } else if (code == kCountedLoop || code == kZeroLoop) {
       if (ends.empty()) continue;
       if (command.intArgs.size() > 1 && command.intArgs[1] == 0) {
-        codeOf(command) = kZeroLoop;
+        rewrittenCode(command) = kZeroLoop;
         command.jumpTargets = {lineOf(ends.back())};
       }
-      codeOf(list[ends.back()]) = kCountedLoopEnd;
+      rewrittenCode(list[ends.back()]) = kCountedLoopEnd;
       list[ends.back()].jumpTargets = {lineOf(at)};
       ends.pop_back();
     } else if (code == kContinueFast) {
       if (ends.empty()) {
-        codeOf(command) = kContinue;
+        rewrittenCode(command) = kContinue;
         command.jumpTargets.clear();
       } else {
         command.jumpTargets.resize(2);
@@ -164,12 +166,6 @@ void resolveLabelJump(CommandList& list, size_t at) {
   command.jumpTargets = std::move(targets);
 }
 
-size_t nextOfIndent(const CommandList& list, size_t at) {
-  size_t next = at + 1;
-  while (next < list.size() && list[next].indent != list[at].indent) ++next;
-  return next;
-}
-
 bool isCaseMarker(int32_t code) { return code == kCase || code == kElse || code == kElseFast; }
 
 ListOutcome rewriteCommands(CommandList& list, int32_t commonIndex) {
@@ -177,7 +173,7 @@ ListOutcome rewriteCommands(CommandList& list, int32_t commonIndex) {
   // no longer binds leaves no marker that expects it to.
   for (EventCommand& command : list) {
     if (!isCaseMarker(command.commandCode())) continue;
-    if (command.commandCode() == kElseFast) codeOf(command) = kElse;
+    if (command.commandCode() == kElseFast) rewrittenCode(command) = kElse;
     command.jumpTargets.clear();
   }
   for (size_t at = 0; at < list.size(); ++at) {
@@ -186,13 +182,13 @@ ListOutcome rewriteCommands(CommandList& list, int32_t commonIndex) {
     if (code == kDebugText && !command.stringArgs.empty()) {
       const std::string& text = firstText(command);
       if (testPlay && beginsWith(text, "ValWatch:")) return ListOutcome::valueWatch;
-      if (!testPlay && !beginsWith(text, "MessageBox:")) codeOf(command) = kComment;
+      if (!testPlay && !beginsWith(text, "MessageBox:")) rewrittenCode(command) = kComment;
     } else if (code == kJumpToLabel) {
       resolveLabelJump(list, at);
     } else if (code == kCase || code == kElse) {
       if (!command.jumpTargets.empty()) continue;
       command.jumpTargets = {boundForm::kMarkerNext, lineOf(nextOfIndent(list, at))};
-      if (code == kElse) codeOf(command) = kElseFast;
+      if (code == kElse) rewrittenCode(command) = kElseFast;
     } else if (code == kNumberCondition || (code >= 111000 && code <= 111006)) {
       bindNumberCondition(list, at, commonIndex);
     } else if (code == kVariable || (code >= 210000 && code <= 210099)) {

@@ -37,18 +37,7 @@ constexpr int32_t kLastFieldInCode = 99;
 // game's own.
 constexpr int32_t kSpareSoundEntries = 10;
 
-std::string location() { return formatProcessingLocation(); }
-
-void report(const std::string& line1, const std::string& line2, const std::string& line3) {
-  reportError(true, line1, line2, line3);
-}
-
-std::string expanded(const EventInterpreter& interpreter, std::string text) {
-  return expandControlCodes(std::move(text), interpreter.mapEventId, interpreter.commonEventIndex, interpreter.mapId,
-                            false);
-}
-
-int32_t codeOf(int32_t base, int32_t type, int32_t data, int32_t field) {
+int32_t databaseCellCode(int32_t base, int32_t type, int32_t data, int32_t field) {
   return static_cast<int32_t>(static_cast<uint32_t>(base) + static_cast<uint32_t>(type) * 1'000'000u +
                               static_cast<uint32_t>(data) * 100u + static_cast<uint32_t>(field));
 }
@@ -57,9 +46,9 @@ int32_t codeOf(int32_t base, int32_t type, int32_t data, int32_t field) {
 // line 2, the write direction the number.
 void reportNegative(const char16_t* key, int32_t number, bool readDirection) {
   if (readDirection)
-    report(translateUtf8(key), location(), "");
+    reportError(true, translateUtf8(key), formatProcessingLocation(), "");
   else
-    report(translateUtf8(key), intToText(number), location());
+    reportError(true, translateUtf8(key), intToText(number), formatProcessingLocation());
 }
 
 // Negative numbers, each reported; true when any was found.
@@ -74,9 +63,9 @@ bool negativeNumbersReported(int32_t type, int32_t data, int32_t field, bool rea
 // another entry or type (or of another database): refused, reported.
 bool addressTooLarge(int32_t type, int32_t data, int32_t field) {
   if (type <= kLastTypeInCode && data <= kLastDataInCode && field <= kLastFieldInCode) return false;
-  report(formatMessage(translateUtf8(u"DB操作：タイプ%d データ%d 内容%d はDBの番地にできません（タイプ0～99、データ0～9999、内容0～99）"),
+  reportError(true, formatMessage(translateUtf8(u"DB操作：タイプ%d データ%d 内容%d はDBの番地にできません（タイプ0～99、データ0～9999、内容0～99）"),
                        type, data, field),
-         location(), "");
+         formatProcessingLocation(), "");
   return true;
 }
 
@@ -86,7 +75,7 @@ bool addressTooLarge(int32_t type, int32_t data, int32_t field) {
 void resetType(int32_t type) {
   if (type < 0 || type >= changeableDatabase.typeCount() ||
       static_cast<size_t>(type) >= changeableEntryCounts.size()) {
-    report(formatMessage(translateUtf8(u"DB初期化:初期化しようとしたタイプ番号%dがありません"), type), location(), "");
+    reportError(true, formatMessage(translateUtf8(u"DB初期化:初期化しようとしたタイプ番号%dがありません"), type), formatProcessingLocation(), "");
     return;
   }
   const int32_t count = std::max(0, changeableEntryCounts[static_cast<size_t>(type)]);
@@ -98,20 +87,20 @@ void writeNumberCell(EventInterpreter& interpreter, int32_t cell, int32_t op, in
   int32_t value = 0;
   if (mode == kSourceOwnValue) {
     if (!isNumericArgument(interpreter, source)) {
-      report(translateUtf8(u"DB書込 ERROR1：変数を格納すべき場所に文字列を代入しようとしました"), location(), "");
+      reportError(true, translateUtf8(u"DB書込 ERROR1：変数を格納すべき場所に文字列を代入しようとしました"), formatProcessingLocation(), "");
       return;
     }
     value = resolveArgument(interpreter, source);
   } else if (mode == kSourceIndirect) {
     const int32_t named = resolveArgument(interpreter, source);
     if (!isNumericArgument(interpreter, named)) {
-      report(translateUtf8(u"DB書込 ERROR3.5：変数を格納すべき場所に文字列を代入しようとしました"),
-             formatMessage(translateUtf8(u"代入先 %d"), cell), location());
+      reportError(true, translateUtf8(u"DB書込 ERROR3.5：変数を格納すべき場所に文字列を代入しようとしました"),
+             formatMessage(translateUtf8(u"代入先 %d"), cell), formatProcessingLocation());
       return;
     }
     value = resolveArgument(interpreter, named);
   } else if (mode == kSourceLiteralText) {
-    report(translateUtf8(u"DB書込 ERROR5：変数を格納すべき場所に文字列を代入しようとしました"), location(), "");
+    reportError(true, translateUtf8(u"DB書込 ERROR5：変数を格納すべき場所に文字列を代入しようとしました"), formatProcessingLocation(), "");
     return;
   } else {
     return;
@@ -126,7 +115,7 @@ void writeTextCell(EventInterpreter& interpreter, int32_t cell, int32_t op, int3
   std::string text;
   if (mode == kSourceOwnValue) {
     if (isNumericArgument(interpreter, source)) {
-      report(translateUtf8(u"DB書込 ERROR2：文字列を格納すべき場所に変数を代入しようとしました"), location(),
+      reportError(true, translateUtf8(u"DB書込 ERROR2：文字列を格納すべき場所に変数を代入しようとしました"), formatProcessingLocation(),
              intToText(cell));
       return;
     }
@@ -134,12 +123,12 @@ void writeTextCell(EventInterpreter& interpreter, int32_t cell, int32_t op, int3
   } else if (mode == kSourceIndirect) {
     const int32_t named = resolveArgument(interpreter, source);
     if (isNumericArgument(interpreter, named)) {
-      report(translateUtf8(u"DB書込 ERROR4：文字列を格納すべき場所に変数を代入しようとしました"), location(), "");
+      reportError(true, translateUtf8(u"DB書込 ERROR4：文字列を格納すべき場所に変数を代入しようとしました"), formatProcessingLocation(), "");
       return;
     }
     text = resolveStringArgument(interpreter, named);
   } else if (mode == kSourceLiteralText) {
-    text = expanded(interpreter, textAt(command, 0));
+    text = expandedFor(interpreter, textAt(command, 0));
   } else {
     return;
   }
@@ -162,7 +151,7 @@ void writeDirection(EventInterpreter& interpreter, int32_t type, int32_t data, i
   }
   if (negativeNumbersReported(type, data, field, false)) return;
   if (addressTooLarge(type, data, field)) return;
-  const int32_t cell = codeOf(storageLocation::kChangeableDatabaseBase, type, data, field);
+  const int32_t cell = databaseCellCode(storageLocation::kChangeableDatabaseBase, type, data, field);
   const auto op = static_cast<int32_t>((options >> 4) & 0x0F);
   const auto mode = static_cast<int32_t>(options & 0x0F);
   const int32_t source = argumentAt(command, 5);
@@ -226,17 +215,17 @@ void readName(EventInterpreter& interpreter, const ReadTarget& target, bool byNu
   const bool numericDestination = isNumericArgument(interpreter, target.destination);
   if (byNumber) {
     if (!numericDestination) {
-      report(translateUtf8(u"DB書込 ERROR3.5：変数を格納すべき場所に文字列を代入しようとしました"), location(), "");
+      reportError(true, translateUtf8(u"DB書込 ERROR3.5：変数を格納すべき場所に文字列を代入しようとしました"), formatProcessingLocation(), "");
       return;
     }
     storeNumber(interpreter, target, number);
     return;
   }
   if (numericDestination) {
-    report(formatMessage(translateUtf8(wrongKindKey), target.destination), location(), "");
+    reportError(true, formatMessage(translateUtf8(wrongKindKey), target.destination), formatProcessingLocation(), "");
     return;
   }
-  storeText(interpreter, target, expanded(interpreter, name));
+  storeText(interpreter, target, expandedFor(interpreter, name));
 }
 
 void readCount(EventInterpreter& interpreter, const ReadTarget& target, const Database& database, int32_t selector,
@@ -252,8 +241,8 @@ void readCount(EventInterpreter& interpreter, const ReadTarget& target, const Da
     const char16_t* key = selector == kSelectChangeable ? u"可変DB タイプ%d"
                           : selector == kSelectSystem   ? u"ｼｽﾃﾑDB タイプ%d"
                                                         : u"ユーザDB タイプ%d";
-    report(translateUtf8(u"DB読込 ERROR：読み込もうとしたタイプ番号が存在しません "),
-           formatMessage(translateUtf8(key), type), location());
+    reportError(true, translateUtf8(u"DB読込 ERROR：読み込もうとしたタイプ番号が存在しません "),
+           formatMessage(translateUtf8(key), type), formatProcessingLocation());
     return;
   }
   storeNumber(interpreter, target, n);
@@ -271,27 +260,27 @@ void readCell(EventInterpreter& interpreter, const ReadTarget& target, int32_t s
               int32_t field) {
   if (negativeNumbersReported(type, data, field, true)) return;
   if (addressTooLarge(type, data, field)) return;
-  const int32_t cell = codeOf(baseOfSelector(selector), type, data, field);
+  const int32_t cell = databaseCellCode(baseOfSelector(selector), type, data, field);
   const bool numericDestination = isNumericArgument(interpreter, target.destination);
   if (variableStore.isNumericLocation(cell)) {
     if (!numericDestination) {
-      report(translateUtf8(u"DB読込 ERROR6：文字列を格納すべき場所に変数を代入しようとしました"),
-             formatMessage(translateUtf8(u"代入先 %d 代入元 %d"), target.destination, cell), location());
+      reportError(true, translateUtf8(u"DB読込 ERROR6：文字列を格納すべき場所に変数を代入しようとしました"),
+             formatMessage(translateUtf8(u"代入先 %d 代入元 %d"), target.destination, cell), formatProcessingLocation());
       return;
     }
     storeNumber(interpreter, target, resolveArgument(interpreter, cell));
     return;
   }
   if (numericDestination) {
-    report(formatMessage(translateUtf8(u"DB読込 ERROR7：変数を格納すべき場所に文字列を代入しようとしました (%dを%dに)"),
+    reportError(true, formatMessage(translateUtf8(u"DB読込 ERROR7：変数を格納すべき場所に文字列を代入しようとしました (%dを%dに)"),
                          cell, target.destination),
-           location(), "");
+           formatProcessingLocation(), "");
     return;
   }
-  storeText(interpreter, target, expanded(interpreter, resolveStringArgument(interpreter, cell)));
+  storeText(interpreter, target, expandedFor(interpreter, resolveStringArgument(interpreter, cell)));
 }
 
-void readDirection(EventInterpreter& interpreter, int32_t type, int32_t data, int32_t field, uint32_t options) {
+void readFromDatabase(EventInterpreter& interpreter, int32_t type, int32_t data, int32_t field, uint32_t options) {
   const int32_t selector = databaseSelectorOf(options);
   // Only the three databases can be read; other selectors read nothing.
   if (selector < kSelectChangeable || selector > kSelectUser) return;
@@ -359,7 +348,7 @@ bool cmdDatabase(EventInterpreter& interpreter) {
   if (!lookUpDatabaseNames(command, options, type, data, &field)) return true;
   switch (databaseDirectionOf(options)) {
     case 0: writeDirection(interpreter, type, data, field, options); break;
-    case 1: readDirection(interpreter, type, data, field, options); break;
+    case 1: readFromDatabase(interpreter, type, data, field, options); break;
     default: break;
   }
   return true;

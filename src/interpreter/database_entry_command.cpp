@@ -20,17 +20,11 @@
 
 namespace {
 
-void reportMissingType(int32_t type) {
-  reportError(true,
-              formatMessage(translateUtf8(u"このDBにタイプ%dは存在しません、対象DBを間違えていないかご確認下さい"), type),
-              formatProcessingLocation(), "");
-}
-
-bool typeExists(int32_t type) { return type >= 0 && type < changeableDatabase.typeCount(); }
+bool changeableTypeExists(int32_t type) { return type >= 0 && type < changeableDatabase.typeCount(); }
 
 void insertEntries(int32_t type, int32_t data, int32_t count, int32_t entries) {
   if (count <= 0) return;
-  if (!typeExists(type)) {
+  if (!changeableTypeExists(type)) {
     if (type >= 0) reportMissingType(type);
     return;
   }
@@ -42,7 +36,7 @@ void insertEntries(int32_t type, int32_t data, int32_t count, int32_t entries) {
 
 void removeEntries(int32_t type, int32_t data, int32_t count, int32_t entries) {
   if (count <= 0) return;
-  if (!typeExists(type)) {
+  if (!changeableTypeExists(type)) {
     if (type >= 0) reportMissingType(type);
     return;
   }

@@ -76,7 +76,7 @@ int32_t* numberCell(const BoundField& bound, int32_t data) {
   return holdsNumber(type, bound, data) ? type.numbers(static_cast<size_t>(data)) + bound.place : nullptr;
 }
 
-int32_t entryCount(const BoundField& bound) {
+int32_t boundTypeEntries(const BoundField& bound) {
   return static_cast<int32_t>(bound.database->types[static_cast<size_t>(bound.type)].entryCount());
 }
 
@@ -114,7 +114,7 @@ bool databaseForm(EventInterpreter& interpreter) {
   if (command.jumpTargets[kDatabaseDirection] == 0) {
     const int32_t value = operandValue(command, 1, 5);
     int32_t* cell = numberCell(bound, data);
-    if (!cell && data >= entryCount(bound)) {
+    if (!cell && data >= boundTypeEntries(bound)) {
       if (data >= kMaxGrownEntries) return runGeneralForm(interpreter);
       resizeDatabaseType(*bound.database, bound.type, data + 1);
       cell = numberCell(bound, data);

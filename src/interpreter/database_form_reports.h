@@ -6,3 +6,6 @@
 
 // A data number below 0, with the running command's location.
 void reportNegativeDataNumber(int32_t data);
+// A Changeable or User Database type that does not exist, with the running
+// command's location.
+void reportMissingType(int32_t type);

@@ -26,16 +26,7 @@
 
 namespace {
 
-void report(const std::string& line1, const std::string& line2, const std::string& line3) {
-  reportError(true, line1, line2, line3);
-}
-
-bool typeExists(const Database& database, int32_t type) { return type >= 0 && type < database.typeCount(); }
-
-void reportMissingType(int32_t type) {
-  report(formatMessage(translateUtf8(u"このDBにタイプ%dは存在しません、対象DBを間違えていないかご確認下さい"), type),
-         formatProcessingLocation(), "");
-}
+bool databaseHasType(const Database& database, int32_t type) { return type >= 0 && type < database.typeCount(); }
 
 // Grows the type to hold every entry the file gives from `data` on; a file
 // that would take the type past the entry limit is refused whole.
@@ -46,7 +37,7 @@ bool makeRoomForFile(Database& database, const std::string& path, int32_t type, 
   const int64_t needed = int64_t{data} + rows;
   if (needed < getDatabaseDataCount(database, type)) return true;
   if (needed > kMaxInsertedEntries) {
-    report(formatMessage(translateUtf8(u"DB操作：タイプ%dへのデータ挿入は、データ数の上限 %d を超えるため行いません"), type,
+    reportError(true, formatMessage(translateUtf8(u"DB操作：タイプ%dへのデータ挿入は、データ数の上限 %d を超えるため行いません"), type,
                          kMaxInsertedEntries),
            formatProcessingLocation(), "");
     return false;
@@ -56,7 +47,7 @@ bool makeRoomForFile(Database& database, const std::string& path, int32_t type, 
 }
 
 void readFile(Database& database, const std::string& path, int32_t type, int32_t data, int32_t count) {
-  if (!typeExists(database, type)) {
+  if (!databaseHasType(database, type)) {
     reportMissingType(type);
     return;
   }
@@ -66,7 +57,7 @@ void readFile(Database& database, const std::string& path, int32_t type, int32_t
 }
 
 void writeFile(const Database& database, const std::string& path, int32_t type, int32_t data, int32_t count) {
-  if (!typeExists(database, type)) {
+  if (!databaseHasType(database, type)) {
     reportMissingType(type);
     return;
   }
@@ -77,7 +68,7 @@ void writeFile(const Database& database, const std::string& path, int32_t type, 
   if (count <= 0 || data < 0) return;
   createPathFolders(exeFolder, path);
   if (!writeDatabaseTextFile(database, path, type, data, count)) {
-    report(translateUtf8(u"【テキスト出力】 ファイルを出力できませんでした。"),
+    reportError(true, translateUtf8(u"【テキスト出力】 ファイルを出力できませんでした。"),
            translateUtf8(u"フォルダが存在しないか、アクセス制限されている可能性があります"), path);
   }
 }
@@ -89,18 +80,18 @@ bool cmdDatabaseCsv(EventInterpreter& interpreter) {
   const auto options = static_cast<uint32_t>(argumentAt(command, 4));
   const int32_t selector = databaseSelectorOf(options);
   if (selector < kSelectChangeable || selector > kSelectUser) {
-    report(translateUtf8(u"DB操作：CSV読み書き\u3000データベース指定がおかしいです"), formatProcessingLocation(), "");
+    reportError(true, translateUtf8(u"DB操作：CSV読み書き\u3000データベース指定がおかしいです"), formatProcessingLocation(), "");
     return true;
   }
   if (!lookUpDatabaseNames(command, options, type, data, nullptr)) return true;
-  if (type < 0) report(translateUtf8(u"DB操作：タイプ番号がマイナスです！"), formatProcessingLocation(), "");
+  if (type < 0) reportError(true, translateUtf8(u"DB操作：タイプ番号がマイナスです！"), formatProcessingLocation(), "");
   if (data < 0) reportNegativeDataNumber(data);
   const int32_t count = resolveArgument(interpreter, argumentAt(command, 5));
   if (count <= 0) return true;
   const std::string path = restoreEscapedCodes(expandControlCodes(
       textAt(command, 0), interpreter.mapEventId, interpreter.commonEventIndex, interpreter.mapId, false));
   if (!isSafeGamePath(path, 1)) {
-    report(translateUtf8(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"), path,
+    reportError(true, translateUtf8(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"), path,
            formatProcessingLocation());
     return true;
   }

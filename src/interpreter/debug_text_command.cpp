@@ -27,11 +27,6 @@ constexpr std::string_view kValueWatch = "ValWatch:";
 constexpr std::string_view kOn = "ON=";
 constexpr std::string_view kOff = "OFF=";
 
-std::string expanded(const EventInterpreter& interpreter, std::string text) {
-  return expandControlCodes(std::move(text), interpreter.mapEventId, interpreter.commonEventIndex, interpreter.mapId,
-                            false);
-}
-
 // The number after "ON=" or "OFF=" (or bare, which stops the watch);
 // true for "ON=".
 bool readWatchForm(const EventInterpreter& interpreter, std::string_view rest, int32_t& number) {
@@ -42,7 +37,7 @@ bool readWatchForm(const EventInterpreter& interpreter, std::string_view rest, i
   } else if (rest.starts_with(kOff)) {
     rest.remove_prefix(kOff.size());
   }
-  number = leadingNumberAt(expanded(interpreter, std::string(rest)), 0);
+  number = leadingNumberAt(expandedFor(interpreter, std::string(rest)), 0);
   return on;
 }
 
@@ -77,7 +72,7 @@ void watchLocation(const EventInterpreter& interpreter, std::string_view rest) {
 
 void logText(const EventInterpreter& interpreter, const std::string& text) {
   if (!debugWindowIsOpen()) return;
-  const std::string shown = toPlainText(replaceAll(expanded(interpreter, text), "\n", "\r\n"));
+  const std::string shown = toPlainText(replaceAll(expandedFor(interpreter, text), "\n", "\r\n"));
   appendDebugLogLine(shown + debugLogLocation());
   noteDebugLogChanged();
 }
@@ -88,7 +83,7 @@ bool cmdDebugText(EventInterpreter& interpreter) {
   const std::string& text = command.stringArgs[0];
   const std::string_view view(text);
   if (view.starts_with(kMessageBox)) {
-    kitShowMessageBox("Message", expanded(interpreter, text.substr(kMessageBox.size())),
+    kitShowMessageBox("Message", expandedFor(interpreter, text.substr(kMessageBox.size())),
                       KitMessageBoxKind::Information);
   } else if (view.starts_with(kPictureWatch)) {
     watchPicture(interpreter, view.substr(kPictureWatch.size()));

@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "interpreter/bound_forms.h"
+#include "interpreter/command_arguments.h"
+#include "interpreter/command_codes.h"
 #include "interpreter/command_table.h"
 #include "interpreter/flow_control.h"
 #include "interpreter/variable_operation.h"
@@ -12,20 +14,16 @@
 
 namespace {
 
-constexpr int32_t kFirstLocation = 1'000'000;
-constexpr int32_t kNumberCondition = 111;
+using commandCode::kNumberCondition;
 constexpr int32_t kFirstSingleComparison = 111000;
 constexpr int32_t kCountedLoopEndForm = 498001;
-constexpr int32_t kLiteralRight = 0x10;
 constexpr int32_t kRemainderAssignment = 5;
 constexpr int32_t kRandomCalculation = 6;
-
-int32_t argument(const EventCommand& command, size_t k) { return k < command.intArgs.size() ? command.intArgs[k] : 0; }
 
 // A literal, or a code of the variable sets (the cell is found at run
 // time, as the general steps find it). False for any other code.
 bool plainOperand(int32_t code, StepOperand& operand) {
-  if (code < kFirstLocation) {
+  if (code < kFirstLocationCode) {
     operand = {true, code, 0, 0};
     return true;
   }
@@ -40,7 +38,7 @@ bool decodePlainVariable(const EventCommand& command, Step& step) {
   if (command.intArgs.size() < 5 || !command.jumpTargets.empty()) return false;
   step.options = static_cast<uint32_t>(command.intArgs[4]);
   if ((step.options & ~kPlainVariableOptions) != 0) return false;
-  if (command.intArgs[1] < kFirstLocation || !plainOperand(command.intArgs[1], step.operands[0])) return false;
+  if (command.intArgs[1] < kFirstLocationCode || !plainOperand(command.intArgs[1], step.operands[0])) return false;
   if (!plainOperand(command.intArgs[2], step.operands[1]) || !plainOperand(command.intArgs[3], step.operands[2]))
     return false;
   step.kind = StepKind::variablePlain;
@@ -63,7 +61,7 @@ bool boundCellsCurrent(const EventCommand& command) {
 void takeBoundOperands(const EventCommand& command, Step& step) {
   for (size_t k = 0; k < 3; ++k) {
     step.cells[k] = command.fastOperands[k];
-    step.literals[k] = argument(command, k + 1);
+    step.literals[k] = argumentAt(command, k + 1);
   }
 }
 
@@ -99,7 +97,7 @@ void decodeVariableForm(const EventCommand& command, Step& step) {
 void decodeCondition(const EventCommand& command, Step& step) {
   using namespace boundForm;
   const int32_t code = command.commandCode();
-  const int32_t comparisons = code == kNumberCondition ? argument(command, 1) & 0x0F : 1;
+  const int32_t comparisons = code == kNumberCondition ? argumentAt(command, 1) & 0x0F : 1;
   const auto& targets = command.jumpTargets;
   const bool bound = targets.size() > kConditionElseLine && targets[0] == 1 && command.fastOperands.size() >= 2;
   if (bound) {
@@ -112,26 +110,20 @@ void decodeCondition(const EventCommand& command, Step& step) {
     step.target2 = targets[kConditionElseLine];
     step.cells[0] = command.fastOperands[0];
     step.cells[1] = command.fastOperands[1];
-    step.literals[0] = argument(command, 2);
-    step.literals[1] = argument(command, 3);
+    step.literals[0] = argumentAt(command, 2);
+    step.literals[1] = argumentAt(command, 3);
     return;
   }
   if (comparisons != 1 || (code == kNumberCondition && !targets.empty())) return;
-  const int32_t flags = argument(command, 4);
-  if (!plainOperand(argument(command, 2), step.operands[0])) return;
-  if (flags & kLiteralRight) {
-    step.operands[1] = {true, argument(command, 3), 0, 0};
-  } else if (!plainOperand(argument(command, 3), step.operands[1])) {
+  const int32_t flags = argumentAt(command, 4);
+  if (!plainOperand(argumentAt(command, 2), step.operands[0])) return;
+  if (flags & kConditionLiteralRight) {
+    step.operands[1] = {true, argumentAt(command, 3), 0, 0};
+  } else if (!plainOperand(argumentAt(command, 3), step.operands[1])) {
     return;
   }
   step.op = flags & 0x0F;
   step.kind = StepKind::conditionPlain;
-}
-
-size_t nextOfIndent(const CommandList& list, size_t line) {
-  size_t next = line + 1;
-  while (next < list.size() && list[next].indent != list[line].indent) ++next;
-  return next;
 }
 
 int32_t loopCommandAbove(const CommandList& list, size_t line) {
@@ -143,7 +135,7 @@ int32_t loopCommandAbove(const CommandList& list, size_t line) {
 void decodeCaseMarker(const CommandList& list, size_t line, bool withLines, Step& step) {
   const EventCommand& command = list[line];
   const auto& targets = command.jumpTargets;
-  step.op = argument(command, 1);
+  step.op = argumentAt(command, 1);
   if (withLines && targets.size() >= 2) {
     step.kind = targets[0] == boundForm::kMarkerAfterBound ? StepKind::goOnAt : StepKind::caseMarker;
     step.target = targets[1];

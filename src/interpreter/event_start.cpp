@@ -8,13 +8,13 @@
 #include "interpreter/interpreter_services.h"
 #include "state/game_state_links.h"
 #include "state/screen_state.h"
+#include "state/storage_location.h"
 #include "state/variable_store.h"
 
 namespace {
 
 constexpr int32_t kRelativeSelfFirst = 1'600'000;
 constexpr int32_t kRelativeSelfLast = 1'699'999;
-constexpr int32_t kCommonSelfBase = 15'000'000;
 
 bool startReservedCommonEvent(EventInterpreter& interpreter) {
   const int32_t reserved = screenState.pendingCommonEvent;
@@ -51,7 +51,7 @@ bool startAutoStartCommonEvent(EventInterpreter& interpreter) {
 bool commonEventConditionHolds(const CommonEvent& event, int32_t index) {
   int32_t code = event.conditionCode;
   if (code >= kRelativeSelfFirst && code <= kRelativeSelfLast)
-    code = static_cast<int32_t>(static_cast<uint32_t>(kCommonSelfBase) +
+    code = static_cast<int32_t>(static_cast<uint32_t>(storageLocation::kCommonSelfFirst) +
                                 static_cast<uint32_t>(index) * 100u + static_cast<uint32_t>(code % 100));
   variableStore.mapOverride = -1;
   const int32_t value = variableStore.readLocationInt(code);

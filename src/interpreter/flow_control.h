@@ -7,7 +7,10 @@
 // both forms behave alike. A fast form without its lines (not written by
 // the pass) runs as its general form.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "data/event_command.h"
 
 struct EventInterpreter;
 
@@ -24,6 +27,20 @@ inline bool compareNumbers(int32_t op, int32_t left, int32_t right) {
     case 6: return (left & right) == right;
     default: return false;
   }
+}
+
+// Option of the number condition: the right side is the number as written,
+// never a location.
+inline constexpr int32_t kConditionLiteralRight = 0x10;
+
+// The branch slot's value once a branch of its condition has been entered.
+inline constexpr int32_t kEnteredBranch = -100;
+
+// The next line of `line`'s indent after it, or the list's size.
+inline size_t nextOfIndent(const CommandList& list, size_t line) {
+  size_t next = line + 1;
+  while (next < list.size() && list[next].indent != list[line].indent) ++next;
+  return next;
 }
 
 bool cmdNumberCondition(EventInterpreter& interpreter);

@@ -15,7 +15,7 @@
 
 namespace {
 
-enum Device { kBasicKeys = 0, kKeyboard = 1, kPadButtons = 2, kMouse = 3, kSticks = 4, kHat = 5, kTouch = 6 };
+enum KeyInputDevice { kBasicKeys = 0, kKeyboard = 1, kPadButtons = 2, kMouse = 3, kSticks = 4, kHat = 5, kTouch = 6 };
 constexpr int32_t kDecideBit = 0x10, kCancelBit = 0x20, kSubBit = 0x40;
 
 // The command being waited for: the run loop has already passed its line.
@@ -26,7 +26,7 @@ const EventCommand* waitedCommand(const EventInterpreter& interpreter) {
   return &(*interpreter.commandList)[static_cast<size_t>(line)];
 }
 
-int32_t readMouse(int32_t options, int32_t subMode, bool pushedOnly) {
+int32_t mouseInputValue(int32_t options, int32_t subMode, bool pushedOnly) {
   const InputState& in = inputState;
   switch (subMode) {
     case 0:
@@ -48,7 +48,7 @@ int32_t stickMagnitude(int32_t x, int32_t y) {
 // A trigger's pull 0-255 as 0-1000; a pad without triggers reads 0.
 int32_t triggerValue(int32_t pull) { return std::max(0, pull) * 1000 / 255; }
 
-int32_t readSticks(int32_t subMode) {
+int32_t stickInputValue(int32_t subMode) {
   const InputState& in = inputState;
   switch (subMode) {
     case 1: return in.stickY;
@@ -66,7 +66,7 @@ int32_t readSticks(int32_t subMode) {
   }
 }
 
-bool between(int32_t angle, int32_t low, int32_t high) { return angle >= low && angle <= high; }
+bool angleWithin(int32_t angle, int32_t low, int32_t high) { return angle >= low && angle <= high; }
 
 int32_t readHat(int32_t subMode) {
   const int32_t angle = inputState.povRaw;
@@ -81,9 +81,9 @@ int32_t readHat(int32_t subMode) {
   }
   if (angle < 0) return 0;
   const bool up = angle <= 4500 || angle >= 31500;
-  const bool down = between(angle, 13500, 22500);
-  const bool left = between(angle, 22500, 31500);
-  const bool right = between(angle, 4500, 13500);
+  const bool down = angleWithin(angle, 13500, 22500);
+  const bool left = angleWithin(angle, 22500, 31500);
+  const bool right = angleWithin(angle, 4500, 13500);
   switch (subMode) {
     case 2:
       switch (angle) {
@@ -124,7 +124,7 @@ int32_t readTouch(const EventInterpreter& interpreter, const EventCommand& comma
 // A direction of the basic keys. A waiting command takes the repeating
 // value, except while a decide or cancel key that the command also asks
 // for (with its repeat on) is held, so holding it never moves as well.
-int32_t readDirection(int32_t options, int32_t subMode, bool waiting) {
+int32_t directionInputValue(int32_t options, int32_t subMode, bool waiting) {
   const InputState& in = inputState;
   if (!waiting) {
     switch (subMode) {
@@ -170,7 +170,7 @@ int32_t readBasicKeys(int32_t options, int32_t subMode, bool waiting) {
     if (found) return 11;
   }
   if ((options & kSubBit) && (waiting ? in.subPushed : in.subHeld)) return 12;
-  return readDirection(options, subMode, waiting);
+  return directionInputValue(options, subMode, waiting);
 }
 
 }  // namespace
@@ -201,8 +201,8 @@ void waitKeyInput(EventInterpreter& interpreter) {
     case kPadButtons:
       found = findPressedPadButton(false, waiting, &interpreter.lastPadCode, interpreter.testedKeyCode);
       break;
-    case kMouse: found = readMouse(options, subMode, waiting); break;
-    case kSticks: found = readSticks(subMode); break;
+    case kMouse: found = mouseInputValue(options, subMode, waiting); break;
+    case kSticks: found = stickInputValue(subMode); break;
     case kHat: found = readHat(subMode); break;
     case kTouch: found = readTouch(interpreter, *command, subMode); break;
     default: break;

@@ -6,21 +6,22 @@
 #include "data/database_model.h"
 #include "data/database_names.h"
 #include "interpreter/bound_forms.h"
+#include "interpreter/command_arguments.h"
+#include "interpreter/command_codes.h"
+#include "interpreter/flow_control.h"
+#include "interpreter/variable_operation.h"
 #include "state/variable_store.h"
 
 namespace {
 
 using namespace boundForm;
 
-constexpr int32_t kFirstLocation = 1'000'000;
+using commandCode::kCase;
+using commandCode::kElse;
+using commandCode::kNumberCondition;
+using commandCode::kVariable;
 constexpr int32_t kDatabaseCodes = 1'000'000'000;
-constexpr int32_t kDatabaseDestination = 1'100'000'000;
-constexpr int32_t kNumberCondition = 111;
-constexpr int32_t kVariable = 121;
-constexpr int32_t kCase = 401;
-constexpr int32_t kElse = 420;
 constexpr int32_t kBranchEnd = 499;
-constexpr int32_t kLiteralRight = 0x10;
 constexpr int32_t kHighestOperator = 6;
 
 // Options of the database command (argument 4).
@@ -29,10 +30,8 @@ constexpr uint32_t kDataByName = 1u << 17;
 constexpr uint32_t kFieldByName = 1u << 18;
 constexpr int32_t kByNameSpecial = -3;
 
-int32_t argument(const EventCommand& command, size_t k) { return k < command.intArgs.size() ? command.intArgs[k] : 0; }
-
-bool isLiteral(int32_t value) { return value < kFirstLocation; }
-bool isPlainLiteral(int32_t value) { return value >= 0 && value < kFirstLocation; }
+bool isLiteral(int32_t value) { return value < kFirstLocationCode; }
+bool isPlainLiteral(int32_t value) { return value >= 0 && value < kFirstLocationCode; }
 
 int32_t* bindCell(int32_t code, int32_t commonIndex) {
   return variableStore.resolveLocationPointer(code, commonIndex);
@@ -58,7 +57,7 @@ int32_t formCode(int32_t assignment, int32_t calculation, const EventCommand& co
   if (assignment >= 0 && assignment <= 3 && calculation >= 0 && calculation <= 2)
     return 210000 + 10 * assignment + calculation;
   if (assignment == 4 && literalOperands) {
-    const int64_t a = argument(command, 2), b = argument(command, 3);
+    const int64_t a = argumentAt(command, 2), b = argumentAt(command, 3);
     if (calculation == 0 && a + b != 0) return 210040;
     if (calculation == 1 && a != b) return 210041;
   }
@@ -71,9 +70,9 @@ void bindVariableOperation(EventCommand& command, int32_t commonIndex) {
   command.intArgs[0] = kVariable;
   command.jumpTargets.clear();
   command.fastOperands.clear();
-  const int32_t destination = argument(command, 1);
-  const int32_t a = argument(command, 2), b = argument(command, 3);
-  const auto options = static_cast<uint32_t>(argument(command, 4));
+  const int32_t destination = argumentAt(command, 1);
+  const int32_t a = argumentAt(command, 2), b = argumentAt(command, 3);
+  const auto options = static_cast<uint32_t>(argumentAt(command, 4));
   if (command.intArgs.size() < 5 || destination == kDatabaseDestination || (options & 0x100FFu) != 0) return;
   for (int32_t operand : {a, b})
     if (!variableStore.isNumericLocation(operand) || operand >= kDatabaseCodes) return;
@@ -96,7 +95,7 @@ void bindNumberCondition(CommandList& list, size_t line, int32_t commonIndex) {
   command.intArgs[0] = kNumberCondition;
   command.jumpTargets.clear();
   command.fastOperands.clear();
-  const int32_t comparisons = argument(command, 1) & 0x0F;
+  const int32_t comparisons = argumentAt(command, 1) & 0x0F;
   if (comparisons < 1 || comparisons > kMaxBoundComparisons) return;
 
   std::vector<int32_t> targets(kConditionSize, 0);
@@ -104,19 +103,19 @@ void bindNumberCondition(CommandList& list, size_t line, int32_t commonIndex) {
   targets[kConditionCount] = comparisons;
   for (int32_t i = 1; i <= comparisons; ++i) {
     const auto at = static_cast<size_t>(3 * i);
-    const int32_t left = argument(command, at - 1);
-    const int32_t right = argument(command, at);
-    const int32_t flags = argument(command, at + 1);
+    const int32_t left = argumentAt(command, at - 1);
+    const int32_t right = argumentAt(command, at);
+    const int32_t flags = argumentAt(command, at + 1);
     const int32_t op = flags & 0x0F;
     // Operators above 6 never hold, and have no single-comparison code.
     if (op > kHighestOperator || left >= kDatabaseDestination) return;
     int32_t* leftCell = bindCell(left, commonIndex);
     if (!leftCell) return;
     int32_t* rightCell = nullptr;
-    if (!(flags & kLiteralRight) && !isLiteral(right)) {
+    if (!(flags & kConditionLiteralRight) && !isLiteral(right)) {
       rightCell = bindCell(right, commonIndex);
       if (!rightCell) return;
-    } else if (isLiteral(right) || (flags & kLiteralRight)) {
+    } else if (isLiteral(right) || (flags & kConditionLiteralRight)) {
       rightCell = nullptr;
     }
     cells.push_back(leftCell);
@@ -138,7 +137,7 @@ void bindNumberCondition(CommandList& list, size_t line, int32_t commonIndex) {
     }
     if (markers.size() == kMaxBoundComparisons + 1) return;
     const auto k = static_cast<int32_t>(markers.size());
-    if (code == kCase && k < comparisons && argument(list[at], 1) == k + 1) {
+    if (code == kCase && k < comparisons && argumentAt(list[at], 1) == k + 1) {
       targets[kConditionCaseLines + markers.size()] = static_cast<int32_t>(at);
     } else if (!(code == kElse && k >= comparisons) && !(code == kCase && k >= comparisons)) {
       return;  // a marker the bound form could not reach
@@ -188,18 +187,18 @@ void resolveDatabaseNames(EventCommand& command, int32_t selector) {
   int32_t number = 0;
   if ((options & kTypeByName) && lookUp(&databaseTypeNameMaps[s], command, 1, number)) {
     command.intArgs[1] = number;
-    if (argument(command, 2) != kByNameSpecial && argument(command, 3) != kByNameSpecial) options &= ~kTypeByName;
+    if (argumentAt(command, 2) != kByNameSpecial && argumentAt(command, 3) != kByNameSpecial) options &= ~kTypeByName;
   }
-  const int32_t type = argument(command, 1);
+  const int32_t type = argumentAt(command, 1);
   if (isPlainLiteral(type)) {
     if ((options & kDataByName) && selector != 0 &&
         lookUp(mapAt(databaseDataNameMaps[s], type), command, 2, number)) {
       command.intArgs[2] = number;
-      if (argument(command, 3) != kByNameSpecial) options &= ~kDataByName;
+      if (argumentAt(command, 3) != kByNameSpecial) options &= ~kDataByName;
     }
     if ((options & kFieldByName) && lookUp(mapAt(databaseFieldNameMaps[s], type), command, 3, number)) {
       command.intArgs[3] = number;
-      if (argument(command, 2) != kByNameSpecial) options &= ~kFieldByName;
+      if (argumentAt(command, 2) != kByNameSpecial) options &= ~kFieldByName;
     }
   }
   command.intArgs[4] = static_cast<int32_t>(options);

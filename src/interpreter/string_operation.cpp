@@ -28,12 +28,11 @@
 
 namespace {
 
-constexpr uint32_t kIndirectDestination = 0x10;
+constexpr uint32_t kIndirectStringDestination = 0x10;
 constexpr uint32_t kInputCancelAllowed = 0x1000;
 constexpr uint32_t kInputStartsWithOld = 0x2000;
 constexpr uint32_t kPlainOrLastCharacter = 0x40000;
 constexpr int kUtf8 = 65001;
-constexpr char kNotFound[] = "<<NotFound>>";
 
 enum Source : int32_t { kLiteral = 0, kStringAt = 1, kStringOrIndirect = 2, kTyped = 3 };
 
@@ -66,11 +65,6 @@ struct StringCommand {
   std::string a;  // the destination's old text, for the operations that use it
   std::string b;  // the source text
 };
-
-std::string expanded(const EventInterpreter& interpreter, std::string text) {
-  return expandControlCodes(std::move(text), interpreter.mapEventId, interpreter.commonEventIndex, interpreter.mapId,
-                            false);
-}
 
 int32_t operationOf(uint32_t options) {
   const auto operation = static_cast<int32_t>((options >> 8) & 0x0F);
@@ -164,7 +158,7 @@ void deleteAll(StringCommand& c) {
 }
 
 void replaceAllSkippingBlocks(StringCommand& c) {
-  const std::string replacement = expanded(c.interpreter, textAt(c.command, 1));
+  const std::string replacement = expandedFor(c.interpreter, textAt(c.command, 1));
   for (int at = 0; (at = findSkippingBlocks(c.a, c.b, at)) >= 0;) {
     c.a.replace(static_cast<size_t>(at), c.b.size(), replacement);
     at += static_cast<int>(replacement.size());
@@ -176,7 +170,7 @@ void textBeforeOrAfter(StringCommand& c) {
   c.b = withoutCarriageReturns(std::move(c.b));
   const int at = findSkippingBlocks(c.a, c.b, 0);
   if (at < 0) {
-    c.a = kNotFound;
+    c.a = kNotFoundText;
   } else if (c.operation == kBefore) {
     c.a.resize(static_cast<size_t>(at));
   } else {
@@ -235,13 +229,13 @@ bool cmdString(EventInterpreter& interpreter) {
   c.source = static_cast<int32_t>(options & 0x0F);
   c.operation = operationOf(options);
   c.destination = argumentAt(command, 1);
-  if (options & kIndirectDestination) c.destination = resolveArgument(interpreter, c.destination);
+  if (options & kIndirectStringDestination) c.destination = resolveArgument(interpreter, c.destination);
   if (c.source == kTyped && screenState.stringInputActive) return false;
   if (readsOldText(c.operation)) c.a = resolveStringArgument(interpreter, c.destination);
 
   const int32_t sourceCode = argumentAt(command, 3);
   switch (c.source) {
-    case kLiteral: c.b = expanded(interpreter, textAt(command, 0)); break;
+    case kLiteral: c.b = expandedFor(interpreter, textAt(command, 0)); break;
     case kStringAt: c.b = resolveStringArgument(interpreter, sourceCode); break;
     case kStringOrIndirect:
       c.b = resolveStringArgument(interpreter, isNumericArgument(interpreter, sourceCode)
@@ -263,7 +257,7 @@ bool cmdString(EventInterpreter& interpreter) {
   }
 
   if (!runOperation(c)) return true;
-  const std::string result = c.a + expanded(interpreter, std::move(c.b));
+  const std::string result = c.a + expandedFor(interpreter, std::move(c.b));
   if (isNumericArgument(interpreter, c.destination)) {
     storeIntToLocation(interpreter, c.destination, leadingNumberAt(result, 0));
   } else {

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kNoFile[] = "<NoFile>";
 
 std::string gameFolderRefusal() {
@@ -72,12 +72,12 @@ std::optional<std::string> readGameTextFile(const std::string& name, TextFileEnc
   if (!bytes) return std::nullopt;
   if (!opened) return std::string(kNoFile);
   std::string text(bytes->begin(), std::find(bytes->begin(), bytes->end(), uint8_t{0}));
-  const bool marked = std::string_view(text).starts_with(kByteOrderMark);
+  const bool marked = std::string_view(text).starts_with(kUtf8ByteOrderMark);
   const bool codePageText =
       encoding.value == 2 || ((!encoding.given || encoding.value == 0) && !isValidUtf8(text.c_str()));
   // A byte-order mark says UTF-8 whatever the game's own texts are.
   if (!marked && (codePageText || !gameTextIsUtf8())) text = codePageToUtf8(text, nullptr, gameLocaleName());
-  if (std::string_view(text).starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+  if (std::string_view(text).starts_with(kUtf8ByteOrderMark)) text.erase(0, kUtf8ByteOrderMark.size());
   return text;
 }
 
@@ -114,7 +114,7 @@ void writeGameTextFile(const std::string& name, const std::string& content, bool
   createPathFolders(exeFolder, path);
   std::string text = restoreEscapedCodes(content);
   if (!gameTextIsUtf8()) text = utf8ToCodePage(text, gameLocaleName());
-  if (byteOrderMark && !std::string_view(text).starts_with(kByteOrderMark)) text.insert(0, kByteOrderMark);
+  if (byteOrderMark && !std::string_view(text).starts_with(kUtf8ByteOrderMark)) text.insert(0, kUtf8ByteOrderMark);
   const std::string lines = withCrLfLineEnds(text);
   if (!kitWriteFileSafely(exeFolder + path,
                           std::span(reinterpret_cast<const uint8_t*>(lines.data()), lines.size()))) {

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr char kNotFound[] = "<<NotFound>>";
-
 std::array<GameQueryAnswer, static_cast<size_t>(GameQuery::count)> installedAnswers{};
 
 std::string installedOr(GameQuery query, const std::string& parameter, const char* fallback) {
@@ -78,13 +76,13 @@ std::optional<std::string> answerGameQuery(const std::string& text, int32_t mapE
   if (auto p = parameterAfter("<<GET_MAPEVENT_ID_FROM_NAME>>"))
     return installedOr(GameQuery::mapEventIdFromName, *p, "-1");
   if (auto p = parameterAfter("<<GET_MAPEVENT_NAME_FROM_ID>>"))
-    return installedOr(GameQuery::mapEventNameFromId, *p, kNotFound);
+    return installedOr(GameQuery::mapEventNameFromId, *p, kNotFoundText);
   if (auto p = parameterAfter("<<GET_COMMONEVENT_ID_FROM_NAME>>")) return commonEventIdOf(*p);
   if (auto p = parameterAfter("<<GET_FILENAME_FROM_PICTURE>>"))
-    return installedOr(GameQuery::pictureFileName, *p, kNotFound);
-  if (auto p = parameterAfter("<<GET_TILE_FILENAME>>")) return installedOr(GameQuery::tileFileName, *p, kNotFound);
+    return installedOr(GameQuery::pictureFileName, *p, kNotFoundText);
+  if (auto p = parameterAfter("<<GET_TILE_FILENAME>>")) return installedOr(GameQuery::tileFileName, *p, kNotFoundText);
   if (auto p = parameterAfter("<<GET_MAPEV_FILENAME>>"))
-    return installedOr(GameQuery::mapEventFileName, *p, kNotFound);
+    return installedOr(GameQuery::mapEventFileName, *p, kNotFoundText);
   if (auto p = parameterAfter("<<GET_STRING_WIDTH_COUNT>>"))
     return displayWidth(*p, mapEventId, commonEventIndex, mapId);
   return std::nullopt;

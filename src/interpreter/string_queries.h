@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 
+// What a query or file read that finds nothing gives.
+inline constexpr char kNotFoundText[] = "<<NotFound>>";
+
 enum class GameQuery : uint8_t {
   mapEventIdFromName,  // the map event's id for a name, else "-1"
   mapEventNameFromId,  // the name of the current map's event with the id, else "<<NotFound>>"

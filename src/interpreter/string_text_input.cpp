@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kShortestInput = 4;
 constexpr int32_t kLongestInput = 5000;
 constexpr int32_t kUtf8LengthsFromVersion = 230;
-constexpr int kTextSmoothingSetting = 14;
+constexpr int kEntryTextSmoothingByte = 14;
 constexpr size_t kExtraFontSlot = 4;
 constexpr int32_t kTextSizeVariable = 9'000'008;
 constexpr int32_t kFontThicknessVariable = 9'000'125;
@@ -35,8 +35,8 @@ void setUpEntryFont() {
                          systemState.fontSlotStates[kExtraFontSlot] != 0;
   kitSetDefaultFontName(extraFace ? systemState.fontSlotNames[kExtraFontSlot] : fontCache.defaultFontName, -1);
   kitSetDefaultFontThickness(systemVariable(kFontThicknessVariable));
-  const bool smoothing = gameBasicData.byteSettings.size() > static_cast<size_t>(kTextSmoothingSetting) &&
-                         gameBasicData.byteAt(kTextSmoothingSetting) != 0;
+  const bool smoothing = gameBasicData.byteSettings.size() > static_cast<size_t>(kEntryTextSmoothingByte) &&
+                         gameBasicData.byteAt(kEntryTextSmoothingByte) != 0;
   kitSetDefaultFontType(smoothing ? 0 : 2);
   kitEnableIme(1);
 }

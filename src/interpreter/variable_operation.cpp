@@ -17,6 +17,7 @@
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/command_families.h"
 #include "interpreter/interpreter_services.h"
+#include "interpreter/ten_decimal_pi.h"
 #include "media/control_code_expansion.h"
 #include "state/storage_location.h"
 
@@ -24,8 +25,6 @@ namespace {
 
 using variableArithmetic::kValueLimit;
 constexpr int32_t kSmallLimit = 999'999;
-constexpr int32_t kDatabaseDestination = 1'100'000'000;
-constexpr double kPi = 3.1415926535;
 
 // Option bits of argument 4.
 constexpr uint32_t kRealMode = 0x2;
@@ -48,8 +47,8 @@ int64_t truncated(double value) {
 
 }  // namespace
 
-int32_t sineOf(double tenths) { return static_cast<int32_t>(truncated(1000.0 * std::sin(tenths * kPi / 1800.0))); }
-int32_t cosineOf(double tenths) { return static_cast<int32_t>(truncated(1000.0 * std::cos(tenths * kPi / 1800.0))); }
+int32_t sineOf(double tenths) { return static_cast<int32_t>(truncated(1000.0 * std::sin(tenths * kTenDecimalPi / 1800.0))); }
+int32_t cosineOf(double tenths) { return static_cast<int32_t>(truncated(1000.0 * std::cos(tenths * kTenDecimalPi / 1800.0))); }
 
 namespace {
 
@@ -126,8 +125,8 @@ bool assignReal(int32_t op, int32_t old, double v, int32_t a, int32_t b, int32_t
     case 7: value = v < o ? v : o; break;
     case 8: value = std::fabs(v); break;
     case 9: value = angleOfVector(a, b); break;
-    case 10: value = 1000.0 * std::sin(v * kPi / 1800.0); break;
-    case 11: value = 1000.0 * std::cos(v * kPi / 1800.0); break;
+    case 10: value = 1000.0 * std::sin(v * kTenDecimalPi / 1800.0); break;
+    case 11: value = 1000.0 * std::cos(v * kTenDecimalPi / 1800.0); break;
     default: return false;
   }
   result = static_cast<int32_t>(std::clamp(truncated(value), -kValueLimit, kValueLimit));
@@ -242,13 +241,13 @@ bool boundVariableForm(EventInterpreter& interpreter) {
 
 // Operator 9 of the bound forms rounds the other way round the circle.
 int32_t boundAngle(int32_t x, int32_t y) {
-  const double value = std::atan2(static_cast<double>(y), static_cast<double>(x)) * 1800.0 / kPi + 3600.0;
+  const double value = std::atan2(static_cast<double>(y), static_cast<double>(x)) * 1800.0 / kTenDecimalPi + 3600.0;
   return static_cast<int32_t>(truncated(value) % 3600);
 }
 
 int32_t angleOfVector(int32_t x, int32_t y) {
   const double theta = std::atan2(static_cast<double>(y), static_cast<double>(x));
-  return static_cast<int32_t>((3600 + truncated(theta * 1800.0 / kPi)) % 3600);
+  return static_cast<int32_t>((3600 + truncated(theta * 1800.0 / kTenDecimalPi)) % 3600);
 }
 
 namespace {

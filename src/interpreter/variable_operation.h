@@ -14,6 +14,10 @@ struct EventInterpreter;
 
 bool cmdVariable(EventInterpreter& interpreter);
 
+// A destination of exactly this code is the Changeable Database cell the
+// command's type, data and field arguments name.
+inline constexpr int32_t kDatabaseDestination = 1'100'000'000;
+
 // Tenths of a degree, 0 to 3599, of the vector (x, y).
 int32_t angleOfVector(int32_t x, int32_t y);
 // 1000 × the sine or cosine of tenths of a degree, truncated.
@@ -74,7 +78,6 @@ inline int32_t assignInteger(int32_t op, int32_t old, int32_t r, int32_t a, int3
     default: hasResult = false; return old;
   }
 }
-
 
 // Option bits of the variable operation: the result limited to ±999,999,
 // and the assignment and calculation operators. A command with no other

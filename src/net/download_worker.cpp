@@ -148,7 +148,7 @@ int createTempFile(DownloadJob& job, std::string& name) {
   return -1;
 }
 
-bool writeAll(int fd, const std::vector<char>& body) {
+bool writeBody(int fd, const std::vector<char>& body) {
   size_t done = 0;
   while (done < body.size()) {
     const ssize_t n = ::write(fd, body.data() + done, body.size() - done);
@@ -169,7 +169,7 @@ void storeFile(DownloadJob& job, const std::vector<char>& body) {
     if (job.cancelled) return finish(job, -1);
     return finish(job, -1, DownloadFailure::tempFile, tempName);
   }
-  const bool written = writeAll(file.fd, body) && ::fsync(file.fd) == 0 && file.close();
+  const bool written = writeBody(file.fd, body) && ::fsync(file.fd) == 0 && file.close();
   std::lock_guard<std::mutex> hold(job.lock);
   const bool placed = written && !job.cancelled && std::rename(tempName.c_str(), destination.c_str()) == 0;
   if (!placed) std::remove(tempName.c_str());

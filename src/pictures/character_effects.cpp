@@ -43,7 +43,7 @@ void startTint(Game_Character& character, ResolvedArguments& values, int32_t mod
 
 // A full shake is two half periods; a half period near the largest number
 // keeps the longest timer rather than wrapping to a shake that never runs.
-void startShake(Game_Character& character, ResolvedArguments& values) {
+void startCharacterShake(Game_Character& character, ResolvedArguments& values) {
   character.shakeAmplitudeX = values[5];
   character.shakeAmplitudeY = values[6];
   character.shakeCount = values[7];
@@ -86,7 +86,7 @@ void applyCharacterEffect(const EventInterpreter& interpreter, int32_t type, Res
       character.flashColor = packedColor(values);
       character.flashDuration = character.flashTimer = values[2];
       break;
-    case shake: startShake(character, values); break;
+    case shake: startCharacterShake(character, values); break;
     case tintSwing: startTint(character, values, 0); break;
     case tintSaw: startTint(character, values, 1); break;
     case opacityChange: startOpacityChange(character, values); break;

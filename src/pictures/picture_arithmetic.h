@@ -43,6 +43,10 @@ inline int32_t clampToInt32(int64_t value) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
+// A full period from a half period, held to the largest number rather than
+// wrapping to a timer that never runs.
+inline int32_t twiceClamped(int32_t value) { return clampToInt32(int64_t{value} * 2); }
+
 // An effect transition in effect: target - ((target - start) x remaining) /
 // max(total, 1), truncating; the target once nothing remains. Saved games
 // can hold a total of 0 with frames remaining, which jumps as if it lasted

@@ -29,11 +29,11 @@ struct PictureCommandValues {
   int32_t delay = 0;
 };
 
-struct Corners {
+struct CornerArguments {
   int32_t x1, y1, x2, y2, x3, y3, x4, y4;
 };
 
-Corners cornersOf(ResolvedArguments& values) {
+CornerArguments cornersOf(ResolvedArguments& values) {
   return {values[8], values[9], values[20], values[21], values[22], values[23], values[24], values[25]};
 }
 
@@ -58,7 +58,7 @@ void show(const EventInterpreter& interpreter, const PictureCommandValues& comma
     case PictureSource::fileNamedByVariable: {
       const std::string name = pictureShowSource(interpreter, stored, s.source);
       if (s.fourCorners) {
-        const Corners c = cornersOf(values);
+        const CornerArguments c = cornersOf(values);
         showPictureRangeFree(first, last, name, values[4], values[5], c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4,
                              values[6], values[7], blendWord, values[3], keep, keep, keep, s.anchor, command.color,
                              command.delay, s.relative);
@@ -111,7 +111,7 @@ void move(const PictureCommandValues& command, ResolvedArguments& values) {
   const PictureCommandSettings& s = command.settings;
   const int32_t keep = kPictureKeepValue;
   if (s.fourCorners) {
-    const Corners c = cornersOf(values);
+    const CornerArguments c = cornersOf(values);
     const int32_t pattern = values[6], opacity = values[7], time = values[3];
     forExistingPictures(command.numbers, [&](Picture& picture) {
       movePictureFree(picture, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4, pattern, opacity, s.blendIndex, time,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/game_basic_data.h"
+#include "interpreter/ten_decimal_pi.h"
 #include "media/text_renderer.h"
 #include "pictures/mask_screen_record.h"
 #include "pictures/picture_arithmetic.h"
@@ -21,7 +22,6 @@ namespace {
 
 // Tenths of a degree to radians: 3.1415926535 / 1800.
 constexpr double kRadiansPerTenth = 0.0017453292519444446;
-constexpr double kPi = 3.1415926535;
 // Screen tone reaches negative-numbered pictures from this data version on.
 constexpr int32_t kToneOnLowerLayersVersion = 306;
 // Rotated images take separate horizontal and vertical rates from here on.
@@ -89,7 +89,7 @@ void drawTextPicture(Picture& p, const DrawPlan& plan) {
   if (p.erasing) {
     zoomX = w.targetZoomX;
     zoomY = w.targetZoomY;
-    angle = w.targetAngle * kPi / 1800.0;
+    angle = w.targetAngle * kTenDecimalPi / 1800.0;
   }
   ::drawText(p.textRenderer, true, angle, zoomX * 0.01 * pointZoom / 100, zoomY * 0.01 * pointZoom / 100);
 }

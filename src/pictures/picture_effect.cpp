@@ -9,6 +9,7 @@
 #include "pictures/picture_list.h"
 #include "pictures/picture_movie_state.h"
 #include "state/system_state.h"
+#include "world/colour_channel.h"
 
 namespace {
 
@@ -26,10 +27,6 @@ int32_t packChannels(int64_t red, int64_t green, int64_t blue) {
   return static_cast<int32_t>(static_cast<uint32_t>(red << 16 | green << 8 | blue));
 }
 
-int64_t channelOf(int32_t packed, int shift) { return (static_cast<uint32_t>(packed) >> shift) & 255u; }
-
-int32_t twice(int32_t value) { return clampToInt32(int64_t{value} * 2); }
-
 // The value a transition shows now, which a new transition of its type
 // starts from. A count from a save can lie beyond its total; the value is
 // then held within 32 bits.
@@ -46,8 +43,8 @@ void freezeTone(Picture& p) {
   int64_t now[3];
   for (int i = 0; i < 3; ++i) {
     const int shift = 16 - 8 * i;
-    const int64_t target = channelOf(p.toneTarget, shift);
-    const int64_t start = channelOf(p.toneStart, shift);
+    const int64_t target = colourChannel(p.toneTarget, shift);
+    const int64_t start = colourChannel(p.toneStart, shift);
     now[i] = std::clamp<int64_t>(
         transitionInEffect(static_cast<int32_t>(target), static_cast<int32_t>(start), p.toneRemaining, p.toneTotal), 0,
         kChannelMax);
@@ -166,7 +163,7 @@ void applyPictureEffect(Picture& p, int32_t code, int32_t p1, int32_t p2, int32_
       p.shakeAmplitudeY = p2;
       p.shakeCount = p3;
       p.shakeHalfPeriod = std::max(frames, 1);
-      p.shakeCounter = twice(p.shakeHalfPeriod);
+      p.shakeCounter = twiceClamped(p.shakeHalfPeriod);
       return;
     case Type::PointZoom: startPointZoom(p, p1, p2, p3, frames); return;
     case Type::ColorBlink: startBlink(p, packEffectColor(p1, p2, p3), frames, 0); return;
@@ -176,7 +173,7 @@ void applyPictureEffect(Picture& p, int32_t code, int32_t p1, int32_t p2, int32_
       p.zoomPulseY = p2;
       p.zoomPulsePause = p3;
       p.zoomPulseHalfPeriod = frames;
-      p.zoomPulseCounter = twice(frames);
+      p.zoomPulseCounter = twiceClamped(frames);
       return;
     case Type::AutoPatternOnce: startAutoPattern(p, p1, p2, frames, 0); return;
     case Type::AutoPatternLoop: startAutoPattern(p, p1, p2, frames, 1); return;

@@ -3,18 +3,13 @@
 #include <cstdlib>
 
 #include "pictures/picture_arithmetic.h"
+#include "world/world_units.h"
 
 namespace {
-
-// A count of this or more shakes forever, swapping between an even and an
-// odd value every half swing.
-constexpr int32_t kEndlessShake = 100000;
 
 void countDown(int32_t& remaining) {
   if (remaining >= 1) --remaining;
 }
-
-int32_t twice(int32_t value) { return clampToInt32(int64_t{value} * 2); }
 
 void stepShake(Picture& p) {
   if (p.shakeCount < 1) return;
@@ -26,7 +21,7 @@ void stepShake(Picture& p) {
     p.shakeCount = clampToInt32(int64_t{p.shakeCount} + 1);
   else
     --p.shakeCount;
-  p.shakeCounter = twice(p.shakeHalfPeriod);
+  p.shakeCounter = twiceClamped(p.shakeHalfPeriod);
 }
 
 void stepPointZoom(Picture& p) {
@@ -44,7 +39,7 @@ void stepBlink(Picture& p) {
 void stepZoomPulse(Picture& p) {
   if (p.zoomPulseHalfPeriod < 1) return;
   const int64_t counter = int64_t{p.zoomPulseCounter} - 1;
-  p.zoomPulseCounter = counter <= -int64_t{p.zoomPulsePause} ? twice(p.zoomPulseHalfPeriod) : clampToInt32(counter);
+  p.zoomPulseCounter = counter <= -int64_t{p.zoomPulsePause} ? twiceClamped(p.zoomPulseHalfPeriod) : clampToInt32(counter);
 }
 
 void stepAutoPattern(Picture& p) {

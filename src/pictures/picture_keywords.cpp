@@ -6,7 +6,7 @@
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix, size_t at = 0) {
+bool keywordAt(std::string_view text, std::string_view prefix, size_t at = 0) {
   return text.size() >= at && text.substr(at).starts_with(prefix);
 }
 
@@ -27,7 +27,7 @@ size_t findFrom(std::string_view text, std::string_view what, size_t at) {
 int32_t triangleDirection(std::string_view source) {
   constexpr std::string_view kDirections[] = {"DOWN>", "LEFT>", "RIGHT>", "UP>"};
   for (int32_t i = 0; i < 4; ++i)
-    if (startsWith(source, kDirections[i], 5)) return i + 1;
+    if (keywordAt(source, kDirections[i], 5)) return i + 1;
   return -1;
 }
 
@@ -42,16 +42,16 @@ int32_t gradientNumber(std::string_view source) {
 ShapeKeywordOutcome applyShapeKeyword(Picture& picture, const std::string& source) {
   const std::string_view text = source;
   const bool frame = text.find("FRAME") != std::string_view::npos;
-  if (startsWith(text, "<SQUARE>") || startsWith(text, "<CIRCLE>")) {
+  if (keywordAt(text, "<SQUARE>") || keywordAt(text, "<CIRCLE>")) {
     picture.shapeKind = text[1] == 'S' ? 0 : 2;
     if (frame) picture.shapeFilled = 0;
     return ShapeKeywordOutcome::shape;
   }
-  if (startsWith(text, "<LINE>")) {
+  if (keywordAt(text, "<LINE>")) {
     picture.shapeKind = 1;
     return ShapeKeywordOutcome::shape;
   }
-  if (startsWith(text, "<TRI-")) {
+  if (keywordAt(text, "<TRI-")) {
     picture.shapeKind = 3;
     if (frame) picture.shapeFilled = 0;
     const int32_t direction = triangleDirection(text);
@@ -59,7 +59,7 @@ ShapeKeywordOutcome applyShapeKeyword(Picture& picture, const std::string& sourc
     picture.shapeVariant = direction;
     return ShapeKeywordOutcome::shape;
   }
-  if ((startsWith(text, "<GRADX-") || startsWith(text, "<GRADY-")) && text.size() == 15) {
+  if ((keywordAt(text, "<GRADX-") || keywordAt(text, "<GRADY-")) && text.size() == 15) {
     picture.shapeKind = text[5] == 'X' ? 4 : 5;
     picture.shapeVariant = gradientNumber(text);
     return ShapeKeywordOutcome::shape;
@@ -69,7 +69,7 @@ ShapeKeywordOutcome applyShapeKeyword(Picture& picture, const std::string& sourc
 
 bool parseCutKeyword(const std::string& source, CutKeyword& cut) {
   const std::string_view text = source;
-  if (!startsWith(text, "<CUT/X") || text.size() < 14) return false;
+  if (!keywordAt(text, "<CUT/X") || text.size() < 14) return false;
   constexpr size_t npos = std::string_view::npos;
   const size_t firstDash = text.find('-', 6);
   const size_t x2Start = after(firstDash, 1);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "interpreter/ten_decimal_pi.h"
 #include "pictures/picture_arithmetic.h"
 #include "pictures/picture_draw.h"
 #include "state/screen_state.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr int32_t kOutlineTestVersion = 230;
 // A full turn less a little, so rounding never loses a point inside.
 constexpr double kFullTurn = 6.233185307;
-constexpr double kPi = 3.1415926535;
 
 // The angle at p between a and b, or -1 when a or b lies within a pixel of
 // p (a whole-pixel length of 0).
@@ -58,14 +58,14 @@ bool overTurnedRectangle(const Picture& p, PicturePoint mouse, double theta) {
   return pointInsideByAngles(mouse, turned, 4);
 }
 
-bool between(double value, double a, double b) { return value >= std::min(a, b) && value <= std::max(a, b); }
+bool withinSpan(double value, double a, double b) { return value >= std::min(a, b) && value <= std::max(a, b); }
 
 bool overBox(const Picture& p, PicturePoint mouse) {
-  if (!p.isFree) return between(mouse.x, p.drawnLeft, p.drawnRight) && between(mouse.y, p.drawnTop, p.drawnBottom);
+  if (!p.isFree) return withinSpan(mouse.x, p.drawnLeft, p.drawnRight) && withinSpan(mouse.y, p.drawnTop, p.drawnBottom);
   const auto& c = p.drawnCorners;
   const auto [left, right] = std::minmax({std::trunc(c[0]), std::trunc(c[1]), std::trunc(c[2]), std::trunc(c[3])});
   const auto [top, bottom] = std::minmax({std::trunc(c[4]), std::trunc(c[5]), std::trunc(c[6]), std::trunc(c[7])});
-  return between(mouse.x, left, right) && between(mouse.y, top, bottom);
+  return withinSpan(mouse.x, left, right) && withinSpan(mouse.y, top, bottom);
 }
 
 // The turn the picture was drawn at: its angle offset effect plus its
@@ -74,7 +74,7 @@ double drawnTurn(const Picture& p) {
   const int64_t offset =
       transitionInEffect(p.angleOffsetTarget, p.angleOffsetStart, p.angleOffsetRemaining, p.angleOffsetTotal);
   const int64_t angle = valueInEffect(p.targetAngle, p.startAngle, p.remainingFrames, p.totalFrames);
-  return static_cast<double>(offset + angle) * kPi / 1800;
+  return static_cast<double>(offset + angle) * kTenDecimalPi / 1800;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "interpreter/ten_decimal_pi.h"
 #include "pictures/picture_arithmetic.h"
 
 namespace {
@@ -12,12 +13,11 @@ namespace {
 // that every truncation on the way rounds down for results above -10000;
 // the bias comes off again before the map step.
 constexpr int64_t kBias = 10000;
-constexpr double kPi = 3.1415926535;
 
 // Texts and rotation centres turn by angle x pi / 1800, four-corner
 // pictures by angle / 1800 x pi; the two differ in the last bit at times.
-double radiansTimesFirst(int64_t tenths) { return static_cast<double>(tenths) * kPi / 1800.0; }
-double radiansDividedFirst(int64_t tenths) { return static_cast<double>(tenths) / 1800.0 * kPi; }
+double radiansTimesFirst(int64_t tenths) { return static_cast<double>(tenths) * kTenDecimalPi / 1800.0; }
+double radiansDividedFirst(int64_t tenths) { return static_cast<double>(tenths) / 1800.0 * kTenDecimalPi; }
 
 // The placement effects that move and scale the picture as a whole.
 struct PlacementEffects {
@@ -40,7 +40,7 @@ int64_t shakeOffset(int32_t amplitude, int32_t halfPeriod, int32_t counter) {
 }
 
 // (start - target) x R / T + target, in doubles.
-double between(double target, double start, const PictureWorkingValues& w) {
+double realBetween(double target, double start, const PictureWorkingValues& w) {
   return (start - target) * w.remaining / w.total + target;
 }
 // target - ((target - start) x R) / T, in integers.
@@ -162,7 +162,7 @@ NearEdges nearEdges(const Positions& pos, const PictureWorkingValues& w, int32_t
   const double topT = static_cast<double>(pos.yT + kBias) - anchorOffsetY(anchor, heightT);
   const double leftS = static_cast<double>(pos.xS + kBias) - anchorOffsetX(startAnchor, widthS);
   const double topS = static_cast<double>(pos.yS + kBias) - anchorOffsetY(startAnchor, heightS);
-  return {between(leftT, leftS, w), between(topT, topS, w)};
+  return {realBetween(leftT, leftS, w), realBetween(topT, topS, w)};
 }
 
 // The image rectangle, biased. The far edges use the target cell size; the
@@ -236,9 +236,9 @@ Rectangle rotatedCentre(const Picture& p, const Positions& pos, const PictureWor
   const Offset offsetS = rotatedCentreOffset(startAnchor, p.startCellWidth * w.startZoomX / 100,
                                              p.startCellHeight * w.startZoomY / 100);
   Rectangle r;
-  r.x1 = truncToInt64(between(static_cast<double>(pos.xT + kBias) + offsetT.x,
+  r.x1 = truncToInt64(realBetween(static_cast<double>(pos.xT + kBias) + offsetT.x,
                               static_cast<double>(pos.xS + kBias) + offsetS.x, w));
-  r.y1 = truncToInt64(between(static_cast<double>(pos.yT + kBias) + offsetT.y,
+  r.y1 = truncToInt64(realBetween(static_cast<double>(pos.yT + kBias) + offsetT.y,
                               static_cast<double>(pos.yS + kBias) + offsetS.y, w));
   r.x2 = r.x1;
   r.y2 = r.y1;
@@ -290,7 +290,7 @@ TextOrigin textOrigin(const Picture& p, const Positions& pos, const PictureWorki
       origin(pos.xT, pos.yT, anchor, p.cellWidth * w.targetZoomX / 100, p.cellHeight * w.targetZoomY / 100);
   const TextOrigin s = origin(pos.xS, pos.yS, startAnchor, p.startCellWidth * w.startZoomX / 100,
                               p.startCellHeight * w.startZoomY / 100);
-  return {scale * between(t.x, s.x, w), scale * between(t.y, s.y, w)};
+  return {scale * realBetween(t.x, s.x, w), scale * realBetween(t.y, s.y, w)};
 }
 
 struct MapWrap {
@@ -308,7 +308,7 @@ MapWrap mapWrapOf(const PictureScreenView& screen) {
 
 // One round of wrapping along an axis: the near edge decides; the whole
 // box moves by one map size.
-void wrapAxis(int64_t& near, int64_t& far, int32_t& wrapOffset, int64_t limit, int64_t screenSize, int64_t mapSize) {
+void wrapBoxAxis(int64_t& near, int64_t& far, int32_t& wrapOffset, int64_t limit, int64_t screenSize, int64_t mapSize) {
   if (near < limit) {
     near += mapSize;
     far += mapSize;
@@ -336,8 +336,8 @@ void placeRectangle(PicturePlacement& out, Rectangle r, const Picture& p, const 
     r.y1 -= oy;
     r.y2 -= oy;
     const MapWrap m = mapWrapOf(screen);
-    if (screen.map.loopsHorizontally) wrapAxis(r.x1, r.x2, out.wrapOffsetX, m.leftLimit, screen.screenWidth, m.width);
-    if (screen.map.loopsVertically) wrapAxis(r.y1, r.y2, out.wrapOffsetY, m.topLimit, screen.screenHeight, m.height);
+    if (screen.map.loopsHorizontally) wrapBoxAxis(r.x1, r.x2, out.wrapOffsetX, m.leftLimit, screen.screenWidth, m.width);
+    if (screen.map.loopsVertically) wrapBoxAxis(r.y1, r.y2, out.wrapOffsetY, m.topLimit, screen.screenHeight, m.height);
   }
   out.x1 = clampToInt32(zoomAndShift(r.x1, e.pointZoomX, e.pointZoom, e.shiftX));
   out.x2 = clampToInt32(zoomAndShift(r.x2, e.pointZoomX, e.pointZoom, e.shiftX));
@@ -405,7 +405,7 @@ void wrapTextAxis(float& origin, int32_t& wrapOffset, int64_t limit, int64_t scr
   }
 }
 
-void placeText(PicturePlacement& out, TextOrigin origin, const Picture& p, const PlacementEffects& e,
+void placeTextPicture(PicturePlacement& out, TextOrigin origin, const Picture& p, const PlacementEffects& e,
                const PictureScreenView& screen) {
   const int32_t s = screen.screenScale;
   float x = static_cast<float>(origin.x), y = static_cast<float>(origin.y);
@@ -530,7 +530,7 @@ PicturePlacement placePicture(const Picture& p, PictureWorkingValues& w, const P
       placeCorners(out, freeCorners(pos, w), p, e, screen);
       break;
     case PlacementCase::text:
-      placeText(out, textOrigin(p, pos, w, anchor, startAnchor, screen.screenScale), p, e, screen);
+      placeTextPicture(out, textOrigin(p, pos, w, anchor, startAnchor, screen.screenScale), p, e, screen);
       recordUnturnedBox(out, p, pos, w, anchor, startAnchor, e);
       break;
   }

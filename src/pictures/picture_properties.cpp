@@ -8,6 +8,7 @@
 #include "pictures/picture_list.h"
 #include "pictures/picture_mouse_over.h"
 #include "pictures/picture_screen_view.h"
+#include "pictures/picture_show_steps.h"
 #include "pictures/picture_movie_state.h"
 #include "state/input_state.h"
 
@@ -18,10 +19,6 @@ constexpr int64_t kEndSlackMilliseconds = 24;
 
 // How far the map has scrolled a picture that follows it, in pixels (the
 // display origin is kept in quarter pixels).
-struct MapShift {
-  int64_t x = 0;
-  int64_t y = 0;
-};
 MapShift mapShiftOf(const Picture& p) {
   if (!p.followsMap) return {};
   const PictureMapView map = currentPictureMapView();

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr char kScreenshotKeyword[] = "<SCREENSHOT>";
-
 void refuse(Picture& picture, std::string line1, std::string line2, std::string line3) {
   reportError(true, std::move(line1), std::move(line2), std::move(line3));
   picture.erased = 1;

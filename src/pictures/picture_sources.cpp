@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr char kScreenshotKeyword[] = "<SCREENSHOT>";
 constexpr char kMapScreenshotKeyword[] = "<MAP_SCREENSHOT>";
 // What a failed string-variable read gives; such a name is not worth a report.
 constexpr char kFailedTextRead[] = "<<ERROR>>";

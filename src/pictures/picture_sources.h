@@ -15,6 +15,9 @@
 #include "pictures/picture.h"
 #include "pictures/picture_names.h"
 
+// The source name that shows the last screen capture instead of a file.
+inline constexpr char kScreenshotKeyword[] = "<SCREENSHOT>";
+
 // True: the picture holds the source's graph and cells. False: the file is
 // missing, refused or no image, or the name is a "<" name that is no
 // capture keyword; the picture and the cache are then unchanged.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "interpreter/ten_decimal_pi.h"
 #include "pictures/picture_arithmetic.h"
 #include "platform/draw_graph.h"
 #include "platform/draw_state.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.1415926535;
 // No drawing target is wider or taller than this, so strips beyond it
 // cannot show.
 constexpr int64_t kLargestTarget = 16384;
@@ -56,7 +56,7 @@ void drawSkin(const Picture& p, const PicturePlacement& r, int32_t angle, int32_
     return;
   }
   const int64_t ox = tileOrigin(x2 - x1, cw), oy = tileOrigin(y2 - y1, ch);
-  const double centreAngle = angle / 1800.0 * kPi;
+  const double centreAngle = angle / 1800.0 * kTenDecimalPi;
   tileCell(cell[3], x1, y1 + ch, x1 + cw, y2 - ch, 0, oy, s, 0);
   tileCell(cell[5], x2 - cw, y1 + ch, x2, y2 - ch, 0, oy, s, 0);
   tileCell(cell[1], x1 + cw, y1, x2 - cw, y1 + ch, ox, 0, s, 0);

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "interpreter/variable_operation.h"
 #include "state/storage_location.h"
 #include "state/system_state.h"
 #include "world/game_character.h"
 
 namespace {
 
-int32_t wrapped(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+using variableArithmetic::wrapped;
 
 int16_t directionFor(int32_t value, bool eightDirections, bool party) {
   int32_t d = std::clamp(value, 1, 9);

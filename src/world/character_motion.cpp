@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t kEndlessShake = 100000;
-
 // Counters of ticks stop at the largest value instead of turning negative,
 // which would stall every autonomous move.
 void addTicks(int32_t& counter, int32_t ticks) {

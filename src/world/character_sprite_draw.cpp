@@ -55,7 +55,7 @@ struct BodyPart {
   int32_t drawHeight = 0;
 };
 
-struct Placement {
+struct SpriteSpot {
   int32_t x = 0;  // zoomed screen position: centre, top of the foot line
   int32_t y = 0;
   int32_t foot = 0;
@@ -74,7 +74,7 @@ void drawStretched(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int32_t graph
                         graph, 1);
 }
 
-void drawWhole(const Placement& at, const BodyPart& part) {
+void drawWhole(const SpriteSpot& at, const BodyPart& part) {
   if (part.cellGraph == -1) return;
   if (at.plain()) {
     kitDrawGraph(at.x - part.halfWidth, at.y - part.drawHeight, part.cellGraph, 1);
@@ -86,7 +86,7 @@ void drawWhole(const Placement& at, const BodyPart& part) {
 
 // A piece of the part's cell: `fromTop` pixels down, `height` tall, drawn
 // with its bottom at `bottom` (zoomed screen pixels) and `drawnHeight` tall.
-void drawCellPiece(const Placement& at, const BodyPart& part, int32_t fromTop, int32_t height, int64_t bottom,
+void drawCellPiece(const SpriteSpot& at, const BodyPart& part, int32_t fromTop, int32_t height, int64_t bottom,
                    int64_t drawnHeight) {
   if (part.cellGraph == -1 || part.cellWidth <= 0 || height <= 0) return;
   const int32_t whole = registryElement(part.graphic, 0);
@@ -109,7 +109,7 @@ void drawCellPiece(const Placement& at, const BodyPart& part, int32_t fromTop, i
 
 // The body: every part whole, or in a bush each part's lower half tile at
 // the blend already set and then the upper rest at `upper`.
-void drawBody(const Placement& at, const std::vector<BodyPart>& parts, bool inBush,
+void drawBody(const SpriteSpot& at, const std::vector<BodyPart>& parts, bool inBush,
               const std::optional<KitBlend>& upper) {
   if (!inBush) {
     for (const BodyPart& part : parts) drawWhole(at, part);
@@ -124,7 +124,7 @@ void drawBody(const Placement& at, const std::vector<BodyPart>& parts, bool inBu
     drawCellPiece(at, part, 0, part.cellHeight - strip, at.y - drawnStrip, part.drawHeight - drawnStrip);
 }
 
-void drawShadow(const CharacterSprite& sprite, const Game_Character& c, const Placement& at,
+void drawShadow(const CharacterSprite& sprite, const Game_Character& c, const SpriteSpot& at,
                 const SceneView& view) {
   if (sprite.shadowGraphic == -1 || !view.characterShadows) return;
   const int32_t last = registryElementCount(sprite.shadowGraphic) - 1;
@@ -138,7 +138,6 @@ void drawShadow(const CharacterSprite& sprite, const Game_Character& c, const Pl
   drawStretched(at.x - halfWidth + shrinkX, at.foot - height + shrinkY, at.x + halfWidth - shrinkX, at.foot - shrinkY,
                 graph, std::max(1, at.scale));
 }
-
 
 std::vector<BodyPart> bodyParts(const CharacterSprite& sprite, int32_t zoom) {
   std::vector<BodyPart> parts;
@@ -191,7 +190,7 @@ void drawCharacterSprite(CharacterSprite& sprite, const SceneView& view) {
   setBlend(spriteBlend(sprite.blend, sprite.opacity, inBush ? 3 : 1));
   if (sprite.graphic == -1 || sprite.cell < 1 || sprite.cell >= registryElementCount(sprite.graphic)) return;
 
-  Placement at;
+  SpriteSpot at;
   at.zoom = view.zoomPercent;
   at.scale = std::max(1, view.screenScale);
   at.tileSize = view.tileSize;

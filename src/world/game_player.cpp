@@ -16,8 +16,6 @@ Game_Player player;
 
 namespace {
 
-constexpr int kFollowerCount = 5;
-
 uint8_t heroShadow() { return static_cast<uint8_t>(systemState.heroAttachedGraphic & 0xFF); }
 
 bool mainInterpreterBusy() { return mainInterpreter.commandList != nullptr; }

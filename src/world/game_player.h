@@ -7,6 +7,9 @@
 
 #include "world/game_character.h"
 
+// The hero leads a train of this many followers.
+inline constexpr int kFollowerCount = 5;
+
 struct Game_Player : Game_Character {
   uint8_t movedThisCall = 0;
   uint8_t followersInUnison = 0;

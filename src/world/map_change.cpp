@@ -1,5 +1,6 @@
 #include "world/map_change.h"
 #include "world/decimal_text.h"
+#include "world/map_state.h"
 #include "world/tile_set_use.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@
 namespace {
 
 // System Database type 0 lists the maps; these are its fields.
-constexpr int kMapSettingsType = 0;
 constexpr int kMapFileField = 0;
 constexpr int kLoopModeField = 3;
 constexpr int kPanoramaNumberField = 4;

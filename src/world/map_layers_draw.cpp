@@ -13,6 +13,7 @@
 #include "world/map_state.h"
 #include "world/tile_placement.h"
 #include "world/whole_chip_draw.h"
+#include "world/world_units.h"
 
 namespace {
 
@@ -90,8 +91,6 @@ CellEnd drawCellLayers(MapRenderer& renderer, const TileSources& sources, const 
   }
   return CellEnd::done;
 }
-
-int32_t clampTo32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Pass 0 wraps the display row into the map and shifts both by the shake;
 // the later passes keep that position.

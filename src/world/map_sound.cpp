@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kMapSettingsType = 0;
 constexpr int32_t kByFileName = -3;
 constexpr int32_t kMapSoundFade = 5;
 

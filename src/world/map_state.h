@@ -15,6 +15,9 @@
 #include "world/game_event.h"
 
 // Tile attribute bits.
+// The System Database type that lists the maps, one entry per map.
+inline constexpr int kMapSettingsType = 0;
+
 inline constexpr int32_t kTileBlockDown = 0x01;
 inline constexpr int32_t kTileBlockLeft = 0x02;
 inline constexpr int32_t kTileBlockRight = 0x04;

@@ -13,10 +13,9 @@
 namespace {
 
 constexpr int32_t kFrameCounterSpan = 2'400'000;
-constexpr int32_t kEndlessShake = 100000;
 constexpr int32_t kScrollAtOnce = 8;
 
-int32_t clampToInt32(double v) {
+int32_t nonNegativeInt32(double v) {
   if (!(v > 0)) return 0;  // also for a value that is not a number
   return v >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(v);
 }
@@ -89,8 +88,8 @@ void MapState::startMapScroll(int32_t dx, int32_t dy, int32_t speed) {
     scrollSpeedX = scrollSpeedY = 1;
     return;
   }
-  scrollSpeedX = std::max(1, clampToInt32(std::trunc(std::trunc(base(ax)) * (static_cast<double>(ax) / dist))));
-  scrollSpeedY = std::max(1, clampToInt32(std::trunc(std::trunc(base(ay)) * (static_cast<double>(ay) / dist))));
+  scrollSpeedX = std::max(1, nonNegativeInt32(std::trunc(std::trunc(base(ax)) * (static_cast<double>(ax) / dist))));
+  scrollSpeedY = std::max(1, nonNegativeInt32(std::trunc(std::trunc(base(ay)) * (static_cast<double>(ay) / dist))));
 }
 
 void MapState::updateMapShake() {

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int kStoredOrder[6] = {1, 2, 3, 0, 4, 5};
-constexpr int64_t kMinCommandBytes = 3;  // code, argument count, text length
+constexpr int64_t kMinRouteCommandBytes = 3;  // code, argument count, text length
 // The length byte counts the zero too.
 constexpr size_t kMaxCommandText = 254;
 
@@ -47,7 +47,7 @@ bool readMoveRoute(MoveRoute& route) {
     if (!saveReadByte(route.bytes[static_cast<size_t>(index)])) return false;
   int32_t count = 0;
   if (!saveReadInt32(count)) return false;
-  if (count > format::kMaxMoveCommands || !saveCountFits(count, kMinCommandBytes)) {
+  if (count > format::kMaxMoveCommands || !saveCountFits(count, kMinRouteCommandBytes)) {
     saveBuffer.overrun = 1;
     return false;
   }

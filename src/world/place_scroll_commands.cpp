@@ -31,7 +31,7 @@ constexpr int32_t kResolvedNobody = -1000;  // and below
 constexpr int32_t kWrittenCurrentMap = -1;
 
 constexpr int kRegisteredPositionType = 7;
-constexpr int32_t kHalfTileBit = 0x1;
+constexpr int32_t kHalfTilePositionBit = 0x1;
 constexpr int32_t kTransitionStart = 1;
 constexpr int32_t kTransitionStartAndWait = 2;
 
@@ -94,7 +94,7 @@ bool cmdPlaceCharacter(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
   const bool hasOptions = command.intArgs.size() > 5;
   const int32_t options = hasOptions ? argumentAt(command, 5) : 0;
-  const bool halfTiles = (options & kHalfTileBit) != 0;
+  const bool halfTiles = (options & kHalfTilePositionBit) != 0;
 
   int32_t characterArgument = 0;
   const Placement placement = placementOf(interpreter, argumentAt(command, 1), characterArgument);

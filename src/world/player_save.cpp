@@ -1,13 +1,8 @@
 #include <algorithm>
 
 #include "world/save_count_check.h"
+#include "world/game_player.h"
 #include "world/world_save_records.h"
-
-namespace {
-
-constexpr int32_t kFollowerCount = 5;
-
-}  // namespace
 
 void writePlayer(const Game_Player& hero) {
   writeCharacter(hero);

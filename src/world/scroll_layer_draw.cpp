@@ -21,7 +21,7 @@ struct Piece {
   int64_t x1, y1, x2, y2;  // where it lands when stretched
 };
 
-void drawPlain(int32_t graph, int32_t w, int32_t h, int32_t ox, int32_t oy, int transparent) {
+void drawUnstretched(int32_t graph, int32_t w, int32_t h, int32_t ox, int32_t oy, int transparent) {
   auto rect = [&](int x, int y, int sx, int sy, int pw, int ph) {
     if (pw > 0 && ph > 0) kitDrawGraphRect(x, y, sx, sy, pw, ph, graph, transparent, 0, 0);
   };
@@ -69,7 +69,7 @@ void drawTiled(ScrollLayer& layer, const SceneView& view, int transparent) {
   }
   const int32_t ox = std::clamp(layer.offsetX / 8, 0, layer.width);
   const int32_t oy = std::clamp(layer.offsetY / 8, 0, layer.height);
-  drawPlain(graph, layer.width, layer.height, ox, oy, transparent);
+  drawUnstretched(graph, layer.width, layer.height, ox, oy, transparent);
 }
 
 }  // namespace

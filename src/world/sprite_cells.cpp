@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "world/colour_channel.h"
 #include "world/game_character.h"
 #include "world/world_units.h"
 
@@ -70,8 +71,6 @@ std::optional<KitBlend> spriteBlend(int32_t blend, int32_t opacity, int32_t divi
 
 namespace {
 
-int64_t channelOf(int32_t colour, int shift) { return (static_cast<uint32_t>(colour) >> shift) & 0xFF; }
-
 }  // namespace
 
 std::optional<ColourOffset> flashTintOffset(const Game_Character& character) {
@@ -84,8 +83,8 @@ std::optional<ColourOffset> flashTintOffset(const Game_Character& character) {
   else if (character.tintMode == 1)
     wt = (int64_t{character.tintPeriod} - character.tintPhase) * 1000 / period;
   auto offset = [&](int shift) {
-    const int64_t flash = (channelOf(character.flashColor, shift) - 100) * wf;
-    const int64_t tint = (channelOf(character.tintColor, shift) - 100) * wt;
+    const int64_t flash = (colourChannel(character.flashColor, shift) - 100) * wf;
+    const int64_t tint = (colourChannel(character.tintColor, shift) - 100) * wt;
     const double flashPart = std::trunc(static_cast<double>(flash / 1000) * 2.55);
     const double sum = std::trunc(static_cast<double>(tint / 1000) * 2.55 + flashPart);
     return static_cast<int32_t>(std::clamp(sum, -1e9, 1e9));

@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kUnpagedTriggerVersion = 230;
 
 // A remainder that is never taken by 0 and never negative.
-int32_t wrapInto(int64_t value, int64_t size) {
+int32_t remainderWithin(int64_t value, int64_t size) {
   if (size <= 0) return 0;
   return static_cast<int32_t>(((value % size) + size) % size);
 }
@@ -93,10 +93,10 @@ int32_t readCharacterPlus(const EventInterpreter& interpreter, int32_t who, int3
   const int64_t width = mapState.getMapWidth();
   const int64_t height = mapState.getMapHeight();
   switch (field) {
-    case 0: return wrapInto(c.x / 2 + width, width);
-    case 1: return wrapInto(c.y / 2 + height, height);
-    case 2: return wrapInto(int64_t{c.x} + 2 * width, 2 * width);
-    case 3: return wrapInto(int64_t{c.y} + 2 * height, 2 * height);
+    case 0: return remainderWithin(c.x / 2 + width, width);
+    case 1: return remainderWithin(c.y / 2 + height, height);
+    case 2: return remainderWithin(int64_t{c.x} + 2 * width, 2 * width);
+    case 3: return remainderWithin(int64_t{c.y} + 2 * height, 2 * height);
     case 4: return c.altitude;
     case 5: return c.direction;
     case 6: return c.computeScreenX(mapState.loopX != 0);

@@ -13,12 +13,13 @@
 #include "world/position_warning.h"
 #include "world/variable_plus.h"
 #include "world/world_commands.h"
+#include "world/world_units.h"
 
 namespace {
 
 constexpr int32_t kLimitBit = 0x1;
 constexpr int32_t kIndirectBit = 0x10;
-constexpr int32_t kHalfTileBit = 0x20;
+constexpr int32_t kHalfTileOperandsBit = 0x20;
 constexpr int64_t kSumLimit = 2'000'000'000;
 constexpr int64_t kShortLimit = 999'999;
 constexpr int32_t kNormalVariableBase = 2'000'000;
@@ -29,13 +30,8 @@ int32_t destinationCode(const EventInterpreter& interpreter, int32_t argument, i
   return code < kFirstLocationCode ? kNormalVariableBase + code : code;
 }
 
-int32_t clampToInt32(int64_t value) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 // False for the operators that store nothing.
-bool combine(int32_t operatorCode, int32_t old, int32_t value, int32_t& result) {
+bool combineByOperator(int32_t operatorCode, int32_t old, int32_t value, int32_t& result) {
   const int64_t a = old;
   const int64_t b = value;
   const int64_t divisor = b == 0 ? 1 : b;
@@ -44,11 +40,11 @@ bool combine(int32_t operatorCode, int32_t old, int32_t value, int32_t& result) 
     case 1: result = static_cast<int32_t>(std::clamp(a + b, -kSumLimit, kSumLimit)); return true;
     case 2: result = static_cast<int32_t>(std::clamp(a - b, -kSumLimit, kSumLimit)); return true;
     case 3: result = static_cast<int32_t>(std::clamp(a * b, -kSumLimit, kSumLimit)); return true;
-    case 4: result = clampToInt32(a / divisor); return true;
+    case 4: result = clampTo32(a / divisor); return true;
     case 5: result = static_cast<int32_t>(a % divisor); return true;
     case 6: result = std::max(old, value); return true;
     case 7: result = std::min(old, value); return true;
-    case 8: result = clampToInt32(std::llabs(b)); return true;
+    case 8: result = clampTo32(std::llabs(b)); return true;
     default: return false;
   }
 }
@@ -80,7 +76,7 @@ bool cmdVariablePlus(EventInterpreter& interpreter) {
     case 2: {
       const int32_t x = resolveArgument(interpreter, argumentAt(command, 3));
       const int32_t y = resolveArgument(interpreter, argumentAt(command, 4));
-      const bool halfTiles = (option & kHalfTileBit) != 0;
+      const bool halfTiles = (option & kHalfTileOperandsBit) != 0;
       const int64_t scale = halfTiles ? 2 : 1;
       warnPositionOutsideMap(x, y, scale * mapState.getMapWidth(), scale * mapState.getMapHeight());
       value = readMapPositionPlus((option >> 16) & 0xFF, x, y, halfTiles);
@@ -94,7 +90,7 @@ bool cmdVariablePlus(EventInterpreter& interpreter) {
   }
   mapState.pageRefreshPending = 1;
   int32_t result = 0;
-  if (!combine((option >> 8) & 0xF, old, value, result)) return true;
+  if (!combineByOperator((option >> 8) & 0xF, old, value, result)) return true;
   if (option & kLimitBit) result = static_cast<int32_t>(std::clamp<int64_t>(result, -kShortLimit, kShortLimit));
   storeIntToLocation(interpreter, destination, result);
   return true;

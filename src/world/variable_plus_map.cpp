@@ -11,6 +11,7 @@
 #include "world/map_state.h"
 #include "world/variable_plus.h"
 #include "world/world_settings.h"
+#include "world/world_units.h"
 
 namespace {
 
@@ -58,8 +59,6 @@ int32_t rearrangedAttributes(int32_t index) {
   return ((bits & 0x10) ? 1 : 0) | ((bits & 0x100) ? 2 : 0) | ((bits & 0x200) ? 4 : 0) | ((bits & 0x40) ? 8 : 0) |
          ((bits & 0x80) ? 16 : 0);
 }
-
-int64_t wrapped(int64_t v, int64_t size) { return size > 0 ? ((v % size) + size) % size : v; }
 
 bool isAutotileIndex(int32_t index) { return index >= 1 && index <= 31; }
 
@@ -118,6 +117,6 @@ int32_t readMapPositionPlus(int32_t code, int32_t x, int32_t y, bool halfTiles) 
 
 int32_t askLiveMapRenderer(int32_t kind, int32_t fallback, int32_t x, int32_t y, int32_t layer, bool quarter) {
   if (!liveMapRenderer) return -1;
-  return queryAutotileInfo(*liveMapRenderer, kind, fallback, static_cast<int32_t>(wrapped(x, mapHalfWidth())),
-                           static_cast<int32_t>(wrapped(y, mapHalfHeight())), layer, quarter ? 1 : 0);
+  return queryAutotileInfo(*liveMapRenderer, kind, fallback, static_cast<int32_t>(wrapInto(x, mapHalfWidth())),
+                           static_cast<int32_t>(wrapInto(y, mapHalfHeight())), layer, quarter ? 1 : 0);
 }

@@ -9,10 +9,9 @@
 #include "world/map_renderer.h"
 #include "world/map_state.h"
 #include "world/tile_placement.h"
+#include "world/world_units.h"
 
 namespace {
-
-int32_t clampTo32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 int32_t tableValue(const std::vector<int32_t>& table, int64_t index, int32_t missing) {
   return index >= 0 && static_cast<uint64_t>(index) < table.size() ? table[static_cast<size_t>(index)] : missing;

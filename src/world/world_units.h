@@ -22,6 +22,10 @@ inline int32_t clampTo32(int64_t v) {
   return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
 }
 
+// A count of this or more shakes forever, swapping between an even and an
+// odd value every half swing.
+inline constexpr int32_t kEndlessShake = 100000;
+
 inline int64_t absolute(int64_t v) { return v < 0 ? -v : v; }
 
 // Signed remainder parity: 0 even, 1 odd, -1 for a negative odd value.

@@ -7,6 +7,7 @@
 #include "builder/game_dat_writer.h"
 #include "builder/map_writer.h"
 #include "builder/demo_characters.h"
+#include "builder/demo_command_codes.h"
 #include "builder/demo_tiles.h"
 #include "builder/tile_set_writer.h"
 #include "platform/files.h"
@@ -14,10 +15,9 @@
 
 namespace {
 
-// Command codes the demo uses.
-constexpr int32_t kMessage = 101;
-constexpr int32_t kComment = 103;
-constexpr int32_t kDebugText = 106;
+using demoCommand::kComment;
+using demoCommand::kDebugText;
+using demoCommand::kMessage;
 
 CommandList endedList(CommandList commands) {
   commands.push_back(makeCommand(0));

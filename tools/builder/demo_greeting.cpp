@@ -3,16 +3,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "builder/demo_command_codes.h"
 #include "builder/demo_game.h"
 #include "builder/event_writer.h"
 
 namespace {
 
-constexpr int32_t kMessage = 101;
-constexpr int32_t kChoice = 102;
-constexpr int32_t kVariable = 121;
-constexpr int32_t kCase = 401;
-constexpr int32_t kBranchEnd = 499;
+using demoCommand::kBranchEnd;
+using demoCommand::kCase;
+using demoCommand::kChoice;
+using demoCommand::kMessage;
+using demoCommand::kVariable;
 // Normal variable 50: 0 until the greeting has run.
 constexpr int32_t kGreetedVariable = 2'000'050;
 constexpr uint8_t kAutoStartWhenEqual = 0x21;
