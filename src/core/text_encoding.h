@@ -33,6 +33,9 @@ int codePageOfLocale(std::string_view localeName);
 // systems, whose narrow code page is 932.
 inline constexpr int kDefaultCodePage = 932;
 
+// What a UTF-8 text file may begin with; readers skip it, some writers add it.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 const char16_t* utf8ToWide(const char* text);
 inline const char16_t* utf8ToWide(const std::string& text) { return utf8ToWide(text.c_str()); }
 

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
-
 // The number at the start of a field, read as the C library's atoi does
 // (leading blanks, a sign, digits up to the first other byte); values past
 // the 32-bit range are clamped instead of being undefined.

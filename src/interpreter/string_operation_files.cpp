@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kNoFile[] = "<NoFile>";
 
 std::string gameFolderRefusal() {

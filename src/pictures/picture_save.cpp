@@ -35,7 +35,7 @@ int32_t smallestRecordBytes(int16_t version) {
   return measure.bytes + kEmptyTextBytes;
 }
 
-void readSavedText(Picture& p, std::string text, int16_t version) {
+void applySavedPictureText(Picture& p, std::string text, int16_t version) {
   if (!p.isText) {
     p.sourceName = std::move(text);
     return;
@@ -102,7 +102,7 @@ bool readPicture(Picture& p, bool recreate) {
   PictureRecordReader in;
   std::string text;
   if (!transferRecordHead(in, p) || !saveReadText16(text)) return false;
-  readSavedText(p, std::move(text), version);
+  applySavedPictureText(p, std::move(text), version);
   if (!transferRecordPlacement(in, p)) return false;
   // An erased picture leaves the list below; it loads nothing first.
   if (recreate && p.erased == 0) recreatePictureGraphic(p);
