@@ -56,7 +56,7 @@ void startMessage(MessageWindow& window) {
   placeMessageText(window);
 }
 
-void drawMessageCursor(const MessageWindow& window) {
+void drawCursorFrame(const MessageWindow& window) {
   if (gameIniSettings.softModeFlag == 1)
     kitSetBlendMode(1, 254);
   else
@@ -174,7 +174,7 @@ void updateMessageWindow(MessageWindow& window) {
 }
 
 void drawMessageCursor(MessageWindow& window) {
-  if (window.cursorImageLoaded && window.cursorShown && window.cursorImage != -1) drawMessageCursor(window);
+  if (window.cursorImageLoaded && window.cursorShown && window.cursorImage != -1) drawCursorFrame(window);
   if (window.openDelay <= 0) {
     kitSetBlendMode(0, 255);
     drawText(window.messageRenderer, true, 0, 1.0, 1.0);

@@ -28,6 +28,10 @@ constexpr int64_t kDecodeOnFrames = 8;
 // still have the sound read up to it rather than started again there.
 constexpr int64_t kSoundCatchUpBytes = 4 << 20;
 
+}  // namespace
+
+// Outside the unnamed namespace: the stream's parts, which the header
+// names, hold them.
 struct TheoraPage {
   int64_t offset = 0;
   int64_t endFrame = 0;  // frame of the last packet that ends on the page
@@ -38,8 +42,6 @@ struct VorbisPage {
   int64_t offset = 0;
   int64_t endSample = 0;  // the page's granule position
 };
-
-}  // namespace
 
 struct MovieStreamParts {
   std::vector<uint8_t> bytes;
