@@ -95,7 +95,7 @@ bool cmdInsertCommonFile(EventInterpreter& interpreter) {
   // An empty file, or a name left from a list since reloaded: nothing.
   if (index < 0 || static_cast<size_t>(index) >= commonEvents.size()) return true;
 
-  if (interpreter.callDepth >= kCallDepthLimit) {
+  if (interpreter.callDepth >= kCallDepthLimit || callChainFull(interpreter)) {
     reportCallTooDeep(index);
     return true;
   }

@@ -6,6 +6,7 @@
 
 #include "core/error_report.h"
 #include "core/globals.h"
+#include "core/processing_location.h"
 #include "data/common_events.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
@@ -32,7 +33,7 @@ void callCommonEventByNumber(EventInterpreter& interpreter, const EventCommand& 
                   "");
     return;
   }
-  if (interpreter.callDepth > kReportedCallDepth) {
+  if (interpreter.callDepth > kReportedCallDepth || callChainFull(interpreter)) {
     reportCallTooDeep(index);
     return;
   }
@@ -59,6 +60,11 @@ void callMapEventPage(EventInterpreter& interpreter, const EventCommand& command
                   formatMessage(translateUtf8(u"存在しないマップEv%d,ページ%dを呼び出そうとしました"),
                                 resolveArgument(interpreter, argumentAt(command, 1)), page + 1),
                   "");
+    return;
+  }
+  if (callChainFull(interpreter)) {
+    reportError(true, translateUtf8(u"コモンイベントの呼び出しが500階層を超えました、処理できません。"),
+                formatProcessingLocation(), "");
     return;
   }
   // Resolved again: a random page is drawn anew. An empty page still ends.
