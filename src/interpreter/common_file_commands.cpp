@@ -108,4 +108,4 @@ bool cmdInsertCommonFile(EventInterpreter& interpreter) {
 
 }  // namespace
 
-void registerCommonFileCommands() { registerCommand(300, cmdInsertCommonFile, CommandOutcome::back); }
+void registerCommonFileCommands() { registerCommand(300, cmdInsertCommonFile, CommandOutcome::result); }

@@ -90,4 +90,4 @@ bool cmdCallEvent(EventInterpreter& interpreter) {
 
 }  // namespace
 
-void registerEventCallCommands() { registerCommand(210, cmdCallEvent, CommandOutcome::back); }
+void registerEventCallCommands() { registerCommand(210, cmdCallEvent, CommandOutcome::result); }
