@@ -69,4 +69,4 @@ bool cmdExtended(EventInterpreter& interpreter) {
   return true;
 }
 
-void installExtendedCommand() { registerCommand(kExtendedCode, cmdExtended, CommandOutcome::next); }
+void installExtendedCommand() { registerCommand(kExtendedCode, cmdExtended, CommandOutcome::result); }

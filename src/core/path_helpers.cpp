@@ -51,6 +51,9 @@ bool isSafeGamePath(const std::string& path, int /*level*/) {
   if (path.empty()) return true;
   if (!passesTextRules(path)) return false;
   if (!kitIsRelativePathSafe(path)) return false;
+  // A shipped game keeps the player in its folder: no script reads or
+  // replaces it, by its name or by any other link to it.
+  if (kitIsRunningProgram(exeFolder + path)) return false;
   // Without a game folder there is nothing a link could leave.
   if (exeFolder.empty() || !kitIsFolder(exeFolder)) return true;
   return kitIsInsideFolder(exeFolder, path);

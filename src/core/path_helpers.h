@@ -8,8 +8,9 @@
 // True when a path given by a game may be used below the game folder
 // (`exeFolder`). The empty path is allowed. Refused: a leading "/" or "\"
 // (and so "//" and "\\"), ":" and "%" anywhere, "./" or ".\" anywhere, ".."
-// anywhere after the first byte, any ".." segment, a NUL byte, and a path
-// that leaves the game folder through a link. `level` 1 (strict) refuses
+// anywhere after the first byte, any ".." segment, a NUL byte, a path
+// that leaves the game folder through a link, and the running program's
+// own file under any name (kitIsRunningProgram). `level` 1 (strict) refuses
 // "../" and "..\" too, which the rules above already cover; it is kept so
 // callers state which check they meant.
 bool isSafeGamePath(const std::string& path, int level = 0);

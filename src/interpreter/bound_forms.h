@@ -6,11 +6,12 @@
 // `fastOperands` entry is null and the handler reads the command's own
 // argument. A variable or self-variable cell is bound by address together
 // with the `variableStorageGeneration` it was taken in; a command whose
-// generation is out of date runs without the addresses. Database cells are
-// never bound by address: the database forms look the cell up on every
-// run, trusting what the pass found only while `databaseGeneration` still
-// has the value it saw.
+// generation is out of date finds its cells again (currentCells). Database
+// cells are never bound by address: the database forms look the cell up on
+// every run, trusting what the pass found only while `databaseGeneration`
+// still has the value it saw.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -65,6 +66,40 @@ inline bool cellsCurrent(const EventCommand& command, size_t stamp, size_t gener
   const auto& targets = command.jumpTargets;
   if (targets.size() <= generation || targets[stamp] != 1) return true;
   return targets[generation] == generationValue(variableStorageGeneration);
+}
+
+// Operands below this are literals: the pass binds no cell for them.
+inline constexpr int32_t kFirstBoundLocation = 1'000'000;
+
+// The cells of a bound command's operands as the storage is now: while the
+// stamp is current, those the pass bound; otherwise each one found again
+// from its argument (`arguments`[k] for operand k) for common event
+// `commonIndex`, as the pass would bind it now. So a bound command means
+// the same after a load or an insertion, before the pass has run again.
+// A literal operand has no cell. False when a location no longer binds.
+template <size_t N>
+bool currentCells(const EventCommand& command, size_t stamp, size_t generation,
+                  const std::array<size_t, N>& arguments, int32_t commonIndex, std::array<int32_t*, N>& cells) {
+  if (command.fastOperands.size() < N) return false;
+  if (cellsCurrent(command, stamp, generation)) {
+    for (size_t k = 0; k < N; ++k) cells[k] = command.fastOperands[k];
+    return true;
+  }
+  for (size_t k = 0; k < N; ++k) {
+    const int32_t code = arguments[k] < command.intArgs.size() ? command.intArgs[arguments[k]] : 0;
+    cells[k] = nullptr;
+    if (code < kFirstBoundLocation) continue;
+    cells[k] = variableStore.resolveLocationPointer(code, commonIndex);
+    if (!cells[k]) return false;
+  }
+  return true;
+}
+
+// The value of an operand whose cell is `cell`: the cell, else argument
+// `argument`.
+inline int32_t cellValue(const EventCommand& command, const int32_t* cell, size_t argument) {
+  if (cell) return *cell;
+  return argument < command.intArgs.size() ? command.intArgs[argument] : 0;
 }
 
 // The value of operand `k`: its bound cell, else argument `argument`.

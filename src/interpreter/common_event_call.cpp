@@ -101,3 +101,10 @@ void reportCallTooDeep(int32_t index) {
                             commonEvents[static_cast<size_t>(index)].name),
               formatProcessingLocation());
 }
+
+bool callChainFull(const EventInterpreter& caller) {
+  int32_t levels = 0;
+  for (const EventInterpreter* above = caller.parent; above; above = above->parent)
+    if (++levels >= kCallDepthLimit) return true;
+  return false;
+}

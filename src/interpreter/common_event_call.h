@@ -21,8 +21,9 @@ struct EventInterpreter;
 // Callers deeper than this are refused (the call command) or warned about
 // (the common-file command).
 inline constexpr int32_t kReportedCallDepth = 500;
-// No caller this deep calls at all: each level of calls is a level of the
-// run loop's own nesting.
+// No caller this deep calls at all, by common-event calls, map-event page
+// calls or both mixed: each level of calls is a level of the run loop's own
+// nesting, and a page call starts its common-event count afresh.
 inline constexpr int32_t kCallDepthLimit = 2 * kReportedCallDepth;
 
 // Gives `caller` one child that runs `commands` on the running map, in a
@@ -41,3 +42,7 @@ void callCommonEvent(EventInterpreter& caller, const EventCommand& command, int3
 
 // The report of a call refused for its depth.
 void reportCallTooDeep(int32_t index);
+
+// True when `caller` already has as many callers above it, of every kind,
+// as any call chain may have: it must not call again.
+bool callChainFull(const EventInterpreter& caller);

@@ -34,6 +34,8 @@ constexpr int32_t kCountedLoop = 179;
 constexpr int32_t kZeroLoop = 179000;
 constexpr int32_t kJumpToLabel = 213;
 constexpr int32_t kDatabase = 250;
+constexpr int32_t kDatabaseWrite = 250100;
+constexpr int32_t kDatabaseRead = 250101;
 constexpr int32_t kElseFast = 420000;
 constexpr int32_t kEndlessLoopEnd = 498000;
 constexpr int32_t kCountedLoopEnd = 498001;
@@ -193,7 +195,10 @@ ListOutcome rewriteCommands(CommandList& list, int32_t commonIndex) {
       bindNumberCondition(list, at, commonIndex);
     } else if (code == kVariable || (code >= 210000 && code <= 210099)) {
       bindVariableOperation(command, commonIndex);
-    } else if (code == kDatabase) {
+    } else if (code == kDatabase || code == kDatabaseWrite || code == kDatabaseRead) {
+      // Bound again like the other forms: a load or an insertion since the
+      // last pass moved the cells they were bound to.
+      codeOf(command) = kDatabase;
       bindDatabaseCommand(command, commonIndex);
     }
   }

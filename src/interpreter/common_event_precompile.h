@@ -8,8 +8,8 @@
 //
 // In test play a debug text beginning with "ValWatch:" in any common event
 // switches the pass off: nothing is rewritten and the window title says
-// so; later passes over single events (inserted ones) then do nothing
-// either, until the next pass over all of them.
+// so; later passes over single events then do nothing either, until the
+// next pass over all of them.
 
 #include <cstddef>
 #include <cstdint>

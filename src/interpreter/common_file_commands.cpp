@@ -27,10 +27,6 @@ constexpr int32_t kExpandName = 1 << 8;
 // Recorded for a file that holds no common events: nothing to call.
 constexpr int32_t kNoInsertedEvents = -1;
 
-// The one place the inserted events are made ready to run: the same pass
-// as after every load of the common events, over the new ones only.
-void prepareInsertedCommonEvents(size_t first, size_t count) { precompileCommonEventRange(first, count); }
-
 // Reads the file into the end of the list; false (the list as it was)
 // when it cannot be read.
 bool insertFile(const std::string& fileName, int32_t& first) {
@@ -47,7 +43,6 @@ bool insertFile(const std::string& fileName, int32_t& first) {
   importedCommonFiles[fileName] = first;
   for (size_t i = start; i < commonEvents.size(); ++i)
     commonEventIndexByName[commonEvents[i].name] = static_cast<int32_t>(i);
-  prepareInsertedCommonEvents(start, commonEvents.size() - start);
   return true;
 }
 
@@ -63,9 +58,11 @@ bool commonEventOfFile(EventInterpreter& interpreter, const std::string& fileNam
     reportError(true,
                 translateUtf8(u"【テストプレイ専用メッセージ】.commonファイル読み込み機能は2.00でサポート対象外になりました。"),
                 translateUtf8(u"正常動作は保証できませんのでご了承ください"), formatProcessingLocation());
-  const auto inserted = importedCommonFiles.find(fileName);
-  if (inserted != importedCommonFiles.end()) {
-    index = inserted->second;
+  const uint32_t storage = variableStorageGeneration;
+  const auto known = importedCommonFiles.find(fileName);
+  const bool inserting = known == importedCommonFiles.end();
+  if (!inserting) {
+    index = known->second;
   } else if (!insertFile(fileName, index)) {
     return false;
   }
@@ -74,6 +71,10 @@ bool commonEventOfFile(EventInterpreter& interpreter, const std::string& fileNam
   // inserted before: a save loaded since then brought self variables for
   // fewer common events.
   growCommonSelfRows(variableStore, commonEvents.size());
+  // Then every common event is bound again: the new ones to their own
+  // rows, the others because rows that grew moved their cells. Nothing
+  // changed, nothing to bind: the pass over all of them is not free.
+  if (inserting || storage != variableStorageGeneration) precompileCommonEvents();
   return true;
 }
 
@@ -95,7 +96,7 @@ bool cmdInsertCommonFile(EventInterpreter& interpreter) {
   // An empty file, or a name left from a list since reloaded: nothing.
   if (index < 0 || static_cast<size_t>(index) >= commonEvents.size()) return true;
 
-  if (interpreter.callDepth >= kCallDepthLimit) {
+  if (interpreter.callDepth >= kCallDepthLimit || callChainFull(interpreter)) {
     reportCallTooDeep(index);
     return true;
   }
@@ -108,4 +109,4 @@ bool cmdInsertCommonFile(EventInterpreter& interpreter) {
 
 }  // namespace
 
-void registerCommonFileCommands() { registerCommand(300, cmdInsertCommonFile, CommandOutcome::back); }
+void registerCommonFileCommands() { registerCommand(300, cmdInsertCommonFile, CommandOutcome::result); }

@@ -2,12 +2,15 @@
 // reads one number field of a type the pass found. The cell is looked up
 // on every run, so a database that grew, shrank or was reloaded since the
 // pass never leaves a stale address; when the field is no longer a number
-// field the command runs as the general database command.
+// field the command runs as the general database command. Variable cells
+// that a load or an insertion moved are found again, so the form still
+// acts on the database it names.
 //
 // Unlike the general command, which writes the Changeable Database, a
 // bound write acts on the database its selector names (System or User
 // Database too); games rely on this, so it stays.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +32,8 @@ constexpr int32_t kDatabaseCommand = 250;
 // A write does not grow a type past the entries that storage-location
 // codes can name; a larger data number goes to the general command.
 constexpr int32_t kMaxGrownEntries = 10'000;
+// The data number and the value: arguments 2 and 5.
+constexpr std::array<size_t, 2> kOperandArguments = {2, 5};
 
 struct BoundField {
   Database* database = nullptr;
@@ -101,18 +106,21 @@ void applyOperator(int32_t op, int32_t& target, int32_t value) {
 bool databaseForm(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
   BoundField bound;
-  if (command.jumpTargets.size() < kDatabaseSize || command.fastOperands.size() < 2 || command.jumpTargets[0] != 1 ||
-      !cellsCurrent(command, kDatabaseStamp, kDatabaseStorageGeneration) || !boundField(command, bound))
+  std::array<int32_t*, 2> cells{};
+  if (command.jumpTargets.size() < kDatabaseSize || command.jumpTargets[0] != 1 ||
+      !currentCells(command, kDatabaseStamp, kDatabaseStorageGeneration, kOperandArguments,
+                    interpreter.commonEventIndex, cells) ||
+      !boundField(command, bound))
     return runGeneralForm(interpreter);
 
-  const int32_t data = operandValue(command, 0, 2);
+  const int32_t data = cellValue(command, cells[0], 2);
   if (data < 0) {
     reportNegativeDataNumber(data);
     return true;
   }
   const int32_t op = command.jumpTargets[kDatabaseOperator];
   if (command.jumpTargets[kDatabaseDirection] == 0) {
-    const int32_t value = operandValue(command, 1, 5);
+    const int32_t value = cellValue(command, cells[1], 5);
     int32_t* cell = numberCell(bound, data);
     if (!cell && data >= boundTypeEntries(bound)) {
       if (data >= kMaxGrownEntries) return runGeneralForm(interpreter);
@@ -122,10 +130,10 @@ bool databaseForm(EventInterpreter& interpreter) {
     if (cell) applyOperator(op, *cell, value);
     return true;
   }
-  if (!command.fastOperands[1]) return runGeneralForm(interpreter);
+  if (!cells[1]) return runGeneralForm(interpreter);
   // Reading leaves numbers that still lie in the file's bytes there.
   const DatabaseType& type = bound.database->types[static_cast<size_t>(bound.type)];
-  applyOperator(op, *command.fastOperands[1],
+  applyOperator(op, *cells[1],
                 holdsNumber(type, bound, data) ? type.number(static_cast<size_t>(data), static_cast<size_t>(bound.place))
                                                : bound.fieldDefault);
   return true;

@@ -6,6 +6,7 @@
 
 #include "core/error_report.h"
 #include "core/globals.h"
+#include "core/processing_location.h"
 #include "data/common_events.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
@@ -32,7 +33,7 @@ void callCommonEventByNumber(EventInterpreter& interpreter, const EventCommand& 
                   "");
     return;
   }
-  if (interpreter.callDepth > kReportedCallDepth) {
+  if (interpreter.callDepth > kReportedCallDepth || callChainFull(interpreter)) {
     reportCallTooDeep(index);
     return;
   }
@@ -61,6 +62,11 @@ void callMapEventPage(EventInterpreter& interpreter, const EventCommand& command
                   "");
     return;
   }
+  if (callChainFull(interpreter)) {
+    reportError(true, translateUtf8(u"コモンイベントの呼び出しが500階層を超えました、処理できません。"),
+                formatProcessingLocation(), "");
+    return;
+  }
   // Resolved again: a random page is drawn anew. An empty page still ends.
   std::shared_ptr<const CommandList> commands;
   if (interpreterServices.mapEventPage)
@@ -84,4 +90,4 @@ bool cmdCallEvent(EventInterpreter& interpreter) {
 
 }  // namespace
 
-void registerEventCallCommands() { registerCommand(210, cmdCallEvent, CommandOutcome::back); }
+void registerEventCallCommands() { registerCommand(210, cmdCallEvent, CommandOutcome::result); }

@@ -1,6 +1,7 @@
 #include "interpreter/event_interpreter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "interpreter/command_arguments.h"
@@ -187,6 +188,13 @@ void resetInterpreter(EventInterpreter& interpreter) {
   interpreter.children.clear();
   std::fill_n(interpreter.branchState.begin(), kBranchSlotsClearedAtStart, 0);
   interpreter.loopIndents.clear();
+  // The counts of loops a script left open stay for the next script (a loop
+  // end outside any loop reads the last one), but no more of them than
+  // loops can nest: a parallel script that ends inside its loop leaves one
+  // every time it runs.
+  if (interpreter.loopCounters.size() > kBranchSlots)
+    interpreter.loopCounters.erase(interpreter.loopCounters.begin(),
+                                   interpreter.loopCounters.end() - static_cast<std::ptrdiff_t>(kBranchSlots));
   interpreter.lastKeyCode = 0;
   interpreter.lastPadCode = 0;
   interpreter.returnDestination = 0;

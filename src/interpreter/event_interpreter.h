@@ -100,7 +100,8 @@ extern EventInterpreter mainInterpreter;
 // events of `commonEvents`. Then resets.
 void setUpInterpreter(EventInterpreter& interpreter, int isMain);
 // Back to idle: no map, no events, no waits, no list, no children, branch
-// slots 0-49 cleared, no open loops. The loop counters stay.
+// slots 0-49 cleared, no open loops. The loop counters stay, the latest
+// kBranchSlots of them.
 void resetInterpreter(EventInterpreter& interpreter);
 // The end of a script: no list, line -1, no open loops; the main
 // interpreter's map event lets go of the hero.

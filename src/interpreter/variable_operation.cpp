@@ -211,29 +211,36 @@ int32_t databaseDestination(const EventInterpreter& interpreter, const EventComm
   return wrapped(kDatabaseDestination + type * 1'000'000 + data * 100 + field);
 }
 
+// The destination and the two operands: arguments 1 to 3.
+constexpr std::array<size_t, 3> kBoundArguments = {1, 2, 3};
+
 // The destination is always bound; an operand without a cell is the
-// command's own literal argument. Cells of an older variable storage are
-// not used: the command then runs in its general form.
-bool hasBoundCells(const EventCommand& command) {
-  return command.fastOperands.size() >= 3 && command.fastOperands[0] &&
-         boundForm::cellsCurrent(command, boundForm::kVariableStamp, boundForm::kVariableGeneration);
+// command's own literal argument. Cells that the storage moved since the
+// pass are found again; false when the command is not bound or a location
+// no longer binds: the command then runs in its general form.
+bool boundCells(const EventInterpreter& interpreter, const EventCommand& command, std::array<int32_t*, 3>& cells) {
+  return boundForm::currentCells(command, boundForm::kVariableStamp, boundForm::kVariableGeneration, kBoundArguments,
+                                 interpreter.commonEventIndex, cells) &&
+         cells[0];
 }
 
 bool runBoundVariable(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
   const int32_t form = command.jumpTargets[0];
-  if (form != 1 && form != 2) return false;
-  applyBoundVariable(form, command.jumpTargets[1], command.jumpTargets[2], *command.fastOperands[0],
-                     boundForm::operandValue(command, 1, 2), boundForm::operandValue(command, 2, 3));
+  std::array<int32_t*, 3> cells{};
+  if ((form != 1 && form != 2) || !boundCells(interpreter, command, cells)) return false;
+  applyBoundVariable(form, command.jumpTargets[1], command.jumpTargets[2], *cells[0],
+                     boundForm::cellValue(command, cells[1], 2), boundForm::cellValue(command, cells[2], 3));
   return true;
 }
 
 // 2100xx: 210000 + 10 × assignment + calculation, bound cells only.
 bool boundVariableForm(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
-  if (!hasBoundCells(command)) return cmdVariable(interpreter);
-  applyVariableForm(command.intArgs[0] - kFirstVariableForm, *command.fastOperands[0],
-                    boundForm::operandValue(command, 1, 2), boundForm::operandValue(command, 2, 3));
+  std::array<int32_t*, 3> cells{};
+  if (!boundCells(interpreter, command, cells)) return cmdVariable(interpreter);
+  applyVariableForm(command.intArgs[0] - kFirstVariableForm, *cells[0], boundForm::cellValue(command, cells[1], 2),
+                    boundForm::cellValue(command, cells[2], 3));
   return true;
 }
 
@@ -275,7 +282,7 @@ bool cmdVariable(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
   if (command.jumpTargets.empty()) {
     if (plainIntegerOperation(command)) return true;
-  } else if (command.jumpTargets.size() >= 3 && hasBoundCells(command) && runBoundVariable(interpreter)) {
+  } else if (command.jumpTargets.size() >= 3 && runBoundVariable(interpreter)) {
     return true;
   }
 

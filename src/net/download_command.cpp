@@ -93,7 +93,7 @@ void moveDownloadWait(const EventInterpreter* from, EventInterpreter* to) {
 void installNetLinks() {
   // Once, on the main thread, before any worker makes a handle.
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  registerCommand(260, cmdDownload, CommandOutcome::next);
+  registerCommand(260, cmdDownload, CommandOutcome::result);
   addInterpreterWaitHolder(moveDownloadWait);
   gameStateLinks.downloadValue = downloadValue;
   gameStateLinks.abortDownload = abortDownload;

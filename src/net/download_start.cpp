@@ -1,7 +1,5 @@
 #include "net/download_start.h"
 
-#include <filesystem>
-#include <system_error>
 #include <thread>
 
 #include "core/error_report.h"
@@ -15,6 +13,7 @@
 #include "net/download_worker.h"
 #include "net/url_host.h"
 #include "platform/clock.h"
+#include "platform/file_paths.h"
 #include "state/system_state.h"
 
 namespace {
@@ -30,12 +29,6 @@ bool namesOfficialHost(const std::string& url) {
     if (url.find(host) != std::string::npos) return true;
   }
   return false;
-}
-
-// The running program's own file may never be replaced by a download.
-bool isProgramFile(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::equivalent(path, "/proc/self/exe", error) && !error;
 }
 
 void refuseDestination() {
@@ -127,7 +120,7 @@ bool startDownload(const std::string& url, const std::string& destination, bool 
   collapseDoubleSlashes(s.destinationPath);
   std::string finalPath = s.destinationPath;
   if (finalPath.empty() || finalPath.back() == '/') finalPath += s.urlFileName;
-  if (!stringMode && (!staysInsideGameFolder(finalPath) || isProgramFile(finalPath))) {
+  if (!stringMode && (!staysInsideGameFolder(finalPath) || kitIsRunningProgram(finalPath))) {
     failDownload(translateUtf8(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
                  finalPath, formatProcessingLocation());
     return true;

@@ -343,3 +343,11 @@ std::string kitChooseGameFolder(const std::string& executableFolder,
   if (!exe.empty() && holdsGame && holdsGame(exe)) return exe;
   return work.empty() ? exe : work;
 }
+
+bool kitIsRunningProgram(const std::string& path) {
+  struct stat program {};
+  struct stat candidate {};
+  if (::stat("/proc/self/exe", &program) != 0) return false;
+  if (::stat(kitResolvePath(path).c_str(), &candidate) != 0) return false;
+  return candidate.st_dev == program.st_dev && candidate.st_ino == program.st_ino;
+}

@@ -49,6 +49,10 @@ bool kitIsRelativePathSafe(std::string_view relative);
 // (a dangling link counts as leaving it). The folder must exist.
 bool kitIsInsideFolder(const std::string& folder, const std::string& relative);
 
+// True when `path` (through the resolver, links followed) names the file of
+// the running program, under any name: the same device and inode.
+bool kitIsRunningProgram(const std::string& path);
+
 // The kit's current directory (a recorded value; never chdir). Setting a
 // folder that does not exist fails and keeps the old value.
 bool kitSetCurrentDirectory(const std::string& folder);

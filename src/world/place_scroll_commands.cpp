@@ -143,5 +143,5 @@ bool cmdScroll(EventInterpreter& interpreter) {
 
 void registerPlaceAndScrollCommands() {
   registerCommand(130, cmdPlaceCharacter, CommandOutcome::result);
-  registerCommand(281, cmdScroll, CommandOutcome::back);
+  registerCommand(281, cmdScroll, CommandOutcome::result);
 }

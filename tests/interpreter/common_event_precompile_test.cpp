@@ -449,6 +449,72 @@ TEST_F(PrecompileTest, BoundCellsOfAnOlderStorageAreNotUsed) {
   EXPECT_EQ(variable(3), 1);
 }
 
+// A load rebuilds the variable store and then runs the pass again; the
+// self rows grow when a file of common events comes in. Bound forms mean
+// the same afterwards, also before the pass has run again: a database
+// write goes to the database its selector names, a product wraps.
+TEST_F(PrecompileTest, BoundFormsMeanTheSameAfterTheStorageChanges) {
+  makeType(userDatabase, 0, 2);
+  makeType(systemDatabase, 2, 3);
+  makeType(changeableDatabase, 0, 2);
+  makeType(changeableDatabase, 2, 3);
+  const std::vector<Database> before = {changeableDatabase, systemDatabase, userDatabase};
+  ScriptBuilder script;
+  script.add(250, {0, 1, 0, dbOptions(0, kSelectUser, 0), var(1)})     // User 0/1/field 0 := v1
+      .add(250, {2, var(2), 2, dbOptions(1, kSelectSystem, 0), 5})      // System 2/v2/field 2 += 5
+      .add(250, {2, 2, 2, dbOptions(0, kSelectSystem, 1), kSelf + 1})   // self 1 := System 2/2/field 2
+      .variable(var(3), var(4), var(4), ops(0, 2));                    // v3 := v4 × v4
+  const CommandList general = script.build();
+  struct Case {
+    const char* name;
+    void (*change)();
+    bool passAgain;
+  };
+  const auto rebuildStore = [] {
+    variableStore = VariableStore();
+    variableStore.variableSets.assign(10, std::vector<int32_t>(1000, 0));
+    variableStore.commonSelfInts.assign(20, std::vector<int32_t>(100, 0));
+    variableStore.commonSelfStrings.assign(20, std::vector<std::string>(5));
+    noteVariableStorageChange();
+  };
+  const auto growRows = [] { growCommonSelfRows(variableStore, 40); };
+  for (const Case c : {Case{"a load: the store rebuilt, then the pass", rebuildStore, true},
+                       Case{"the store rebuilt, the pass not yet run", rebuildStore, false},
+                       Case{"self rows grown, then the pass", growRows, true},
+                       Case{"self rows grown, the pass not yet run", growRows, false}}) {
+    SCOPED_TRACE(c.name);
+    changeableDatabase = before[0];
+    systemDatabase = before[1];
+    userDatabase = before[2];
+    variableStore.commonSelfInts.resize(20);
+    compiled(general);
+    c.change();
+    if (c.passAgain) precompileCommonEvents();
+    const CommandList list = commonEvents[kEvent].commands.list();
+    EXPECT_EQ(list[0].commandCode(), 250100);
+    EXPECT_EQ(list[1].commandCode(), 250100);
+    EXPECT_EQ(list[2].commandCode(), 250101);
+    variable(1) = 41;
+    variable(2) = 1;
+    variable(4) = 100'000;
+    runFrameAsCommonEvent(list);
+    EXPECT_EQ(userDatabase.types[0].numbers(1)[0], 41);
+    EXPECT_EQ(systemDatabase.types[2].numbers(1)[1], before[1].types[2].number(1, 1) + 5);
+    EXPECT_EQ(variableStore.commonSelfInts[kEvent][1], before[1].types[2].number(2, 1));
+    EXPECT_EQ(changeableDatabase.types, before[0].types);
+    EXPECT_EQ(variable(3), 1'410'065'408);  // 10^10 in 32 bits
+    EXPECT_TRUE(reports().empty());
+    if (c.passAgain) {
+      for (size_t line = 0; line < 4; ++line) {
+        const bool database = line < 3;
+        EXPECT_TRUE(boundForm::cellsCurrent(list[line], database ? boundForm::kDatabaseStamp : boundForm::kVariableStamp,
+                                 database ? boundForm::kDatabaseStorageGeneration : boundForm::kVariableGeneration))
+            << line;
+      }
+    }
+  }
+}
+
 // The pass runs again after its cells went away: the condition no longer
 // binds, and its markers must not keep expecting a bound condition.
 TEST_F(PrecompileTest, AConditionThatNoLongerBindsLeavesItsMarkersGeneral) {

@@ -10,7 +10,12 @@
 #include "builder/demo_game.h"
 #include "core/globals.h"
 #include "i18n/language.h"
+#include "data/database_access.h"
+#include "data/database_model.h"
+#include "data/database_names.h"
+#include "interpreter/bound_forms.h"
 #include "interpreter/common_event_call.h"
+#include "interpreter/common_event_precompile.h"
 #include "interpreter/parallel_common_events.h"
 #include "platform/file_paths.h"
 #include "script_harness.h"
@@ -241,6 +246,56 @@ TEST_F(CommonFileTest, InsertingMovesNoRunningScript) {
   EXPECT_EQ(variable(32), 1);
   EXPECT_EQ(variable(6), 4);
   EXPECT_EQ(entries[0].interpreters[0].commandList, parallelList);
+}
+
+bool boundAndCurrent(const EventCommand& command) {
+  using namespace boundForm;
+  if (command.commandCode() == 250100) return cellsCurrent(command, kDatabaseStamp, kDatabaseStorageGeneration);
+  return command.commandCode() >= 210000 && command.commandCode() <= 210099 &&
+         cellsCurrent(command, kVariableStamp, kVariableGeneration);
+}
+
+// An insertion leaves every other common event bound as it was, and binds
+// the inserted ones with their own self rows in place.
+TEST_F(CommonFileTest, InsertingKeepsEveryCommonEventBound) {
+  const std::vector<Database> saved = {userDatabase, changeableDatabase};
+  for (Database* database : {&userDatabase, &changeableDatabase}) {
+    database->types.assign(1, DatabaseType{});
+    database->definitions.assign(1, TypeDefinition{});
+    database->types[0].fieldKinds = {1000};
+    database->definitions[0].fieldDefaults = {0};
+    resizeDatabaseType(*database, 0, 2);
+  }
+  const std::vector<DatabaseType> changeableBefore = changeableDatabase.types;
+  // v3 := v4 × v4, which wraps when bound; User Database 0/1/field 0 := v1.
+  commonEvents[5].commands = ScriptBuilder()
+                                 .variable(var(3), var(4), var(4), ops(0, 2))
+                                 .add(250, {0, 1, 0, kSelectUser << 8, var(1)})
+                                 .build();
+  // The inserted event counts its runs in its own self variable 0.
+  CommonEvent counter = fileEvent("counter", 0);
+  counter.commands = ScriptBuilder().variable(self(0), 1, 0, ops(1, 0)).build();
+  writeFile("Data/counter.common", buildCommonImportFile({counter}));
+  precompileCommonEvents();
+
+  runAsMain(insert("Data/counter.common"));
+  ASSERT_EQ(commonEvents.size(), 21u);
+  EXPECT_EQ(variableStore.commonSelfInts[20][0], 1);
+  for (const size_t event : {size_t{5}, size_t{20}}) {
+    const CommandList list = commonEvents[event].commands.list();
+    for (size_t line = 0; line + 1 < list.size(); ++line)
+      EXPECT_TRUE(boundAndCurrent(list[line])) << "event " << event << " line " << line;
+  }
+  variable(1) = 41;
+  variable(4) = 100'000;
+  runAsMain(ScriptBuilder().add(kCall, {500'005, 0}).add(kCall, {500'020, 0}));
+  EXPECT_EQ(variable(3), 1'410'065'408);  // 10^10 in 32 bits
+  EXPECT_EQ(userDatabase.types[0].numbers(1)[0], 41);
+  EXPECT_EQ(changeableDatabase.types, changeableBefore);
+  EXPECT_EQ(variableStore.commonSelfInts[20][0], 2);
+  EXPECT_TRUE(reports().empty());
+  userDatabase = saved[0];
+  changeableDatabase = saved[1];
 }
 
 TEST_F(CommonFileTest, SelfVariablesComeBackAfterALoadBroughtFewer) {

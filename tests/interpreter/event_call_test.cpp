@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "i18n/language.h"
+#include "interpreter/common_event_call.h"
 #include "interpreter/interpreter_services.h"
 #include "script_harness.h"
 
@@ -214,6 +215,48 @@ TEST_F(EventCallTest, MapEventPagesAreCalledWithoutAMapWorldNothingIsThere) {
   runScript(ScriptBuilder().add(kCall, {3, 2}));
   ASSERT_EQ(reports().size(), 1u);
   EXPECT_NE(reports()[0].line2.find("page 3"), std::string::npos) << reports()[0].line2;
+}
+
+// Map event 3 of one page that counts its runs in variable 1, calls the
+// given target and counts the returns in variable 2.
+std::shared_ptr<const CommandList> cyclePage;
+int32_t onePage(int32_t eventId) { return eventId == 3 ? 1 : -1; }
+std::shared_ptr<const CommandList> theCyclePage(int32_t eventId, int32_t) { return eventId == 3 ? cyclePage : nullptr; }
+
+TEST_F(EventCallTest, CycleOfPageCallsIsCutOffAtTheChainLimitAndUnwinds) {
+  interpreterServices.mapEventPageCount = onePage;
+  interpreterServices.mapEventPage = theCyclePage;
+  // Both count the same way; the common event calls back the page of the
+  // map event that called it.
+  const auto counting = [](int32_t target) {
+    return ScriptBuilder()
+        .variable(var(1), 1, 0, ops(1, 0))
+        .add(kCall, {target, target < 500'000 ? -1 : 0})
+        .variable(var(2), 1, 0, ops(1, 0));
+  };
+  setCommon(1, counting(-1));
+  struct Case {
+    const char* name;
+    int32_t firstTarget, pageTarget;
+    const char* reported;  // the last call refused names what it called
+  };
+  for (const Case c : {Case{"a page that calls its own event", 3, -1, "Common event calls exceeded 500 levels"},
+                       Case{"a page and a common event that call each other", 500'001, 500'001, "common1"}}) {
+    SCOPED_TRACE(c.name);
+    cyclePage = counting(c.pageTarget).shared();
+    variable(1) = 0;
+    variable(2) = 0;
+    reports().clear();
+    runScript(ScriptBuilder().add(kCall, {c.firstTarget, 0}).set(var(9), 1), -1, 1, 3);
+    // Every level below the limit ran and returned in the same frame.
+    EXPECT_EQ(variable(1), kCallDepthLimit);
+    EXPECT_EQ(variable(2), kCallDepthLimit);
+    EXPECT_EQ(variable(9), 1);
+    ASSERT_EQ(reports().size(), 1u);
+    const std::string lines = reports()[0].line1 + reports()[0].line2;
+    EXPECT_NE(lines.find(c.reported), std::string::npos) << lines;
+    EXPECT_TRUE(interpreter_.children.empty());
+  }
 }
 
 TEST_F(EventCallTest, EndGameEndsTheSceneAndThenTheProgram) {

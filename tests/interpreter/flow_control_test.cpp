@@ -245,4 +245,38 @@ TEST_F(InterpreterTest, BrokenStructureEndsTheScriptInsteadOfRunningPastTheList)
   EXPECT_EQ(interpreter_.commandList, nullptr);
 }
 
+// A parallel script that ends inside its loop is started again every frame;
+// what it leaves behind must not pile up, and the last count left stays
+// where a stray loop end of the next script finds it.
+TEST_F(InterpreterTest, ScriptsEndingInsideLoopsLeaveNoGrowingTrail) {
+  constexpr int32_t kEndEvent = 172;
+  const auto endsInside = ScriptBuilder().countedLoop(3).add(kEndEvent).endLoop().shared();
+  EventInterpreter parallel;
+  parallel.isParallel = 1;
+  size_t settled = 0;
+  for (int frame = 0; frame < 100'000; ++frame) {
+    startScript(parallel, endsInside, 0, -1, 1);
+    runFrame(parallel);
+    ASSERT_EQ(parallel.commandList, nullptr);
+    if (frame == 10'000) settled = parallel.loopCounters.size();
+  }
+  EXPECT_EQ(parallel.loopCounters.size(), settled);
+  // The counts kept at the start, and the one the last run left.
+  EXPECT_LE(parallel.loopCounters.size(), kBranchSlots + 1);
+
+  // The counted loop left 2 passes: a loop end outside any loop uses them,
+  // going back to the command before the deeper lines twice more.
+  const auto strayLoopEnd = ScriptBuilder()
+                                .set(var(1), 1)
+                                .open()
+                                .variable(var(2), 1, 0, ops(1, 0))
+                                .close()
+                                .add(kLoopEnd)
+                                .shared();
+  startScript(parallel, strayLoopEnd, 0, -1, 1);
+  runFrame(parallel);
+  EXPECT_EQ(variable(2), 3);
+  EXPECT_TRUE(reports().empty());
+}
+
 }  // namespace

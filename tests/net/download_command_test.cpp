@@ -42,6 +42,24 @@ TEST_F(DownloadCommandTest,
   EXPECT_TRUE(folder.files().empty());
 }
 
+// The commands after a waiting download run only once the file is there,
+// in a later frame: the run loop looks at its waits before the next one.
+TEST_F(DownloadCommandTest, AWaitingDownloadHoldsTheNextCommand) {
+  DownloadFolder folder;
+  EventInterpreter &interpreter =
+      runScript(ScriptBuilder()
+                    .add(kDownload, {kWait, 0}, {server_.url("/w.txt"), "w.txt"})
+                    .set(script::var(1), 1));
+  EXPECT_EQ(interpreter.waitDownload, 1);
+  EXPECT_EQ(variable(1), 0);
+  EXPECT_EQ(interpreter.line, 1);
+  finishTransfer();
+  EXPECT_EQ(folder.read("w.txt"), "answer");
+  runFrame(interpreter);
+  EXPECT_EQ(variable(1), 1);
+  EXPECT_EQ(interpreter.commandList, nullptr);
+}
+
 // The flag follows its interpreter when moved and is dropped when the
 // interpreter is replaced, so the transfer's end never writes into a script
 // that is gone.
