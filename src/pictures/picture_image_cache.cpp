@@ -119,6 +119,7 @@ void releaseUnusedPictureImages() {
 bool releasePictureImage(const std::string& name) {
   const std::string wanted = upperAscii(name);
   releaseRowsWhere([&](const std::string& rowName) { return upperAscii(rowName) == wanted; });
+  const FilterCopyReports oneReport;
   for (Picture& picture : pictureList.pictures) {
     if (upperAscii(picture.sourceName) == wanted) reloadShownImage(picture);
   }

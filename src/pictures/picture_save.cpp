@@ -10,6 +10,7 @@
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "pictures/picture_erase.h"
+#include "pictures/picture_filter.h"
 #include "pictures/picture_save_layout.h"
 #include "pictures/picture_save_steps.h"
 #include "world/save_count_check.h"
@@ -127,6 +128,9 @@ bool readPictureList(PictureList& list, bool recreate) {
   if (!saveCountFits(count, smallestRecordBytes(saveBuffer.version))) return false;
   list.clearPictures(false);
   list.pictures.reserve(static_cast<size_t>(count));
+  // A filtered picture without room for its copy shows unfiltered; a save
+  // being read is no place to hold the game for a report.
+  const FilterCopyReports quietly(true);
   for (int16_t i = 0; i < count; ++i) {
     if (!readPicture(list.pictures.emplace_back(), recreate)) break;
   }
