@@ -95,6 +95,9 @@ void reloadShownImage(Picture& picture) {
   } else {
     loadPictureSource(picture, picture.divisionsX, picture.divisionsY, picture.sourceName);
   }
+  // The load measured the whole new image; a cut picture still shows only
+  // its region, as after a load from a save.
+  keepCellWithinCut(picture);
   // A list whose copy the kit refused before gets another chance here.
   if (!picture.filters.empty()) reapplyPictureFilters(picture);
 }

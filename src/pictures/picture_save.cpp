@@ -13,6 +13,7 @@
 #include "pictures/picture_filter.h"
 #include "pictures/picture_save_layout.h"
 #include "pictures/picture_save_steps.h"
+#include "pictures/picture_sources.h"
 #include "world/save_count_check.h"
 
 namespace {
@@ -44,13 +45,6 @@ void readText(Picture& p, std::string text, int16_t version) {
   if (version < pictureSaveGate::upgradedTexts) text = upgradeEmbeddedBlocks(text);
   p.textRenderer.shownText = std::move(text);
   p.textRenderer.laidOutText.clear();
-}
-
-// A cut region narrower than the cell draws only the region.
-void clampCellToCut(Picture& p) {
-  if (p.cutActive == 0) return;
-  p.cellWidth = p.startCellWidth = std::min(p.cutWidth, p.cellWidth);
-  p.cellHeight = p.startCellHeight = std::min(p.cutHeight, p.cellHeight);
 }
 
 // Pictures without a source to show again, and captures, whose image the
@@ -114,7 +108,7 @@ bool readPicture(Picture& p, bool recreate) {
   }
   settleSavedValues(p);
   if (version >= pictureSaveGate::filtersAndCut) {
-    clampCellToCut(p);
+    keepCellWithinCut(p);
     p.startAnchor = static_cast<int16_t>(p.anchor);
   }
   if (dropsOnLoad(p)) dropPicture(p, recreate);
