@@ -7,8 +7,10 @@
 #include "core/screen_geometry.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
+#include "state/system_state.h"
 #include "world/game_player.h"
 #include "world/map_state.h"
+#include "world/tile_draw_range.h"
 #include "world/world_settings.h"
 #include "world/world_units.h"
 
@@ -16,10 +18,14 @@ namespace {
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// The lowest drawn row a character may take on a vertically looping map.
-// The whole-chip drawing mode lowers it by its drawn range once the map
-// drawing keeps one.
-int64_t lowestLoopRow() { return 0; }
+// The lowest foot line (in pixels) a character keeps on a vertically
+// looping map before it wraps a map height down. The whole-chip mode draws
+// rows above the screen's top, so characters standing there stay there.
+int64_t lowestLoopRow() {
+  if (systemState.tileGraphicsMode != 1) return 0;
+  const int64_t firstRow = loadTileDrawRange().firstRow;
+  return std::min<int64_t>(0, (firstRow + 1) * tileSize * 4);
+}
 
 }  // namespace
 
