@@ -49,21 +49,24 @@ void Game_Character::setCharacterPosition(int32_t cellX, int32_t cellY, int32_t 
   const int64_t unit = 1 + (halfTiles != 0 ? 1 : 0);
   int64_t px = cellX;
   int64_t py = cellY;
-  // Scripts and saves may name cells left of or above the map too; they
-  // are reported and clamped the same way as cells past the far edges.
-  if (px < 0 || py < 0 || px / unit >= width || py / unit >= height) {
+  // Only cells past the far edges are refused. Cells left of or above the
+  // map are taken as given: events whose page shifts them half a tile left
+  // or up stand at -1, and scripts read such cells back as tile 0.
+  if (px / unit >= width || py / unit >= height) {
     reportError(true,
                 formatMessage(translateUtf8(u"エラー：キャラクター%dをマップ外[X%d Y%d](Map%d)に場所移動させようとしました"),
                               id, cellX, cellY, mapState.mapId),
                 formatMessage(translateUtf8(u"強制的にマップ内におさめます、このマップ最大位置は[%d,%d]です"),
                               wrap32(width - 1), wrap32(height - 1)),
                 formatProcessingLocation());
-    px = std::max<int64_t>(0, std::min(px, width - 1));
-    py = std::max<int64_t>(0, std::min(py, height - 1));
+    px = std::min(px, width - 1);
+    py = std::min(py, height - 1);
   }
+  // The remainder truncates toward zero, so a cell far left or above comes
+  // within one map size of the edge and keeps its side of it.
   const int64_t scale = halfTiles != 0 ? 1 : 2;
-  x = wrap32(wrapInto(px, 2 * width) * scale);
-  y = wrap32(wrapInto(py, 2 * height) * scale);
+  x = wrap32(truncatedRemainder(px, 2 * width) * scale);
+  y = wrap32(truncatedRemainder(py, 2 * height) * scale);
   pixelOffsetX = pixelOffsetY = 0;
   savedDirection = 0;
   pixelX = wrap32(int64_t{2} * x * tileSize);

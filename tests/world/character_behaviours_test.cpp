@@ -197,10 +197,10 @@ TEST_F(CharacterBehavioursTest, PlacementReportsAndClamps) {
   EXPECT_NE(reports()[0].line1.find("X20 Y5"), std::string::npos);
   EXPECT_NE(reports()[0].line2.find("[19,9]"), std::string::npos);
   EXPECT_EQ(c.x, 38);
-  c.setCharacterPosition(-4, -2'000'000'000, 0);
-  EXPECT_EQ(reports().size(), 2u) << "left of the map is reported too";
-  EXPECT_EQ(c.x, 0);
-  EXPECT_EQ(c.y, 0);
+  c.setCharacterPosition(-4, -2'000'000'001, 0);
+  EXPECT_EQ(reports().size(), 1u) << "left of and above the map are taken as given";
+  EXPECT_EQ(c.x, -8);
+  EXPECT_EQ(c.y, -2) << "within one map height, on its side of the edge";
   c.setCharacterPosition(7, 3, 1);
   EXPECT_EQ(c.x, 7);
   EXPECT_EQ(c.pixelY, 3 * 2 * 32);
