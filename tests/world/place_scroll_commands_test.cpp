@@ -431,8 +431,8 @@ TEST_F(ScrollCommandTest, TheViewLockIsSetAndClearedWithoutAWait) {
 // Cells left of and above the map are taken as given: only cells past the
 // far edges are reported and clamped. Whatever is given, the character's
 // cell stays within a few map widths, and every reading of it (the
-// variable operation's fields, the frame's tile and event tests) stays
-// inside the map.
+// variable operation's fields, the frame's tile and event tests, the drawn
+// scene) stays inside the map.
 TEST_F(PlaceCommandTest, CellsLeftOfAndAboveTheMapAreTakenAsGiven) {
   constexpr int32_t kPlus = 124;
   const auto field = [this](int32_t who, int32_t code) {
@@ -482,6 +482,8 @@ TEST_F(PlaceCommandTest, CellsLeftOfAndAboveTheMapAreTakenAsGiven) {
       EXPECT_EQ(field(id, 3), (y % 16 + 16) % 16) << "half-tile y of " << id;
     }
     for (int n = 0; n < 3; ++n) frame();
+    resetSceneSprites(scene);
+    drawMapScene(scene);
   }
 }
 
