@@ -143,13 +143,13 @@ PictureFilterCall pictureFilterCall(const PictureFilter& filter) {
 
 void makeFilterCopy(Picture& picture) {
   if (picture.filterCopyHandle != -1 || picture.graphHandle <= 0) return;
-  // Every rendering mode of the compositor draws into graphs with alpha, so
-  // the copy is always drawn, never loaded again from the file; only a
-  // capture under software rendering keeps the opaque copy it had there.
   if (!roomForCopy(picture)) {
     reportRefusedCopy();
     return;
   }
+  // Every rendering mode of the compositor draws into graphs with alpha, so
+  // the copy is always drawn, never loaded again from the file; only a
+  // capture under software rendering keeps the opaque copy it had there.
   const bool opaqueCopy = gameIniSettings.softModeFlag != 0 && picture.captureKind >= 1;
   const int32_t copy = kitMakeDrawableGraph(picture.imageWidth, picture.imageHeight, opaqueCopy ? 0 : 1);
   if (copy == -1) return;
