@@ -62,6 +62,9 @@ bool cmdMessage(EventInterpreter& interpreter) {
   if (gameIniSettings.mainTextToClipBoard >= 1 && gameIniSettings.clipBoardUse >= 1)
     kitSetClipboardText(toPlainText(text));
   screenState.messageCloseRequest = 0;
+  // The flag still tells of the message that closed last frame; a choice
+  // under this one must not take it for this text being whole.
+  screenState.messageTextComplete = 0;
 
   const EventCommand* next = nextCommand(interpreter);
   if (next && argumentAt(*next, 0) == kChoiceCode) {

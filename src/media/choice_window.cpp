@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "core/error_report.h"
 #include "core/screen_geometry.h"
@@ -189,7 +190,10 @@ void loadChoiceSkins(ChoiceWindow& window) {
     window.windowCellWidth = window.windowCellHeight = 0;
   }
 
-  const int32_t cursorRows = 3 * window.cursorFrameCount;
+  // Any 32-bit frame count may come from the database; past what an int
+  // holds no image has a row of pixels per cell row anyway.
+  const auto cursorRows = static_cast<int32_t>(
+      std::min<int64_t>(3 * int64_t{window.cursorFrameCount}, std::numeric_limits<int32_t>::max()));
   window.cursorSkinLoaded = loadSplitGraphic(3, cursorRows, &window.cursorCells, false, cursorFile) != -1;
   if (!window.cursorSkinLoaded) {
     window.cursorCells.clear();

@@ -176,7 +176,9 @@ int32_t loadSplitGraphic(int32_t columns, int32_t rows, std::vector<int32_t>* ce
   if (cells && columns > 0 && rows > 0 && (columns > 1 || rows > 1)) {
     cells->clear();
     cells->push_back(graph);
-    appendCells(*cells, graph, columns, rows);
+    int width = 0, height = 0;
+    kitGetGraphSize(graph, &width, &height);
+    if (width / columns > 0 && height / rows > 0) appendCells(*cells, graph, columns, rows);
   }
   return graph;
 }

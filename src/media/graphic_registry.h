@@ -57,7 +57,9 @@ bool releaseAllGraphics();
 
 // The whole image of `name`, or -1; nothing is registered, the caller owns
 // every handle. With `cells` and a split other than 1 x 1, `cells` is
-// emptied and filled with the whole image and its columns x rows cells.
+// emptied and filled with the whole image and its columns x rows cells;
+// a split whose cells would be less than a pixel wide or high adds no
+// cells, so the count asked for never outgrows the image.
 // `quiet` keeps a missing file from being reported.
 int32_t loadSplitGraphic(int32_t columns, int32_t rows, std::vector<int32_t>* cells, bool quiet,
                          const std::string& name);

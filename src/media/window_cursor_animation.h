@@ -10,7 +10,7 @@ inline constexpr int kWindowImageType = 10;
 inline constexpr int32_t kTicksPerCursorFrame = 5;
 
 inline int32_t nextCursorTick(int32_t tick, int32_t frames) {
-  return (tick + 1) % (kTicksPerCursorFrame * std::max(1, frames));
+  return static_cast<int32_t>((int64_t{tick} + 1) % (int64_t{kTicksPerCursorFrame} * std::max(1, frames)));
 }
 
 // The frame a tick shows, always one of the image's frames.

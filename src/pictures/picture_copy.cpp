@@ -51,6 +51,7 @@ void copyPictureRange(int32_t from, int32_t to, int32_t source, bool move) {
   }
   const Picture copy = pictures[at];
   if (move) eraseAtOnce(pictures[at]);
+  const FilterCopyReports oneReport;
 
   // The list is rebuilt in one pass, the copies merged in by number, so a
   // long range costs no more than its copies and the records around them.

@@ -220,6 +220,7 @@ void applyPictureRangeOperation(int32_t from, int32_t to, int32_t code, int32_t 
     copyPictureRange(from, to, p1, type == Type::Move);
     return;
   }
+  const FilterCopyReports oneReport;
   int32_t first = 0;
   findPicture(from, first);
   std::vector<Picture>& pictures = pictureList.pictures;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/game_ini_settings.h"
+#include "pictures/picture_show_steps.h"
 #include "pictures/picture_sources.h"
 #include "platform/draw_graph.h"
 #include "platform/draw_state.h"
@@ -53,6 +54,46 @@ void copyImageInto(int32_t copy, int32_t image) {
   if (masked) kitEnableMaskScreen(1);
 }
 
+int64_t& filterCopyPixelLimit() {
+  static int64_t limit = kMostFilterCopyPixels;
+  return limit;
+}
+
+// Cells cutCopy makes for the picture.
+int64_t copyCellCount(const Picture& picture) {
+  if (picture.cutActive != 0) return 1;
+  const int64_t columns = picture.isWindow ? 3 : picture.divisionsX;
+  const int64_t rows = picture.isWindow ? 3 : picture.divisionsY;
+  return columns * rows > kMostCopyCells ? 0 : std::max<int64_t>(0, columns) * std::max<int64_t>(0, rows);
+}
+
+// The copy counts against the graph limit shows keep, and every copy holds
+// a whole image of its own: a filter over thousands of pictures sharing
+// one large image must stop before memory does.
+bool roomForCopy(const Picture& picture) {
+  const int64_t graphs = 1 + copyCellCount(picture);
+  const int64_t pixels = int64_t{std::max(0, picture.imageWidth)} * std::max(0, picture.imageHeight);
+  return kitGetGraphCount() + graphs < kMostKitGraphs &&
+         kitDrawableGraphPixels() + pixels <= filterCopyPixelLimit();
+}
+
+struct RefusalReports {
+  int scopes = 0;
+  bool quiet = false;
+  bool reported = false;
+};
+RefusalReports& refusalReports() {
+  static RefusalReports r;
+  return r;
+}
+
+void reportRefusedCopy() {
+  RefusalReports& r = refusalReports();
+  if (r.quiet || r.reported) return;
+  reportGraphLimit();
+  if (r.scopes > 0) r.reported = true;
+}
+
 // The copy's cells: the whole image for a cut region (its draw cuts the
 // region itself), else the picture's grid, row by row; a window skin's
 // grid is 3 x 3.
@@ -67,6 +108,21 @@ std::vector<int32_t> cutCopy(const Picture& picture, int32_t copy) {
 bool refusesFilters(const Picture& picture) { return picture.isText != 0 || picture.shapeKind >= 0; }
 
 }  // namespace
+
+void setFilterCopyPixelLimit(int64_t pixels) { filterCopyPixelLimit() = pixels; }
+
+FilterCopyReports::FilterCopyReports(bool quiet) {
+  RefusalReports& r = refusalReports();
+  if (r.scopes++ == 0) {
+    r.quiet = quiet;
+    r.reported = false;
+  }
+}
+
+FilterCopyReports::~FilterCopyReports() {
+  RefusalReports& r = refusalReports();
+  if (--r.scopes == 0) r.quiet = r.reported = false;
+}
 
 PictureFilterCall pictureFilterCall(const PictureFilter& filter) {
   PictureFilterCall call;
@@ -87,6 +143,10 @@ PictureFilterCall pictureFilterCall(const PictureFilter& filter) {
 
 void makeFilterCopy(Picture& picture) {
   if (picture.filterCopyHandle != -1 || picture.graphHandle <= 0) return;
+  if (!roomForCopy(picture)) {
+    reportRefusedCopy();
+    return;
+  }
   // Every rendering mode of the compositor draws into graphs with alpha, so
   // the copy is always drawn, never loaded again from the file; only a
   // capture under software rendering keeps the opaque copy it had there.

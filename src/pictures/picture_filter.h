@@ -37,9 +37,29 @@ struct PictureFilterCall {
 };
 PictureFilterCall pictureFilterCall(const PictureFilter& filter);
 
+// The pixels all drawable graphs together may hold before a private copy
+// is refused (1 GiB of 32-bit pixels): a filter over a wide range of
+// pictures sharing one large image must not take the process down.
+inline constexpr int64_t kMostFilterCopyPixels = int64_t{1} << 28;
+// For tests: a smaller room, so a limit can be reached with small images.
+void setFilterCopyPixelLimit(int64_t pixels);
+
+// A copy is refused, with the report a show gives, when it would take the
+// kit to its graph limit or the drawn images past their pixel room. While
+// one of these lives the refusals of one command are reported once (a
+// filter over a range, copies onto a range), or not at all when quiet (a
+// save being read, where a picture without room shows unfiltered).
+class FilterCopyReports {
+ public:
+  explicit FilterCopyReports(bool quiet = false);
+  ~FilterCopyReports();
+  FilterCopyReports(const FilterCopyReports&) = delete;
+  FilterCopyReports& operator=(const FilterCopyReports&) = delete;
+};
+
 // Makes the private copy and cuts its cells, unless there is one already
-// or the picture has no image to copy. When the kit refuses the drawable
-// graph the picture is left on its unfiltered image.
+// or the picture has no image to copy. When there is no room, or the kit
+// refuses the drawable graph, the picture is left on its unfiltered image.
 void makeFilterCopy(Picture& picture);
 
 // Applies one entry to the private copy, making the copy first; nothing for

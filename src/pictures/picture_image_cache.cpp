@@ -95,6 +95,9 @@ void reloadShownImage(Picture& picture) {
   } else {
     loadPictureSource(picture, picture.divisionsX, picture.divisionsY, picture.sourceName);
   }
+  // The load measured the whole new image; a cut picture still shows only
+  // its region, as after a load from a save.
+  keepCellWithinCut(picture);
   // A list whose copy the kit refused before gets another chance here.
   if (!picture.filters.empty()) reapplyPictureFilters(picture);
 }
@@ -120,6 +123,7 @@ void releaseUnusedPictureImages() {
 bool releasePictureImage(const std::string& name) {
   const std::string wanted = upperAscii(name);
   releaseRowsWhere([&](const std::string& rowName) { return upperAscii(rowName) == wanted; });
+  const FilterCopyReports oneReport;
   for (Picture& picture : pictureList.pictures) {
     if (upperAscii(picture.sourceName) == wanted) reloadShownImage(picture);
   }

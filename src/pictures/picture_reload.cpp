@@ -102,6 +102,7 @@ void reloadPictureGraphics(int32_t mode) {
     if (!cache.ownsGraph[row]) swaps.push_back(repointKeywordRow(row));
   swaps.insert(swaps.end(), std::begin(captures), std::end(captures));
 
+  const FilterCopyReports oneReport;
   for (Picture& picture : pictureList.pictures) {
     // The copy is made again from the image as it is now, so a filtered
     // capture shows the new capture filtered.

@@ -10,8 +10,10 @@
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "pictures/picture_erase.h"
+#include "pictures/picture_filter.h"
 #include "pictures/picture_save_layout.h"
 #include "pictures/picture_save_steps.h"
+#include "pictures/picture_sources.h"
 #include "world/save_count_check.h"
 
 namespace {
@@ -43,13 +45,6 @@ void applySavedPictureText(Picture& p, std::string text, int16_t version) {
   if (version < pictureSaveGate::upgradedTexts) text = upgradeEmbeddedBlocks(text);
   p.textRenderer.shownText = std::move(text);
   p.textRenderer.laidOutText.clear();
-}
-
-// A cut region narrower than the cell draws only the region.
-void clampCellToCut(Picture& p) {
-  if (p.cutActive == 0) return;
-  p.cellWidth = p.startCellWidth = std::min(p.cutWidth, p.cellWidth);
-  p.cellHeight = p.startCellHeight = std::min(p.cutHeight, p.cellHeight);
 }
 
 // Pictures without a source to show again, and captures, whose image the
@@ -113,7 +108,7 @@ bool readPicture(Picture& p, bool recreate) {
   }
   settleSavedValues(p);
   if (version >= pictureSaveGate::filtersAndCut) {
-    clampCellToCut(p);
+    keepCellWithinCut(p);
     p.startAnchor = static_cast<int16_t>(p.anchor);
   }
   if (dropsOnLoad(p)) dropPicture(p, recreate);
@@ -127,6 +122,9 @@ bool readPictureList(PictureList& list, bool recreate) {
   if (!saveCountFits(count, smallestRecordBytes(saveBuffer.version))) return false;
   list.clearPictures(false);
   list.pictures.reserve(static_cast<size_t>(count));
+  // A filtered picture without room for its copy shows unfiltered; a save
+  // being read is no place to hold the game for a report.
+  const FilterCopyReports quietly(true);
   for (int16_t i = 0; i < count; ++i) {
     if (!readPicture(list.pictures.emplace_back(), recreate)) break;
   }

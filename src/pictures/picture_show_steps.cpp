@@ -72,13 +72,18 @@ bool passesDivisionLimits(Picture& picture, int32_t& divisionsX, int32_t& divisi
     return false;
   }
   if (kitGetGraphCount() + cells >= kMostKitGraphs) {
-    refuse(picture,
-           translateUtf8(u"総スプライト数が32000を超えました！\u3000これ以上は正常に表示されません。"
-                         u"表示中のピクチャや、ピクチャの分割数を減らしてください"),
-           formatProcessingLocation(), "");
+    reportGraphLimit();
+    picture.erased = 1;
     return false;
   }
   return true;
+}
+
+void reportGraphLimit() {
+  reportError(true,
+              translateUtf8(u"総スプライト数が32000を超えました！\u3000これ以上は正常に表示されません。"
+                            u"表示中のピクチャや、ピクチャの分割数を減らしてください"),
+              formatProcessingLocation(), "");
 }
 
 MapShift followMap(Picture& picture, int32_t blendWord, uint8_t relative) {

@@ -25,6 +25,10 @@ void resetPictureForShow(Picture& picture, bool window);
 // graphs. Counts are formed in 64 bits.
 bool passesDivisionLimits(Picture& picture, int32_t& divisionsX, int32_t& divisionsY);
 
+// The report of a show, or a filter copy, that would take the kit past
+// its graph limit.
+void reportGraphLimit();
+
 // What map following adds to every position of this show (x and y), and
 // followsMap updated. A relative show of a picture that already followed
 // the map adds nothing: its offset is from a position that already has it.

@@ -129,6 +129,12 @@ void startMovieRow(Picture& picture, PictureImageEntry& entry, const std::string
 
 }  // namespace
 
+void keepCellWithinCut(Picture& picture) {
+  if (picture.cutActive == 0) return;
+  picture.cellWidth = picture.startCellWidth = std::min(picture.cutWidth, picture.cellWidth);
+  picture.cellHeight = picture.startCellHeight = std::min(picture.cutHeight, picture.cellHeight);
+}
+
 std::vector<int32_t> cutGraphCells(int32_t graph, int64_t across, int64_t down, int32_t cellWidth, int32_t cellHeight) {
   std::vector<int32_t> cells;
   if (across <= 0 || down <= 0) return cells;

@@ -27,6 +27,10 @@ bool loadPictureSource(Picture& picture, int32_t divisionsX, int32_t divisionsY,
 // picture filters, which own and release it. No keywords, no movie start.
 bool loadPictureSourceCopy(Picture& picture, int32_t divisionsX, int32_t divisionsY, const std::string& sourceName);
 
+// A picture with a cut region draws only the region: after its image was
+// loaded anew its cell (and start cell) is no larger than the region.
+void keepCellWithinCut(Picture& picture);
+
 // The cells of a graph, row by row from the top-left: across x down cells
 // of cellWidth x cellHeight pixels; none when a count is 0 or less.
 std::vector<int32_t> cutGraphCells(int32_t graph, int64_t across, int64_t down, int32_t cellWidth, int32_t cellHeight);

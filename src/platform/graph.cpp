@@ -61,6 +61,7 @@ int32_t newGraph(std::shared_ptr<KitPixels> pixels, bool hasAlpha, bool drawable
   g->pixels = std::move(pixels);
   g->hasAlpha = hasAlpha;
   g->drawable = drawable;
+  if (drawable) kitCountDrawablePixels(*g, int64_t{g->width} * g->height);
   return kitNewHandle(KitHandleType::Graph, std::move(g));
 }
 

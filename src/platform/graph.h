@@ -35,6 +35,9 @@ int32_t kitDeriveGraph(int x, int y, int width, int height, int32_t source);
 
 int kitGetGraphSize(int32_t graph, int* width, int* height);
 int kitGetGraphCount();
+// Pixels held by the drawable graphs alive now (their own stores, not the
+// views cut from them): what drawn copies of images cost in memory.
+int64_t kitDrawableGraphPixels();
 // Releases every graph. When the drawing target was one, it goes back to
 // the back buffer.
 int kitDeleteAllGraphs(int logOut = 0);

@@ -7,6 +7,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <atomic>
 
 bool kitImageSizeAllowed(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= kKitMaxImageSide && height <= kKitMaxImageSide &&
@@ -15,7 +16,24 @@ bool kitImageSizeAllowed(int64_t width, int64_t height) {
 
 KitGraph* kitGraphOf(int32_t graph) { return kitHandleAs<KitGraph>(graph, KitHandleType::Graph); }
 
-KitGraph::~KitGraph() { kitFlushDraws(); }
+namespace {
+std::atomic<int64_t>& drawablePixelTotal() {
+  static std::atomic<int64_t> total{0};
+  return total;
+}
+}  // namespace
+
+void kitCountDrawablePixels(KitGraph& graph, int64_t pixels) {
+  graph.drawablePixels = pixels;
+  drawablePixelTotal() += pixels;
+}
+
+int64_t kitDrawableGraphPixels() { return drawablePixelTotal().load(); }
+
+KitGraph::~KitGraph() {
+  drawablePixelTotal() -= drawablePixels;
+  kitFlushDraws();
+}
 
 KitPixels kitBackBufferStore;
 

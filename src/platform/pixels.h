@@ -62,6 +62,9 @@ struct KitGraph : KitObject {
   bool hasAlpha = true;  // false: alpha is ignored and stays 255 when drawn into
   bool drawable = false;
   bool derived = false;
+  // The pixels a drawable graph of its own store holds, counted into
+  // kitDrawableGraphPixels while it lives; 0 for any other graph.
+  int64_t drawablePixels = 0;
   ~KitGraph() override;  // recorded draws may still read its pixels
 };
 
@@ -86,6 +89,9 @@ constexpr int32_t kKitBackBuffer = -2;
 
 // The graph behind a handle, or null.
 KitGraph* kitGraphOf(int32_t graph);
+
+// Counts a new drawable graph's pixels until the graph is released.
+void kitCountDrawablePixels(KitGraph& graph, int64_t pixels);
 // The view of a graph clipped to its store; false for a bad or empty graph.
 bool kitGraphView(int32_t graph, KitView& out);
 bool kitGraphView(const KitGraph& graph, KitView& out);

@@ -2,13 +2,34 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <sys/stat.h>
 
 #include "platform/log.h"
 
+namespace {
+
+// The library's own gain (0.2) leaves songs some 20 dB below sampled music
+// at the same volume setting. At this gain a melody at full velocity peaks
+// a few dB below a full-scale sample; denser passages sum higher and are
+// held under the ceiling by the limiter below rather than clipped.
+constexpr double kSynthGain = 3.2;
+// The limiter: peaks above the ceiling are brought down at once (both
+// channels alike, so the stereo image holds) and the gain recovers over
+// the release time, slowly enough that a held loud chord is turned down
+// rather than reshaped, fast enough that it does not duck the bar after.
+constexpr float kLimiterCeiling = 0.89f;  // about -1 dB
+constexpr double kLimiterReleaseSeconds = 0.15;
+
+}  // namespace
+
 struct KitSynthParts {
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
+  float limiterGain = 1.0f;
+  float limiterRelease = 0.0f;  // the share of the way back to 1 per frame
   ~KitSynthParts() {
     // The synthesizer frees its sound fonts with it.
     if (synth) delete_fluid_synth(synth);
@@ -57,6 +78,7 @@ std::unique_ptr<KitSynth> KitSynth::open(const std::string& soundFontPath, int r
     return nullptr;
   }
   fluid_settings_setnum(parts->settings, "synth.sample-rate", rate);
+  parts->limiterRelease = static_cast<float>(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * std::max(rate, 1))));
   // Only the mixing thread calls it, so its own locking is dead weight.
   fluid_settings_setint(parts->settings, "synth.threadsafe-api", 0);
   fluid_settings_setint(parts->settings, "synth.cpu-cores", 1);
@@ -78,6 +100,7 @@ std::unique_ptr<KitSynth> KitSynth::open(const std::string& soundFontPath, int r
   // cheap next to the voices, so both stay on.
   fluid_settings_setint(parts->settings, "synth.reverb.active", 1);
   fluid_settings_setint(parts->settings, "synth.chorus.active", 1);
+  fluid_settings_setnum(parts->settings, "synth.gain", kSynthGain);
   parts->synth = new_fluid_synth(parts->settings);
   if (!parts->synth) {
     error = "the synthesizer could not be made";
@@ -119,4 +142,16 @@ int KitSynth::activeVoices() const { return fluid_synth_get_active_voice_count(p
 
 void KitSynth::render(float* out, int frames) {
   fluid_synth_write_float(parts_->synth, frames, out, 0, 2, out, 1, 2);
+  float gain = parts_->limiterGain;
+  const float release = parts_->limiterRelease;
+  for (int i = 0; i < frames; ++i) {
+    float& left = out[2 * i];
+    float& right = out[2 * i + 1];
+    const float peak = std::max(std::abs(left), std::abs(right));
+    const float room = peak > kLimiterCeiling ? kLimiterCeiling / peak : 1.0f;
+    gain = room < gain ? room : gain + (room - gain) * release;
+    left *= gain;
+    right *= gain;
+  }
+  parts_->limiterGain = gain;
 }

@@ -31,7 +31,8 @@ class KitSynth {
   void resetChannels();
   // Voices sounding now, tails included.
   int activeVoices() const;
-  // Writes `frames` stereo frames, interleaved, over `out`.
+  // Writes `frames` stereo frames, interleaved, over `out`: at about the
+  // loudness of sampled music, never past -1 dB of full scale.
   void render(float* out, int frames);
 
  private:

@@ -7,8 +7,10 @@
 #include "core/screen_geometry.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
+#include "state/system_state.h"
 #include "world/game_player.h"
 #include "world/map_state.h"
+#include "world/tile_draw_range.h"
 #include "world/world_settings.h"
 #include "world/world_units.h"
 
@@ -16,10 +18,14 @@ namespace {
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// The lowest drawn row a character may take on a vertically looping map.
-// The whole-chip drawing mode lowers it by its drawn range once the map
-// drawing keeps one.
-int64_t lowestLoopRow() { return 0; }
+// The lowest foot line (in pixels) a character keeps on a vertically
+// looping map before it wraps a map height down. The whole-chip mode draws
+// rows above the screen's top, so characters standing there stay there.
+int64_t lowestLoopRow() {
+  if (systemState.tileGraphicsMode != 1) return 0;
+  const int64_t firstRow = loadTileDrawRange().firstRow;
+  return std::min<int64_t>(0, (firstRow + 1) * tileSize * 4);
+}
 
 }  // namespace
 
@@ -43,21 +49,24 @@ void Game_Character::setCharacterPosition(int32_t cellX, int32_t cellY, int32_t 
   const int64_t unit = 1 + (halfTiles != 0 ? 1 : 0);
   int64_t px = cellX;
   int64_t py = cellY;
-  // Scripts and saves may name cells left of or above the map too; they
-  // are reported and clamped the same way as cells past the far edges.
-  if (px < 0 || py < 0 || px / unit >= width || py / unit >= height) {
+  // Only cells past the far edges are refused. Cells left of or above the
+  // map are taken as given: events whose page shifts them half a tile left
+  // or up stand at -1, and scripts read such cells back as tile 0.
+  if (px / unit >= width || py / unit >= height) {
     reportError(true,
                 formatMessage(translateUtf8(u"エラー：キャラクター%dをマップ外[X%d Y%d](Map%d)に場所移動させようとしました"),
                               id, cellX, cellY, mapState.mapId),
                 formatMessage(translateUtf8(u"強制的にマップ内におさめます、このマップ最大位置は[%d,%d]です"),
                               wrap32(width - 1), wrap32(height - 1)),
                 formatProcessingLocation());
-    px = std::max<int64_t>(0, std::min(px, width - 1));
-    py = std::max<int64_t>(0, std::min(py, height - 1));
+    px = std::min(px, width - 1);
+    py = std::min(py, height - 1);
   }
+  // The remainder truncates toward zero, so a cell far left or above comes
+  // within one map size of the edge and keeps its side of it.
   const int64_t scale = halfTiles != 0 ? 1 : 2;
-  x = wrap32(wrapInto(px, 2 * width) * scale);
-  y = wrap32(wrapInto(py, 2 * height) * scale);
+  x = wrap32(truncatedRemainder(px, 2 * width) * scale);
+  y = wrap32(truncatedRemainder(py, 2 * height) * scale);
   pixelOffsetX = pixelOffsetY = 0;
   savedDirection = 0;
   pixelX = wrap32(int64_t{2} * x * tileSize);

@@ -365,6 +365,15 @@ void Game_Player::updateFollowers() {
     if (pixelHistoryX.size() > limit) pixelHistoryX.pop_back();
     if (pixelHistoryY.size() > limit) pixelHistoryY.pop_back();
   } else {
+    // In unison nothing else ever shortens the histories: without this cut
+    // every moving frame would make them, each insert and each save longer.
+    // What stays is all a follower can read now or once unison ends.
+    if (pixelStepRecorded) {
+      const auto reach = static_cast<size_t>(
+          std::max<int64_t>(2, static_cast<int64_t>(followers.size()) * std::max<int64_t>(1, 3 * spacing) + 1));
+      if (pixelHistoryX.size() > reach) pixelHistoryX.resize(reach);
+      if (pixelHistoryY.size() > reach) pixelHistoryY.resize(reach);
+    }
     stepRecorded = pixelStepRecorded = 0;
   }
 }

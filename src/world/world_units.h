@@ -13,6 +13,10 @@ inline int64_t wrapInto(int64_t v, int64_t span) {
   return r < 0 ? r + span : r;
 }
 
+// v's remainder by span, truncated toward zero as the game's arithmetic
+// has it; v itself when there is no span.
+inline int64_t truncatedRemainder(int64_t v, int64_t span) { return span <= 0 ? v : v % span; }
+
 // The low 32 bits of a wider result, as the game's integers wrap.
 inline int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 

@@ -364,4 +364,39 @@ TEST_F(ChoiceScript, AChoiceWaitsWhileAnotherMessageIsShown) {
   EXPECT_FALSE(screenState.choiceText.empty());
 }
 
+// The second message of a script starts typing right after the first
+// closed; the choice under it waits for its whole text, whatever the first
+// message had under it.
+TEST_F(ChoiceScript, AChoiceUnderASecondMessageWaitsForItsText) {
+  struct Case {
+    const char* name;
+    bool firstHasChoice;
+  };
+  const Case cases[] = {{"message, then message and choice", false},
+                        {"message and choice, then message and choice", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptBuilder s;
+    s.add(kMessage, {}, {"First"});
+    if (c.firstHasChoice) s.add(kChoice, {choiceOptions(2, -1)}, {"A", "B"});
+    s.add(kMessage, {}, {"A second message long enough to take some frames to type out"});
+    s.add(kChoice, {choiceOptions(2, -1)}, {"One", "Two"});
+    start(s);
+    frames(c.firstHasChoice ? 20 : 10);
+    frameWith(&InputState::decidePushed);  // closes the first message
+    ASSERT_TRUE(screenState.messageText.empty());
+
+    int typed = 0, shown = 0;
+    for (int n = 1; n <= 60 && !(typed && shown); ++n) {
+      frame();
+      if (!typed && screenState.messageTextComplete) typed = n;
+      if (!shown && choice_.choiceVisible) shown = n;
+    }
+    ASSERT_GT(typed, 2) << "the second message types for a while";
+    EXPECT_GE(shown, typed) << "no choice rows over a message still typing";
+    resetMessage(message_);
+    closeChoice(choice_);
+  }
+}
+
 }  // namespace

@@ -246,4 +246,63 @@ TEST_F(MidiPlayerTest, AMissingSoundFontLeavesThePlayerWithoutEntryPoints) {
   ASSERT_TRUE(openMidiPlayer(findMidiSoundFont(), error)) << error;
 }
 
+// A piano melody at full velocity, one note at a time, on the channel's
+// power-on volume.
+std::vector<uint8_t> fullVelocityMelody() {
+  MidiTrack tempo = {midiTempo(0, 500000)};
+  MidiTrack piano = {midiProgram(0, 0, 0)};
+  const int keys[] = {60, 64, 67, 72, 67, 64, 60, 62};
+  for (uint32_t i = 0; i < 8; ++i) addMidiNote(piano, i * 240, 230, 0, keys[i], 127);
+  return buildMidiFile(1, 480, {tempo, piano}, 1920);
+}
+
+// A loud passage: strings, brass and organ holding a four-note chord each
+// at full velocity, twelve notes and more voices than that sounding at once.
+std::vector<uint8_t> loudChords() {
+  MidiTrack tempo = {midiTempo(0, 500000)};
+  std::vector<MidiTrack> tracks = {tempo};
+  const int programs[] = {48, 61, 19};
+  for (int channel = 0; channel < 3; ++channel) {
+    MidiTrack t = {midiProgram(0, channel, programs[channel])};
+    for (int key : {48, 55, 60, 64}) addMidiNote(t, 0, 1800, channel, key + 12 * (channel == 1), 127);
+    tracks.push_back(t);
+  }
+  return buildMidiFile(1, 480, tracks, 1920);
+}
+
+// One second of full-scale sine at 440 Hz, mono.
+std::vector<uint8_t> fullScaleSine() {
+  std::vector<float> samples(kRate);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<float>(std::sin(2 * 3.14159265358979 * 440 * static_cast<double>(i) / kRate));
+  return soundfix::makeWav(samples, 1, kRate);
+}
+
+// Both kinds of background music at the same volume setting come out at
+// about the same loudness: a melody at full velocity peaks within 6 dB of
+// a full-scale sampled sound, and a loud passage does not clip the mix.
+TEST_F(MidiPlayerTest, MidiMusicIsAboutAsLoudAsSampledMusic) {
+  writeFile("bgm/sine.wav", fullScaleSine());
+  writeFile("bgm/melody.mid", fullVelocityMelody());
+  writeFile("bgm/chords.mid", loudChords());
+  setSounds(kSoundBgm, {{"bgm/sine.wav", 80}, {"bgm/melody.mid", 80}, {"bgm/chords.mid", 100}});
+  sizeSoundTables();
+  const auto loudest = [](int item) {
+    playSound(kSoundBgm, item, 0, 0, -1);
+    for (int f = 0; f < 3; ++f) updateSound();
+    const float p = peak(render(900));
+    playSound(kSoundBgm, -1, 0, 0, -1);
+    for (int f = 0; f < 3; ++f) updateSound();
+    render(300);
+    return p;
+  };
+  const float sampled = loudest(0);
+  const float melody = loudest(1);
+  ASSERT_GT(sampled, 0.1f);
+  EXPECT_GT(melody, sampled / 2) << "sampled " << sampled << ", MIDI " << melody;
+  EXPECT_LT(melody, sampled * 2) << "sampled " << sampled << ", MIDI " << melody;
+  const float chords = loudest(2);
+  EXPECT_LT(chords, 0.99f) << "the mix is clamped at full scale; a loud passage peaks at " << chords;
+}
+
 }  // namespace

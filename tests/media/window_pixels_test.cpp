@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/database_access.h"
 #include "media/choice_window.h"
 #include "media/game_folder_support.h"
 #include "media/message_window.h"
@@ -176,6 +177,47 @@ TEST_F(WindowPixelsTest, ACursorImageTooSmallForItsFramesIsReported) {
   EXPECT_EQ(choice_.cursorCellHeight, 0);
   ASSERT_EQ(textReports().size(), 1u);
   EXPECT_EQ(textReports()[0].line1, "システムデータベース タイプ10「ウィンドウ画像」、データ2の");
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor skin's frame count comes from the database as any 32-bit
+// value: cells are cut only as far as the 24 x 24 image holds them, none
+// when a cell would be less than a pixel high, and the product 3 x n never
+// overflows.
+TEST_F(WindowPixelsTest, CursorFrameCountsCutOnlyWhatTheImageHolds) {
+  struct Case {
+    int32_t frames;
+    size_t cells;  // the whole image first, then 3 columns x 3n rows
+    int32_t cellHeight;
+    size_t reports;
+  };
+  const Case cases[] = {
+      {1, 1 + 9, 8, 0},
+      {8, 1 + 72, 1, 0},
+      {9, 1, 0, 1},
+      {2000000, 1, 0, 1},
+      {715827883, 1, 0, 1},  // 3n passes 2^31
+      {2147483647, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frames);
+    ASSERT_TRUE(setDatabaseInt(systemDatabase, 10, 2, 1, c.frames));
+    textReports().clear();
+    loadChoiceSkins(choice_);
+    EXPECT_TRUE(choice_.cursorSkinLoaded);
+    EXPECT_EQ(choice_.cursorCells.size(), c.cells);
+    EXPECT_LE(choice_.cursorCells.capacity(), 1 + 9 * size_t{8});
+    EXPECT_EQ(choice_.cursorCellHeight, c.cellHeight);
+    EXPECT_EQ(textReports().size(), c.reports);
+    // The animation still goes round within its frames.
+    for (int i = 0; i < 7; ++i) updateChoiceWindow(choice_);
+    EXPECT_GE(choice_.cursorTick, 0);
+    EXPECT_LT(int64_t{choice_.cursorTick}, 5 * int64_t{c.frames});
+    releaseChoiceSkins(choice_);
+  }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include "core/game_ini_settings.h"
 #include "pictures/picture_copy.h"
+#include "pictures/picture_effect.h"
 #include "pictures/picture_erase.h"
+#include "pictures/picture_show_steps.h"
 #include "pictures/picture_test_support.h"
 #include "platform/draw_state.h"
 #include "platform/graph_filter.h"
@@ -318,3 +320,72 @@ TEST_F(PictureFilterTest, AnImageLoadedAgainByNameIsFilteredAgain) {
 }
 
 }  // namespace
+
+// A filter over a wide range, or copies of a filtered picture, make one
+// private copy per picture: they stop where a show would stop, at the
+// kit's graph limit and at the pixel room for drawn images, with one
+// report for the whole command.
+class PictureFilterLimitTest : public PictureFilterTest {
+ protected:
+  void TearDown() override {
+    for (int32_t graph : fillers_) kitReleaseHandle(graph);
+    setFilterCopyPixelLimit(kMostFilterCopyPixels);
+    PictureFilterTest::TearDown();
+  }
+  // Takes the kit up to `room` graphs below its limit.
+  void leaveGraphRoom(int room) {
+    while (kitGetGraphCount() < kMostKitGraphs - room) fillers_.push_back(kitMakeGraph(1, 1));
+  }
+  static int copiesMade() {
+    int count = 0;
+    for (const Picture& p : pictureList.pictures) count += p.filterCopyHandle != -1;
+    return count;
+  }
+  std::vector<int32_t> fillers_;
+};
+
+TEST_F(PictureFilterLimitTest, FilterCopiesStopAtTheLimitsWithOneReport) {
+  const int32_t invert = static_cast<int32_t>(PictureEffectType::FilterInvert);
+  const int32_t copyCode = static_cast<int32_t>(PictureEffectType::Copy);
+  struct Case {
+    const char* what;
+    bool byCopy;      // copies of filtered picture 1 onto 10..40, else a filter over 1..30
+    int graphRoom;    // graphs left below the limit before the command (0: plenty)
+    int pixelCopies;  // copies of a.png the pixel room holds (0: plenty)
+    int copies;       // private copies standing afterwards
+  };
+  const Case cases[] = {
+      // Each copy takes two graphs (the image and its one cell): 31,992,
+      // 31,994, 31,996, 31,998; the fifth would reach 32,000.
+      {"filter, graph limit", false, 10, 0, 4},
+      {"copy, graph limit", true, 10, 0, 1 + 4},
+      {"filter, pixel room", false, 0, 3, 3},
+      {"copy, pixel room", true, 0, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int32_t n = 1; n <= (c.byCopy ? 1 : 30); ++n) shown(n);
+    if (c.byCopy) addPictureFilter(pictureNumbered(1), {kFilterInvert});
+    if (c.graphRoom > 0) leaveGraphRoom(c.graphRoom);
+    const int already = copiesMade();
+    if (c.pixelCopies > 0) setFilterCopyPixelLimit(kitDrawableGraphPixels() + (c.pixelCopies - already) * 32);
+    reports().clear();
+    if (c.byCopy)
+      applyPictureRangeOperation(10, 40, copyCode, 1, 0, 0, 0);
+    else
+      applyPictureRangeOperation(1, 30, invert, 0, 0, 0, 0);
+
+    EXPECT_LT(kitGetGraphCount(), kMostKitGraphs);
+    EXPECT_EQ(copiesMade(), c.copies);
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_NE(reports()[0].line1.find("32000"), std::string::npos);
+    // Every picture keeps its list, so a later re-application with room
+    // left shows the filter.
+    for (const Picture& p : pictureList.pictures) EXPECT_EQ(p.filters.size(), 1u) << "picture " << p.number;
+
+    resetAll();
+    for (int32_t graph : fillers_) kitReleaseHandle(graph);
+    fillers_.clear();
+    setFilterCopyPixelLimit(kMostFilterCopyPixels);
+  }
+}

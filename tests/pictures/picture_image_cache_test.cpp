@@ -158,4 +158,46 @@ TEST_F(PictureImageCacheTest, PictureTextNamesTheTextOrTheSource) {
   }
 }
 
+// A cut capture keeps its region when a later capture replaces the image
+// under it: its cell stays the region's size, not the screen's.
+TEST_F(PictureImageCacheTest, ACutCaptureKeepsItsRegionWhenTheCaptureIsTakenAgain) {
+  struct Case {
+    const char* keyword;
+    int32_t SystemState::*capture;
+  };
+  const Case cases[] = {{"<SCREENSHOT>", &SystemState::screenCapture},
+                        {"<MAP_SCREENSHOT>", &SystemState::mapCapture}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    int32_t& capture = systemState.*c.capture;
+    const int32_t saved = capture;
+    capture = kitMakeGraph(320, 240);
+    Picture& cut = addPicture(1);
+    ASSERT_TRUE(show(cut, c.keyword));
+    // What a show of "<CUT/X0-16/Y0-8>" before the keyword leaves.
+    cut.cutActive = 1;
+    cut.cutX = cut.cutY = 0;
+    cut.cutWidth = 16;
+    cut.cutHeight = 8;
+    cut.cellWidth = cut.startCellWidth = 16;
+    cut.cellHeight = cut.startCellHeight = 8;
+    ASSERT_TRUE(show(addPicture(2), c.keyword));
+
+    kitReleaseHandle(capture);
+    capture = kitMakeGraph(320, 240);
+    releasePictureImage(c.keyword);
+    const Picture& after = pictureNumbered(1);
+    EXPECT_EQ(after.graphHandle, capture);
+    EXPECT_EQ(after.cellWidth, 16);
+    EXPECT_EQ(after.cellHeight, 8);
+    EXPECT_EQ(after.startCellWidth, 16);
+    EXPECT_EQ(after.startCellHeight, 8);
+    EXPECT_EQ(pictureNumbered(2).cellWidth, 320) << "an uncut capture takes the whole screen";
+
+    resetAll();
+    kitReleaseHandle(capture);
+    capture = saved;
+  }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "state/screen_state.h"
+#include "world/tile_draw_range.h"
 #include "world_fixture.h"
 
 namespace {
@@ -195,13 +197,44 @@ TEST_F(CharacterBehavioursTest, PlacementReportsAndClamps) {
   EXPECT_NE(reports()[0].line1.find("X20 Y5"), std::string::npos);
   EXPECT_NE(reports()[0].line2.find("[19,9]"), std::string::npos);
   EXPECT_EQ(c.x, 38);
-  c.setCharacterPosition(-4, -2'000'000'000, 0);
-  EXPECT_EQ(reports().size(), 2u) << "left of the map is reported too";
-  EXPECT_EQ(c.x, 0);
-  EXPECT_EQ(c.y, 0);
+  c.setCharacterPosition(-4, -2'000'000'001, 0);
+  EXPECT_EQ(reports().size(), 1u) << "left of and above the map are taken as given";
+  EXPECT_EQ(c.x, -8);
+  EXPECT_EQ(c.y, -2) << "within one map height, on its side of the edge";
   c.setCharacterPosition(7, 3, 1);
   EXPECT_EQ(c.x, 7);
   EXPECT_EQ(c.pixelY, 3 * 2 * 32);
+}
+
+// On a vertically looping map a character above the screen's top is drawn
+// and sorted where it stands as long as it is not above the first row the
+// whole-chip mode draws; outside that mode, or above that row, it wraps a
+// map height down.
+TEST_F(CharacterBehavioursTest, WholeChipModeKeepsCharactersAboveTheScreenInPlace) {
+  makeMap(std::vector<std::string>(30, std::string(20, '.')), {}, false, true);  // 960 pixels high
+  const int32_t savedMode = systemState.tileGraphicsMode;
+  const auto savedCache = screenState.mapDrawCache;
+  struct Case {
+    int32_t mode, firstRow, foot, drawn;
+  };
+  // First row -3 puts the bound at (-3 + 1) x 32 x 4 = -256.
+  const Case cases[] = {
+      {1, -3, -20, -20}, {1, -3, -68, -68}, {1, -3, -218, -218},
+      {1, -3, -300, 660}, {1, -1, -20, 940}, {0, -3, -20, 940},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " first row " << c.firstRow << " foot " << c.foot);
+    systemState.tileGraphicsMode = c.mode;
+    TileDrawRange range = loadTileDrawRange();
+    range.firstRow = c.firstRow;
+    storeTileDrawRange(range);
+    Game_Character ch = at(4, 4);
+    ch.pixelY = (c.foot - 32) * 4;
+    EXPECT_EQ(ch.computeScreenY(true), c.drawn);
+    EXPECT_EQ(ch.computeSortY(), c.drawn);
+  }
+  systemState.tileGraphicsMode = savedMode;
+  screenState.mapDrawCache = savedCache;
 }
 
 }  // namespace

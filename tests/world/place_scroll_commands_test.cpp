@@ -166,9 +166,10 @@ TEST_F(PlaceCommandTest, ExtremePositionsWrapAndClampWithoutOverflow) {
 }
 
 // The frame body carries out requests at the ends of the range on the
-// current map: the hero is held inside the map (in half tiles, to the
-// last tile's number) and the view centres on where he stands, not on the
-// far target.
+// current map: past the far edges the hero is held inside the map (in half
+// tiles, to the last tile's number), left of and above it he comes within
+// one map size of the edge, and the view stays on the map, not on the far
+// target.
 TEST_F(PlaceCommandTest, ATransferFromTheEndsOfTheRangeStaysInsideTheMap) {
   makeMap(std::vector<std::string>(40, std::string(60, '.')));
   mapState.mapId = kCurrentMap;
@@ -179,11 +180,12 @@ TEST_F(PlaceCommandTest, ATransferFromTheEndsOfTheRangeStaysInsideTheMap) {
     std::vector<int32_t> arguments;
     int32_t x, y, displayX, displayY;
   };
-  // ((2 x 59 + 2) x 32 - 2 x 640) and ((2 x 39 + 2) x 32 - 2 x 480).
+  // ((2 x 59 + 2) x 32 - 2 x 640) and ((2 x 39 + 2) x 32 - 2 x 480);
+  // -2^31 leaves -8 divided by 120 half tiles and -48 divided by 80.
   const Case cases[] = {
-      {"left and below, in half tiles", {-1, var(1), var(2), -1, 0x1}, 0, 39, 0, 1600},
-      {"right and above, in half tiles", {-1, var(2), var(1), -1, 0x1}, 59, 0, 2560, 0},
-      {"tiles wrapped to -2 and 0", {-1, var(2), var(1), -1}, 0, 0, 0, 0},
+      {"left and below, in half tiles", {-1, var(1), var(2), -1, 0x1}, -8, 39, 0, 1600},
+      {"right and above, in half tiles", {-1, var(2), var(1), -1, 0x1}, 59, -48, 2560, 0},
+      {"tiles wrapped to -2 and 0", {-1, var(2), var(1), -1}, -2, 0, 0, 0},
   };
   MapScene scene;
   for (const Case& c : cases) {
@@ -424,6 +426,65 @@ TEST_F(ScrollCommandTest, TheViewLockIsSetAndClearedWithoutAWait) {
   EXPECT_EQ(mapState.scrollLeftX, 0);
   runScript(ScriptBuilder().add(kScroll, {0x3}));
   EXPECT_EQ(systemState.scrollSetting, 0);
+}
+
+// Cells left of and above the map are taken as given: only cells past the
+// far edges are reported and clamped. Whatever is given, the character's
+// cell stays within a few map widths, and every reading of it (the
+// variable operation's fields, the frame's tile and event tests, the drawn
+// scene) stays inside the map.
+TEST_F(PlaceCommandTest, CellsLeftOfAndAboveTheMapAreTakenAsGiven) {
+  constexpr int32_t kPlus = 124;
+  const auto field = [this](int32_t who, int32_t code) {
+    variable(8) = 0;
+    runScript(ScriptBuilder().add(kPlus, {var(8), (1 << 12), who, code}), -1, 1, 5);
+    return variable(8);
+  };
+  addEvent({.id = 0, .x = 4, .y = 4});
+  variable(1) = INT_MIN;
+  struct Case {
+    const char* name;
+    int32_t x, y;  // the command's arguments; var(1) stands for INT_MIN
+    int32_t half;  // the option's half-tile bit
+    int32_t cellX, cellY;
+    int32_t heroX, heroY;  // the request holds half tiles, doubled in 32 bits
+  };
+  // Half tiles of a 10 x 8 map: 20 across, 16 down. -2^31 leaves -8 when
+  // divided by 20 and nothing when divided by 16.
+  const Case cases[] = {
+      {"half a tile left and above", -1, -1, 1, -1, -1, -1, -1},
+      {"a tile left and above", -1, -1, 0, -2, -2, -2, -2},
+      {"the lowest half tiles", var(1), var(1), 1, -8, 0, -8, 0},
+      {"the lowest tiles", var(1), var(1), 0, -16, 0, 0, 0},
+  };
+  MapScene scene;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports().clear();
+    EXPECT_TRUE(place({0, c.x, c.y, 0, c.half}));
+    EXPECT_EQ(mapState.events[1].x, c.cellX);
+    EXPECT_EQ(mapState.events[1].y, c.cellY);
+
+    screenState.transferRequested = 0;
+    place({-1, c.x, c.y, -1, c.half});
+    ASSERT_EQ(screenState.transferRequested, 1);
+    transferMap(scene);
+    EXPECT_EQ(player.x, c.heroX);
+    EXPECT_EQ(player.y, c.heroY);
+    EXPECT_TRUE(reports().empty()) << reports()[0].line1;
+
+    for (int32_t id : {0, -2}) {
+      const int32_t x = id == 0 ? c.cellX : c.heroX, y = id == 0 ? c.cellY : c.heroY;
+      // x / 2 truncates toward zero: half a tile left reads as tile 0.
+      EXPECT_EQ(field(id, 0), ((x / 2) % 10 + 10) % 10) << "tile x of " << id;
+      EXPECT_EQ(field(id, 1), ((y / 2) % 8 + 8) % 8) << "tile y of " << id;
+      EXPECT_EQ(field(id, 2), (x % 20 + 20) % 20) << "half-tile x of " << id;
+      EXPECT_EQ(field(id, 3), (y % 16 + 16) % 16) << "half-tile y of " << id;
+    }
+    for (int n = 0; n < 3; ++n) frame();
+    resetSceneSprites(scene);
+    drawMapScene(scene);
+  }
 }
 
 }  // namespace
