@@ -198,7 +198,7 @@ ListOutcome rewriteCommands(CommandList& list, int32_t commonIndex) {
     } else if (code == kDatabase || code == kDatabaseWrite || code == kDatabaseRead) {
       // Bound again like the other forms: a load or an insertion since the
       // last pass moved the cells they were bound to.
-      codeOf(command) = kDatabase;
+      rewrittenCode(command) = kDatabase;
       bindDatabaseCommand(command, commonIndex);
     }
   }
