@@ -80,7 +80,7 @@ const ErrorReportDevices kFakeDevices{
     FakeDevices::openWithDefaultProgram,
 };
 
-std::string readFile(const std::filesystem::path& path) {
+std::string fileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -127,7 +127,7 @@ class ErrorReport : public ::testing::Test {
     std::filesystem::remove_all(folder, ignored);
   }
 
-  std::string errorLog() const { return readFile(folder / "Game_ErrorLog.txt"); }
+  std::string errorLog() const { return fileText(folder / "Game_ErrorLog.txt"); }
 };
 
 TEST_F(ErrorReport, ErrorLogHoldsExactBytesOfTwoReports) {
@@ -304,7 +304,7 @@ TEST_F(ErrorReport, TheLogNeverWritesThroughALink) {
   std::filesystem::create_symlink(outside, folder / "Game_ErrorLog.txt");
   EXPECT_FALSE(appendErrorLog("first"));
   EXPECT_TRUE(appendErrorLog("second"));
-  EXPECT_EQ(readFile(outside), "theirs");
+  EXPECT_EQ(fileText(outside), "theirs");
   EXPECT_FALSE(std::filesystem::is_symlink(folder / "Game_ErrorLog.txt"));
   EXPECT_EQ(errorLog(), "first\r\nsecond\r\n");
   std::filesystem::remove(outside);
@@ -344,7 +344,7 @@ TEST_F(ErrorReport, BandAndTextAreDrawnOnTheBackBuffer) {
 TEST_F(ErrorReport, SavedDebugLogHasSingleLineEndsAndPlainBackslashes) {
   debugLog = "a\r\nb\\c\x01\x02\x01" "d\r\r\nend";
   saveDebugLog();
-  EXPECT_EQ(readFile(folder / "DebugLog.txt"), "a\r\nb\\c\\d\r\nend");
+  EXPECT_EQ(fileText(folder / "DebugLog.txt"), "a\r\nb\\c\\d\r\nend");
   ASSERT_EQ(FakeDevices::opened.size(), 1u);
   EXPECT_EQ(FakeDevices::opened[0], exeFolder + "DebugLog.txt");
   // The confirmation is an ordinary report.

@@ -13,6 +13,7 @@
 #include "i18n/format_message.h"
 #include "i18n/language.h"
 #include "i18n/translate.h"
+#include "interpreter/script_codes.h"
 #include "interpreter/script_harness.h"
 #include "interpreter/temporary_game_folder.h"
 #include "platform/graph.h"
@@ -26,10 +27,11 @@
 
 namespace {
 
+using script::kExtended;
+
 namespace fs = std::filesystem;
 
-constexpr int32_t kExtended = 10001;
-constexpr int32_t kCreateFolder = 16, kScreenshot = 17, kCopy = 18, kChipImages = 20;
+constexpr int32_t kCreateFolder = 16, kScreenshot = 17, kCopyFile = 18, kChipImages = 20;
 std::string folderMessage() {
   return translateUtf8(u"エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)");
 }
@@ -173,7 +175,7 @@ TEST_F(ExtendedCommandTest, TheTwoFixedReportsAreEnglishInEveryLanguage) {
     SCOPED_TRACE(language);
     currentLanguage = language;
     reports().clear();
-    extended(kCopy, "a.txt to b.txt");
+    extended(kCopyFile, "a.txt to b.txt");
     extended(kChipImages, "RESET ");
     ASSERT_EQ(reports().size(), 2u);
     EXPECT_EQ(reports()[0].line1, "[Copy Error] Not found \">>\"");
@@ -253,7 +255,7 @@ TEST_F(ExtendedCommandTest, CopiesReplaceTheDestinationOrLeaveItAsItWas) {
     folder_.put(folder_.game() / "a.txt", "source bytes");
     folder_.put(folder_.game() / "old.txt", "old bytes");
     fs::create_directories(folder_.game() / "sub");
-    extended(kCopy, c.text);
+    extended(kCopyFile, c.text);
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(TemporaryGameFolder::read(folder_.game() / c.destination), c.expected);
     EXPECT_EQ(TemporaryGameFolder::read(folder_.game() / "a.txt"), "source bytes");
@@ -284,8 +286,8 @@ TEST_F(ExtendedCommandTest, NamesOutsideTheGameFolderAreRefusedAndNothingOutside
   const Use uses[] = {
       {"folder", kCreateFolder, [](const std::string& p) { return p; }},
       {"screenshot", kScreenshot, [](const std::string& p) { return p; }},
-      {"copy source", kCopy, [](const std::string& p) { return p + ">>stolen.txt"; }},
-      {"copy destination", kCopy, [](const std::string& p) { return "a.txt>>" + p; }},
+      {"copy source", kCopyFile, [](const std::string& p) { return p + ">>stolen.txt"; }},
+      {"copy destination", kCopyFile, [](const std::string& p) { return "a.txt>>" + p; }},
   };
   kitSetScreenMode(16, 16, 32, 60);
   for (const Use& use : uses) {

@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/script_harness.h"
+#include "pictures/picture_argument_support.h"
 #include "platform/capture.h"
 #include "platform/graph.h"
 #include "platform/handles.h"
@@ -22,13 +23,12 @@
 
 namespace {
 
-constexpr int32_t kPicture = 150;
-constexpr int32_t kWait = 180;
-constexpr int32_t kEffect = 290;
+using script::kEffect;
+using script::kPicture;
+using script::kWait;
+
 constexpr int32_t kPictureTarget = 0;
 constexpr int32_t kColorTone = 1;
-constexpr int32_t kKeep = -1000000;
-constexpr int32_t kNeutral = 100 * 65536 + 100 * 256 + 100;
 
 class PictureScriptRun : public StartedPlayerTest {
  protected:

@@ -16,15 +16,17 @@
 #include "builder/event_writer.h"
 #include "data/common_events.h"
 #include "i18n/translate.h"
+#include "interpreter/script_codes.h"
 #include "platform/window.h"
 #include "state/variable_store.h"
 #include "player_run_fixture.h"
 
 namespace {
 
-constexpr int32_t kExtended = 10001;
+using script::kExtended;
+using script::kVariable;
+
 constexpr int32_t kRestart = 14;
-constexpr int32_t kVariable = 121;
 constexpr int32_t kFrameSkipValue = 9'000'033;
 
 // What the starter saw when it was called.

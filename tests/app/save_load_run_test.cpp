@@ -10,23 +10,18 @@
 #include "builder/common_event_writer.h"
 #include "builder/event_writer.h"
 #include "data/common_events.h"
+#include "interpreter/script_codes.h"
 #include "player_run_fixture.h"
+#include "state/save_game_folder.h"
 #include "state/variable_store.h"
 
 namespace {
 
-constexpr int32_t kVariable = 121;
-constexpr int32_t kSave = 220;
-constexpr int32_t kSaveMode = 0, kLoadMode = 1;
-
-constexpr int32_t var(int32_t n) { return 2'000'000 + n; }
-
-EventCommand setVariable(int32_t n, int32_t value) { return makeCommand(kVariable, {var(n), value, 0, 0}); }
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using script::kLoadMode;
+using script::kSave;
+using script::kSaveMode;
+using script::setVariable;
+using script::var;
 
 // An auto-start common event that runs while variable 0 is 0.
 CommonEvent saveAndLoadEvent() {

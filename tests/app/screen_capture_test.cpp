@@ -32,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> readFile(const fs::path& path) {
+std::vector<uint8_t> capturedBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -67,7 +67,7 @@ class ScreenCaptureTest : public ::testing::Test {
   }
   // The file decodes to the frame kept at set-up, pixel for pixel.
   void expectFileHoldsTheFrame(const fs::path& path) {
-    const std::vector<uint8_t> bytes = readFile(path);
+    const std::vector<uint8_t> bytes = capturedBytes(path);
     ASSERT_FALSE(bytes.empty()) << path;
     KitImage image;
     ASSERT_TRUE(kitDecodeImage(bytes.data(), bytes.size(), image));

@@ -15,27 +15,13 @@
 #include "data/file_layer.h"
 #include "data/game_data_location.h"
 #include "platform/font_faces.h"
+#include "platform/font_name_bytes.h"
 #include "platform/fonts.h"
 #include "platform/graph.h"
 #include "started_player_fixture.h"
 #include "world/map_scene.h"
 
 namespace {
-
-std::string utf16be(std::u16string_view s) {
-  std::string out;
-  for (char16_t c : s) {
-    out += static_cast<char>(c >> 8);
-    out += static_cast<char>(c & 0xFF);
-  }
-  return out;
-}
-
-void replaceAll(std::string& data, const std::string& from, const std::string& to) {
-  ASSERT_EQ(from.size(), to.size());
-  for (size_t p = data.find(from); p != std::string::npos; p = data.find(from, p + to.size()))
-    data.replace(p, from.size(), to);
-}
 
 class StartupArchiveFontsTest : public StartedPlayerTest {
  protected:
@@ -58,9 +44,9 @@ class StartupArchiveFontsTest : public StartedPlayerTest {
     if (!source) GTEST_SKIP() << "no IPA Gothic installed";
     std::ifstream in(source->path, std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    replaceAll(data, "IPAGothic", "KovPacked");
-    replaceAll(data, utf16be(u"IPAGothic"), utf16be(u"KovPacked"));
-    replaceAll(data, utf16be(u"IPAゴシック"), utf16be(u"KOVパックド"));
+    replaceSameLength(data, "IPAGothic", "KovPacked");
+    replaceSameLength(data, utf16be(u"IPAGothic"), utf16be(u"KovPacked"));
+    replaceSameLength(data, utf16be(u"IPAゴシック"), utf16be(u"KOVパックド"));
     std::ofstream(folder_ + relativePath, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
   }
 
@@ -75,8 +61,6 @@ class StartupArchiveFontsTest : public StartedPlayerTest {
   }
 
 };
-
-}  // namespace
 
 TEST_F(StartupArchiveFontsTest, FontPackedInDataKovaIsAvailableUntilShutdown) {
   writeGame();
@@ -104,3 +88,5 @@ TEST_F(StartupArchiveFontsTest, PlainFontFilesRegisterOnceByPath) {
   ASSERT_TRUE(face);
   EXPECT_EQ(face->path, folder_ + "Data/GameFont.ttf");
 }
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "data/common_events.h"
 #include "data/database_access.h"
 #include "data/database_files.h"
+#include "interpreter/script_codes.h"
 #include "player_run_fixture.h"
 #include "state/storage_location.h"
 #include "state/variable_store.h"
@@ -22,20 +23,22 @@
 
 namespace {
 
-constexpr int32_t kVariable = 121;
-constexpr int32_t kWait = 180;
-constexpr int32_t kSave = 220;
-constexpr int32_t kParty = 270;
-constexpr int32_t kSaveMode = 0, kLoadMode = 1;
-constexpr int32_t kPlace = 130;
-constexpr int32_t kHero = -1;
+using script::kLoadMode;
+using script::kParty;
+using script::kPlace;
+using script::kSave;
+using script::kSaveMode;
+using script::kVariable;
+using script::kWait;
+using script::var;
+
+constexpr int32_t kPlacedHero = -1;
 
 constexpr char kSecondMapFile[] = "MapData/Map002.mps";
 constexpr int32_t kSecondMap = 1;
 constexpr int32_t kTargetX = 10, kTargetY = 8;  // tiles
 constexpr int32_t kMovedEventX = 14;            // tiles
 
-constexpr int32_t var(int32_t n) { return 2'000'000 + n; }
 constexpr int32_t eventInfo(int32_t id, int32_t field) { return storageLocation::kEventInfoFirst + id * 10 + field; }
 
 EventCommand setValue(int32_t location, int32_t value) { return makeCommand(kVariable, {location, value, 0, 0}); }
@@ -129,7 +132,7 @@ TEST_F(TwoMapRunTest, ASaveMadeOnTheSecondMapBringsItBackAfterAFreshStart) {
       "Travel and save",
       {
           setValue(var(0), 1),
-          makeCommand(kPlace, {kHero, kTargetX, kTargetY, kSecondMap}),
+          makeCommand(kPlace, {kPlacedHero, kTargetX, kTargetY, kSecondMap}),
           makeCommand(kParty, {2, 2}, 0, {"CharaChip/friend.png"}),
           makeCommand(kParty, {2, 3}, 0, {"CharaChip/cat.png"}),
           makeCommand(kWait, {20}),

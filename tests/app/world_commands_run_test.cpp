@@ -17,6 +17,7 @@
 #include "builder/tile_set_writer.h"
 #include "data/common_events.h"
 #include "data/database_files.h"
+#include "interpreter/script_codes.h"
 #include "platform/input_devices.h"
 #include "platform/key_codes.h"
 #include "platform/pixels.h"
@@ -27,17 +28,16 @@
 
 namespace {
 
-constexpr int32_t kVariable = 121;
-constexpr int32_t kVariablePlus = 124;
-constexpr int32_t kPlace = 130;
-constexpr int32_t kErase = 173;
+using script::kCall;
+using script::kErase;
+using script::kPlace;
+using script::kScroll;
+using script::kVariablePlus;
+using script::setVariable;
+using script::var;
+
 constexpr int32_t kChangeChips = 242;
-constexpr int32_t kCall = 210;
-constexpr int32_t kScroll = 281;
 
-constexpr int32_t var(int32_t n) { return 2'000'000 + n; }
-
-EventCommand setVariable(int32_t n, int32_t value) { return makeCommand(kVariable, {var(n), value, 0, 0}); }
 // 124, category 1: a field of a character into variable n.
 EventCommand characterField(int32_t n, int32_t who, int32_t field) {
   return makeCommand(kVariablePlus, {var(n), 1 << 12, who, field});

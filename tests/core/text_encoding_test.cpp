@@ -7,28 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/hex_text.h"
+
 namespace {
-
-std::string hex(const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (!out.empty()) out.push_back(' ');
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 15]);
-  }
-  return out;
-}
-
-std::string hex(const std::u16string& wide) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char16_t c : wide) {
-    if (!out.empty()) out.push_back(' ');
-    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 15]);
-  }
-  return out;
-}
 
 struct CodePageCase {
   const char* locale;

@@ -10,10 +10,9 @@
 
 #include "builder/archive_writer.h"
 #include "data/archive_codecs.h"
+#include "data_test_support.h"
 
 namespace {
-
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
 // Damaged headers may claim any size: the tests do not allocate beyond this.
 constexpr int64_t kLargestTestOutput = int64_t{1} << 24;

@@ -58,11 +58,11 @@ struct ServedFile {
   std::string path;
   std::vector<uint8_t> bytes;
 };
-ServedFile served;
+ServedFile servedFile;
 
 std::unique_ptr<FileStream> serveFromMemory(const std::string& path) {
-  if (path != served.path) return nullptr;
-  return std::make_unique<MemoryStream>(served.bytes);
+  if (path != servedFile.path) return nullptr;
+  return std::make_unique<MemoryStream>(servedFile.bytes);
 }
 
 class DamagedFilesTest : public DataFileTest {
@@ -73,7 +73,7 @@ class DamagedFilesTest : public DataFileTest {
   }
   void TearDown() override {
     setArchiveStreamOpener(nullptr);
-    served = {};
+    servedFile = {};
     DataFileTest::TearDown();
   }
 
@@ -81,7 +81,7 @@ class DamagedFilesTest : public DataFileTest {
   // which must report failure; the whole file must load.
   void everyCut(const std::string& path, const std::vector<uint8_t>& file, const std::function<bool()>& load) {
     for (size_t length = 0; length <= file.size(); ++length) {
-      served = {path, std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length))};
+      servedFile = {path, std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length))};
       CaughtMessages::get().clear();
       bool loaded = load();
       if (length == file.size()) {
@@ -158,8 +158,8 @@ TEST_F(DamagedFilesTest, CommonEventFiles) {
   }
   std::vector<uint8_t> import = buildCommonImportFile({event});
   for (size_t length = 0; length <= import.size(); ++length) {
-    served = {exeFolder + "cut.common",
-              std::vector<uint8_t>(import.begin(), import.begin() + static_cast<std::ptrdiff_t>(length))};
+    servedFile = {exeFolder + "cut.common",
+                  std::vector<uint8_t>(import.begin(), import.begin() + static_cast<std::ptrdiff_t>(length))};
     std::vector<CommonEvent> read(1);
     EXPECT_EQ(importCommonEventFile("cut.common", 0, read), length == import.size() ? 1 : -1) << length;
   }

@@ -10,13 +10,6 @@
 
 namespace {
 
-DataFileBuffer bufferOf(std::vector<uint8_t> data, bool utf8 = true) {
-  DataFileBuffer in;
-  in.bytes.assign(data.begin(), data.end());
-  in.utf8 = utf8;
-  return in;
-}
-
 TEST(DataFileBufferTest, PrimitivesAreLittleEndianAndSigned) {
   DataFileBuffer in = bufferOf({0xFE, 0x34, 0x12, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
   EXPECT_EQ(in.readByte(), 0xFE);

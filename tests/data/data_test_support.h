@@ -15,6 +15,7 @@
 #include "builder/demo_game.h"
 #include "core/error_report.h"
 #include "core/globals.h"
+#include "data/data_file_buffer.h"
 #include "data/data_messages.h"
 #include "data/scrambler.h"
 #include "i18n/language.h"
@@ -105,4 +106,16 @@ inline void str(std::vector<uint8_t>& out, const std::string& text) {
 }
 inline void bytes(std::vector<uint8_t>& out, std::initializer_list<uint8_t> values) {
   out.insert(out.end(), values.begin(), values.end());
+}
+
+// The bytes of a text, as a file holding it.
+inline std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// A read buffer over the given bytes, as a data file of the given text
+// encoding leaves it.
+inline DataFileBuffer bufferOf(std::vector<uint8_t> data, bool utf8 = true) {
+  DataFileBuffer in;
+  in.bytes.assign(data.begin(), data.end());
+  in.utf8 = utf8;
+  return in;
 }

@@ -7,13 +7,6 @@
 
 namespace {
 
-DataFileBuffer bufferOf(std::vector<uint8_t> data, bool utf8 = true) {
-  DataFileBuffer in;
-  in.bytes.assign(data.begin(), data.end());
-  in.utf8 = utf8;
-  return in;
-}
-
 // A command made by hand from the layout: code 101 with one argument,
 // indent 1, one string, and a move route (flag 2 counts as present).
 std::vector<uint8_t> handMadeCommand() {

@@ -19,9 +19,9 @@
 
 namespace {
 
-class MemoryStream final : public FileStream {
+class FuzzMemoryStream final : public FileStream {
  public:
-  explicit MemoryStream(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  explicit FuzzMemoryStream(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
   int64_t read(void* buffer, int64_t count) override {
     const int64_t n = std::min<int64_t>(count, size() - position_);
     if (n <= 0) {
@@ -55,10 +55,10 @@ std::map<std::string, std::vector<uint8_t>>& servedFiles() {
   return files;
 }
 
-std::unique_ptr<FileStream> serveFromMemory(const std::string& path) {
+std::unique_ptr<FileStream> serveFuzzFile(const std::string& path) {
   auto found = servedFiles().find(path);
   if (found == servedFiles().end()) return nullptr;
-  return std::make_unique<MemoryStream>(found->second);
+  return std::make_unique<FuzzMemoryStream>(found->second);
 }
 
 // The scratch folder lives as long as the process.
@@ -104,7 +104,7 @@ FuzzGame::FuzzGame()
   setDataFileExitHook([](int) {});
   setDatabaseExitHook([](int) {});
   servedFiles().clear();
-  setArchiveStreamOpener(serveFromMemory);
+  setArchiveStreamOpener(serveFuzzFile);
 }
 
 FuzzGame::~FuzzGame() {

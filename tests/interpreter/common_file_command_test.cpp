@@ -24,8 +24,7 @@ namespace {
 
 using namespace script;
 
-constexpr int32_t kInsert = 300;
-constexpr int32_t kCall = 210;
+constexpr int32_t kInsertCommonFile = 300;
 constexpr int32_t kExpandName = 1 << 8;
 
 // A common event of an import file: it records its number in variable 30.
@@ -88,7 +87,7 @@ class CommonFileTest : public InterpreterTest {
   }
   static ScriptBuilder insert(const std::string& name, std::vector<int32_t> arguments = {0, 0}) {
     ScriptBuilder script;
-    script.add(kInsert, std::move(arguments), {name});
+    script.add(kInsertCommonFile, std::move(arguments), {name});
     return script;
   }
 
@@ -147,7 +146,7 @@ TEST_F(CommonFileTest, ArgumentsAndReturnValueAsACall) {
   writeFile("Data/args.common", buildCommonImportFile({doubled}));
   stringVariable(3) = "args";
   const int32_t options = kExpandName | 1 | (1 << 4) | (1 << 12) | (1 << 24);
-  runAsMain(insert("Data/\\s[3].common", {0, options, 21, 0, var(4)}).add(kInsert, {0, 0}, {"doubled"}));
+  runAsMain(insert("Data/\\s[3].common", {0, options, 21, 0, var(4)}).add(kInsertCommonFile, {0, 0}, {"doubled"}));
   EXPECT_EQ(variable(4), 42);
   EXPECT_EQ(variableStore.commonSelfInts[20][0], 21);
   // Without the expansion bit the name is taken as it stands.

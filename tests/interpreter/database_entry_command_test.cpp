@@ -10,7 +10,7 @@ namespace {
 using namespace script;
 using namespace dbscript;
 
-constexpr int32_t kInsert = 0, kRemove = 1, kCopy = 2;
+constexpr int32_t kInsertEntry = 0, kRemoveEntry = 1, kCopyEntry = 2;
 
 class DatabaseEntryCommandTest : public DatabaseCommandTest {
  protected:
@@ -34,7 +34,7 @@ class DatabaseEntryCommandTest : public DatabaseCommandTest {
 TEST_F(DatabaseEntryCommandTest, InsertMovesLaterEntriesAndTheirNames) {
   giveThings(4);
   const uint32_t generation = databaseGeneration;
-  run(kInsert, 0, 2, 5);
+  run(kInsertEntry, 0, 2, 5);
   ASSERT_EQ(thingCount(changeableDatabase), 9u);
   EXPECT_EQ(countAt(1), 1);
   EXPECT_EQ(countAt(2), 7);  // a fresh entry holds the defaults
@@ -50,19 +50,19 @@ TEST_F(DatabaseEntryCommandTest, InsertMovesLaterEntriesAndTheirNames) {
 
 TEST_F(DatabaseEntryCommandTest, InsertStopsAtTenThousandEntries) {
   giveThings(9998);
-  run(kInsert, 0, 0, 5);
+  run(kInsertEntry, 0, 0, 5);
   EXPECT_EQ(thingCount(changeableDatabase), 10000u);
   EXPECT_EQ(countAt(2), 0);
-  run(kInsert, 0, 0, 1);
+  run(kInsertEntry, 0, 0, 1);
   EXPECT_EQ(thingCount(changeableDatabase), 10000u);
   // Into a type without entries: at most ten thousand.
-  run(kInsert, 1, 0, 20000);
+  run(kInsertEntry, 1, 0, 20000);
   EXPECT_EQ(changeableDatabase.types[1].entryCount(), 10000u);
 }
 
 TEST_F(DatabaseEntryCommandTest, InsertPastTheEndGrowsTheTypeFirst) {
   giveThings(3);
-  run(kInsert, 0, 6, 2);
+  run(kInsertEntry, 0, 6, 2);
   ASSERT_EQ(thingCount(changeableDatabase), 8u);
   EXPECT_EQ(countAt(2), 2);
   EXPECT_EQ(countAt(5), 7);
@@ -71,13 +71,13 @@ TEST_F(DatabaseEntryCommandTest, InsertPastTheEndGrowsTheTypeFirst) {
 
 TEST_F(DatabaseEntryCommandTest, RemoveCutsAtTheEndAndForgetsRemovedNames) {
   giveThings(8);
-  run(kRemove, 0, 6, 10);
+  run(kRemoveEntry, 0, 6, 10);
   EXPECT_EQ(thingCount(changeableDatabase), 6u);
   EXPECT_EQ(dataIndexOf("Entry 6"), -1);
   EXPECT_EQ(dataIndexOf("Entry 7"), -1);
   EXPECT_EQ(dataIndexOf("Entry 5"), 5);
 
-  run(kRemove, 0, 1, 2);
+  run(kRemoveEntry, 0, 1, 2);
   ASSERT_EQ(thingCount(changeableDatabase), 4u);
   EXPECT_EQ(countAt(1), 3);
   EXPECT_EQ(dataIndexOf("Entry 3"), 1);
@@ -89,10 +89,10 @@ TEST_F(DatabaseEntryCommandTest, RemoveCutsAtTheEndAndForgetsRemovedNames) {
 TEST_F(DatabaseEntryCommandTest, RemovalsThatNameNothingChangeNothing) {
   giveThings(4);
   const Database before = changeableDatabase;
-  run(kRemove, 0, 4, 1);   // D equal to the count
-  run(kRemove, 0, 1, 0);
-  run(kRemove, 0, 1, -3);
-  run(kRemove, 1, 0, 1);   // a type without entries
+  run(kRemoveEntry, 0, 4, 1);  // D equal to the count
+  run(kRemoveEntry, 0, 1, 0);
+  run(kRemoveEntry, 0, 1, -3);
+  run(kRemoveEntry, 1, 0, 1);  // a type without entries
   EXPECT_EQ(changeableDatabase.types, before.types);
   EXPECT_TRUE(reports().empty());
 }
@@ -100,12 +100,12 @@ TEST_F(DatabaseEntryCommandTest, RemovalsThatNameNothingChangeNothing) {
 TEST_F(DatabaseEntryCommandTest, CopyGrowsTheTypeAndCopiesEveryCell) {
   giveThings(5);
   changeableDatabase.types[0].setText(0, 0, "first");
-  run(kCopy, 0, 20, 0);
+  run(kCopyEntry, 0, 20, 0);
   ASSERT_EQ(thingCount(changeableDatabase), 21u);
   EXPECT_EQ(thing(changeableDatabase, 20), thing(changeableDatabase, 0));
   for (int d = 5; d < 20; ++d) EXPECT_EQ(countAt(d), 7) << d;
   EXPECT_EQ(dataIndexOf("Entry 4"), 4);  // names stay
-  run(kCopy, 0, 1, -4);                  // a negative source is entry 0
+  run(kCopyEntry, 0, 1, -4);             // a negative source is entry 0
   EXPECT_EQ(thing(changeableDatabase, 1).strings[0], "first");
   EXPECT_TRUE(reports().empty());
 }
@@ -119,16 +119,16 @@ TEST_F(DatabaseEntryCommandTest, RefusalsReportAndChangeNothing) {
     size_t reportCount;
   };
   const Case cases[] = {
-      {"insert, System Database", kInsert, 0, 0, 1, 1, 1},
-      {"remove, User Database", kRemove, 0, 0, 1, 2, 1},
-      {"insert, type past the end", kInsert, 2, 0, 3, 0, 1},
-      {"remove, type past the end", kRemove, 50, 0, 3, 0, 1},
-      {"copy, type past the end", kCopy, 2, 0, 0, 0, 1},
-      {"insert, negative type", kInsert, -1, 0, 3, 0, 1},
-      {"insert, negative data", kInsert, 0, -1, 3, 0, 1},
-      {"copy, source past the end", kCopy, 0, 1, 5, 0, 1},
-      {"copy, target past ten thousand", kCopy, 0, 10'000, 0, 0, 1},
-      {"copy, negative target", kCopy, 0, -2, 0, 0, 2},
+      {"insert, System Database", kInsertEntry, 0, 0, 1, 1, 1},
+      {"remove, User Database", kRemoveEntry, 0, 0, 1, 2, 1},
+      {"insert, type past the end", kInsertEntry, 2, 0, 3, 0, 1},
+      {"remove, type past the end", kRemoveEntry, 50, 0, 3, 0, 1},
+      {"copy, type past the end", kCopyEntry, 2, 0, 0, 0, 1},
+      {"insert, negative type", kInsertEntry, -1, 0, 3, 0, 1},
+      {"insert, negative data", kInsertEntry, 0, -1, 3, 0, 1},
+      {"copy, source past the end", kCopyEntry, 0, 1, 5, 0, 1},
+      {"copy, target past ten thousand", kCopyEntry, 0, 10'000, 0, 0, 1},
+      {"copy, negative target", kCopyEntry, 0, -2, 0, 0, 2},
   };
   for (const Case& c : cases) {
     reports().clear();
@@ -143,11 +143,11 @@ TEST_F(DatabaseEntryCommandTest, RefusalsReportAndChangeNothing) {
 
 TEST_F(DatabaseEntryCommandTest, TypeAndDataByName) {
   giveThings(4);
-  runScript(ScriptBuilder().add(kEntries, {9, 9, 0, options(0, 0, 0, kRemove, 0x30000), 1},
+  runScript(ScriptBuilder().add(kEntries, {9, 9, 0, options(0, 0, 0, kRemoveEntry, 0x30000), 1},
                                 {"", "Things", "Entry 1", ""}));
   EXPECT_EQ(thingCount(changeableDatabase), 3u);
   EXPECT_EQ(countAt(1), 2);
-  runScript(ScriptBuilder().add(kEntries, {0, 0, 0, options(0, 0, 0, kInsert, 0x20000), 1}, {"", "", "Gone", ""}));
+  runScript(ScriptBuilder().add(kEntries, {0, 0, 0, options(0, 0, 0, kInsertEntry, 0x20000), 1}, {"", "", "Gone", ""}));
   EXPECT_EQ(thingCount(changeableDatabase), 3u);
   EXPECT_EQ(reports().size(), 1u);
 }

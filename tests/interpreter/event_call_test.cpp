@@ -13,7 +13,6 @@ namespace {
 
 using namespace script;
 
-constexpr int32_t kCall = 210;
 constexpr int32_t kEndGame = 175;
 
 // Option word of a call: n numbers, m texts, the literal ones by bit.

@@ -16,10 +16,12 @@
 
 namespace {
 
+using script::kKeyEnable;
+using script::kKeyInput;
+using script::kKeyState;
 using script::var;
 
-constexpr int32_t kKeyInput = 123, kKeyState = 125, kKeyEnable = 126;
-constexpr int32_t kWait = 0x80;
+constexpr int32_t kWaitForKey = 0x80;
 
 constexpr int32_t device(int32_t d) { return d << 8; }
 
@@ -55,26 +57,27 @@ struct WaitCase {
 
 TEST_F(KeyCommands, WhatTheWaitStoresForEachDeviceAndSubMode) {
   const WaitCase cases[] = {
-      {"decide pushed", kWait | 0x10, [] { inputState.decidePushed = 1; }, 10},
-      {"decide held is no push", kWait | 0x10, [] { inputState.decideHeld = 1; }, 0},
+      {"decide pushed", kWaitForKey | 0x10, [] { inputState.decidePushed = 1; }, 10},
+      {"decide held is no push", kWaitForKey | 0x10, [] { inputState.decideHeld = 1; }, 0},
       {"decide held, read at once", 0x10, [] { inputState.decideHeld = 1; }, 10},
-      {"decide repeat with variable 59", kWait | 0x10,
+      {"decide repeat with variable 59", kWaitForKey | 0x10,
        [] { inputState.decideRepeatTick = 1, systemState.systemValue59 = 1; }, 10},
-      {"cancel of decide+cancel+directions", kWait | 0x31, [] { inputState.cancelPushed = 1; }, 11},
-      {"down of decide+cancel+directions", kWait | 0x31, [] { inputState.direction4Repeat = 2; }, 2},
-      {"direction blocked while repeating decide is held", kWait | 0x11,
+      {"cancel of decide+cancel+directions", kWaitForKey | 0x31, [] { inputState.cancelPushed = 1; }, 11},
+      {"down of decide+cancel+directions", kWaitForKey | 0x31, [] { inputState.direction4Repeat = 2; }, 2},
+      {"direction blocked while repeating decide is held", kWaitForKey | 0x11,
        [] { inputState.direction4Repeat = 2, inputState.decideHeld = 1, systemState.systemValue59 = 1; }, 0},
       {"sub key held", 0x40, [] { inputState.subHeld = 1; }, 12},
       {"eight directions held", 2, [] { inputState.direction8 = 9; }, 9},
-      {"up only, pushed", kWait | 3, [] { inputState.upPushed = 1; }, 8},
-      {"up only, held without repeat", kWait | 3, [] { inputState.upHeld = 1; }, 0},
-      {"left only, held and repeating", kWait | 5, [] { inputState.leftHeld = 1, inputState.direction4Repeat = 4; }, 4},
+      {"up only, pushed", kWaitForKey | 3, [] { inputState.upPushed = 1; }, 8},
+      {"up only, held without repeat", kWaitForKey | 3, [] { inputState.upHeld = 1; }, 0},
+      {"left only, held and repeating", kWaitForKey | 5,
+       [] { inputState.leftHeld = 1, inputState.direction4Repeat = 4; }, 4},
       {"keyboard key", device(1), [] { inputState.keys[30] = 1; }, 130},
       {"pad button 4", device(2), [] { inputState.padButtons = 0x10u << 3; }, 304},
-      {"mouse left pushed", kWait | device(3) | 0x10, [] { inputState.mouseLeftPushed = 1; }, 20},
+      {"mouse left pushed", kWaitForKey | device(3) | 0x10, [] { inputState.mouseLeftPushed = 1; }, 20},
       {"mouse right held", device(3) | 0x30, [] { inputState.mouseRightHeld = 1; }, 21},
-      {"mouse x 0 waits on", kWait | device(3) | 1, [] { inputState.mouseX = 0; }, 0},
-      {"mouse x", kWait | device(3) | 1, [] { inputState.mouseX = 5; }, 5},
+      {"mouse x 0 waits on", kWaitForKey | device(3) | 1, [] { inputState.mouseX = 0; }, 0},
+      {"mouse x", kWaitForKey | device(3) | 1, [] { inputState.mouseX = 5; }, 5},
       {"mouse y", device(3) | 2, [] { inputState.mouseY = 77; }, 77},
       {"wheel", device(3) | 3, [] { inputState.wheel = -2; }, -2},
       {"stick 1 y", device(4) | 1, [] { inputState.stickY = -600; }, -600},
@@ -99,7 +102,7 @@ TEST_F(KeyCommands, WhatTheWaitStoresForEachDeviceAndSubMode) {
     c.input();
     // The run loop passes a finished wait in the next frame.
     EventInterpreter& done = keyInput(c.options, 0, 2);
-    const bool waits = (c.options & kWait) != 0;
+    const bool waits = (c.options & kWaitForKey) != 0;
     if (waits && c.stored == 0) {
       EXPECT_EQ(variable(1), -99);
       EXPECT_EQ(done.waitKey, 1);
@@ -123,7 +126,7 @@ TEST_F(KeyCommands, StickAngles) {
 }
 
 TEST_F(KeyCommands, AWaitHoldsUntilTheInputComes) {
-  keyInput(kWait | 0x10, 0, 3);
+  keyInput(kWaitForKey | 0x10, 0, 3);
   EXPECT_EQ(interpreter_.waitKey, 1);
   inputState.decidePushed = 1;
   runFrame(interpreter_);
@@ -153,7 +156,7 @@ TEST_F(KeyCommands, TouchReadsTheIndexedPoint) {
 
 TEST_F(KeyCommands, WaitingForTheKeyboardOrPadSkipsWhatIsHeldAlready) {
   inputState.padButtons = (0x10u << 3) | (0x10u << 5);
-  keyInput(kWait | device(2));
+  keyInput(kWaitForKey | device(2));
   EXPECT_EQ(interpreter_.lastPadCode, 304);
   EXPECT_EQ(interpreter_.waitKey, 1);
 }

@@ -34,17 +34,10 @@ namespace {
 
 using namespace script;
 
-constexpr int32_t kSave = 220;
 constexpr int32_t kReadSave = 221;
 constexpr int32_t kWriteSave = 222;
-constexpr int32_t kSaveMode = 0, kLoadMode = 1, kReplayMode = 2;
 
-std::vector<uint8_t> fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void putFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+void replaceFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   kitForgetPathCache();
@@ -320,7 +313,7 @@ TEST_F(SaveCommandTest, AFailedLoadKeepsTheGameAndSaysWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reports().clear();
-    if (!c.bytes.empty()) putFile(file("Save/SaveData02.sav"), c.bytes);
+    if (!c.bytes.empty()) replaceFileBytes(file("Save/SaveData02.sav"), c.bytes);
     variable(1) = 6;
     runMain(ScriptBuilder().add(kSave, {kLoadMode, c.slot}).set(var(2), 1));
     EXPECT_EQ(variable(1), 6);

@@ -17,48 +17,11 @@
 #include "data/event_command.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_run_loop.h"
+#include "interpreter/script_codes.h"
 #include "platform/clock.h"
 #include "state/save_snapshot.h"
 #include "state/screen_state.h"
 #include "state/variable_store.h"
-
-// Codes and locations the tests use by name.
-namespace script {
-inline constexpr int32_t kEnd = -1;
-inline constexpr int32_t kComment = 103;
-inline constexpr int32_t kNumberCondition = 111;
-inline constexpr int32_t kStringCondition = 112;
-inline constexpr int32_t kVariable = 121;
-inline constexpr int32_t kLoop = 170;
-inline constexpr int32_t kBreak = 171;
-inline constexpr int32_t kContinue = 176;
-inline constexpr int32_t kCountedLoop = 179;
-inline constexpr int32_t kWait = 180;
-inline constexpr int32_t kReserve = 211;
-inline constexpr int32_t kLabel = 212;
-inline constexpr int32_t kJump = 213;
-inline constexpr int32_t kCase = 401;
-inline constexpr int32_t kCaseAlt = 402;
-inline constexpr int32_t kElse = 420;
-inline constexpr int32_t kLoopEnd = 498;
-inline constexpr int32_t kBranchEnd = 499;
-
-// Variable n of the normal variable set; string variable n.
-constexpr int32_t var(int32_t n) { return 2'000'000 + n; }
-constexpr int32_t text(int32_t n) { return 3'000'000 + n; }
-
-// Self variable k of the running common event.
-constexpr int32_t self(int32_t k) { return 1'600'000 + k; }
-
-// A common event's start byte: its start kind and the operator of its
-// condition.
-constexpr uint8_t startByte(int kind, int op) { return static_cast<uint8_t>((op << 4) | kind); }
-
-// Option word of a variable operation.
-constexpr int32_t ops(int32_t assignment, int32_t calculation, int32_t flags = 0) {
-  return flags | (assignment << 8) | (calculation << 12);
-}
-}  // namespace script
 
 // Writes a script line by line; nesting follows open()/close().
 class ScriptBuilder {

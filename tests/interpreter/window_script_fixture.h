@@ -17,13 +17,6 @@
 #include "state/variable_store.h"
 
 namespace script {
-inline constexpr int32_t kMessage = 101;
-inline constexpr int32_t kChoice = 102;
-inline constexpr int32_t kCloseChoice = 104;
-inline constexpr int32_t kCloseMessage = 105;
-inline constexpr int32_t kKeyInput = 123;
-inline constexpr int32_t kKeyState = 125;
-inline constexpr int32_t kKeyEnable = 126;
 // Option word of a choice: row count, cancel result index, flags.
 constexpr int32_t choiceOptions(int32_t rows, int32_t cancelIndex, int32_t flags = 0) {
   return rows | ((cancelIndex + 2) << 4) | (flags << 8);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kRate = 48000;
+using soundfix::kMixRate;
 
 // Four beats at 120 a minute (2000 ms), 480 ticks a beat: a flute holding
 // one note on channel 0 (an ocarina: nearly one pure tone) and a piano
@@ -33,7 +33,7 @@ class MidiPlayerTest : public SoundManagerTest {
  protected:
   // The sound font loads once for the whole binary.
   static void SetUpTestSuite() {
-    kitSetSoundMixRate(kRate);
+    kitSetSoundMixRate(kMixRate);
     std::string error;
     ASSERT_TRUE(openMidiPlayer(findMidiSoundFont(), error)) << error;
   }
@@ -60,7 +60,7 @@ class MidiPlayerTest : public SoundManagerTest {
 
   // `ms` of the mix, interleaved stereo.
   static std::vector<float> render(int ms) {
-    std::vector<float> out(static_cast<size_t>(kRate / 1000 * ms) * 2);
+    std::vector<float> out(static_cast<size_t>(kMixRate / 1000 * ms) * 2);
     kitMixSound(out.data(), static_cast<int>(out.size() / 2));
     return out;
   }
@@ -79,7 +79,7 @@ class MidiPlayerTest : public SoundManagerTest {
     const double best = *std::max_element(score.begin(), score.end());
     for (size_t lag = 21; lag + 1 < score.size(); ++lag)
       if (score[lag] >= 0.9 * best && score[lag] >= score[lag - 1] && score[lag] >= score[lag + 1])
-        return static_cast<double>(kRate) / static_cast<double>(lag);
+        return static_cast<double>(kMixRate) / static_cast<double>(lag);
     return 0;
   }
   static int32_t positionMs() {

@@ -2,6 +2,7 @@
 // to a BGM, and the loop-point text file.
 
 #include "builder/sound_writer.h"
+#include "data/data_test_support.h"
 #include "data/file_layer.h"
 #include "media/sound_by_name.h"
 #include "media/sound_loading.h"
@@ -10,8 +11,6 @@
 #include "sound_test_support.h"
 
 namespace {
-
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
 TEST_F(SoundManagerTest, OggTagsGiveLoopPointsAndTheItemsOwnStartComesFirst) {
   const std::vector<float> music = soundfix::sine(48000, 1, 220, 48000);

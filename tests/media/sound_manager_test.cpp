@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int32_t kSysVar = 9000000;
-
 TEST_F(SoundManagerTest, ReleasingWithoutAllSparesWhatPlaysAndListedSes) {
   playSound(kSoundBgm, 0, 0, 0, -1);
   playSound(kSoundSe, 0, 0, 0, 0);

@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kNavy = 0x000080, kYellow = 0xFFFF00;
+constexpr uint32_t kRgbRed = 0xFF0000, kRgbBlue = 0x0000FF, kRgbGreen = 0x00FF00, kRgbNavy = 0x000080,
+                   kRgbYellow = 0xFFFF00;
 
 class WindowPixelsTest : public TextTest {
  protected:
@@ -91,7 +92,7 @@ TEST_F(WindowPixelsTest, TwoLineMessageShowsTextThenTheNextCursor) {
   frame();
   frame();
   EXPECT_FALSE(screenState.messageTextComplete);
-  EXPECT_EQ(count(kRed, 0, 0, 640, 480) + count(kBlue, 0, 0, 640, 480), 0);  // no cursor while typing
+  EXPECT_EQ(count(kRgbRed, 0, 0, 640, 480) + count(kRgbBlue, 0, 0, 640, 480), 0);  // no cursor while typing
   for (int i = 0; i < 5 && !screenState.messageTextComplete; ++i) frame();
   ASSERT_TRUE(screenState.messageTextComplete);
 
@@ -103,12 +104,12 @@ TEST_F(WindowPixelsTest, TwoLineMessageShowsTextThenTheNextCursor) {
   EXPECT_EQ(lit(0, 0, 18, 480), 0);
 
   // The cursor's frame of this tick, centred on x 300, its top at y 40 + 80.
-  const uint32_t frameColour = message_.cursorTick / 5 == 0 ? kRed : kBlue;
+  const uint32_t frameColour = message_.cursorTick / 5 == 0 ? kRgbRed : kRgbBlue;
   EXPECT_EQ(count(frameColour, 292, 120, 308, 136), 16 * 16);
   EXPECT_EQ(count(frameColour, 0, 0, 640, 480), 16 * 16);
   // Five updates later the other frame shows.
   for (int i = 0; i < 5; ++i) frame();
-  EXPECT_EQ(count(frameColour == kRed ? kBlue : kRed, 292, 120, 308, 136), 16 * 16);
+  EXPECT_EQ(count(frameColour == kRgbRed ? kRgbBlue : kRgbRed, 292, 120, 308, 136), 16 * 16);
 }
 
 TEST_F(WindowPixelsTest, ChoiceSkinFadesInAndTheCursorCoversTheRow) {
@@ -133,20 +134,20 @@ TEST_F(WindowPixelsTest, ChoiceSkinFadesInAndTheCursorCoversTheRow) {
   ASSERT_EQ(choice_.windowAlpha, 255);
 
   const ChoiceRect window = choiceWindowRect(choiceGeometry(choice_));
-  EXPECT_EQ(pixel(window.x1, window.y1), kGreen);
-  EXPECT_EQ(pixel(window.x2 - 1, window.y2 - 1), kGreen);
+  EXPECT_EQ(pixel(window.x1, window.y1), kRgbGreen);
+  EXPECT_EQ(pixel(window.x2 - 1, window.y2 - 1), kRgbGreen);
   EXPECT_EQ(pixel(window.x1 - 1, window.y1), 0u);
   // The centre of the window is navy below the rows, where no cursor is.
-  EXPECT_EQ(pixel((window.x1 + window.x2) / 2, window.y2 - 9), kNavy);
+  EXPECT_EQ(pixel((window.x1 + window.x2) / 2, window.y2 - 9), kRgbNavy);
 
   // Over row 0 the yellow cursor blends onto the skin: neither navy nor
   // green, with a red and green share and little blue.
   ChoiceRect row;
   ASSERT_TRUE(choiceRowRect(choice_, 0, row));
   const uint32_t over = pixel(row.x1 + 1, row.y1 + 1);
-  EXPECT_NE(over, kNavy);
+  EXPECT_NE(over, kRgbNavy);
   EXPECT_GT((over >> 16) & 0xFF, 0x80u);
-  EXPECT_EQ(count(kYellow, 0, 0, 640, 480), 0);  // the cursor blinks below full opacity
+  EXPECT_EQ(count(kRgbYellow, 0, 0, 640, 480), 0);  // the cursor blinks below full opacity
   // The rows' text is drawn inside the window.
   EXPECT_GT(lit(window.x1, window.y1, window.x2, window.y2), 10);
   EXPECT_EQ(lit(0, 0, window.x1, 480), 0);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kDownload = 260;
 constexpr int32_t kStringMode = 1;
-constexpr int32_t kWait = 2;
+constexpr int32_t kWaitForDownload = 2;
 constexpr int32_t kEncodeQuery = 1 << 2;
 
 class DownloadCommandTest : public InterpreterTest {
@@ -32,7 +32,7 @@ TEST_F(DownloadCommandTest,
   DownloadFolder folder;
   EventInterpreter &interpreter =
       runScript(ScriptBuilder()
-                    .add(kDownload, {kStringMode | kWait, script::text(2)},
+                    .add(kDownload, {kStringMode | kWaitForDownload, script::text(2)},
                          {server_.url("/t.txt"), "t.txt"})
                     .add(script::kEnd));
   EXPECT_EQ(interpreter.waitDownload, 1);
@@ -67,7 +67,7 @@ TEST_F(DownloadCommandTest, TheWaitFollowsItsInterpreterOrIsDropped) {
   DownloadFolder folder;
   const ScriptBuilder script =
       ScriptBuilder()
-          .add(kDownload, {kWait, 0}, {server_.url("/w.txt"), "w.txt"})
+          .add(kDownload, {kWaitForDownload, 0}, {server_.url("/w.txt"), "w.txt"})
           .add(script::kEnd);
   EventInterpreter moved = std::move(runScript(script));
   EXPECT_EQ(moved.waitDownload, 1);

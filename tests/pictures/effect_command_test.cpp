@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pictures/effect_command.h"
+#include "pictures/picture_argument_support.h"
 #include "pictures/picture_command_fixture.h"
 
 namespace {
@@ -17,8 +18,6 @@ namespace {
 using namespace picture_script;
 
 constexpr int32_t kPictures = 0, kCharacter = 1, kMapZoom = 2, kMask = 3;
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 
 // Every field the character effects write.
 auto effectFields(const Game_Character& c) {
@@ -59,8 +58,8 @@ TEST_F(EffectCommand, CharacterEffectsStoreTheirParameters) {
        }},
       {"shake of the longest half period", 1, {script::var(1), 3, 0, 1, 1, 1},
        [](const Game_Character& c) {
-         EXPECT_EQ(c.shakeHalfPeriod, kMax);
-         EXPECT_EQ(c.shakeTimer, kMax);
+         EXPECT_EQ(c.shakeHalfPeriod, kInt32Max);
+         EXPECT_EQ(c.shakeTimer, kInt32Max);
        }},
       {"tint swing", 2, {40, 3, 0, -100, 0, 100},
        [](const Game_Character& c) {
@@ -77,7 +76,7 @@ TEST_F(EffectCommand, CharacterEffectsStoreTheirParameters) {
       {"animation mode 5", 8, {0, 3, 0, 5, 0, 0}, [](const Game_Character& c) { EXPECT_EQ(c.animMode, 1); }},
       {"animation mode -3", 8, {0, 3, 0, -3, 0, 0}, [](const Game_Character& c) { EXPECT_EQ(c.animMode, 0); }},
   };
-  variable(1) = kMax;
+  variable(1) = kInt32Max;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     event(3) = Game_Event(mapState.mapId, mapState.mapData.events[3]);
@@ -119,7 +118,8 @@ TEST_F(EffectCommand, OpacityChangesContinueFromTheValueReached) {
       {"done", 255, 0, 0, 20, 255},
       {"no length", 255, 0, 0, 0, 255},
       {"products beyond 32 bits", 2'000'000'000, -2'000'000'000, 2'000'000'000, 2'000'000'000, -2'000'000'000},
-      {"wide and half way", kMax, kMin, 1, 2, static_cast<int32_t>(int64_t{kMax} - (int64_t{kMax} - kMin) / 2)},
+      {"wide and half way", kInt32Max, kInt32Min, 1, 2,
+       static_cast<int32_t>(int64_t{kInt32Max} - (int64_t{kInt32Max} - kInt32Min) / 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,14 +190,14 @@ TEST_F(EffectCommand, AZoomTakesItsCentreAtOnceThenContinuesFromWhereItIs) {
 }
 
 TEST_F(EffectCommand, ZoomProductsAreTakenIn64Bits) {
-  mapState.zoomTarget = kMax;
+  mapState.zoomTarget = kInt32Max;
   mapState.zoomStart = 1;
-  mapState.zoomCenterXTarget = kMax;
-  mapState.zoomCenterXStart = kMin;
-  mapState.zoomTimer = mapState.zoomDuration = kMax;
+  mapState.zoomCenterXTarget = kInt32Max;
+  mapState.zoomCenterXStart = kInt32Min;
+  mapState.zoomTimer = mapState.zoomDuration = kInt32Max;
   effect(kMapZoom, 0, {1, 0, 0, 0, 0, 100});
   EXPECT_EQ(mapState.zoomStart, 1);
-  EXPECT_EQ(mapState.zoomCenterXStart, kMin);
+  EXPECT_EQ(mapState.zoomCenterXStart, kInt32Min);
 }
 
 TEST_F(EffectCommand, MaskModesReachTheCharactersOfTheRange) {

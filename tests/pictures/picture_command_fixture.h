@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "i18n/language.h"
 #include "interpreter/interpreter_services.h"
+#include "interpreter/script_codes.h"
 #include "media/game_folder_support.h"
 #include "pictures/pictures.h"
 #include "platform/pixels.h"
@@ -20,8 +21,8 @@
 
 namespace picture_script {
 
-inline constexpr int32_t kPicture = 150;
-inline constexpr int32_t kEffect = 290;
+using script::kEffect;
+using script::kPicture;
 
 // The picture command's packed settings.
 struct Settings {

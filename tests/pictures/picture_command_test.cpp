@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "pictures/picture_argument_support.h"
 #include "pictures/picture_command_fixture.h"
 #include "pictures/picture_values.h"
 
 namespace {
 
 using namespace picture_script;
-
-constexpr int32_t kKeep = -1000000;
-constexpr int32_t kNeutral = 100 * 65536 + 100 * 256 + 100;
 
 class PictureCommand : public PictureCommandTest {
  protected:

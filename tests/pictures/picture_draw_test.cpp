@@ -7,14 +7,14 @@
 #include <ostream>
 #include <string>
 
+#include "pictures/picture_argument_support.h"
 #include "pictures/picture_draw_support.h"
+#include "platform/opaque_colours.h"
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000u;
-
 TEST_F(PictureDrawTest, ZoomedCentreAnchoredPictureCoversExactlyItsBlock) {
-  Picture p = filledPicture(4, 4, kRed);
+  Picture p = filledPicture(4, 4, kOpaqueRed);
   p.anchor = 1;
   p.targetZoomX = p.startZoomX = p.targetZoomY = p.startZoomY = 200;
   placeAt(p, 16, 16);
@@ -67,7 +67,7 @@ TEST_P(PictureBlendTable, PixelFollowsTheBlendFormulas) {
 INSTANTIATE_TEST_SUITE_P(
     Picture, PictureBlendTable,
     ::testing::Values(
-        BlendRow{"HalfOpacityOverBlue", kRed, 0x0000FF,
+        BlendRow{"HalfOpacityOverBlue", kOpaqueRed, 0x0000FF,
                  [](Picture &p) { p.targetOpacity = p.startOpacity = 128; },
                  [](uint32_t s, uint32_t d) {
                    return perChannel(
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                        s, d);
                  }},
         // During an erase of 40 ticks, 10 left: opacity 200 x 10 / 40.
-        BlendRow{"EraseFadesFromTheTargetOpacity", kRed, 0x0000FF,
+        BlendRow{"EraseFadesFromTheTargetOpacity", kOpaqueRed, 0x0000FF,
                  [](Picture &p) {
                    p.erasing = 1;
                    p.targetOpacity = 200;
@@ -307,18 +307,18 @@ TEST_F(PictureDrawTest, ShapesAreWhiteUnderThePictureColour) {
 TEST_F(PictureDrawTest, MaskedPictureUnderABlockingFillLeavesTheTarget) {
   fillScreen(0x0000FF);
   fillMaskScreen(1);
-  Picture masked = filledPicture(4, 4, kRed);
+  Picture masked = filledPicture(4, 4, kOpaqueRed);
   masked.maskFlag = 1;
   drawPicture(masked, 1);
   EXPECT_EQ(at(1, 1), 0x0000FFu);
 
   // Flag 2 leaves the switch as the last draw set it (on).
-  Picture other = filledPicture(4, 4, kRed);
+  Picture other = filledPicture(4, 4, kOpaqueRed);
   other.maskFlag = 2;
   drawPicture(other, 1);
   EXPECT_EQ(at(1, 1), 0x0000FFu);
 
-  Picture open = filledPicture(4, 4, kRed);
+  Picture open = filledPicture(4, 4, kOpaqueRed);
   drawPicture(open, 1);
   EXPECT_EQ(at(1, 1), 0xFF0000u);
 }
@@ -348,7 +348,7 @@ TEST_F(PictureDrawTest, ScreenToneDarkensLowerLayerPicturesFromVersion306) {
 TEST_F(PictureDrawTest, NearestSamplingIsUndoneToTheGamesFilter) {
   gameBasicData.byteSettings[gameSetting::drawFilterSetting] = 1;
   kitSetDrawFilter(1);
-  Picture p = filledPicture(2, 2, kRed);
+  Picture p = filledPicture(2, 2, kOpaqueRed);
   p.nearestSampling = 1;
   drawPicture(p, 1);
   EXPECT_TRUE(kitStateRestored(1));
@@ -373,7 +373,7 @@ TEST_F(PictureDrawTest, CutRegionDrawsOnlyThatPartOfTheImage) {
 TEST_F(PictureDrawTest, PlacingWithDrawingOffRecordsButLeavesTheKitAlone) {
   kitSetBlendMode(2, 77);
   kitSetDrawBrightness(10, 20, 30);
-  Picture p = filledPicture(4, 4, kRed);
+  Picture p = filledPicture(4, 4, kOpaqueRed);
   placeAt(p, 6, 7);
   drawPicture(p, 0);
   EXPECT_EQ(p.drawnLeft, 6);
@@ -400,7 +400,7 @@ TEST_F(PictureDrawTest, CullingSkipsOnlyUnturnedImagesOffTheScreen) {
   };
   for (const Row &row : rows) {
     kitSetBlendMode(2, 77);
-    Picture p = filledPicture(4, 4, kRed);
+    Picture p = filledPicture(4, 4, kOpaqueRed);
     placeAt(p, row.x, row.y);
     p.targetAngle = p.startAngle = row.angle;
     drawPicture(p, 1);
@@ -411,7 +411,7 @@ TEST_F(PictureDrawTest, CullingSkipsOnlyUnturnedImagesOffTheScreen) {
 TEST_F(PictureDrawTest, HiddenErasedAndTransparentPicturesChangeNothing) {
   for (int kind = 0; kind < 3; ++kind) {
     kitSetBlendMode(3, 9);
-    Picture p = filledPicture(4, 4, kRed);
+    Picture p = filledPicture(4, 4, kOpaqueRed);
     if (kind == 0)
       p.hidden = 1;
     if (kind == 1)
@@ -428,7 +428,7 @@ TEST_F(PictureDrawTest, HiddenErasedAndTransparentPicturesChangeNothing) {
 }
 
 TEST_F(PictureDrawTest, AutoPatternShowsItsCurrentCellCappedAtTheLast) {
-  Picture p = filledPicture(1, 1, kRed);
+  Picture p = filledPicture(1, 1, kOpaqueRed);
   p.cellHandles.push_back(graph(1, 1, {0xFF00FF00u}));
   struct Row {
     int32_t current;
@@ -465,7 +465,7 @@ class HostileRecordTable : public PictureDrawTest,
 TEST_P(HostileRecordTable, DrawsCleanly) {
   const HostileRow &row = GetParam();
   fillScreen(0x202020);
-  Picture clean = filledPicture(4, 4, kRed);
+  Picture clean = filledPicture(4, 4, kOpaqueRed);
   clean.cellHandles.resize(4, clean.graphHandle);
   placeAt(clean, 3, 3);
   drawPicture(clean, 1);
@@ -485,9 +485,6 @@ TEST_P(HostileRecordTable, DrawsCleanly) {
   }
   EXPECT_TRUE(kitStateRestored(0));
 }
-
-constexpr int32_t kMax = 2147483647;
-constexpr int32_t kMin = -2147483647 - 1;
 
 INSTANTIATE_TEST_SUITE_P(
     Picture, HostileRecordTable,
@@ -548,30 +545,30 @@ INSTANTIATE_TEST_SUITE_P(
                    HostileRow::likeClean},
         HostileRow{"ExtremeSavedValues",
                    [](Picture &p) {
-                     p.targetX = kMax;
-                     p.startX = kMin;
-                     p.targetZoomX = kMax;
-                     p.startZoomY = kMin;
-                     p.remainingFrames = kMax;
+                     p.targetX = kInt32Max;
+                     p.startX = kInt32Min;
+                     p.targetZoomX = kInt32Max;
+                     p.startZoomY = kInt32Min;
+                     p.remainingFrames = kInt32Max;
                      p.totalFrames = 1;
-                     p.targetColor = {kMax, kMin, kMax};
-                     p.targetAngle = kMax;
+                     p.targetColor = {kInt32Max, kInt32Min, kInt32Max};
+                     p.targetAngle = kInt32Max;
                      p.followsMap = 1;
-                     p.pointZoomTarget = kMax;
-                     p.pointZoomTargetX = kMin;
-                     p.zoomPulseHalfPeriod = kMin;
-                     p.zoomPulseX = kMax;
+                     p.pointZoomTarget = kInt32Max;
+                     p.pointZoomTargetX = kInt32Min;
+                     p.zoomPulseHalfPeriod = kInt32Min;
+                     p.zoomPulseX = kInt32Max;
                      p.blinkPeriod = 1;
-                     p.blinkPhase = kMin;
+                     p.blinkPhase = kInt32Min;
                      p.blinkColor = -1;
                    },
                    HostileRow::anything},
         HostileRow{"ExtremeFourCorners",
                    [](Picture &p) {
                      p.isFree = 1;
-                     p.targetCornerX = {kMax, kMin, kMax, kMin};
-                     p.startCornerY = {kMin, kMax, kMin, kMax};
-                     p.remainingFrames = kMax;
+                     p.targetCornerX = {kInt32Max, kInt32Min, kInt32Max, kInt32Min};
+                     p.startCornerY = {kInt32Min, kInt32Max, kInt32Min, kInt32Max};
+                     p.remainingFrames = kInt32Max;
                      p.targetAngle = 900;
                    },
                    HostileRow::anything},
@@ -579,9 +576,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Picture &p) {
                      p.isWindow = 1;
                      p.shapeKind = 4;
-                     p.shapeVariant = kMin;
-                     p.divisionsX = kMax;
-                     p.targetX = p.startX = kMin;
+                     p.shapeVariant = kInt32Min;
+                     p.divisionsX = kInt32Max;
+                     p.targetX = p.startX = kInt32Min;
                    },
                    HostileRow::anything},
         HostileRow{"TiledSkinWithEmptyCells",
@@ -612,7 +609,7 @@ TEST_F(PictureDrawTest, TurnedTopEdgeAnchorIsCorrectedFromVersion230) {
   for (const Row &row : rows) {
     kitClearDrawTarget();
     setDataVersion(row.version);
-    Picture p = filledPicture(4, 2, kRed);
+    Picture p = filledPicture(4, 2, kOpaqueRed);
     p.anchor = 5;
     p.targetAngle = 3600;
     p.startAngle = 0;

@@ -6,11 +6,10 @@
 #include <ostream>
 #include <string>
 
+#include "pictures/picture_argument_support.h"
 #include "pictures/picture_effect_colour.h"
 
 namespace {
-
-int32_t packed(int32_t red, int32_t green, int32_t blue) { return red << 16 | green << 8 | blue; }
 
 struct ColourRow {
   std::string name;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/picture_argument_support.h"
 #include "pictures/picture_effect_colour.h"
 #include "pictures/picture_movie_support.h"
 #include "pictures/picture_timing_support.h"
@@ -24,8 +25,6 @@ int32_t code(Type type) { return static_cast<int32_t>(type); }
 void effect(Picture& p, Type type, int32_t p1, int32_t p2, int32_t p3, int32_t time) {
   applyPictureEffect(p, code(type), p1, p2, p3, time);
 }
-
-int32_t packed(int32_t red, int32_t green, int32_t blue) { return red << 16 | green << 8 | blue; }
 
 // Every effect field in record order, then the three flags.
 std::vector<int32_t> effectState(const Picture& p) {

@@ -23,13 +23,15 @@
 namespace {
 
 // Colours that every filter changes: a different one in each pixel.
-uint32_t sample(int x, int y) { return 0xFF000000u | uint32_t(40 + 20 * x) << 16 | uint32_t(200 - 30 * y) << 8 | 90u; }
+uint32_t filterSample(int x, int y) {
+  return 0xFF000000u | uint32_t(40 + 20 * x) << 16 | uint32_t(200 - 30 * y) << 8 | 90u;
+}
 
 class PictureFilterTest : public PictureTest {
  protected:
   void SetUp() override {
     PictureTest::SetUp();
-    folder_.png("a.png", 8, 4, sample);
+    folder_.png("a.png", 8, 4, filterSample);
     savedIni_ = gameIniSettings;
   }
   void TearDown() override {
@@ -147,7 +149,7 @@ TEST_F(PictureFilterTest, ResplitBringsBackTheUnfilteredImage) {
   const std::vector<int32_t> copyCells = p.cellHandles;
   ASSERT_EQ(copyCells.size(), 4u);
   EXPECT_EQ(kitGetGraphCount(), before + 5);
-  EXPECT_EQ(kitGetGraphPixel(copyCells[3], 0, 0), 0xFF000000u | (~sample(4, 2) & 0xFFFFFFu)) << "cut row by row";
+  EXPECT_EQ(kitGetGraphPixel(copyCells[3], 0, 0), 0xFF000000u | (~filterSample(4, 2) & 0xFFFFFFu)) << "cut row by row";
 
   resplitPictureFilters(p);
   EXPECT_EQ(p.graphHandle, graph);
@@ -205,7 +207,7 @@ TEST_F(PictureFilterTest, ARefusedCopyLeavesTheUnfilteredImageAndTheList) {
 
   reapplyPictureFilters(p);
   ASSERT_NE(p.filterCopyHandle, -1);
-  EXPECT_EQ(kitGetGraphPixel(p.graphHandle, 1, 1), 0xFF000000u | (~sample(1, 1) & 0xFFFFFFu));
+  EXPECT_EQ(kitGetGraphPixel(p.graphHandle, 1, 1), 0xFF000000u | (~filterSample(1, 1) & 0xFFFFFFu));
   // A new show drops a list even when its copy was refused.
   kitFailDrawableGraphs(1);
   resplitPictureFilters(p);
@@ -280,7 +282,7 @@ TEST_F(PictureFilterTest, TheKitStateIsLeftAsItWas) {
   EXPECT_EQ(s.blendMode, 2);
   EXPECT_EQ(s.blendParam, 128);
   EXPECT_EQ(s.red + s.green + s.blue, 60);
-  EXPECT_EQ(kitGetGraphPixel(p.graphHandle, 0, 0), 0xFF000000u | (~sample(0, 0) & 0xFFFFFFu))
+  EXPECT_EQ(kitGetGraphPixel(p.graphHandle, 0, 0), 0xFF000000u | (~filterSample(0, 0) & 0xFFFFFFu))
       << "the image is copied as it is, whatever the state";
   kitSetDrawTarget(-2);
   kitSetBlendMode(0, 255);
@@ -296,7 +298,7 @@ TEST_F(PictureFilterTest, AClosedMaskScreenCutsNothingOutOfTheCopy) {
   EXPECT_TRUE(kitMaskScreenActive()) << "the mask stays in use";
   kitDeleteMaskScreen();
   kitEnableMaskScreen(0);
-  EXPECT_EQ(kitGetGraphPixel(p.graphHandle, 2, 1), 0xFF000000u | (~sample(2, 1) & 0xFFFFFFu));
+  EXPECT_EQ(kitGetGraphPixel(p.graphHandle, 2, 1), 0xFF000000u | (~filterSample(2, 1) & 0xFFFFFFu));
 }
 
 TEST_F(PictureFilterTest, AnImageLoadedAgainByNameIsFilteredAgain) {

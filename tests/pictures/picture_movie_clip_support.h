@@ -23,7 +23,7 @@ inline int shownMovieFrame(const Picture& p) {
   if (p.cellHandles.empty()) return -1;
   const uint32_t pixel = kitGetGraphPixel(p.cellHandles[0], 8, 8);
   for (size_t i = 0; i < kClipColours.size(); ++i)
-    if (colourNear(pixel, kClipColours[i])) return static_cast<int>(i);
+    if (movieColourNear(pixel, kClipColours[i])) return static_cast<int>(i);
   return -1;
 }
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-uint32_t sample(int x, int y) { return 0xFF000000u | uint32_t(30 * x) << 16 | uint32_t(60 * y) << 8 | 77u; }
+uint32_t reloadSample(int x, int y) { return 0xFF000000u | uint32_t(30 * x) << 16 | uint32_t(60 * y) << 8 | 77u; }
 
 class PictureReloadTest : public PictureTest {
  protected:
@@ -32,7 +32,7 @@ class PictureReloadTest : public PictureTest {
     screenHeight = 4;
     kitSetScreenMode(8, 4, 32, 60);
     kitSetDrawTarget(-2);
-    folder_.png("a.png", 8, 4, sample);
+    folder_.png("a.png", 8, 4, reloadSample);
     dropCaptures();
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/screen_geometry.h"
 #include "data/file_layer.h"
+#include "pictures/picture_argument_support.h"
 #include "pictures/picture_draw.h"
 #include "pictures/picture_filter.h"
 #include "pictures/picture_frame.h"
@@ -39,10 +40,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int32_t kNeutral = 100 * 65536 + 100 * 256 + 100;
-constexpr int32_t kKeep = -1000000;
-constexpr int32_t kKeepColor = 0x1000000;
 
 std::vector<std::string>& fileReads() {
   static std::vector<std::string> reads;

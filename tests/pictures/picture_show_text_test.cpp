@@ -25,7 +25,7 @@ namespace {
 using ShowTextTest = PictureTextTest;
 
 // The first frame after a show: the update counts the show time on.
-void runFrames(Picture& p, int frames) {
+void updateFrames(Picture& p, int frames) {
   for (int i = 0; i < frames; ++i) updatePicture(p);
 }
 
@@ -60,9 +60,9 @@ TEST_F(ShowTextTest, ATextFadesInFromTransparentOverTheShowTimeEveryTime) {
       EXPECT_EQ(p.targetOpacity, 200);
       EXPECT_EQ(p.remainingFrames, c.frames);
       EXPECT_EQ(p.totalFrames, c.frames);
-      runFrames(p, 1);
+      updateFrames(p, 1);
       EXPECT_EQ(opacityNow(p), c.opacityAfterOneFrame);
-      runFrames(p, 40);
+      updateFrames(p, 40);
       EXPECT_EQ(opacityNow(p), 200);
     }
   }
@@ -133,7 +133,7 @@ TEST_F(ShowTextTest, KeepFormsKeepTheirTargetsButTheFadeStartsFromZero) {
   first.color = 150 * 65536 + 100 * 256 + 50;
   first.pattern = 3;
   first.on(p);
-  runFrames(p, 2);
+  updateFrames(p, 2);
 
   TextShowArguments kept;
   kept.opacity = kept.zoomX = kept.zoomY = kept.angle = kept.pattern = kPictureKeepValue;
@@ -155,7 +155,7 @@ TEST_F(ShowTextTest, KeepFormsKeepTheirTargetsButTheFadeStartsFromZero) {
   const PictureColor colour = decodePictureColor(150 * 65536 + 100 * 256 + 50);
   EXPECT_EQ(p.targetColor, colour);
   EXPECT_EQ(p.startColor, colour);
-  runFrames(p, 10);
+  updateFrames(p, 10);
   EXPECT_EQ(opacityNow(p), 120);
 }
 
@@ -176,7 +176,7 @@ TEST_F(ShowTextTest, ARelativeShowMovesByTheOffsetFromWhereThePictureStands) {
     Picture& p = addPicture(1);
     TextShowArguments().on(p);
     moveTo(p, 100, 40, 10);
-    runFrames(p, c.framesBefore);
+    updateFrames(p, c.framesBefore);
 
     TextShowArguments offset;
     offset.x = 10;
@@ -261,7 +261,7 @@ TEST_F(ShowTextTest, TheTextIsLaidOutAnewAndRevealedAtThePictureTextSpeed) {
   EXPECT_EQ(p.textRenderer.displaySpeed, 30.0);
   EXPECT_FALSE(p.textRenderer.showAllAtOnce);
   EXPECT_EQ(p.textRenderer.progress, 0.0);
-  runFrames(p, 3);
+  updateFrames(p, 3);
   EXPECT_EQ(p.textRenderer.progress, 3.0);
 
   // The same text shown again starts its reveal over.
@@ -310,14 +310,14 @@ TEST_F(ShowTextTest, ADelayedTextShowWaitsAndRunsWithItsOwnArguments) {
   EXPECT_EQ(p.delayStrings[1], std::vector<std::string>{"later text"});
   EXPECT_EQ(p.isText, 0) << "nothing changes before the entry runs";
 
-  runFrames(p, 2);
+  updateFrames(p, 2);
   EXPECT_EQ(p.isText, 0);
-  runFrames(p, 1);
+  updateFrames(p, 1);
   EXPECT_EQ(p.isText, 1);
   EXPECT_EQ(p.textRenderer.shownText, "early");
   EXPECT_EQ(p.targetX, 11);
   EXPECT_EQ(p.targetOpacity, 90);
-  runFrames(p, 2);
+  updateFrames(p, 2);
   EXPECT_EQ(p.textRenderer.shownText, "later text");
   EXPECT_EQ(p.targetX, 22);
   EXPECT_EQ(p.targetY, 33);

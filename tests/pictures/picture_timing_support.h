@@ -5,14 +5,11 @@
 
 #include <cstdint>
 
+#include "pictures/picture_argument_support.h"
 #include "pictures/picture_erase.h"
 #include "pictures/picture_move.h"
 #include "pictures/picture_show_support.h"
 #include "pictures/picture_update.h"
-
-// The keep forms of a move's arguments.
-inline constexpr int32_t kKeep = -1000000;
-inline constexpr int32_t kKeepColor = 0x1000000;
 
 class PictureTimingTest : public PictureShowTest {
  protected:

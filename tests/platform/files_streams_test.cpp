@@ -39,7 +39,7 @@ std::vector<std::string> namesIn(const std::string& folder) {
   return names;
 }
 
-std::span<const uint8_t> bytesOf(const std::string& text) {
+std::span<const uint8_t> byteSpanOf(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
@@ -176,11 +176,11 @@ TEST(FilesStreams, ReadWholeFile) {
 TEST(FilesStreams, SafeWriteReplacesAndKeepsMode) {
   TestFolder dir;
   dir.folder("Save");
-  EXPECT_TRUE(kitWriteFileSafely(dir / "save\\Game.ini", bytesOf("first\r\n")));
+  EXPECT_TRUE(kitWriteFileSafely(dir / "save\\Game.ini", byteSpanOf("first\r\n")));
   EXPECT_EQ(readText(dir / "Save/Game.ini"), "first\r\n");
 
   ASSERT_EQ(::chmod((dir / "Save/Game.ini").c_str(), 0640), 0);
-  EXPECT_TRUE(kitWriteFileSafely(dir / "SAVE/GAME.INI", bytesOf("second")));
+  EXPECT_TRUE(kitWriteFileSafely(dir / "SAVE/GAME.INI", byteSpanOf("second")));
   EXPECT_EQ(readText(dir / "Save/Game.ini"), "second");
   struct stat info;
   ASSERT_EQ(::stat((dir / "Save/Game.ini").c_str(), &info), 0);
@@ -206,7 +206,7 @@ TEST(FilesStreams, SafeWriteFailureKeepsOldFile) {
   struct rlimit small = saved;
   small.rlim_cur = 4;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool written = kitWriteFileSafely(dir / "save01.sav", bytesOf("new contents that do not fit"));
+  bool written = kitWriteFileSafely(dir / "save01.sav", byteSpanOf("new contents that do not fit"));
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &previous, nullptr);
 
@@ -214,9 +214,9 @@ TEST(FilesStreams, SafeWriteFailureKeepsOldFile) {
   EXPECT_EQ(readText(dir / "Save01.sav"), "old contents");
 
   // No folder to hold the temporary file; a folder in the file's place.
-  EXPECT_FALSE(kitWriteFileSafely(dir / "Missing/x.sav", bytesOf("x")));
-  EXPECT_FALSE(kitWriteFileSafely(dir / "afolder", bytesOf("x")));
-  EXPECT_FALSE(kitWriteFileSafely(dir / "AFolder/", bytesOf("x")));
+  EXPECT_FALSE(kitWriteFileSafely(dir / "Missing/x.sav", byteSpanOf("x")));
+  EXPECT_FALSE(kitWriteFileSafely(dir / "afolder", byteSpanOf("x")));
+  EXPECT_FALSE(kitWriteFileSafely(dir / "AFolder/", byteSpanOf("x")));
   EXPECT_TRUE(kitIsFolder(dir / "AFolder"));
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"AFolder", "Save01.sav"}));
 }
@@ -245,7 +245,7 @@ TEST(FilesStreams, SafeWriteRemovesStaleTemporariesOfItsOwn) {
   dir.link("Save/" + link, dir / "target.txt");
   for (const std::string& name : {killed, killedOther, link, std::string(".SaveData05.sav.Ab12Cd")}) age(name, 3600);
 
-  ASSERT_TRUE(kitWriteFileSafely(dir / "Save/SaveData01.sav", bytesOf("saved")));
+  ASSERT_TRUE(kitWriteFileSafely(dir / "Save/SaveData01.sav", byteSpanOf("saved")));
   std::vector<std::string> expected = {live, link, "SaveData01.sav"};
   expected.insert(expected.end(), std::begin(notOurs), std::end(notOurs));
   std::sort(expected.begin(), expected.end());
@@ -256,7 +256,7 @@ TEST(FilesStreams, SafeWriteRemovesStaleTemporariesOfItsOwn) {
 TEST(FilesStreams, SafeWriteIsSeenByTheResolver) {
   TestFolder dir;
   EXPECT_EQ(kitResolvePath(dir / "NEW.TXT"), dir / "NEW.TXT");
-  ASSERT_TRUE(kitWriteFileSafely(dir / "New.txt", bytesOf("x")));
+  ASSERT_TRUE(kitWriteFileSafely(dir / "New.txt", byteSpanOf("x")));
   EXPECT_EQ(kitResolvePath(dir / "NEW.TXT"), dir / "New.txt");
 }
 

@@ -8,26 +8,12 @@
 
 #include <unistd.h>
 
+#include "platform/font_name_bytes.h"
 #include "platform/fonts.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string utf16be(std::u16string_view s) {
-  std::string out;
-  for (char16_t c : s) {
-    out += static_cast<char>(c >> 8);
-    out += static_cast<char>(c & 0xFF);
-  }
-  return out;
-}
-
-void replaceAll(std::string& data, const std::string& from, const std::string& to) {
-  ASSERT_EQ(from.size(), to.size());
-  for (size_t p = data.find(from); p != std::string::npos; p = data.find(from, p + to.size()))
-    data.replace(p, from.size(), to);
-}
 
 // A game folder holding a copy of an installed font whose names were
 // rewritten in place (same lengths, so the tables stay valid), so no
@@ -39,9 +25,9 @@ class PrivateFontTest : public ::testing::Test {
     if (!source) GTEST_SKIP() << "no IPA Gothic installed";
     std::ifstream in(source->path, std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    replaceAll(data, "IPAGothic", "KovGothic");
-    replaceAll(data, utf16be(u"IPAGothic"), utf16be(u"KovGothic"));
-    replaceAll(data, utf16be(u"IPAゴシック"), utf16be(u"KOVゴシック"));
+    replaceSameLength(data, "IPAGothic", "KovGothic");
+    replaceSameLength(data, utf16be(u"IPAGothic"), utf16be(u"KovGothic"));
+    replaceSameLength(data, utf16be(u"IPAゴシック"), utf16be(u"KOVゴシック"));
     folder_ = fs::temp_directory_path() / ("kova_font_test_" + std::to_string(::getpid()));
     fs::create_directories(folder_);
     path_ = (folder_ / "GameFont.ttf").string();
@@ -54,8 +40,6 @@ class PrivateFontTest : public ::testing::Test {
   fs::path folder_;
   std::string path_;
 };
-
-}  // namespace
 
 TEST_F(PrivateFontTest, FoundByEveryFamilyNameUntilRemoved) {
   for (const char* name : {"KovGothic", "kovgothic", "ＫｏｖＧｏｔｈｉｃ", "KOVゴシック", "kovゴシック"}) {
@@ -121,3 +105,5 @@ TEST(FontFaces, NamesCompareIgnoringCaseAndFullWidth) {
   EXPECT_EQ(kitNormalizeFontName("  Arial "), "arial");
   EXPECT_EQ(kitNormalizeFontName("MS\xFFGothic"), "msgothic");  // a stray byte is dropped
 }
+
+}  // namespace

@@ -7,24 +7,10 @@
 
 #include "platform/font_faces.h"
 #include "platform/font_glyphs.h"
+#include "platform/font_name_bytes.h"
 #include "platform/fonts.h"
 
 namespace {
-
-std::string utf16be(std::u16string_view s) {
-  std::string out;
-  for (char16_t c : s) {
-    out += static_cast<char>(c >> 8);
-    out += static_cast<char>(c & 0xFF);
-  }
-  return out;
-}
-
-void replaceAll(std::string& data, const std::string& from, const std::string& to) {
-  ASSERT_EQ(from.size(), to.size());
-  for (size_t p = data.find(from); p != std::string::npos; p = data.find(from, p + to.size()))
-    data.replace(p, from.size(), to);
-}
 
 // An installed font's bytes with its family names rewritten in place (same
 // lengths, so the tables stay valid), so no installed font answers to them.
@@ -33,9 +19,9 @@ std::vector<uint8_t> renamedGothic(const std::string& latin, std::u16string_view
   if (!source) return {};
   std::ifstream in(source->path, std::ios::binary);
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  replaceAll(data, "IPAGothic", latin);
-  replaceAll(data, utf16be(u"IPAGothic"), utf16be(std::u16string(latin.begin(), latin.end())));
-  replaceAll(data, utf16be(u"IPAゴシック"), utf16be(japanese));
+  replaceSameLength(data, "IPAGothic", latin);
+  replaceSameLength(data, utf16be(u"IPAGothic"), utf16be(std::u16string(latin.begin(), latin.end())));
+  replaceSameLength(data, utf16be(u"IPAゴシック"), utf16be(japanese));
   return {data.begin(), data.end()};
 }
 
@@ -51,8 +37,6 @@ class FontMemoryTest : public ::testing::Test {
   }
   std::vector<uint8_t> bytes_;
 };
-
-}  // namespace
 
 TEST_F(FontMemoryTest, FoundByFamilyNameUntilRemovedAndItsFontsOutliveIt) {
   const std::string name = "/game/Data/GameFont.ttf";
@@ -101,3 +85,5 @@ TEST(FontMemory, BytesThatAreNoFontAreRefused) {
     EXPECT_EQ(kitRemovePrivateFontMemory("Broken.ttf"), -1);
   }
 }
+
+}  // namespace

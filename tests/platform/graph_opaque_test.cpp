@@ -7,10 +7,9 @@
 #include "graphics_fixture.h"
 #include "platform/blend.h"
 #include "platform/image_codec.h"
+#include "platform/opaque_colours.h"
 
 namespace {
-
-constexpr uint32_t kGreen = 0xFF00FF00u;
 
 class GraphOpaqueTest : public GraphicsTest {
  protected:
@@ -42,7 +41,7 @@ TEST_F(GraphOpaqueTest, ChangesAfterAnOpaqueDrawAreHonoured) {
        }},
       {"refilled", false,
        [](int32_t g) {
-         std::vector<uint32_t> px(16 * 16, kGreen);
+         std::vector<uint32_t> px(16 * 16, kOpaqueGreen);
          px[3 * 16 + 3] = 0;
          std::vector<uint8_t> png;
          ASSERT_TRUE(kitEncodePng(px.data(), 16, 16, 16, true, 6, png));
@@ -59,10 +58,10 @@ TEST_F(GraphOpaqueTest, ChangesAfterAnOpaqueDrawAreHonoured) {
         if (c.drawable) {
           g = kitMakeDrawableGraph(16, 16, 1);
           kitSetDrawTarget(g);
-          kitDrawBox(0, 0, 16, 16, kGreen, 1);
+          kitDrawBox(0, 0, 16, 16, kOpaqueGreen, 1);
           kitSetDrawTarget(-2);
         } else {
-          g = image(16, 16, std::vector<uint32_t>(16 * 16, kGreen), true);
+          g = image(16, 16, std::vector<uint32_t>(16 * 16, kOpaqueGreen), true);
         }
         const int32_t drawn = derived ? kitDeriveGraph(1, 1, 10, 10, g) : g;
         const int spot = derived ? 2 : 3;  // where the graph's (3, 3) lands

@@ -25,11 +25,11 @@ namespace fs = std::filesystem;
 void be32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
-void le16(std::vector<uint8_t>& out, uint16_t v) {
+void le16Unsigned(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
-void le32(std::vector<uint8_t>& out, uint32_t v) {
+void le32Unsigned(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
@@ -74,21 +74,21 @@ std::vector<uint8_t> tiffFile(uint32_t width, uint32_t height, uint16_t compress
   };
   const uint32_t dataAt = 8 + 2 + 12 * static_cast<uint32_t>(fields.size()) + 4;
   std::vector<uint8_t> out = {'I', 'I', 42, 0};
-  le32(out, 8);
-  le16(out, static_cast<uint16_t>(fields.size()));
+  le32Unsigned(out, 8);
+  le16Unsigned(out, static_cast<uint16_t>(fields.size()));
   for (const Field& f : fields) {
-    le16(out, f.tag);
-    le16(out, f.type);
-    le32(out, 1);
+    le16Unsigned(out, f.tag);
+    le16Unsigned(out, f.type);
+    le32Unsigned(out, 1);
     const uint32_t value = f.tag == 273 ? dataAt : f.value;
     if (f.type == kShort) {
-      le16(out, static_cast<uint16_t>(value));
-      le16(out, 0);
+      le16Unsigned(out, static_cast<uint16_t>(value));
+      le16Unsigned(out, 0);
     } else {
-      le32(out, value);
+      le32Unsigned(out, value);
     }
   }
-  le32(out, 0);  // no further directory
+  le32Unsigned(out, 0);  // no further directory
   out.insert(out.end(), stored.begin(), stored.end());
   return out;
 }

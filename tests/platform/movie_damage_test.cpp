@@ -40,14 +40,14 @@ TEST_F(MovieTest, SeeksAcrossKeyFramesLandOnTheFrameDue) {
   for (int frame : {33, 34, 6, 7, 59, 0, 58, 20, 21, 14, 45}) {
     SCOPED_TRACE(frame);
     ASSERT_EQ(kitSeekMovie(movie, frame * 40 + 10), 0);
-    EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, 5, 5), longClipColour(frame)));
+    EXPECT_TRUE(movieColourNear(kitGetGraphPixel(movie, 5, 5), longClipColour(frame)));
   }
   // Playing on from a seek decodes forward through the next key frames.
   ASSERT_EQ(kitSeekMovie(movie, 20 * 40), 0);
   ASSERT_EQ(kitPlayMovie(movie, 1, 0), 0);
   for (int frame = 21; frame < 35; ++frame) {
     step(40);
-    EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, 5, 5), longClipColour(frame))) << frame;
+    EXPECT_TRUE(movieColourNear(kitGetGraphPixel(movie, 5, 5), longClipColour(frame))) << frame;
   }
 }
 
@@ -73,9 +73,9 @@ TEST_F(MovieTest, ThePictureRegionIsTheGraph) {
     EXPECT_EQ(h, 12);
     // The coder rings a little at the sharp edges, not by a whole colour.
     for (auto [x, y] : {std::pair{0, 11}, {16, 3}, {10, 6}})
-      EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, x, y), 0xFF2050C0, 24)) << x << "," << y;
+      EXPECT_TRUE(movieColourNear(kitGetGraphPixel(movie, x, y), 0xFF2050C0, 24)) << x << "," << y;
     for (auto [x, y] : {std::pair{19, 11}, {0, 0}, {19, 5}, {7, 0}})
-      EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, x, y), 0xFFE0E0E0, 24)) << x << "," << y;
+      EXPECT_TRUE(movieColourNear(kitGetGraphPixel(movie, x, y), 0xFFE0E0E0, 24)) << x << "," << y;
   }
 }
 

@@ -72,7 +72,7 @@ class MovieTest : public ::testing::Test {
 };
 
 // Within `tolerance` on every colour channel.
-inline ::testing::AssertionResult colourNear(uint32_t actual, uint32_t expected, int tolerance = 4) {
+inline ::testing::AssertionResult movieColourNear(uint32_t actual, uint32_t expected, int tolerance = 4) {
   for (int shift : {0, 8, 16, 24}) {
     const int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
     if (std::abs(a - e) > tolerance)

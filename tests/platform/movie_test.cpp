@@ -46,7 +46,7 @@ TEST_F(MovieTest, LoadsByContentWithSizeFrameCountAndFrameTime) {
   EXPECT_EQ(kitGetMovieFrameTime(movie), 100000);
   EXPECT_EQ(kitPlayMovie(movie, 1, 0), 0);
   EXPECT_EQ(kitGetMovieState(movie), 1);
-  EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[0]));
+  EXPECT_TRUE(movieColourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[0]));
 }
 
 TEST_F(MovieTest, FramesFollowTheClockInEveryChromaLayout) {
@@ -59,8 +59,8 @@ TEST_F(MovieTest, FramesFollowTheClockInEveryChromaLayout) {
     for (int frame = 0; frame < 4; ++frame) {
       SCOPED_TRACE(frame);
       for (auto [x, y] : {std::pair{0, 0}, {15, 15}, {7, 9}})
-        EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, x, y), kClipColours[static_cast<size_t>(frame)]));
-      EXPECT_TRUE(colourNear(kitGetGraphPixel(cell, 0, 0), kClipColours[static_cast<size_t>(frame)]));
+        EXPECT_TRUE(movieColourNear(kitGetGraphPixel(movie, x, y), kClipColours[static_cast<size_t>(frame)]));
+      EXPECT_TRUE(movieColourNear(kitGetGraphPixel(cell, 0, 0), kClipColours[static_cast<size_t>(frame)]));
       EXPECT_EQ(kitGetGraphPixel(movie, 3, 3) >> 24, 0xFFu);
       step(100);
     }
@@ -73,7 +73,7 @@ TEST_F(MovieTest, LateFramesAreSkippedToTheOneDue) {
   ASSERT_EQ(kitPlayMovie(movie, 1, 0), 0);
   step(250);
   EXPECT_EQ(kitTellMovie(movie), 250);
-  EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[2]));
+  EXPECT_TRUE(movieColourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[2]));
 }
 
 TEST_F(MovieTest, SeekLandsOnTheFrameDueForwardAndBack) {
@@ -87,7 +87,7 @@ TEST_F(MovieTest, SeekLandsOnTheFrameDueForwardAndBack) {
     SCOPED_TRACE(c.ms);
     EXPECT_EQ(kitSeekMovie(movie, c.ms), 0);
     EXPECT_EQ(kitTellMovie(movie), c.told);
-    EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[c.frame]));
+    EXPECT_TRUE(movieColourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[c.frame]));
   }
 }
 
@@ -99,11 +99,11 @@ TEST_F(MovieTest, PauseHoldsFrameAndPosition) {
   EXPECT_EQ(kitGetMovieState(movie), 0);
   step(200);
   EXPECT_EQ(kitTellMovie(movie), 120);
-  EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[1]));
+  EXPECT_TRUE(movieColourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[1]));
   EXPECT_EQ(kitPlayMovie(movie, 1, 0), 0);
   step(100);
   EXPECT_EQ(kitTellMovie(movie), 220);
-  EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[2]));
+  EXPECT_TRUE(movieColourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[2]));
 }
 
 TEST_F(MovieTest, SpeedScalesTheClockAndTheEndStopsOnTheLastFrame) {
@@ -122,7 +122,7 @@ TEST_F(MovieTest, SpeedScalesTheClockAndTheEndStopsOnTheLastFrame) {
     step(c.endedAfterMs - c.playingAfterMs);
     EXPECT_EQ(kitGetMovieState(movie), 0);
     EXPECT_EQ(kitTellMovie(movie), 400);
-    EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[3]));
+    EXPECT_TRUE(movieColourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[3]));
     // Played again at its end it stays stopped; sought back it plays.
     EXPECT_EQ(kitPlayMovie(movie, 1, 0), 0);
     step(10);
@@ -130,7 +130,7 @@ TEST_F(MovieTest, SpeedScalesTheClockAndTheEndStopsOnTheLastFrame) {
     EXPECT_EQ(kitSeekMovie(movie, 0), 0);
     EXPECT_EQ(kitPlayMovie(movie, 1, 0), 0);
     EXPECT_EQ(kitGetMovieState(movie), 1);
-    EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[0]));
+    EXPECT_TRUE(movieColourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[0]));
   }
   EXPECT_EQ(kitSetMovieSpeed(graphs_.back(), -1.0), -1);
 }
@@ -168,7 +168,7 @@ TEST_F(MovieTest, ASeekSoundsAtOnceWhereverItLands) {
     step(c.playedMs);
     ASSERT_EQ(kitSeekMovie(movie, c.seekMs), 0);
     EXPECT_EQ(kitTellMovie(movie), c.seekMs);
-    EXPECT_TRUE(colourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[static_cast<size_t>(c.seekMs / 100)]));
+    EXPECT_TRUE(movieColourNear(kitGetGraphPixel(movie, 8, 8), kClipColours[static_cast<size_t>(c.seekMs / 100)]));
     pullMix(240);
     EXPECT_NEAR(mixPeak(pullMix(240)), kClipToneLevel, 0.05f);
     kitReleaseHandle(movie);

@@ -16,6 +16,9 @@
 
 namespace soundfix {
 
+// The rate the tests mix and synthesise sound at.
+inline constexpr int kMixRate = 48000;
+
 inline void put16(std::vector<uint8_t>& b, uint32_t v) {
   b.push_back(static_cast<uint8_t>(v));
   b.push_back(static_cast<uint8_t>(v >> 8));

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "media/midi_sound_font.h"
+#include "platform/sound_fixtures.h"
 #include "platform/sound_synth.h"
 
 namespace {
 
-constexpr int kRate = 48000;
+using soundfix::kMixRate;
+
 constexpr int kBlock = 480;  // 10 ms
 
 float peakOf(const std::vector<float>& samples) {
@@ -24,7 +26,7 @@ float peakOf(const std::vector<float>& samples) {
 
 TEST(SoundSynthTest, AFloodOfNotesStaysWithinTheVoiceLimitAndKeepsAHeldNote) {
   std::string error;
-  std::unique_ptr<KitSynth> synth = KitSynth::open(findMidiSoundFont(), kRate, error);
+  std::unique_ptr<KitSynth> synth = KitSynth::open(findMidiSoundFont(), kMixRate, error);
   ASSERT_TRUE(synth) << error;
   std::vector<float> out(kBlock * 2);
 

@@ -11,16 +11,13 @@
 #include "platform/draw_state.h"
 #include "platform/font_glyphs.h"
 #include "platform/fonts.h"
+#include "platform/opaque_colours.h"
 #include "platform/pixels.h"
 #include "platform/text_format.h"
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000u;
-constexpr uint32_t kBlue = 0xFF0000FFu;
-constexpr uint32_t kBlack = 0xFF000000u;
-
-struct Box {
+struct InkBox {
   int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
   int count = 0;
   int width() const { return x1 - x0 + 1; }
@@ -44,12 +41,12 @@ class TextDrawTest : public ::testing::Test {
   }
   static uint32_t px(int x, int y) { return kitGetGraphPixel(kKitBackBuffer, x, y) | 0xFF000000u; }
   // The box of every pixel that is no longer black.
-  static Box drawn() {
-    Box b;
+  static InkBox drawn() {
+    InkBox b;
     const KitPixels& screen = kitBackBufferPixels();
     for (int y = 0; y < screen.height; ++y)
       for (int x = 0; x < screen.width; ++x)
-        if (px(x, y) != kBlack) {
+        if (px(x, y) != kOpaqueBlack) {
           b.x0 = std::min(b.x0, x);
           b.y0 = std::min(b.y0, y);
           b.x1 = std::max(b.x1, x);
@@ -59,8 +56,6 @@ class TextDrawTest : public ::testing::Test {
     return b;
   }
 };
-
-}  // namespace
 
 TEST_F(TextDrawTest, HalfAndFullWidthAdvances) {
   int32_t font = kitCreateFont("ＭＳ ゴシック", 24, 5, 0);
@@ -80,25 +75,25 @@ TEST_F(TextDrawTest, HalfAndFullWidthAdvances) {
 TEST_F(TextDrawTest, EdgedGlyphHasEdgeColourAroundTextColour) {
   int32_t font = kitCreateFont("ＭＳ ゴシック", 24, 5, 1, -1, 2);
   ASSERT_GT(font, 0);
-  ASSERT_EQ(kitDrawTextWithFont(20, 20, "■H", kRed, font, kBlue), 0);
+  ASSERT_EQ(kitDrawTextWithFont(20, 20, "■H", kOpaqueRed, font, kOpaqueBlue), 0);
   int red = 0, blue = 0;
   for (int y = 0; y < 80; ++y) {
     for (int x = 0; x < 120; ++x) {
       const uint32_t c = px(x, y);
-      if (c == kBlue) ++blue;
-      if (c != kRed) continue;
+      if (c == kOpaqueBlue) ++blue;
+      if (c != kOpaqueRed) continue;
       ++red;
       // A plain edged glyph: every text pixel touches only text or edge.
-      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) EXPECT_NE(px(x + dx, y + dy), kBlack);
+      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) EXPECT_NE(px(x + dx, y + dy), kOpaqueBlack);
     }
   }
   EXPECT_GT(red, 100);
   EXPECT_GT(blue, 50);
   // The edge reaches its width beyond the glyph on every side.
-  const Box edged = drawn();
+  const InkBox edged = drawn();
   kitClearDrawTarget();
-  kitDrawTextWithFont(20, 20, "■H", kRed, kitCreateFont("ＭＳ ゴシック", 24, 5, 0), kBlue);
-  const Box plain = drawn();
+  kitDrawTextWithFont(20, 20, "■H", kOpaqueRed, kitCreateFont("ＭＳ ゴシック", 24, 5, 0), kOpaqueBlue);
+  const InkBox plain = drawn();
   EXPECT_EQ(edged.x0, plain.x0 - 2);
   EXPECT_EQ(edged.y0, plain.y0 - 2);
   EXPECT_EQ(edged.x1, plain.x1 + 2);
@@ -135,7 +130,7 @@ TEST_F(TextDrawTest, MissingFaceFallsBackAndJapaneseDraws) {
     int32_t font = kitCreateFont(face, 20, 5, 0);
     ASSERT_GT(font, 0);
     ASSERT_EQ(kitDrawTextWithFont(0, 0, "日本語のテキスト", 0xFFFFFFFFu, font), 0);
-    Box b = drawn();
+    InkBox b = drawn();
     EXPECT_GT(b.count, 150);
     EXPECT_GT(b.width(), 100);
     // Every character got a glyph of its own, none an empty box.
@@ -188,21 +183,21 @@ TEST_F(TextDrawTest, DrawStateAppliesToText) {
   kitSetBlendMode(0, 255);
   kitSetDrawBrightness(255, 0, 0);
   kitDrawTextWithFont(0, 0, "■", 0xFFFFFFFFu, font);
-  EXPECT_EQ(px(12, 12), kRed);
+  EXPECT_EQ(px(12, 12), kOpaqueRed);
 }
 
 TEST_F(TextDrawTest, ScaledAndRotatedText) {
   int32_t font = kitCreateFont("ＭＳ ゴシック", 20, 5, 0);
   kitDrawTextWithFont(10, 10, "■■", 0xFFFFFFFFu, font);
-  const Box plain = drawn();
+  const InkBox plain = drawn();
   kitClearDrawTarget();
   ASSERT_EQ(kitDrawTextScaled(10.0, 10.0, 2.0, 1.5, "■■", 0xFFFFFFFFu, font), 0);
-  const Box scaled = drawn();
+  const InkBox scaled = drawn();
   EXPECT_NEAR(scaled.width(), plain.width() * 2, 2);
   EXPECT_NEAR(scaled.height(), plain.height() * 1.5, 2);
   kitClearDrawTarget();
   ASSERT_EQ(kitDrawTextRotated(150, 20, 1.0, 1.0, 0, 0, M_PI / 2, 0xFFFFFFFFu, font, 0, 0, "■■"), 0);
-  const Box turned = drawn();
+  const InkBox turned = drawn();
   EXPECT_NEAR(turned.width(), plain.height(), 2);
   EXPECT_NEAR(turned.height(), plain.width(), 2);
   EXPECT_LT(turned.x1, 150);  // a quarter turn clockwise swings the text left of its corner
@@ -267,10 +262,12 @@ TEST_F(TextDrawTest, EdgedTextFollowsEachDrawsColours) {
   kitSetBlendMode(1, 200);
   int32_t used = kitCreateFont("ＭＳ ゴシック", 24, 5, 3, -1, 2);
   ASSERT_GT(used, 0);
-  const std::vector<uint32_t> redOnBlue = drawWith(used, kRed, kBlue);
-  const std::vector<uint32_t> blueOnRed = drawWith(used, kBlue, kRed);
+  const std::vector<uint32_t> redOnBlue = drawWith(used, kOpaqueRed, kOpaqueBlue);
+  const std::vector<uint32_t> blueOnRed = drawWith(used, kOpaqueBlue, kOpaqueRed);
   EXPECT_NE(redOnBlue, blueOnRed);
-  EXPECT_EQ(drawWith(used, kRed, kBlue), redOnBlue);
+  EXPECT_EQ(drawWith(used, kOpaqueRed, kOpaqueBlue), redOnBlue);
   int32_t fresh = kitCreateFont("ＭＳ ゴシック", 24, 5, 3, -1, 2);
-  EXPECT_EQ(drawWith(fresh, kBlue, kRed), blueOnRed);
+  EXPECT_EQ(drawWith(fresh, kOpaqueBlue, kOpaqueRed), blueOnRed);
 }
+
+}  // namespace

@@ -46,8 +46,6 @@ class TextInputTest : public ::testing::Test {
   void TearDown() override { kitReleaseAllHandles(KitHandleType::TextInput); }
 };
 
-}  // namespace
-
 TEST_F(TextInputTest, TakesTypedCharactersBackspaceAndEnter) {
   int32_t box = kitMakeTextInput(100, 1, 0, 0);
   ASSERT_GT(box, 0);
@@ -148,3 +146,5 @@ TEST_F(TextInputTest, DeletedOrBadHandlesAreRefused) {
   EXPECT_EQ(kitActivateTextInput(12345678), -1);
   EXPECT_EQ(kitDrawTextInput(0, 0, box, 1), -1);
 }
+
+}  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int up = 200, down = 208, left = 203, right = 205;
 
-struct Step {
+struct PollStep {
   std::vector<int> keys;  // held in this poll
   int direction8;
   int direction4;
@@ -17,7 +17,7 @@ struct Step {
 
 struct DirectionCase {
   const char* name;
-  std::vector<Step> steps;
+  std::vector<PollStep> steps;
 };
 
 TEST_F(InputPoll, DirectionsFollowTheKeyPressedLast) {
@@ -37,7 +37,7 @@ TEST_F(InputPoll, DirectionsFollowTheKeyPressedLast) {
     holdOnly({});
     poll(2);
     for (size_t i = 0; i < c.steps.size(); ++i) {
-      const Step& s = c.steps[i];
+      const PollStep& s = c.steps[i];
       keyboard.fill(0);
       for (int k : s.keys) hold(k);
       poll();
@@ -138,7 +138,7 @@ TEST_F(InputPoll, DecideRepeatTickFirstFiresAfterTheDelay) {
 // Hat bits as the device gives them: up 1, right 2, down 4, left 8.
 constexpr uint8_t hatUp = 1, hatRight = 2, hatDown = 4, hatLeft = 8;
 
-struct HatCase {
+struct HatPollCase {
   const char* name;
   std::vector<uint8_t> hats;  // one per poll
   int povResolved;            // after the last poll
@@ -146,7 +146,7 @@ struct HatCase {
 };
 
 TEST_F(InputPoll, HatDiagonalsResolveByTheAxisHeldBefore) {
-  const HatCase cases[] = {
+  const HatPollCase cases[] = {
       {"up, then up-right", {hatUp, hatUp | hatRight}, 9000, 9},
       {"right, then up-right", {hatRight, hatUp | hatRight}, 0, 9},
       {"down, then down-right", {hatDown, hatDown | hatRight}, 9000, 3},
@@ -158,7 +158,7 @@ TEST_F(InputPoll, HatDiagonalsResolveByTheAxisHeldBefore) {
       {"centred keeps the last", {hatLeft, 0}, 27000, 0},
   };
   pad.connected = true;
-  for (const HatCase& c : cases) {
+  for (const HatPollCase& c : cases) {
     for (uint8_t hat : c.hats) {
       pad.hat = hat;
       poll();

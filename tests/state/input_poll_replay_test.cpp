@@ -6,11 +6,9 @@
 #include "input_poll_fixture.h"
 #include "platform/key_codes.h"
 #include "state/input_state.h"
+#include "state_test_support.h"
 
 namespace {
-
-std::vector<std::string> reports;
-void collectReport(const std::string& line1, const std::string&, const std::string&) { reports.push_back(line1); }
 
 struct GameInputs {
   uint8_t up, down, left, right, decide, cancel, sub, extra;
@@ -29,8 +27,8 @@ class InputReplay : public InputPoll {
  protected:
   void SetUp() override {
     InputPoll::SetUp();
-    reports.clear();
-    setErrorReportHook(collectReport);
+    reportLines.clear();
+    setErrorReportHook(collectReportLine);
   }
   void TearDown() override {
     setErrorReportHook(nullptr);
@@ -90,7 +88,7 @@ TEST_F(InputReplay, RecordedPollsPlayBackFrameByFrame) {
     ASSERT_EQ(gameInputs(), recorded[i]) << "frame " << i;
   }
   EXPECT_EQ(replayFinished, 0);
-  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(reportLines.empty());
   EXPECT_EQ(replayRecorder.codes.size(), recording.codes.size());  // nothing recorded
 }
 
@@ -106,7 +104,7 @@ TEST_F(InputReplay, PlaybackEndsAndThenPollsChangeNothing) {
   poll();
   EXPECT_EQ(replayFinished, 1);
   EXPECT_EQ(inputState.decideHeld, 0);
-  ASSERT_EQ(reports.size(), 1u);
+  ASSERT_EQ(reportLines.size(), 1u);
   hold(kitKeyEnter);
   inputState.injectDecide = 1;
   poll();

@@ -10,11 +10,9 @@
 #include "state/input_state.h"
 #include "state/key_config.h"
 #include "state/system_state.h"
+#include "state_test_support.h"
 
 namespace {
-
-std::vector<std::string> reports;
-void collectReport(const std::string& line1, const std::string&, const std::string&) { reports.push_back(line1); }
 
 class KeyConfigTest : public ::testing::Test {
  protected:
@@ -24,8 +22,8 @@ class KeyConfigTest : public ::testing::Test {
     inputState.keys.fill(0);
     inputState.prevKeys.fill(0);
     inputState.padButtons = 0;
-    reports.clear();
-    setErrorReportHook(collectReport);
+    reportLines.clear();
+    setErrorReportHook(collectReportLine);
   }
   void TearDown() override {
     setErrorReportHook(nullptr);
@@ -90,17 +88,17 @@ TEST_F(KeyConfigTest, DuplicatesBeforeTheCallAllTakeTheTargetsOldValue) {
 TEST_F(KeyConfigTest, OutOfRangeCodesAreReportedOnlyInTestPlay) {
   setKeyConfig(356, 0, true);
   setKeyConfig(321, 0, false);
-  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(reportLines.empty());
   testPlay = 1;
   setKeyConfig(99, 0, true);
   setKeyConfig(300, 0, false);
-  ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[0], "ERROR:キー設定(キーボード)で範囲外(100～355外)の値を与えました");
-  EXPECT_EQ(reports[1], "ERROR:キー設定(パッド)で範囲外(301～308外)の値を与えました");
+  ASSERT_EQ(reportLines.size(), 2u);
+  EXPECT_EQ(reportLines[0], "ERROR:キー設定(キーボード)で範囲外(100～355外)の値を与えました");
+  EXPECT_EQ(reportLines[1], "ERROR:キー設定(パッド)で範囲外(301～308外)の値を与えました");
   currentLanguage = 1;
   setKeyConfig(356, 0, true);
-  EXPECT_EQ(reports.back(), translateUtf8("ERROR:キー設定(キーボード)で範囲外(100～355外)の値を与えました"));
-  EXPECT_EQ(reports.back().rfind("ERROR: ", 0), 0u);  // the English text
+  EXPECT_EQ(reportLines.back(), translateUtf8("ERROR:キー設定(キーボード)で範囲外(100～355外)の値を与えました"));
+  EXPECT_EQ(reportLines.back().rfind("ERROR: ", 0), 0u);  // the English text
   EXPECT_EQ(config().keyboardDecide, 144);
 }
 

@@ -4,6 +4,7 @@
 #include "core/random.h"
 #include "platform/clock.h"
 #include "state/replay_recorder.h"
+#include "state_test_support.h"
 
 namespace {
 
@@ -45,9 +46,6 @@ TEST(Random, FirstUseSeedsFromTheSystemTickCount) {
   EXPECT_LE(seed - before, after - before);
 }
 
-std::vector<std::string> reports;
-void collect(const std::string& l1, const std::string&, const std::string&) { reports.push_back(l1); }
-
 TEST(ReplayRecorder, LongRunsAreSplitAt240Polls) {
   ReplayRecorder r;
   ASSERT_EQ(r.codes.size(), 1u);
@@ -63,8 +61,8 @@ TEST(ReplayRecorder, LongRunsAreSplitAt240Polls) {
 }
 
 TEST(ReplayRecorder, PlaybackReproducesTheRecordedPolls) {
-  reports.clear();
-  setErrorReportHook(collect);
+  reportLines.clear();
+  setErrorReportHook(collectReportLine);
   ReplayRecorder r;
   const uint8_t polls[] = {0, 0, replayUp, replayUp | replayDecide, replayCancel, replayCancel, 0};
   for (uint8_t p : polls) r.recordPoll(p);
@@ -72,18 +70,18 @@ TEST(ReplayRecorder, PlaybackReproducesTheRecordedPolls) {
   replayFinished = 0;
   for (uint8_t p : polls) EXPECT_EQ(replayInputBits(r.playReplayInput()), p);
   EXPECT_EQ(replayFinished, 0);
-  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(reportLines.empty());
   r.playReplayInput();
   EXPECT_EQ(replayFinished, 1);
-  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reportLines.size(), 1u);
   EXPECT_EQ(r.playedPolls, 8);
   setErrorReportHook(nullptr);
   replayFinished = 0;
 }
 
 TEST(ReplayRecorder, SeedChecksReportAMismatchAndGoOn) {
-  reports.clear();
-  setErrorReportHook(collect);
+  reportLines.clear();
+  setErrorReportHook(collectReportLine);
   ReplayRecorder r;
   r.codes.assign(10, 0);  // seed checks count only from position 10
   r.values.assign(10, 0);
@@ -91,7 +89,7 @@ TEST(ReplayRecorder, SeedChecksReportAMismatchAndGoOn) {
   r.append(replaySeedCheckCode, 78);
   r.append(2, replayLeft);
   EXPECT_EQ(r.playReplayInput().left, 1);
-  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reportLines.size(), 1u);
   setErrorReportHook(nullptr);
 }
 

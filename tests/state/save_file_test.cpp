@@ -41,11 +41,6 @@ const Game_Player& heroOf(const SaveSnapshot& snapshot) {
   return std::any_cast<const Game_Player&>(snapshot.parts[savedPlayerPart]);
 }
 
-std::vector<uint8_t> fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void putFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "builder/database_writer.h"
 #include "core/globals.h"
@@ -22,6 +25,12 @@
 #include "state/saved_parts.h"
 #include "state/system_state.h"
 #include "state/variable_store.h"
+
+// A whole file's bytes, empty when it cannot be read.
+inline std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 // A snapshot of the running game, as the save command takes one.
 inline SaveSnapshot snapshotOfLiveGame() {

@@ -33,6 +33,15 @@ inline void recordReport(const std::string& a, const std::string& b, const std::
   recordedReports().push_back({a, b, c});
 }
 
+// The first line of each report, for the tests that check only what it says.
+inline std::vector<std::string> reportLines;
+inline void collectReportLine(const std::string& line1, const std::string&, const std::string&) {
+  reportLines.push_back(line1);
+}
+
+// System variable 0; system variable n is at kSysVar + n.
+inline constexpr int32_t kSysVar = 9000000;
+
 // Sizes of System Database types 14 (normal variables) to 23 (spare set 9).
 inline std::vector<int> defaultSetSizes() { return {100, 5, 5, 5, 0, 0, 0, 0, 0, 0}; }
 

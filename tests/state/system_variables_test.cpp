@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kSysVar = 9000000;
 constexpr int32_t kSysString = 9900000;
 
 class SystemVariablesTest : public GameStateFixture {

@@ -18,7 +18,7 @@ using script::var;
 constexpr int32_t kChange = 242;
 constexpr int32_t kChipSetting = 240;
 constexpr int32_t kTileSet = 241;
-constexpr int32_t kFloor = '.';
+constexpr int32_t kFloorCell = '.';
 
 void setDataVersion(int32_t version, bool utf8) {
   gameBasicData.shortSettings[gameSetting::dataVersion] = static_cast<int16_t>(version);
@@ -82,8 +82,8 @@ TEST_F(ChipCommandTest, AnAutotileFillJoinsItsEdges) {
   EXPECT_EQ(cell(2, 1), 402244);
   EXPECT_EQ(cell(2, 2), 404444);
   EXPECT_EQ(cell(3, 3), 404120);
-  EXPECT_EQ(cell(0, 0), kFloor);
-  EXPECT_EQ(cell(4, 4), kFloor);
+  EXPECT_EQ(cell(0, 0), kFloorCell);
+  EXPECT_EQ(cell(4, 4), kFloorCell);
 }
 
 TEST_F(ChipCommandTest, RectanglesAreClippedAndPlacedByTheirTopLeftCell) {
@@ -119,7 +119,7 @@ TEST_F(ChipCommandTest, LiteralChipEightFillsTheFirstOrdinaryChip) {
   change({1, 1, 1, 2, 1, 8});
   EXPECT_EQ(cell(1, 1), 0);
   EXPECT_EQ(cell(2, 1), 0);
-  EXPECT_EQ(cell(3, 1), kFloor);
+  EXPECT_EQ(cell(3, 1), kFloorCell);
 }
 
 TEST_F(ChipCommandTest, AnEmptyRectangleStillJoinsTheAutotilesAroundIt) {
@@ -142,8 +142,8 @@ TEST_F(ChipCommandTest, AChipPastTheAttributeTableChangesNothing) {
   change({1, 0, 0, 2, 2, var(1)});
   variable(1) = -1;
   change({1, 0, 0, 2, 2, var(1)});
-  EXPECT_EQ(cell(0, 0), kFloor);
-  EXPECT_EQ(cell(1, 1), kFloor);
+  EXPECT_EQ(cell(0, 0), kFloorCell);
+  EXPECT_EQ(cell(1, 1), kFloorCell);
   EXPECT_TRUE(reports().empty());
 }
 

@@ -7,9 +7,8 @@
 
 namespace {
 
+using script::kErase;
 using script::var;
-
-constexpr int32_t kErase = 173;
 
 class EraseEventTest : public WorldTest {
  protected:

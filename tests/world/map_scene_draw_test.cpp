@@ -33,7 +33,7 @@ const std::array<uint32_t, kChipCount> kChipColours = {argb(40, 120, 40), argb(2
 const uint32_t kHeroColour = argb(240, 120, 60);
 const uint32_t kEventColour = argb(60, 220, 220);
 
-uint32_t rgb(uint32_t c) { return c & 0xFFFFFFu; }
+uint32_t withoutAlpha(uint32_t c) { return c & 0xFFFFFFu; }
 
 class MapSceneDrawTest : public SpriteTest {
  protected:
@@ -119,7 +119,7 @@ TEST_F(MapSceneDrawTest, ThePassesAndTheRowsBetweenTheCharactersShowInThePixels)
       for (int dy : {1, kTs / 2, kTs - 1})
         for (int dx : {1, kTs - 1}) {
           const int x = column * kTs + dx, y = row * kTs + dy;
-          EXPECT_EQ(at(x, y), rgb(expected[size_t(row)][size_t(column)]))
+          EXPECT_EQ(at(x, y), withoutAlpha(expected[size_t(row)][size_t(column)]))
               << "tile (" << column << ", " << row << ") at " << x << ", " << y;
         }
 }
@@ -139,7 +139,7 @@ TEST_F(MapSceneDrawTest, TheWholeChipModeDrawsInTheSameOrder) {
   const auto expected = expectedTiles();
   for (int row = 0; row < 3; ++row)
     for (int column = 0; column < 3; ++column)
-      EXPECT_EQ(at(column * kTs + 8, row * kTs + 8), rgb(expected[size_t(row)][size_t(column)]))
+      EXPECT_EQ(at(column * kTs + 8, row * kTs + 8), withoutAlpha(expected[size_t(row)][size_t(column)]))
           << "tile (" << column << ", " << row << ")";
   clearWholeChipImages();
 }
@@ -160,9 +160,9 @@ TEST_F(MapSceneDrawTest, TheScreenToneDarkensTilesAndCharactersAlike) {
   // A tone above 0 in every channel leaves the map as it is.
   systemState.toneRed = systemState.toneGreen = systemState.toneBlue = 20;
   drawScene();
-  EXPECT_EQ(at(8, 8), rgb(kHeroColour));
-  EXPECT_EQ(at(40, 40), rgb(kEventColour));
-  EXPECT_EQ(at(40, 8), rgb(kChipColours[kAbove]));
+  EXPECT_EQ(at(8, 8), withoutAlpha(kHeroColour));
+  EXPECT_EQ(at(40, 40), withoutAlpha(kEventColour));
+  EXPECT_EQ(at(40, 8), withoutAlpha(kChipColours[kAbove]));
 }
 
 TEST_F(MapSceneDrawTest, PicturesUnderTheCharactersUseThePicturesSampling) {

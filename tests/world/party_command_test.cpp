@@ -11,10 +11,10 @@
 
 namespace {
 
+using script::kParty;
 using script::text;
 using script::var;
 
-constexpr int32_t kParty = 270;
 using LineUp = std::array<std::string, 6>;
 
 class PartyCommandTest : public WorldTest {

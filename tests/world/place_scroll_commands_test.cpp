@@ -16,10 +16,10 @@
 
 namespace {
 
+using script::kPlace;
+using script::kScroll;
 using script::var;
 
-constexpr int32_t kPlace = 130;
-constexpr int32_t kScroll = 281;
 constexpr int32_t kCurrentMap = 3;
 
 class PlaceCommandTest : public WorldTest {

@@ -8,9 +8,9 @@
 
 namespace {
 
+using script::kVariablePlus;
 using script::var;
 
-constexpr int32_t kPlus = 124;
 constexpr int32_t kCharacterCategory = 1 << 12;
 constexpr int32_t kEventId = 2;
 constexpr int32_t kColumnsField = 18, kRowsField = 19, kElementField = 20;
@@ -30,7 +30,7 @@ class SpriteCellQueryTest : public SpriteTest {
   Game_Event& event() { return mapState.events[0]; }
   int32_t field(int32_t number) {
     variable(1) = -99;
-    runScript(ScriptBuilder().add(kPlus, {var(1), kCharacterCategory, kEventId, number}), -1, 1);
+    runScript(ScriptBuilder().add(kVariablePlus, {var(1), kCharacterCategory, kEventId, number}), -1, 1);
     return variable(1);
   }
 };

@@ -14,10 +14,10 @@
 
 namespace {
 
+using script::kVariablePlus;
 using script::var;
 
-constexpr int32_t kPlus = 124;
-constexpr int32_t kHero = -2;
+constexpr int32_t kHeroCharacter = -2;
 
 constexpr int32_t optionWord(int32_t category, int32_t operatorCode = 0, int32_t code = 0, int32_t bits = 0) {
   return bits | (operatorCode << 8) | (category << 12) | (code << 16);
@@ -32,7 +32,7 @@ class VariablePlusTest : public WorldTest {
   }
   int32_t plus(int32_t option, int32_t a, int32_t b = 0, int32_t mapEvent = -1) {
     variable(1) = 0;
-    runScript(ScriptBuilder().add(kPlus, {var(1), option, a, b}), -1, 1, mapEvent);
+    runScript(ScriptBuilder().add(kVariablePlus, {var(1), option, a, b}), -1, 1, mapEvent);
     return variable(1);
   }
   int32_t character(int32_t who, int32_t field) { return plus(optionWord(1), who, field); }
@@ -55,11 +55,11 @@ TEST_F(VariablePlusTest, CharacterPositionsWrapIntoTheMap) {
   EXPECT_EQ(character(2, 1), 4);
   EXPECT_EQ(character(2, 3), 8);
   EXPECT_EQ(character(2, 10), 2);
-  EXPECT_EQ(character(kHero, 2), 4);
-  EXPECT_EQ(character(kHero, 3), 6);
+  EXPECT_EQ(character(kHeroCharacter, 2), 4);
+  EXPECT_EQ(character(kHeroCharacter, 3), 6);
   EXPECT_EQ(character(9, 0), -1) << "no such event";
   EXPECT_EQ(character(2, 12), 1) << "page 0 + 1";
-  EXPECT_EQ(character(kHero, 12), 0);
+  EXPECT_EQ(character(kHeroCharacter, 12), 0);
   EXPECT_EQ(character(2, 40), 0);
 }
 
@@ -189,22 +189,22 @@ TEST_F(VariablePlusTest, OperatorsAndDestinations) {
                         {3, 60'000, 1, 999'999}};
   for (const Case& c : cases) {
     variable(1) = c.old;
-    runScript(ScriptBuilder().add(kPlus, {var(1), optionWord(3, c.operatorCode, 0, c.limitBit), 15}));
+    runScript(ScriptBuilder().add(kVariablePlus, {var(1), optionWord(3, c.operatorCode, 0, c.limitBit), 15}));
     EXPECT_EQ(variable(1), c.expected) << "operator " << c.operatorCode;
   }
   variable(1) = 45;
   mapState.mapData.header.width = 0;
-  runScript(ScriptBuilder().add(kPlus, {var(1), optionWord(3, 4), 15}));
+  runScript(ScriptBuilder().add(kVariablePlus, {var(1), optionWord(3, 4), 15}));
   EXPECT_EQ(variable(1), 45) << "divided by 0 counts as 1";
   variable(2) = 12;
-  runScript(ScriptBuilder().add(kPlus, {var(2), optionWord(3, 0, 0, 0x10), 16}));
+  runScript(ScriptBuilder().add(kVariablePlus, {var(2), optionWord(3, 0, 0, 0x10), 16}));
   EXPECT_EQ(variable(12), 10) << "bit 4 writes the variable the destination names";
   EXPECT_EQ(mapState.pageRefreshPending, 1);
 }
 
 TEST_F(VariablePlusTest, PicturesAndUnknownCategoriesStoreNothingUnexpected) {
   variable(1) = 9;
-  runScript(ScriptBuilder().add(kPlus, {var(1), optionWord(5), 15}));
+  runScript(ScriptBuilder().add(kVariablePlus, {var(1), optionWord(5), 15}));
   EXPECT_EQ(variable(1), 9) << "category 5 does nothing";
 }
 
