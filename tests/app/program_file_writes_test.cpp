@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace script;
 
-constexpr int32_t kExtended = 10001, kCopy = 18;
+constexpr int32_t kCopyFileSubCode = 18;
 constexpr int32_t kStringWrite = 6;
 constexpr int32_t kWriteCsv = 1;
 
@@ -109,7 +109,7 @@ TEST_F(ProgramFileWritesTest, EveryScriptWriteRefusesTheRunningProgram) {
   const Write writes[] = {
       {"file copy", true,
        [](ProgramFileWritesTest& t, const std::string& name) {
-         t.runScript(ScriptBuilder().add(kExtended, {kCopy}, {"a.txt>>" + name}));
+         t.runScript(ScriptBuilder().add(kExtended, {kCopyFileSubCode}, {"a.txt>>" + name}));
        }},
       {"string operation", true,
        [](ProgramFileWritesTest& t, const std::string& name) {
@@ -152,7 +152,7 @@ TEST_F(ProgramFileWritesTest, EveryScriptWriteRefusesTheRunningProgram) {
   }
   // Other files of the folder are written as before.
   reports().clear();
-  runScript(ScriptBuilder().add(kExtended, {kCopy}, {"a.txt>>b.txt"}));
+  runScript(ScriptBuilder().add(kExtended, {kCopyFileSubCode}, {"a.txt>>b.txt"}));
   EXPECT_TRUE(fs::exists(root_ / "b.txt"));
   EXPECT_TRUE(reports().empty());
 }

@@ -272,10 +272,10 @@ std::vector<uint8_t> loudChords() {
 
 // One second of full-scale sine at 440 Hz, mono.
 std::vector<uint8_t> fullScaleSine() {
-  std::vector<float> samples(kRate);
+  std::vector<float> samples(kMixRate);
   for (size_t i = 0; i < samples.size(); ++i)
-    samples[i] = static_cast<float>(std::sin(2 * 3.14159265358979 * 440 * static_cast<double>(i) / kRate));
-  return soundfix::makeWav(samples, 1, kRate);
+    samples[i] = static_cast<float>(std::sin(2 * 3.14159265358979 * 440 * static_cast<double>(i) / kMixRate));
+  return soundfix::makeWav(samples, 1, kMixRate);
 }
 
 // Both kinds of background music at the same volume setting come out at

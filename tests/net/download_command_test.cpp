@@ -48,7 +48,7 @@ TEST_F(DownloadCommandTest, AWaitingDownloadHoldsTheNextCommand) {
   DownloadFolder folder;
   EventInterpreter &interpreter =
       runScript(ScriptBuilder()
-                    .add(kDownload, {kWait, 0}, {server_.url("/w.txt"), "w.txt"})
+                    .add(kDownload, {kWaitForDownload, 0}, {server_.url("/w.txt"), "w.txt"})
                     .set(script::var(1), 1));
   EXPECT_EQ(interpreter.waitDownload, 1);
   EXPECT_EQ(variable(1), 0);
