@@ -122,6 +122,8 @@ class ErrorReport : public ::testing::Test {
     currentMapEventId = -1;
     currentCommonEventId = -1;
     currentLine = 0;
+    // The answer's key stays pushed in the record; later tests start clean.
+    inputState = InputState();
     resetInputState();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -21,6 +21,7 @@ protected:
   void SetUp() override {
     PictureTimingTest::SetUp();
     frameUnit = GetParam();
+    inputState.decidePushed = 0;  // the text reveal reads it
   }
 };
 
