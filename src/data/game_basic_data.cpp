@@ -10,7 +10,10 @@
 #include "i18n/language.h"
 #include "i18n/translate.h"
 
-GameBasicData gameBasicData;
+// Made before the globals of the folders above, which read it as they are
+// made (the hero takes its defaults from it); the linker promises no order.
+// The priorities rise with the folders: core, data, state.
+GameBasicData gameBasicData __attribute__((init_priority(1000)));
 
 GameBasicData::GameBasicData()
     : byteSettings(kByteSettingCount, 0), shortSettings(kShortSettingCount, 0), stringSettings(kStringSettingCount) {

@@ -6,7 +6,10 @@
 #include "core/screen_geometry.h"
 #include "state/screen_state.h"
 
-SystemState systemState;
+// Made before the globals of the folders above, which read it as they are
+// made (the hero takes its defaults from it); the linker promises no order.
+// The priorities rise with the folders: core, data, state.
+SystemState systemState __attribute__((init_priority(1100)));
 
 SystemState::SystemState() { applySystemDefaults(); }
 
