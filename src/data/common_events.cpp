@@ -10,7 +10,10 @@
 #include "data/scrambler.h"
 #include "platform/file_paths.h"
 
-std::vector<CommonEvent> commonEvents(1);
+// Made before the globals of the folders above, which read it as they are
+// made (the variable store sizes its self rows by it); the linker promises
+// no order. The priorities rise with the folders: core, data, state.
+std::vector<CommonEvent> commonEvents __attribute__((init_priority(1000)))(1);
 
 namespace {
 
