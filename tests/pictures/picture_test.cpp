@@ -10,14 +10,20 @@
 
 namespace {
 
+// A member of the record beside the value it should hold; any number type,
+// compared as double.
+struct ResetValueCase {
+  template <class Actual, class Expected>
+  ResetValueCase(const char* name, Actual a, Expected e)
+      : member(name), actual(static_cast<double>(a)), expected(static_cast<double>(e)) {}
+  const char* member;
+  double actual;
+  double expected;
+};
+
 TEST(PictureRecord, ANewRecordHoldsTheResetValues) {
   const Picture p;
-  struct Case {
-    const char* member;
-    double actual;
-    double expected;
-  };
-  const Case cases[] = {
+  const ResetValueCase cases[] = {
       {"number", p.number, -1},
       {"targetZoomX", p.targetZoomX, 100.0},
       {"startZoomX", p.startZoomX, 100.0},
@@ -60,7 +66,7 @@ TEST(PictureRecord, ANewRecordHoldsTheResetValues) {
       {"videoVolume", p.videoVolume, 0},
       {"videoSpeed", p.videoSpeed, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.member;
+  for (const ResetValueCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.member;
   EXPECT_TRUE(p.cellHandles.empty() && p.delayQueue.empty() && p.filters.empty() && p.sourceName.empty());
   EXPECT_EQ(p.textRenderer.fontSize, TextRenderer().fontSize);
 }

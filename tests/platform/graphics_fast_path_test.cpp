@@ -579,7 +579,8 @@ TEST_F(FastPathTest, TurnedOpaqueSamplingIsExact) {
   const std::pair<int, int> sizes[] = {{97, 61}, {2, 2}, {2, 9}, {9, 2}, {kKitMaxImageSide, 3}};
   kitSetDrawFilter(1);
   kitSetBlendMode(1, 200);
-  for (auto [w, h] : sizes) {
+  for (const auto& size : sizes) {
+    const int w = size.first, h = size.second;
     const int32_t source = randomGraph(rng_, w, h, false);
     ASSERT_GE(source, 0);
     for (double angle : {0.3, 1.2, -2.0, 3.0}) {
