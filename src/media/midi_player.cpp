@@ -210,9 +210,10 @@ bool openMidiPlayerAside(const std::string& soundFontPath, std::string& error) {
   std::function<void()> load = [slot, soundFontPath, rate] {
     std::string why;
     std::unique_ptr<KitSynth> synth = KitSynth::open(soundFontPath, rate, why);
+    // The game runs on without music, as with a font missing at start-up,
+    // but there is no start-up left to show a message in.
     if (!synth) {
       kitLogAdd("MIDI: " + why + "\n");
-      slot->failed.store(true, std::memory_order_release);
       return;
     }
     slot->owned = std::move(synth);

@@ -32,7 +32,6 @@ struct MidiRequest {
 struct MidiSynthSlot {
   std::unique_ptr<KitSynth> owned;  // written once, before `ready`
   std::atomic<KitSynth*> ready{nullptr};
-  std::atomic<bool> failed{false};
 };
 
 class MidiSequencer : public MixerSource {
