@@ -7,12 +7,16 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "core/error_report.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "media/midi_file.h"
 #include "media/midi_sequencer.h"
+#include "platform/log.h"
 #include "platform/sound_mixer.h"
+#include "platform/spare_threads.h"
 
 namespace {
 
@@ -146,12 +150,10 @@ void clearMidiList() { callMidi(getMidiPlayer().clearList); }
 
 bool midiPlayerReady() { return playerState().sequencer != nullptr; }
 
-bool openMidiPlayer(const std::string& soundFontPath, std::string& error) {
+namespace {
+
+bool attachSequencer(std::unique_ptr<MidiSequencer> sequencer, std::string& error) {
   PlayerState& s = playerState();
-  if (s.sequencer) return true;
-  std::unique_ptr<KitSynth> synth = KitSynth::open(soundFontPath, mixerRate(), error);
-  if (!synth) return false;
-  auto sequencer = std::make_unique<MidiSequencer>(std::move(synth));
   MidiSequencer* raw = sequencer.get();
   if (!mixerAddSource(std::move(sequencer))) {
     error = "the mixer has no room for the synthesizer";
@@ -164,6 +166,70 @@ bool openMidiPlayer(const std::string& soundFontPath, std::string& error) {
   return true;
 }
 
+MidiFontLoader& fontLoader() {
+  static MidiFontLoader loader;
+  return loader;
+}
+
+std::shared_ptr<MidiSynthSlot>& loadingSlot() {
+  static std::shared_ptr<MidiSynthSlot> slot;
+  return slot;
+}
+
+bool isFontFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool openMidiPlayer(const std::string& soundFontPath, std::string& error) {
+  if (playerState().sequencer) return true;
+  std::unique_ptr<KitSynth> synth = KitSynth::open(soundFontPath, mixerRate(), error);
+  if (!synth) return false;
+  loadingSlot().reset();
+  return attachSequencer(std::make_unique<MidiSequencer>(std::move(synth)), error);
+}
+
+void setMidiFontLoader(MidiFontLoader loader) { fontLoader() = std::move(loader); }
+
+bool openMidiPlayerAside(const std::string& soundFontPath, std::string& error) {
+  if (playerState().sequencer) return true;
+  // A missing file is the common failure and costs nothing to see now, so
+  // it is reported at start-up like any other.
+  if (!isFontFile(soundFontPath)) {
+    error = "no sound font at \"" + soundFontPath + "\"";
+    return false;
+  }
+  auto slot = std::make_shared<MidiSynthSlot>();
+  if (!attachSequencer(std::make_unique<MidiSequencer>(slot), error)) return false;
+  loadingSlot() = slot;
+  const int rate = mixerRate();
+  // The task holds the slot: if the player is closed first, the synthesizer
+  // it makes is freed when it lets go.
+  std::function<void()> load = [slot, soundFontPath, rate] {
+    std::string why;
+    std::unique_ptr<KitSynth> synth = KitSynth::open(soundFontPath, rate, why);
+    // The game runs on without music, as with a font missing at start-up,
+    // but there is no start-up left to show a message in.
+    if (!synth) {
+      kitLogAdd("MIDI: " + why + "\n");
+      return;
+    }
+    slot->owned = std::move(synth);
+    slot->ready.store(slot->owned.get(), std::memory_order_release);
+  };
+  if (fontLoader()) fontLoader()(std::move(load));
+  else kitRunOnSpareThreads(load, 1);
+  return true;
+}
+
+bool midiFontLoaded() {
+  const std::shared_ptr<MidiSynthSlot>& slot = loadingSlot();
+  if (!playerState().sequencer) return false;
+  return !slot || slot->ready.load(std::memory_order_acquire) != nullptr;
+}
+
 void closeMidiPlayer() {
   PlayerState& s = playerState();
   if (!s.sequencer) return;
@@ -172,6 +238,7 @@ void closeMidiPlayer() {
   s.request = MidiRequest();
   mixerRemoveSource(s.sequencer);
   s.sequencer = nullptr;
+  loadingSlot().reset();
   getMidiPlayer() = MidiPlayer();
   post();
 }

@@ -6,6 +6,7 @@
 // the pointers stay absent until the synthesizer opens.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct MidiPlayer {
@@ -42,6 +43,18 @@ bool midiPlayerReady();
 // false with the reason in `error` (the player then stays without them).
 // Opening again while open keeps the open synthesizer.
 bool openMidiPlayer(const std::string& soundFontPath, std::string& error);
+// The same, but the sound font is read aside (on a spare thread) and this
+// returns at once with the entry points set: a song played before the font
+// is read is silent and stands at its start until it is, then plays from
+// there. Only a missing font file fails here; a font that cannot be read
+// is logged and MIDI stays silent.
+bool openMidiPlayerAside(const std::string& soundFontPath, std::string& error);
+// The font is read and the synthesizer plays (false while closed).
+bool midiFontLoaded();
+// Who runs the font's load; empty for a spare thread. A test holds the
+// task to decide when the font arrives.
+using MidiFontLoader = std::function<void(std::function<void()> load)>;
+void setMidiFontLoader(MidiFontLoader loader);
 // Drops every registration, closes the synthesizer and clears the entry
 // points.
 void closeMidiPlayer();

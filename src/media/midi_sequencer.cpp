@@ -12,8 +12,21 @@ constexpr int kDrumChannel = 9;
 
 }  // namespace
 
-MidiSequencer::MidiSequencer(std::unique_ptr<KitSynth> synth)
-    : synth_(std::move(synth)), scratch_(static_cast<size_t>(kVoiceBlockFrames) * 2) {}
+namespace {
+
+std::shared_ptr<MidiSynthSlot> readySlot(std::unique_ptr<KitSynth> synth) {
+  auto slot = std::make_shared<MidiSynthSlot>();
+  slot->owned = std::move(synth);
+  slot->ready.store(slot->owned.get(), std::memory_order_release);
+  return slot;
+}
+
+}  // namespace
+
+MidiSequencer::MidiSequencer(std::unique_ptr<KitSynth> synth) : MidiSequencer(readySlot(std::move(synth))) {}
+
+MidiSequencer::MidiSequencer(std::shared_ptr<MidiSynthSlot> slot)
+    : slot_(std::move(slot)), scratch_(static_cast<size_t>(kVoiceBlockFrames) * 2) {}
 
 void MidiSequencer::post(const MidiRequest& request) {
   std::lock_guard guard(lock_);
@@ -82,6 +95,11 @@ void MidiSequencer::renderSynth(float* bus, int frames, float fromGain, float to
 }
 
 void MidiSequencer::render(float* bus, int frames, int rate) {
+  if (!synth_) {
+    // The song waits, untaken, for the font.
+    synth_ = slot_->ready.load(std::memory_order_acquire);
+    if (!synth_) return;
+  }
   takeRequest();
   if (!sounding_ || now_.paused || !now_.song) return;
   const MidiSong& song = *now_.song;

@@ -25,9 +25,22 @@ struct MidiRequest {
   float gain = 1.0f;
 };
 
+// The synthesizer a sequencer plays through once its sound font is read.
+// The font may load on another thread; that thread and the sequencer share
+// this record, so whichever lets go last frees the synthesizer, and closing
+// the player while the font still loads neither waits nor frees too early.
+struct MidiSynthSlot {
+  std::unique_ptr<KitSynth> owned;  // written once, before `ready`
+  std::atomic<KitSynth*> ready{nullptr};
+};
+
 class MidiSequencer : public MixerSource {
  public:
   explicit MidiSequencer(std::unique_ptr<KitSynth> synth);
+  // Silent until the slot's synthesizer is ready; requests posted before
+  // then are taken when it is, so a song asked for early starts from where
+  // it was asked to.
+  explicit MidiSequencer(std::shared_ptr<MidiSynthSlot> slot);
 
   // Main thread.
   void post(const MidiRequest& request);
@@ -48,8 +61,9 @@ class MidiSequencer : public MixerSource {
   MidiRequest posted_;
   bool newPost_ = false;
 
+  std::shared_ptr<MidiSynthSlot> slot_;
   // The mixing side's own.
-  std::unique_ptr<KitSynth> synth_;
+  KitSynth* synth_ = nullptr;
   MidiRequest now_;
   uint32_t startedSerial_ = 0;
   size_t next_ = 0;      // the next event to send

@@ -10,7 +10,7 @@
 
 bool startMidiPlayer() {
   std::string error;
-  if (openMidiPlayer(findMidiSoundFont(), error)) return true;
+  if (openMidiPlayerAside(findMidiSoundFont(), error)) return true;
   kitLogAdd("MIDI: " + error + "\n");
   kitShowMessageBox(translateUtf8(u"初期化失敗"),
                     std::string(translateUtf8(u"MIDI音源（サウンドフォント）を開けませんでした。\r\nMIDI再生なしで起動します。")) +

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include "platform/log.h"
@@ -53,6 +54,17 @@ void quietLibrary() {
     return true;
   }();
   (void)once;
+}
+
+// The library reads a font's samples in OpenMP tasks with a worker thread
+// per core, and the workers mostly spin while one thread parses the file:
+// the load cost two thirds more processor time than on one thread and was
+// no sooner done. The runtime comes with the library and may be absent,
+// so it is looked up.
+void readFontsOnThisThreadOnly() {
+  using SetThreads = void (*)(int);
+  static const auto setThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  if (setThreads) setThreads(1);
 }
 
 bool isRegularFile(const std::string& path) {
@@ -106,6 +118,7 @@ std::unique_ptr<KitSynth> KitSynth::open(const std::string& soundFontPath, int r
     error = "the synthesizer could not be made";
     return nullptr;
   }
+  readFontsOnThisThreadOnly();
   if (fluid_synth_sfload(parts->synth, soundFontPath.c_str(), 1) == FLUID_FAILED) {
     error = "the sound font \"" + soundFontPath + "\" could not be read";
     return nullptr;

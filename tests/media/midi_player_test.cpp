@@ -246,6 +246,68 @@ TEST_F(MidiPlayerTest, AMissingSoundFontLeavesThePlayerWithoutEntryPoints) {
   ASSERT_TRUE(openMidiPlayer(findMidiSoundFont(), error)) << error;
 }
 
+// The font is held back by a loader that keeps its task until the test
+// runs it.
+class MidiFontAsideTest : public MidiPlayerTest {
+ protected:
+  void SetUp() override {
+    MidiPlayerTest::SetUp();
+    closeMidiPlayer();
+    setMidiFontLoader([this](std::function<void()> load) { loads_.push_back(std::move(load)); });
+  }
+  void TearDown() override {
+    closeMidiPlayer();
+    setMidiFontLoader({});
+    for (auto& load : loads_) load();
+    std::string error;
+    ASSERT_TRUE(openMidiPlayer(findMidiSoundFont(), error)) << error;
+    MidiPlayerTest::TearDown();
+  }
+  std::vector<std::function<void()>> loads_;
+};
+
+TEST_F(MidiFontAsideTest, StartUpReturnsBeforeTheFontAndAnEarlySongPlaysFromItsStartWhenItArrives) {
+  ASSERT_TRUE(startMidiPlayer());
+  ASSERT_EQ(loads_.size(), 1u);
+  EXPECT_FALSE(midiFontLoaded());
+  ASSERT_TRUE(midiPlayerReady()) << "the entry points are there while the font loads";
+  add(1, twoChannelSong());
+  callMidi(midi().play, 1, 1, 0, 0, 0);
+  EXPECT_EQ(peak(render(300)), 0.0f);
+  EXPECT_EQ(positionMs(), 0) << "the song waits at its start";
+  loads_.front()();
+  EXPECT_TRUE(midiFontLoaded());
+  // The flute's note at the very start is heard, and time runs from 0.
+  EXPECT_GT(peak(render(100)), 0.02f);
+  EXPECT_NEAR(positionMs(), 100, 10);
+  // A song asked to start later still starts there.
+  callMidi(midi().play, 1, 1, 1000, 0, 0);
+  render(50);
+  EXPECT_NEAR(positionMs(), 1050, 10);
+}
+
+TEST_F(MidiFontAsideTest, ClosingOrReopeningWhileTheFontLoadsIsSafe) {
+  ASSERT_TRUE(startMidiPlayer());
+  closeMidiPlayer();
+  loads_.at(0)();  // arrives after its player is gone
+  EXPECT_FALSE(midiFontLoaded());
+  // A reset: closed and opened again while the first load is still out.
+  ASSERT_TRUE(startMidiPlayer());
+  ASSERT_TRUE(startMidiPlayer()) << "opening again keeps the player";
+  ASSERT_EQ(loads_.size(), 2u);
+  closeMidiPlayer();
+  ASSERT_TRUE(startMidiPlayer());
+  ASSERT_EQ(loads_.size(), 3u);
+  loads_.at(1)();
+  EXPECT_FALSE(midiFontLoaded()) << "an old load does not feed the new player";
+  add(1, twoChannelSong());
+  callMidi(midi().play, 1, 1, 0, 0, 0);
+  EXPECT_EQ(peak(render(100)), 0.0f);
+  loads_.at(2)();
+  EXPECT_TRUE(midiFontLoaded());
+  EXPECT_GT(peak(render(100)), 0.02f);
+}
+
 // A piano melody at full velocity, one note at a time, on the channel's
 // power-on volume.
 std::vector<uint8_t> fullVelocityMelody() {

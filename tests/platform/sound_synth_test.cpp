@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "media/midi_sound_font.h"
@@ -22,6 +24,27 @@ float peakOf(const std::vector<float>& samples) {
   float p = 0;
   for (float s : samples) p = std::max(p, std::abs(s));
   return p;
+}
+
+size_t countThreads() {
+  size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) n += entry.exists();
+  return n;
+}
+
+// The font is read on the thread that opens the synthesizer; a fresh thread
+// has no worker team from an earlier load to reuse.
+TEST(SoundSynthTest, OpeningStartsNoThreadsOfItsOwn) {
+  size_t before = 0, after = 0;
+  bool opened = false;
+  std::thread([&] {
+    before = countThreads();
+    std::string error;
+    opened = KitSynth::open(findMidiSoundFont(), kMixRate, error) != nullptr;
+    after = countThreads();
+  }).join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(after, before);
 }
 
 TEST(SoundSynthTest, AFloodOfNotesStaysWithinTheVoiceLimitAndKeepsAHeldNote) {
