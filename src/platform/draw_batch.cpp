@@ -120,8 +120,10 @@ struct Batch {
   std::unique_ptr<KitBandWorkers> workers;
   // The workers' count, kept apart from the pool: a worker late from the
   // last batch may still read it while start() replaces the pool (the
-  // pointer is null for that while).
-  int workerCount = 0;
+  // pointer is null for that while) or sets it for the next batch. It only
+  // picks the band a worker starts looking from, so any value it reads
+  // will do; it needs no ordering, only to be read whole.
+  std::atomic<int> workerCount{0};
   std::unique_ptr<FlushPiece[]> pieces = std::make_unique<FlushPiece[]>(kMaxPieces);
   alignas(64) std::atomic<int> activeBands{0};  // bands the workers look at; 0 between batches
   std::atomic<bool> flushing{false};            // no band is claimed any more
@@ -224,7 +226,7 @@ bool workerDrain(int worker) {
   if (runPiece(b)) return true;
   const int n = b.activeBands.load(std::memory_order_acquire);
   if (n == 0) return false;
-  return replayPass(b, (worker + 1) * n / (b.workerCount + 1));
+  return replayPass(b, (worker + 1) * n / (b.workerCount.load(std::memory_order_relaxed) + 1));
 }
 
 void start(Batch& b, const KitView& target) {
@@ -239,7 +241,7 @@ void start(Batch& b, const KitView& target) {
     b.workers.reset();
     b.workers = std::make_unique<KitBandWorkers>(workers, workerDrain, b.activeBands);
   }
-  b.workerCount = workers;
+  b.workerCount.store(workers, std::memory_order_relaxed);
   b.target = target;
   kitRecordingTarget = target;
   const int wanted = b.wantedBands > 0 ? b.wantedBands : kitDrawThreads() * 4;
@@ -323,7 +325,7 @@ int planPieces(Batch& b) {
     ++held;
     total += band.flushWork = workLeft(b, i);
   }
-  const int threads = b.workerCount + 1;
+  const int threads = b.workerCount.load(std::memory_order_relaxed) + 1;
   const int64_t pieceWork =
       std::max({b.wantedPieceWork > 0 ? b.wantedPieceWork : std::max(kMinPieceWork, total / (threads * kPiecesPerThread)),
                 total / (kMaxPieces - kMaxBands) + 1});

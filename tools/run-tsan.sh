@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the test program with ThreadSanitizer in build-tsan and runs the
+# tests that use threads: the drawing threads and their band workers, the
+# audio mixing thread, the spare threads with the data-file pieces and
+# archive parts they read and unscramble, the thread that hands kept memory
+# back, and downloads. The first report fails the run.
+#   bash tools/run-tsan.sh [extra gtest arguments]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup-debian.sh
+jobs="${KOVA_BUILD_JOBS:-$(nproc)}"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKOVA_TSAN=ON -DKOVA_BUILD_BENCHMARKS=OFF
+cmake --build build-tsan -j "$jobs" --target kova_tests
+
+filter='DrawBatch*:DrawStateChangeTest.*:FastPathTest.*:BlendKernelTest.*:FilterGraphTest.*:GraphOpaqueTest.*'
+filter+=':PremultipliedTest.*:OfflineMixTest.*:SoundSynthTest.*:MidiPlayerTest.*:SpareThreadsTest.*'
+filter+=':DataFilePiecesTest.*:DatabaseFilesTest.ALargeFile*:FilesStreams.ReadAtOffsets'
+filter+=':*ScramblerReference.LongRangesInParts*:LargeMemoryTest.*'
+filter+=':Download*:ApplyNetDownload.*'
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan-suppressions.txt:${TSAN_OPTIONS:-}"
+build-tsan/kova_tests --gtest_filter="$filter" --gtest_brief=1 "$@"
