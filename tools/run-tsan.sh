@@ -14,7 +14,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-tsan -j "$jobs" --target kova_tests
 
 filter='DrawBatch*:DrawStateChangeTest.*:FastPathTest.*:BlendKernelTest.*:FilterGraphTest.*:GraphOpaqueTest.*'
-filter+=':PremultipliedTest.*:OfflineMixTest.*:SoundSynthTest.*:MidiPlayerTest.*:SpareThreadsTest.*'
+filter+=':PremultipliedTest.*:OfflineMixTest.*:SoundSynthTest.*:MidiPlayerTest.*:MidiFontAsideTest.*:SpareThreadsTest.*'
 filter+=':DataFilePiecesTest.*:DatabaseFilesTest.ALargeFile*:FilesStreams.ReadAtOffsets'
 filter+=':*ScramblerReference.LongRangesInParts*:LargeMemoryTest.*'
 filter+=':Download*:ApplyNetDownload.*'
