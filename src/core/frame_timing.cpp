@@ -6,6 +6,13 @@
 
 namespace {
 
+constexpr int64_t kPreciseSliceUs = 2000;
+// A frame that ends this little after its deadline keeps the frame grid, so
+// a wait's overshoot does not slow the frame rate; a later one restarts it.
+constexpr int64_t kOnTimeUs = 2000;
+
+int64_t preciseDeadline(const FrameTiming& t) { return t.frameStamp + preciseFrameUs + 1; }
+
 int32_t elapsedMs(int32_t since) { return kitMsBetween(kitGetMs(), since); }
 
 void recordDuration(FrameTiming& t) {
@@ -19,9 +26,12 @@ void pacePrecisely(FrameTiming& t, FramePacingRun& run, float drawRateFactor, in
   recordDuration(t);
   run.late = 0;
   kitWaitMs(std::max(0, frameDebt - t.lastDurations[0] + 16));
-  while (kitGetUs() - t.frameStamp <= preciseFrameUs) {
+  // Sleeping in short slices keeps the window answering without keeping a
+  // core busy; the sleep's overshoot is taken back by the frame stamp.
+  const int64_t deadline = preciseDeadline(t);
+  for (int64_t now = kitGetUs(); now < deadline; now = kitGetUs()) {
     if (windowOpen && !windowOpen()) break;
-    kitSpinPause();
+    kitSleepUs(std::min(deadline - now, kPreciseSliceUs));
   }
   frameDebt = 0;
   // The frame is drawn once the accumulator, with this frame's share added
@@ -72,11 +82,14 @@ void startFrameTiming(FrameTiming& t, FramePacingRun& run, int frameUnit) {
 
 void paceFrame(FrameTiming& t, FramePacingRun& run, int framesPerSecond, float drawRateFactor, int32_t& frameDebt,
                bool (*windowOpen)()) {
-  if (framesPerSecond >= preciseTimingMinimumFps) pacePrecisely(t, run, drawRateFactor, frameDebt, windowOpen);
+  const bool precise = framesPerSecond >= preciseTimingMinimumFps;
+  if (precise) pacePrecisely(t, run, drawRateFactor, frameDebt, windowOpen);
   else paceByTimer(t, run, frameDebt);
   t.drawAccumulator += drawRateFactor;
   t.lastTick = kitGetMs();
-  t.frameStamp = kitGetUs();
+  const int64_t now = kitGetUs();
+  const int64_t pastDeadline = now - preciseDeadline(t);
+  t.frameStamp = precise && pastDeadline >= 0 && pastDeadline < kOnTimeUs ? preciseDeadline(t) : now;
 }
 
 void chooseReplayInterval(FrameTiming& t, bool replayPlayback, bool decideHeld, bool subHeld) {

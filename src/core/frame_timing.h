@@ -34,8 +34,8 @@ void startFrameTiming(FrameTiming& timing, FramePacingRun& run, int frameUnit);
 
 // Waits for the coming frame and decides whether it is drawn. `frameDebt`
 // is the screen state's never-positive record of timer-timing waits.
-// `windowOpen` is asked while precise timing spins; it returns false once
-// the window closed, which ends the spin at once.
+// `windowOpen` is asked between the short sleeps of precise timing; it
+// returns false once the window closed, which ends the wait at once.
 void paceFrame(FrameTiming& timing, FramePacingRun& run, int framesPerSecond, float drawRateFactor,
                int32_t& frameDebt, bool (*windowOpen)());
 

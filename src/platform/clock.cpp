@@ -92,4 +92,6 @@ int kitWaitMs(int ms) {
   return 0;
 }
 
+void kitSleepUs(int64_t us) { source().sleepUs(us); }
+
 void kitSpinPause() { source().spinPause(); }

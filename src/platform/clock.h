@@ -25,6 +25,9 @@ int64_t kitGetWallSeconds();
 // that started the kit the window's events are pumped while waiting, so the
 // window stays responsive; the wait ends early once the window has closed.
 int kitWaitMs(int ms);
+// Sleeps about `us` microseconds on the installed clock, pumping nothing
+// (0 or less returns at once).
+void kitSleepUs(int64_t us);
 // One step of a busy wait on the microsecond clock: gives the processor
 // away briefly, so a spin that waits for a deadline stays cheap.
 void kitSpinPause();

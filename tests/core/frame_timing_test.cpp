@@ -79,6 +79,43 @@ TEST_F(FramePacing, ClosingTheWindowEndsThePreciseSpin) {
   EXPECT_EQ(kitGetUs() - before, 16'000);
 }
 
+// A clock whose sleeps overshoot, as a busy machine's do, and which counts
+// the steps of a busy wait.
+class OversleepingClock : public KitClockSource {
+ public:
+  int64_t now = 1'000'000;
+  int spins = 0;
+  int sleeps = 0;
+  int64_t nowUs() override { return now; }
+  void sleepUs(int64_t us) override {
+    ++sleeps;
+    if (us > 0) now += us + 80;
+  }
+  void spinPause() override {
+    ++spins;
+    now += 10;
+  }
+};
+
+TEST(PrecisePacing, SleepsWithoutSpinningAndKeepsTheFrameRate) {
+  OversleepingClock clock;
+  KitScopedClock scoped(clock);
+  FrameTiming timing;
+  FramePacingRun run;
+  int32_t frameDebt = 0;
+  startFrameTiming(timing, run, 1);
+  paceFrame(timing, run, 60, 1.0f, frameDebt, nullptr);
+  const int64_t start = timing.frameStamp;
+  constexpr int frames = 600;
+  for (int frame = 0; frame < frames; ++frame) {
+    clock.now += 3000;  // the frame's own work
+    paceFrame(timing, run, 60, 1.0f, frameDebt, nullptr);
+  }
+  EXPECT_EQ(clock.spins, 0);
+  EXPECT_LE(clock.sleeps, frames * 10);
+  EXPECT_EQ(timing.frameStamp - start, frames * (preciseFrameUs + 1));
+}
+
 TEST_F(FramePacing, DrawRateThinsOutDrawnFramesInPreciseTiming) {
   struct Case {
     float factor;
