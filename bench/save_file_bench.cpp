@@ -21,11 +21,13 @@
 #include "data/database_model.h"
 #include "data/game_basic_data.h"
 #include "interpreter/event_interpreter.h"
+#include "memcpy_reference.h"
 #include "pictures/picture_list.h"
 #include "platform/file_paths.h"
 #include "platform/window.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
+#include "state/replay_recorder.h"
 #include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_to_slot.h"
@@ -67,6 +69,7 @@ struct SaveFixture {
     mapState = MapState();
     player = Game_Player();
     pictureList.clearPictures(true);
+    replayRecorder = ReplayRecorder();
 
     // A load reads these two anew.
     Database system;
@@ -85,6 +88,7 @@ struct SaveFixture {
     writeDatabaseFiles(dataPath, kChangeableDatabaseStem, changeableDatabase, {}, nullptr);
     changeableFileFormat = DatabaseFileFormat{true, 0xC2, true};
 
+    variableStore = VariableStore();
     variableStore.variableSets.assign(1, std::vector<int32_t>(10000));
     for (int i = 0; i < 10000; ++i) variableStore.variableSets[0][static_cast<size_t>(i)] = i * 7;
     variableStore.stringVariables.assign(100, "a string variable");
@@ -118,6 +122,16 @@ void BM_LoadGameState(benchmark::State& state) {
     SaveManager manager;
     if (!loadSaveFile(manager, 1, true, false, kDefaultSavePrefix)) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(manager);
+  }
+  // The yardstick: a memcpy of the save file's bytes, timed in this run.
+  std::string path;
+  std::error_code sizeError;
+  if (saveFilePath(kDefaultSavePrefix, 1, path)) {
+    const auto bytes = std::filesystem::file_size(path, sizeError);
+    if (!sizeError) {
+      state.counters["save_kb"] = static_cast<double>(bytes) / 1024.0;
+      state.counters["memcpy_ms"] = memcpySeconds(static_cast<size_t>(bytes)) * 1e3;
+    }
   }
 }
 

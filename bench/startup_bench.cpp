@@ -21,6 +21,8 @@
 #include "builder/database_writer.h"
 #include "builder/demo_game.h"
 #include "core/error_report.h"
+#include "core/screen_geometry.h"
+#include "memcpy_reference.h"
 #include "platform/clock.h"
 #include "platform/draw_state.h"
 #include "world/map_scene.h"
@@ -92,6 +94,9 @@ void BM_IdleFrame(benchmark::State& state) {
         updateAndDrawFrame(scene);
         kitFlipScreen();
       }
+      // The yardstick: a memcpy of the frame's pixels, timed in this run.
+      state.counters["memcpy_ms"] =
+          memcpySeconds(static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight) * 4) * 1e3;
     } else {
       state.SkipWithError("the demo did not start");
     }
