@@ -2,6 +2,8 @@
 // Changeable Database entries through real files in a scratch game folder;
 // writes and reads the map section of a 500 x 500 map with 1,000 events;
 // and saves and loads a game holding 1,000 shape and window pictures.
+// A load applies the save to the running game, as the load command does
+// (the User and System Databases read anew from the game's files).
 
 #include <benchmark/benchmark.h>
 
@@ -14,16 +16,25 @@
 #include "builder/database_writer.h"
 #include "core/error_report.h"
 #include "core/globals.h"
+#include "data/database_access.h"
 #include "data/database_files.h"
 #include "data/database_model.h"
 #include "data/game_basic_data.h"
+#include "interpreter/event_interpreter.h"
+#include "memcpy_reference.h"
 #include "pictures/picture_list.h"
 #include "platform/file_paths.h"
+#include "platform/window.h"
+#include "state/screen_state.h"
+#include "state/system_state.h"
+#include "state/replay_recorder.h"
 #include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_to_slot.h"
 #include "state/save_buffer.h"
 #include "state/variable_store.h"
+#include "world/game_player.h"
+#include "world/map_state.h"
 #include "world/world_save_records.h"
 
 namespace {
@@ -45,6 +56,30 @@ struct SaveFixture {
     gameBasicData.stringSettings.assign(40, std::string());
     gameBasicData.stringSettings[gameSetting::gameTitle] = "Bench";
 
+    // What the benchmarks before left in the running game would be saved
+    // and loaded too; each starts from a new game on a 640 x 480 screen.
+    testPlay = 0;
+    kitSetScreenMode(640, 480, 32, 60);
+    screenWidth = 640;
+    screenHeight = 480;
+    screenScale = 1;
+    screenState = ScreenState();
+    systemState = SystemState();
+    mainInterpreter = EventInterpreter();
+    mapState = MapState();
+    player = Game_Player();
+    pictureList.clearPictures(true);
+    replayRecorder = ReplayRecorder();
+
+    // A load reads these two anew.
+    Database system;
+    for (int t = 0; t < 13; ++t)
+      addDatabaseType(system, "t" + std::to_string(t), {"a"}, {1000}, {{"e", {t}, {}}});
+    writeDatabaseFiles(dataPath, kSystemDatabaseStem, system, {}, nullptr);
+    Database user;
+    addDatabaseType(user, "items", {"a", "t"}, {1000, 2000}, {{"e", {1}, {"text"}}});
+    writeDatabaseFiles(dataPath, kUserDatabaseStem, user, {}, nullptr);
+
     Database db;
     std::vector<DemoEntry> entries;
     for (int e = 0; e < 1000; ++e) entries.push_back({"Entry " + std::to_string(e), {e, e * 2, e * 3}, {"text"}});
@@ -53,9 +88,11 @@ struct SaveFixture {
     writeDatabaseFiles(dataPath, kChangeableDatabaseStem, changeableDatabase, {}, nullptr);
     changeableFileFormat = DatabaseFileFormat{true, 0xC2, true};
 
+    variableStore = VariableStore();
     variableStore.variableSets.assign(1, std::vector<int32_t>(10000));
     for (int i = 0; i < 10000; ++i) variableStore.variableSets[0][static_cast<size_t>(i)] = i * 7;
     variableStore.stringVariables.assign(100, "a string variable");
+    variableStore.linkedSystemState = &systemState;
   }
   ~SaveFixture() {
     setErrorReportHook(nullptr);
@@ -73,10 +110,28 @@ void BM_SaveGameState(benchmark::State& state) {
 void BM_LoadGameState(benchmark::State& state) {
   SaveFixture fixture;
   if (!saveToSlot(1, kDefaultSavePrefix)) state.SkipWithError("save failed");
+  // A load that read the file but did not apply it would leave these empty.
+  variableStore = VariableStore();
+  changeableDatabase = Database();
+  SaveManager first;
+  if (!loadSaveFile(first, 1, true, false, kDefaultSavePrefix) || variableStore.variableSets.empty() ||
+      variableStore.variableSets[0].size() < 10000 || variableStore.variableSets[0][9999] != 9999 * 7 ||
+      getDatabaseDataCount(changeableDatabase, 0) < 1000)
+    state.SkipWithError("the load did not bring the saved game back");
   for (auto _ : state) {
     SaveManager manager;
-    if (!loadSaveFile(manager, 1, false, false, kDefaultSavePrefix)) state.SkipWithError("load failed");
+    if (!loadSaveFile(manager, 1, true, false, kDefaultSavePrefix)) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(manager);
+  }
+  // The yardstick: a memcpy of the save file's bytes, timed in this run.
+  std::string path;
+  std::error_code sizeError;
+  if (saveFilePath(kDefaultSavePrefix, 1, path)) {
+    const auto bytes = std::filesystem::file_size(path, sizeError);
+    if (!sizeError) {
+      state.counters["save_kb"] = static_cast<double>(bytes) / 1024.0;
+      state.counters["memcpy_ms"] = memcpySeconds(static_cast<size_t>(bytes)) * 1e3;
+    }
   }
 }
 

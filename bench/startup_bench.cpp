@@ -16,9 +16,13 @@
 #include "app/run_game.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "app/subsystem_links.h"
 #include "app/title_pass.h"
 #include "builder/database_writer.h"
 #include "builder/demo_game.h"
+#include "core/error_report.h"
+#include "core/screen_geometry.h"
+#include "memcpy_reference.h"
 #include "platform/clock.h"
 #include "platform/draw_state.h"
 #include "world/map_scene.h"
@@ -62,11 +66,21 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond);
 
+// Reports made while the idle frame runs: the demo makes none, so any
+// (a script stopped at the step limit) means the frame measured is not idle.
+int idleFrameReports = 0;
+
 void BM_IdleFrame(benchmark::State& state) {
   const std::string folder = demoFolder();
   KitManualClock clock;
   KitScopedClock scoped(clock);
+  // What the player installs before it starts: without these links the
+  // demo's scripts find no map, hero or pictures behind their commands.
+  installSubsystemLinks();
   resetProgramGlobals();
+  idleFrameReports = 0;
+  // Start-up's own reports (the demo's pond autotile) are not the frame's.
+  setErrorReportHook([](const std::string&, const std::string&, const std::string&) { ++idleFrameReports; });
   setProgramEndCatcher(true);
   PlayerOptions options;
   options.gameFolder = folder;
@@ -75,10 +89,16 @@ void BM_IdleFrame(benchmark::State& state) {
     if (startUp({}, options, scene) == 0) {
       titleResetPass(scene);
       scene.timing.drawFlag = 1;
+      idleFrameReports = 0;
       for (auto _ : state) {
         updateAndDrawFrame(scene);
         kitFlipScreen();
       }
+      // The yardstick: a memcpy of the frame's pixels, timed in this run.
+      state.counters["memcpy_ms"] =
+          memcpySeconds(static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight) * 4) * 1e3;
+    } else {
+      state.SkipWithError("the demo did not start");
     }
   }
   try {
@@ -86,6 +106,9 @@ void BM_IdleFrame(benchmark::State& state) {
   } catch (const ProgramEnded&) {
   }
   setProgramEndCatcher(false);
+  setErrorReportHook(nullptr);
+  if (idleFrameReports > 0)
+    state.SkipWithError((std::to_string(idleFrameReports) + " error reports while idle").c_str());
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 
