@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
 constexpr int kPictures = 200;
 
 int32_t spriteImage(int w, int h, std::mt19937& rng) {
@@ -51,8 +49,8 @@ std::vector<Picture> pictureScene(SceneMix mix) {
     p.cellHeight = p.startCellHeight = h;
     p.graphHandle = spriteImage(w, h, rng);
     p.cellHandles = {p.graphHandle};
-    p.targetX = p.startX = rng() % kWidth;
-    p.targetY = p.startY = rng() % kHeight;
+    p.targetX = p.startX = rng() % kFrameW;
+    p.targetY = p.startY = rng() % kFrameH;
     p.anchor = 1;
     p.targetOpacity = p.startOpacity = 128 + static_cast<int32_t>(rng() % 128);
     uint32_t kind = rng() % 8;
@@ -67,7 +65,7 @@ std::vector<Picture> pictureScene(SceneMix mix) {
 }
 
 void BM_PictureFrame(benchmark::State& state) {
-  setUpFrameScreen(kWidth, kHeight);
+  setUpFrameScreen(kFrameW, kFrameH);
   kitSetDrawFilter(1);
   std::vector<Picture> scene = pictureScene(static_cast<SceneMix>(state.range(0)));
   // Pixels covered per frame, a pass each: the second pass of a positive
@@ -82,7 +80,7 @@ void BM_PictureFrame(benchmark::State& state) {
     kitClearDrawTarget();
     for (Picture& p : scene) drawPicture(p, 1);
   }
-  const double perFrame = reportFrameBesideMemcpy(state, clock, kWidth, kHeight);
+  const double perFrame = reportFrameBesideMemcpy(state, clock, kFrameW, kFrameH);
   state.counters["ns_per_pixel"] = perFrame * 1e9 / covered;
   kitSetDrawThreads(0);
   kitSetDrawFilter(0);

@@ -21,9 +21,7 @@
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
-constexpr int kPictures = 100;
+constexpr int kTextPictures = 100;
 constexpr int kChangingEachFrame = 10;
 constexpr int32_t kNeutral = 100 * 65536 + 100 * 256 + 100;
 
@@ -54,11 +52,11 @@ void showText(Picture& p, int index, int counter) {
 }
 
 void BM_TextPictureFrame(benchmark::State& state) {
-  setUpFrameScreen(kWidth, kHeight);
+  setUpFrameScreen(kFrameW, kFrameH);
   setUpPalette();
 
-  std::vector<Picture> pictures(kPictures);
-  for (int i = 0; i < kPictures; ++i) {
+  std::vector<Picture> pictures(kTextPictures);
+  for (int i = 0; i < kTextPictures; ++i) {
     pictures[static_cast<size_t>(i)].number = i;
     showText(pictures[static_cast<size_t>(i)], i, 0);
   }
@@ -73,7 +71,7 @@ void BM_TextPictureFrame(benchmark::State& state) {
     ++counter;
     kitClearDrawTarget();
     for (int k = 0; k < kChangingEachFrame; ++k) {
-      const int index = (counter * kChangingEachFrame + k) % kPictures;
+      const int index = (counter * kChangingEachFrame + k) % kTextPictures;
       showText(pictures[static_cast<size_t>(index)], index, counter);
     }
     for (Picture& p : pictures) {
@@ -81,7 +79,7 @@ void BM_TextPictureFrame(benchmark::State& state) {
       drawPicture(p, 1);
     }
   }
-  reportFrameBesideMemcpy(state, clock, kWidth, kHeight);
+  reportFrameBesideMemcpy(state, clock, kFrameW, kFrameH);
   clearFontCache();
   kitSetDrawThreads(0);
 }
