@@ -17,6 +17,7 @@
 
 #include "data/database_model.h"
 #include "data/event_command.h"
+#include "interpreter/command_arguments.h"
 #include "state/variable_store.h"
 
 namespace boundForm {
@@ -68,9 +69,6 @@ inline bool cellsCurrent(const EventCommand& command, size_t stamp, size_t gener
   return targets[generation] == generationValue(variableStorageGeneration);
 }
 
-// Operands below this are literals: the pass binds no cell for them.
-inline constexpr int32_t kFirstBoundLocation = 1'000'000;
-
 // The cells of a bound command's operands as the storage is now: while the
 // stamp is current, those the pass bound; otherwise each one found again
 // from its argument (`arguments`[k] for operand k) for common event
@@ -88,7 +86,7 @@ bool currentCells(const EventCommand& command, size_t stamp, size_t generation,
   for (size_t k = 0; k < N; ++k) {
     const int32_t code = arguments[k] < command.intArgs.size() ? command.intArgs[arguments[k]] : 0;
     cells[k] = nullptr;
-    if (code < kFirstBoundLocation) continue;
+    if (code < kFirstLocationCode) continue;  // a literal: no cell
     cells[k] = variableStore.resolveLocationPointer(code, commonIndex);
     if (!cells[k]) return false;
   }

@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "core/error_report.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
@@ -176,11 +174,6 @@ std::shared_ptr<MidiSynthSlot>& loadingSlot() {
   return slot;
 }
 
-bool isFontFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 bool openMidiPlayer(const std::string& soundFontPath, std::string& error) {
@@ -197,10 +190,7 @@ bool openMidiPlayerAside(const std::string& soundFontPath, std::string& error) {
   if (playerState().sequencer) return true;
   // A missing file is the common failure and costs nothing to see now, so
   // it is reported at start-up like any other.
-  if (!isFontFile(soundFontPath)) {
-    error = "no sound font at \"" + soundFontPath + "\"";
-    return false;
-  }
+  if (!KitSynth::fontFileExists(soundFontPath, error)) return false;
   auto slot = std::make_shared<MidiSynthSlot>();
   if (!attachSequencer(std::make_unique<MidiSequencer>(slot), error)) return false;
   loadingSlot() = slot;

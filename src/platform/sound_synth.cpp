@@ -67,22 +67,21 @@ void readFontsOnThisThreadOnly() {
   if (setThreads) setThreads(1);
 }
 
-bool isRegularFile(const std::string& path) {
-  struct stat s {};
-  return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
-}
-
 }  // namespace
 
 KitSynth::KitSynth(std::unique_ptr<KitSynthParts> parts) : parts_(std::move(parts)) {}
 KitSynth::~KitSynth() = default;
 
+bool KitSynth::fontFileExists(const std::string& soundFontPath, std::string& error) {
+  struct stat s {};
+  if (stat(soundFontPath.c_str(), &s) == 0 && S_ISREG(s.st_mode)) return true;
+  error = "no sound font at \"" + soundFontPath + "\"";
+  return false;
+}
+
 std::unique_ptr<KitSynth> KitSynth::open(const std::string& soundFontPath, int rate, std::string& error) {
   quietLibrary();
-  if (!isRegularFile(soundFontPath)) {
-    error = "no sound font at \"" + soundFontPath + "\"";
-    return nullptr;
-  }
+  if (!fontFileExists(soundFontPath, error)) return nullptr;
   auto parts = std::make_unique<KitSynthParts>();
   parts->settings = new_fluid_settings();
   if (!parts->settings) {

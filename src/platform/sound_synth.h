@@ -18,6 +18,9 @@ class KitSynth {
   // The synthesizer at `rate` Hz with the sound font at `soundFontPath`, or
   // null with the reason in `error`.
   static std::unique_ptr<KitSynth> open(const std::string& soundFontPath, int rate, std::string& error);
+  // Whether `soundFontPath` names a file open could read; the reason in
+  // `error` when not. Cheap: callers that load the font aside ask first.
+  static bool fontFileExists(const std::string& soundFontPath, std::string& error);
   ~KitSynth();
   KitSynth(const KitSynth&) = delete;
   KitSynth& operator=(const KitSynth&) = delete;
