@@ -16,7 +16,9 @@
 
 #include "platform/file_paths.h"
 #include "platform/files.h"
+#include "platform/large_memory.h"
 #include "platform/pixels.h"
+#include "platform/png_rows.h"
 
 namespace {
 
@@ -55,6 +57,14 @@ bool pngDataCanFill(const uint8_t* bytes, size_t size) {
 }
 
 bool decodePng(const uint8_t* bytes, size_t size, KitImage& out) {
+  if (!pngDataCanFill(bytes, size)) return false;
+  // Row by row is many times faster and holds no second copy of the image;
+  // libpng's simplified reader stays for the files that need colour work.
+  switch (kitDecodePngRows(bytes, size, out)) {
+    case PngRowsResult::Decoded: return true;
+    case PngRowsResult::Failed: return false;
+    case PngRowsResult::Declined: break;
+  }
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
@@ -65,9 +75,7 @@ bool decodePng(const uint8_t* bytes, size_t size, KitImage& out) {
   }
   out.hasAlpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   img.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
-  out.width = static_cast<int>(img.width);
-  out.height = static_cast<int>(img.height);
-  out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+  kitSizeImage(out, static_cast<int>(img.width), static_cast<int>(img.height), 0);
   if (!png_image_finish_read(&img, nullptr, out.pixels.data(), 0, nullptr)) {
     png_image_free(&img);
     return false;
@@ -130,10 +138,8 @@ bool decodeJpeg(const uint8_t* bytes, size_t size, KitImage& out) {
   jpeg_start_decompress(&cinfo);
   const int w = static_cast<int>(cinfo.output_width);
   const int h = static_cast<int>(cinfo.output_height);
-  out.width = w;
-  out.height = h;
   out.hasAlpha = false;
-  out.pixels.assign(static_cast<size_t>(w) * h, 0xFF000000u);
+  kitSizeImage(out, w, h, 0xFF000000u);
   JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                               static_cast<JDIMENSION>(w) * 3, 1);
   while (cinfo.output_scanline < cinfo.output_height && !err.truncated) {
@@ -251,14 +257,11 @@ bool decodeTiff(const uint8_t* bytes, size_t size, KitImage& out) {
   bool ok = kitImageSizeAllowed(w, h) && tiffDataCanFill(tif, w, h, size);
   if (ok) {
     out.hasAlpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes) && extra > 0;
-    out.width = static_cast<int>(w);
-    out.height = static_cast<int>(h);
-    out.pixels.assign(static_cast<size_t>(w) * h, 0);
+    kitSizeImage(out, static_cast<int>(w), static_cast<int>(h), 0);
     ok = TIFFReadRGBAImageOriented(tif, w, h, out.pixels.data(), ORIENTATION_TOPLEFT, 1) != 0;
-    for (uint32_t& p : out.pixels) {  // ABGR words to ARGB
-      p = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
-      if (!out.hasAlpha) p |= 0xFF000000u;
-    }
+    const uint32_t opaque = out.hasAlpha ? 0u : 0xFF000000u;
+    for (uint32_t& p : out.pixels)  // ABGR words to ARGB
+      p = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu) | opaque;
   }
   TIFFClose(tif);
   return ok;
@@ -346,10 +349,8 @@ bool decodeBmp(const uint8_t* b, size_t size, KitImage& out) {
   }
   const uint64_t stride = ((static_cast<uint64_t>(w) * bpp + 31) / 32) * 4;
   if (pixelOffset > size || stride * static_cast<uint64_t>(h) > size - pixelOffset) return false;
-  out.width = static_cast<int>(w);
-  out.height = static_cast<int>(h);
   out.hasAlpha = alpha.max != 0;
-  out.pixels.assign(static_cast<size_t>(w) * h, 0xFF000000u);
+  kitSizeImage(out, static_cast<int>(w), static_cast<int>(h), 0xFF000000u);
   for (int64_t y = 0; y < h; ++y) {
     const uint8_t* row = b + pixelOffset + stride * static_cast<uint64_t>(topDown ? y : h - 1 - y);
     uint32_t* d = out.pixels.data() + static_cast<size_t>(y) * w;
@@ -374,6 +375,20 @@ bool decodeBmp(const uint8_t* b, size_t size, KitImage& out) {
 }
 
 }  // namespace
+
+void kitSizeImage(KitImage& image, int width, int height, uint32_t fill) {
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  image.width = width;
+  image.height = height;
+  image.pixels.clear();
+  image.pixels.reserve(count);
+  // Only blocks the C library maps on their own, which go back to the
+  // system when freed: advice on a stretch of the shared heap would stay
+  // with it after the image is gone.
+  constexpr size_t kOwnMappingFrom = size_t{32} << 20;
+  if (count * sizeof(uint32_t) >= kOwnMappingFrom) kitAdviseHugePages(image.pixels.data(), count * sizeof(uint32_t));
+  image.pixels.resize(count, fill);
+}
 
 bool kitDecodeImage(const uint8_t* bytes, size_t size, KitImage& out) {
   out = KitImage{};

@@ -17,6 +17,11 @@ struct KitImage {
   std::vector<uint32_t> pixels;   // 0xAARRGGBB, alpha 255 without one
 };
 
+// Sets the image's size and every pixel to `fill`. A large image's pixels
+// come in huge pages: on some virtual machines the first touch of 256 MB
+// in 4 KiB pages alone takes over a second.
+void kitSizeImage(KitImage& image, int width, int height, uint32_t fill);
+
 // Picks the decoder by the file's signature.
 bool kitDecodeImage(const uint8_t* bytes, size_t size, KitImage& out);
 

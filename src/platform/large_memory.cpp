@@ -143,6 +143,14 @@ void* kitAllocLargeMemory(size_t bytes) {
   return reinterpret_cast<void*>(aligned);
 }
 
+void kitAdviseHugePages(void* block, size_t bytes) {
+  if (block == nullptr || bytes < kLargeBlock) return;
+  const auto start = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+  const uintptr_t last = (start + bytes) / kHugePage * kHugePage;
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 void kitFreeLargeMemory(void* block, size_t bytes) {
   if (block == nullptr) return;
   if (bytes < kLargeBlock) {

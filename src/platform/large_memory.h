@@ -16,6 +16,10 @@ void* kitAllocLargeMemory(size_t bytes);
 // moment (a second) their pages are handed back to the system lazily:
 // whenever it needs them.
 void kitFreeLargeMemory(void* block, size_t bytes);
+// Asks for huge pages over the whole 2 MiB runs of a heap block of several
+// megabytes that has not been touched yet (a vector just reserved): its
+// first fill then costs a fault per 2 MiB instead of one per 4 KiB.
+void kitAdviseHugePages(void* block, size_t bytes);
 // Unmaps every kept block at once.
 void kitReleaseKeptLargeMemory();
 // How long a kept block stays as it was before its pages are handed back;
