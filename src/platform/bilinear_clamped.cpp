@@ -34,6 +34,8 @@ bool kitSetAvx512Drawing(bool on) {
   return avx512On;
 }
 
+bool kitAvx512Drawing() { return avx512On && kitAvx2Drawing(); }
+
 namespace sampling {
 
 namespace {
@@ -236,7 +238,7 @@ ClampedForms clampedForms() {
 #if defined(__SSE2__)
   if (kitReferenceDrawing()) return ClampedForms::None;
   if (!kitAvx2Drawing()) return ClampedForms::Sse2;
-  return avx512On ? ClampedForms::Avx512 : ClampedForms::Avx2;
+  return kitAvx512Drawing() ? ClampedForms::Avx512 : ClampedForms::Avx2;
 #else
   return ClampedForms::None;
 #endif
