@@ -42,9 +42,10 @@ struct AcrossPlan {
   int c0 = 0, cols = 0;  // the source columns the down row holds
   int inside = 0;        // samples with both columns inside the graph
   // 16: every group of sixteen reads sixteen columns from its base (and
-  // the next sixteen for the right neighbours); 8: every group of eight
-  // reads eight so; 4: every half group does so from its own base; 0:
-  // none, so each sample fetches its pair.
+  // the next sixteen for the right neighbours); 32: every group of
+  // sixteen reads 32 so (shrunk up to two to one); 8: every group of
+  // eight reads eight so; 4: every half group does so from its own base;
+  // 0: none, so each sample fetches its pair.
   int window = 0;
   int32_t* col = nullptr;      // left column, counted from c0
   int32_t* rel = nullptr;      // left column, counted from its base
@@ -54,7 +55,7 @@ struct AcrossPlan {
 
 // Plans count samples from the 16.16 position u (the pixel centre's),
 // du apart, across a graph width pixels wide; sixteens: in groups of
-// sixteen where they fit.
+// sixteen (windows of 16 or 32 columns) where they fit.
 void planAcross(int width, int64_t u, int64_t du, int count, bool sixteens, AcrossPlan& plan) {
   plan.count = count;
   plan.padded = sixteens ? (count + 15) & ~15 : (count + 7) & ~7;
@@ -91,17 +92,21 @@ void planAcross(int width, int64_t u, int64_t du, int count, bool sixteens, Acro
   }
   plan.c0 = lowest;
   plan.cols = std::min(highest + 1, width - 1) - lowest + 1;
-  bool eights = true, fours = true;
+  bool eights = true, fours = true, within16 = sixteens, within32 = sixteens;
   for (int i = 0; i < padded; i += 8) {
     int32_t* c = plan.col + i;
     for (int k = 0; k < 8; ++k) c[k] -= lowest;
     eights = eights && std::abs(c[7] - c[0]) <= 7;
     fours = fours && std::abs(c[3] - c[0]) <= 7 && std::abs(c[7] - c[4]) <= 7;
-    if (i % 16 == 8) sixteens = sixteens && std::abs(c[7] - c[-8]) <= 15;
+    if (i % 16 == 8) {
+      within16 = within16 && std::abs(c[7] - c[-8]) <= 15;
+      within32 = within32 && std::abs(c[7] - c[-8]) <= 30;
+    }
   }
-  plan.window = sixteens ? 16 : eights ? 8 : fours ? 4 : 0;
+  plan.window = within16 ? 16 : within32 ? 32 : eights ? 8 : fours ? 4 : 0;
   if (plan.window == 0) return;
-  const int per = plan.window;
+  // Windows of 32 columns still go by groups of sixteen samples.
+  const int per = std::min(plan.window, 16);
   for (int i = 0; i < padded; i += per) {
     const int32_t from = std::min(plan.col[i], plan.col[i + per - 1]);
     plan.base[i / per] = from;
@@ -228,6 +233,17 @@ KIT_AVX512 void acrossAvx512(const AcrossPlan& plan, const uint32_t* down, uint3
   }
 }
 
+// The same from windows of 32 columns, two loads each.
+KIT_AVX512 void acrossWideAvx512(const AcrossPlan& plan, const uint32_t* down, uint32_t* out) {
+  for (int i = 0; i < plan.padded; i += 16) {
+    const uint32_t* at = down + plan.base[i / 16];
+    const __m512i idx = load16(plan.rel + i);
+    const __m512i left = _mm512_permutex2var_epi32(load16(at), idx, load16(at + 16));
+    const __m512i right = _mm512_permutex2var_epi32(load16(at + 1), idx, load16(at + 17));
+    _mm512_storeu_si512(out + i, lerpSixteen(left, right, load16(plan.weight + i)));
+  }
+}
+
 #undef KIT_AVX512
 #undef KIT_AVX512_INLINE
 #endif
@@ -275,6 +291,7 @@ void across(const AcrossPlan& plan, const uint32_t* down, uint32_t* out) {
 #if defined(__x86_64__)
   // Planned by sixteens only while the AVX-512 forms are on.
   if (plan.window == 16) return acrossAvx512(plan, down, out);
+  if (plan.window == 32) return acrossWideAvx512(plan, down, out);
 #endif
 #if defined(__x86_64__) || defined(__i386__)
   if (kitAvx2Drawing()) return acrossAvx2(plan, down, out);
@@ -351,7 +368,8 @@ bool kitUprightBilinearRows(const KitTexturedDraw& d, int from, int to) {
   // per-row form (across, then down), which this would not match.
   if (count < 8 || (plan.inside > 0 && plan.inside < 8)) return false;
 
-  uint32_t* down = kitScratchRow(kKitUprightDownSlot, plan.cols + 16);
+  // Room for the windows' loads past the last column.
+  uint32_t* down = kitScratchRow(kKitUprightDownSlot, plan.cols + 32);
   const int blockRows = std::max(1, kBlockPixels / plan.padded);
   uint32_t* block = kitScratchRow(kSampleSlot, blockRows * plan.padded);
   int first = yFrom, rows = 0;  // the block's rows so far
