@@ -34,6 +34,8 @@ bool kitSetAvx512Drawing(bool on) {
   return avx512On;
 }
 
+bool kitAvx512Drawing() { return avx512On && kitAvx2Drawing(); }
+
 namespace sampling {
 
 namespace {
@@ -129,10 +131,22 @@ KIT_AVX512 __attribute__((always_inline)) inline __m512i groupFractions16(__m512
   return _mm512_shuffle_epi8(fractions, _mm512_broadcast_i32x4(spread));
 }
 
+// The fraction bytes of sixteen 16.16 positions, spread as
+// groupFractions16 spreads fractions: for positions inside the graph,
+// whose fraction needs no clamping.
+template <int Group>
+KIT_AVX512 __attribute__((always_inline)) inline __m512i positionFractions16(__m512i positions) {
+  constexpr char a = 1 + 8 * Group, b = 5 + 8 * Group;
+  const __m128i spread = _mm_setr_epi8(a, -1, a, -1, a, -1, a, -1, b, -1, b, -1, b, -1, b, -1);
+  return _mm512_shuffle_epi8(positions, _mm512_broadcast_i32x4(spread));
+}
+
 // bilinearClampedAvx2 sixteen samples at a time, lane by lane the same
 // maths (the same pixels): each 128-bit lane holds four samples, its first
 // two as the first group, its last two as the second. The last group may
-// write up to fifteen samples past n.
+// write up to fifteen samples past n. Groups whose every sample lies
+// between the first and the last pixel centres skip the clamping, which
+// would change nothing there: most groups of a turned row do.
 KIT_AVX512 int bilinearClampedAvx512(const ClampedRow& r, int n, uint32_t* out) {
   const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   __m512i xs = _mm512_add_epi32(_mm512_set1_epi32(r.x), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dx)));
@@ -147,20 +161,31 @@ KIT_AVX512 int bilinearClampedAvx512(const ClampedRow& r, int n, uint32_t* out) 
   const uint32_t* bottom = r.base + r.pitch;
   int i = 0;
   for (; i < n; i += 16) {
-    const __m512i xc = _mm512_min_epi32(_mm512_max_epi32(xs, zero), xLast);
-    const __m512i yc = _mm512_min_epi32(_mm512_max_epi32(ys, zero), yLast);
-    const __m512i ix = _mm512_min_epi32(_mm512_srli_epi32(xc, 16), xPair);
-    const __m512i iy = _mm512_min_epi32(_mm512_srli_epi32(yc, 16), yPair);
-    const __m512i fx = _mm512_sub_epi32(_mm512_srli_epi32(xc, 8), _mm512_slli_epi32(ix, 8));
-    const __m512i fy = _mm512_sub_epi32(_mm512_srli_epi32(yc, 8), _mm512_slli_epi32(iy, 8));
-    alignas(64) uint32_t at[16];
-    _mm512_store_si512(at, _mm512_add_epi32(_mm512_mullo_epi32(iy, stride), ix));
-    const uint32_t first[8] = {at[0], at[1], at[4], at[5], at[8], at[9], at[12], at[13]};
-    const uint32_t second[8] = {at[2], at[3], at[6], at[7], at[10], at[11], at[14], at[15]};
-    const __m512i a = bilinearEight(pairsSplitAt8(top, first), pairsSplitAt8(bottom, first), groupFractions16<0>(fx),
-                                    groupFractions16<0>(fy));
-    const __m512i b = bilinearEight(pairsSplitAt8(top, second), pairsSplitAt8(bottom, second),
-                                    groupFractions16<1>(fx), groupFractions16<1>(fy));
+    __m512i at, fu0, fu1, fv0, fv1;
+    // Unsigned, a position left of or above the graph compares as huge.
+    const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(xs, xLast), ys, yLast);
+    if (inside == 0xFFFF) {
+      at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(ys, 16), stride), _mm512_srli_epi32(xs, 16));
+      fu0 = positionFractions16<0>(xs), fu1 = positionFractions16<1>(xs);
+      fv0 = positionFractions16<0>(ys), fv1 = positionFractions16<1>(ys);
+    } else {
+      const __m512i xc = _mm512_min_epi32(_mm512_max_epi32(xs, zero), xLast);
+      const __m512i yc = _mm512_min_epi32(_mm512_max_epi32(ys, zero), yLast);
+      const __m512i ix = _mm512_min_epi32(_mm512_srli_epi32(xc, 16), xPair);
+      const __m512i iy = _mm512_min_epi32(_mm512_srli_epi32(yc, 16), yPair);
+      const __m512i fx = _mm512_sub_epi32(_mm512_srli_epi32(xc, 8), _mm512_slli_epi32(ix, 8));
+      const __m512i fy = _mm512_sub_epi32(_mm512_srli_epi32(yc, 8), _mm512_slli_epi32(iy, 8));
+      at = _mm512_add_epi32(_mm512_mullo_epi32(iy, stride), ix);
+      fu0 = groupFractions16<0>(fx), fu1 = groupFractions16<1>(fx);
+      fv0 = groupFractions16<0>(fy), fv1 = groupFractions16<1>(fy);
+    }
+    alignas(64) uint32_t offsets[16];
+    _mm512_store_si512(offsets, at);
+    const uint32_t* o = offsets;
+    const uint32_t first[8] = {o[0], o[1], o[4], o[5], o[8], o[9], o[12], o[13]};
+    const uint32_t second[8] = {o[2], o[3], o[6], o[7], o[10], o[11], o[14], o[15]};
+    const __m512i a = bilinearEight(pairsSplitAt8(top, first), pairsSplitAt8(bottom, first), fu0, fv0);
+    const __m512i b = bilinearEight(pairsSplitAt8(top, second), pairsSplitAt8(bottom, second), fu1, fv1);
     _mm512_storeu_si512(out + i, _mm512_packus_epi16(a, b));
     xs = _mm512_add_epi32(xs, xStep);
     ys = _mm512_add_epi32(ys, yStep);
@@ -213,7 +238,7 @@ ClampedForms clampedForms() {
 #if defined(__SSE2__)
   if (kitReferenceDrawing()) return ClampedForms::None;
   if (!kitAvx2Drawing()) return ClampedForms::Sse2;
-  return avx512On ? ClampedForms::Avx512 : ClampedForms::Avx2;
+  return kitAvx512Drawing() ? ClampedForms::Avx512 : ClampedForms::Avx2;
 #else
   return ClampedForms::None;
 #endif

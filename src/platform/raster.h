@@ -85,11 +85,14 @@ bool kitPrepareTextured(const KitView& target, const KitView& source, const KitP
 // Draws the rows [from, to) of a prepared textured draw (clipped to its own).
 void kitTexturedRows(const KitTexturedDraw& draw, int from, int to);
 
-// The AVX-512 form of turned bilinear rows: chosen at start-up when the
-// processor has AVX-512 (F and BW), used only while AVX2 drawing is on.
-// Tests switch it off to hold the AVX2 form to the reference as well.
-// Returns whether it is on; recorded draws are finished first.
+// The AVX-512 forms of turned and upright bilinear rows: chosen at
+// start-up when the processor has AVX-512 (F and BW), used only while AVX2
+// drawing is on. Tests switch them off to hold the AVX2 forms to the
+// reference as well. Returns whether they are on; recorded draws are
+// finished first.
 bool kitSetAvx512Drawing(bool on);
+// Whether they are in use now (on, and AVX2 drawing on).
+bool kitAvx512Drawing();
 
 // Fills a convex polygon with one colour under the draw state.
 void kitFillPolygon(const KitView& target, const KitPoint* pts, int n, uint32_t colour);

@@ -34,14 +34,18 @@ constexpr int kPlanSlot = 6;
 // the bit, as clamping both neighbours to it gives. The samples are padded
 // to whole groups of eight by repeating the last. Columns run in one
 // direction (a mirrored draw steps down), so each group's columns lie
-// between its ends.
+// between its ends. With the AVX-512 forms the samples are padded to
+// whole groups of sixteen instead, and where every such group reads
+// sixteen columns from its base those are the windows.
 struct AcrossPlan {
   int count = 0, padded = 0;
   int c0 = 0, cols = 0;  // the source columns the down row holds
   int inside = 0;        // samples with both columns inside the graph
-  // 8: every group of eight reads eight columns from its base (and the
-  // next eight for the right neighbours); 4: every half group does so
-  // from its own base; 0: neither, so each sample fetches its pair.
+  // 16: every group of sixteen reads sixteen columns from its base (and
+  // the next sixteen for the right neighbours); 32: every group of
+  // sixteen reads 32 so (shrunk up to two to one); 8: every group of
+  // eight reads eight so; 4: every half group does so from its own base;
+  // 0: none, so each sample fetches its pair.
   int window = 0;
   int32_t* col = nullptr;      // left column, counted from c0
   int32_t* rel = nullptr;      // left column, counted from its base
@@ -50,10 +54,11 @@ struct AcrossPlan {
 };
 
 // Plans count samples from the 16.16 position u (the pixel centre's),
-// du apart, across a graph width pixels wide.
-void planAcross(int width, int64_t u, int64_t du, int count, AcrossPlan& plan) {
+// du apart, across a graph width pixels wide; sixteens: in groups of
+// sixteen (windows of 16 or 32 columns) where they fit.
+void planAcross(int width, int64_t u, int64_t du, int count, bool sixteens, AcrossPlan& plan) {
   plan.count = count;
-  plan.padded = (count + 7) & ~7;
+  plan.padded = sixteens ? (count + 15) & ~15 : (count + 7) & ~7;
   const int padded = plan.padded;
   uint32_t* store = kitScratchRow(kPlanSlot, padded * 3 + padded / 4 + 8);
   plan.col = reinterpret_cast<int32_t*>(store);
@@ -87,16 +92,21 @@ void planAcross(int width, int64_t u, int64_t du, int count, AcrossPlan& plan) {
   }
   plan.c0 = lowest;
   plan.cols = std::min(highest + 1, width - 1) - lowest + 1;
-  bool eights = true, fours = true;
+  bool eights = true, fours = true, within16 = sixteens, within32 = sixteens;
   for (int i = 0; i < padded; i += 8) {
     int32_t* c = plan.col + i;
     for (int k = 0; k < 8; ++k) c[k] -= lowest;
     eights = eights && std::abs(c[7] - c[0]) <= 7;
     fours = fours && std::abs(c[3] - c[0]) <= 7 && std::abs(c[7] - c[4]) <= 7;
+    if (i % 16 == 8) {
+      within16 = within16 && std::abs(c[7] - c[-8]) <= 15;
+      within32 = within32 && std::abs(c[7] - c[-8]) <= 30;
+    }
   }
-  plan.window = eights ? 8 : fours ? 4 : 0;
+  plan.window = within16 ? 16 : within32 ? 32 : eights ? 8 : fours ? 4 : 0;
   if (plan.window == 0) return;
-  const int per = plan.window;
+  // Windows of 32 columns still go by groups of sixteen samples.
+  const int per = std::min(plan.window, 16);
   for (int i = 0; i < padded; i += per) {
     const int32_t from = std::min(plan.col[i], plan.col[i + per - 1]);
     plan.base[i / per] = from;
@@ -181,6 +191,63 @@ KIT_AVX2 void acrossAvx2(const AcrossPlan& plan, const uint32_t* down, uint32_t*
 #undef KIT_AVX2_INLINE
 #endif
 
+#if defined(__x86_64__)
+#define KIT_AVX512 __attribute__((target("avx512f,avx512bw")))
+#define KIT_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+
+// lerpEight sixteen pixels at a time.
+KIT_AVX512_INLINE __m512i lerpSixteen(__m512i a, __m512i b, __m512i f) {
+  const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF), oddBytes = _mm512_set1_epi32(static_cast<int>(0xFF00FF00u));
+  const __m512i evenStep = _mm512_sub_epi16(_mm512_and_si512(b, evenBytes), _mm512_and_si512(a, evenBytes));
+  const __m512i oddStep = _mm512_sub_epi16(_mm512_srli_epi16(b, 8), _mm512_srli_epi16(a, 8));
+  const __m512i even =
+      _mm512_srli_epi16(_mm512_add_epi16(_mm512_slli_epi16(a, 8), _mm512_mullo_epi16(evenStep, f)), 8);
+  const __m512i odd =
+      _mm512_and_si512(_mm512_add_epi16(_mm512_and_si512(a, oddBytes), _mm512_mullo_epi16(oddStep, f)), oddBytes);
+  return _mm512_or_si512(even, odd);
+}
+
+KIT_AVX512_INLINE __m512i load16(const void* p) { return _mm512_loadu_si512(p); }
+
+KIT_AVX512 int downAvx512(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t fv, uint32_t* down,
+                          uint32_t* bothOpaque) {
+  const __m512i f = _mm512_set1_epi32(static_cast<int>(fv | (fv << 16)));
+  int i = 0;
+  for (; i + 16 <= cols; i += 16) {
+    const __m512i a = load16(r0 + i), b = load16(r1 + i);
+    _mm512_storeu_si512(down + i, lerpSixteen(a, b, f));
+    if (bothOpaque) _mm512_storeu_si512(bothOpaque + i, _mm512_and_si512(a, b));
+  }
+  return i;
+}
+
+// The samples of a plan windowed by sixteens: each sample's pair picked
+// out of two loads of sixteen columns.
+KIT_AVX512 void acrossAvx512(const AcrossPlan& plan, const uint32_t* down, uint32_t* out) {
+  for (int i = 0; i < plan.padded; i += 16) {
+    const uint32_t* at = down + plan.base[i / 16];
+    const __m512i idx = load16(plan.rel + i);
+    const __m512i left = _mm512_permutexvar_epi32(idx, load16(at));
+    const __m512i right = _mm512_permutexvar_epi32(idx, load16(at + 1));
+    _mm512_storeu_si512(out + i, lerpSixteen(left, right, load16(plan.weight + i)));
+  }
+}
+
+// The same from windows of 32 columns, two loads each.
+KIT_AVX512 void acrossWideAvx512(const AcrossPlan& plan, const uint32_t* down, uint32_t* out) {
+  for (int i = 0; i < plan.padded; i += 16) {
+    const uint32_t* at = down + plan.base[i / 16];
+    const __m512i idx = load16(plan.rel + i);
+    const __m512i left = _mm512_permutex2var_epi32(load16(at), idx, load16(at + 16));
+    const __m512i right = _mm512_permutex2var_epi32(load16(at + 1), idx, load16(at + 17));
+    _mm512_storeu_si512(out + i, lerpSixteen(left, right, load16(plan.weight + i)));
+  }
+}
+
+#undef KIT_AVX512
+#undef KIT_AVX512_INLINE
+#endif
+
 #if defined(__SSE2__)
 // lerpEight four pixels at a time.
 inline __m128i lerpFour(__m128i a, __m128i b, __m128i f) {
@@ -221,6 +288,11 @@ void acrossSse2(const AcrossPlan& plan, const uint32_t* down, uint32_t* out) {
 #endif
 
 void across(const AcrossPlan& plan, const uint32_t* down, uint32_t* out) {
+#if defined(__x86_64__)
+  // Planned by sixteens only while the AVX-512 forms are on.
+  if (plan.window == 16) return acrossAvx512(plan, down, out);
+  if (plan.window == 32) return acrossWideAvx512(plan, down, out);
+#endif
 #if defined(__x86_64__) || defined(__i386__)
   if (kitAvx2Drawing()) return acrossAvx2(plan, down, out);
 #endif
@@ -255,8 +327,12 @@ bool isUpright(const KitTexturedDraw& d) {
 void kitBilinearDown(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t fv, uint32_t* down,
                      uint32_t* bothOpaque) {
   int i = 0;
+#if defined(__x86_64__)
+  if (kitAvx512Drawing()) i = downAvx512(r0, r1, cols, fv, down, bothOpaque);
+#endif
 #if defined(__x86_64__) || defined(__i386__)
-  if (kitAvx2Drawing()) i = downAvx2(r0, r1, cols, fv, down, bothOpaque);
+  if (kitAvx2Drawing())
+    i += downAvx2(r0 + i, r1 + i, cols - i, fv, down + i, bothOpaque ? bothOpaque + i : nullptr);
 #endif
 #if defined(__SSE2__)
   i += downSse2(r0 + i, r1 + i, cols - i, fv, down + i, bothOpaque ? bothOpaque + i : nullptr);
@@ -287,12 +363,13 @@ bool kitUprightBilinearRows(const KitTexturedDraw& d, int from, int to) {
   const int64_t du = std::llround(m.ux * kOne);
   if (!(std::fabs(uf) < 1e12) || std::llabs(du) >= kMaxStep) return false;
   AcrossPlan plan;
-  planAcross(s.width, std::llround(uf * kOne), du, count, plan);
+  planAcross(s.width, std::llround(uf * kOne), du, count, kitAvx512Drawing(), plan);
   // Runs inside the graph shorter than eight samples go through the
   // per-row form (across, then down), which this would not match.
   if (count < 8 || (plan.inside > 0 && plan.inside < 8)) return false;
 
-  uint32_t* down = kitScratchRow(kKitUprightDownSlot, plan.cols + 16);
+  // Room for the windows' loads past the last column.
+  uint32_t* down = kitScratchRow(kKitUprightDownSlot, plan.cols + 32);
   const int blockRows = std::max(1, kBlockPixels / plan.padded);
   uint32_t* block = kitScratchRow(kSampleSlot, blockRows * plan.padded);
   int first = yFrom, rows = 0;  // the block's rows so far
