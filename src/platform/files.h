@@ -59,6 +59,21 @@ bool kitReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 // of this naming only, untouched for a minute).
 bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes);
 
+// The same for a path kitResolvePath has resolved already, without waiting
+// for queued writes: what the writer thread of queued writes runs.
+bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8_t> bytes);
+
+// Where a safe write can be stopped part-way, for tests that show a stop at
+// any step leaves the old file or the new one: after the bytes are written,
+// before they are synced, before the rename, after it.
+enum class SafeWriteStep { written, beforeSync, beforeRename, renamed };
+// goOn; fail: the step fails as a disk error would (cleaned up, false);
+// abandon: the write ends there as a killed process would leave it.
+enum class SafeWriteHookAnswer { goOn, fail, abandon };
+using SafeWriteHook = SafeWriteHookAnswer (*)(SafeWriteStep step, const std::string& target);
+// Called on the thread that writes; null removes it.
+void kitSetSafeWriteHook(SafeWriteHook hook);
+
 // The hidden temporary name kitWriteFileSafely writes `name` under first,
 // "XXXXXX" standing for six random letters and digits.
 std::string kitSafeWriteTemporaryPattern(const std::string& name);
