@@ -258,6 +258,8 @@ BENCHMARK(BM_SaveWithPictures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWithPictures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLargeMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLargeMap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveGameState)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveGameStateWaitingForTheDisk)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each save waits for the disk (in the loop or beside it): a fixed count
+// keeps a repetition short and the figure alike alone and in a full pass.
+BENCHMARK(BM_SaveGameState)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveGameStateWaitingForTheDisk)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGameState)->Unit(benchmark::kMillisecond);

@@ -56,7 +56,8 @@ bool kitReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 // then the old file is untouched and no temporary file is left.
 // A write that was killed part-way leaves its temporary file behind; the
 // next safe write into that folder removes such leftovers (temporary files
-// of this naming only, untouched for a minute).
+// of this naming only, untouched for a minute). Writes queued for the same
+// path (queued_writes.h) land first.
 bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes);
 
 // The same for a path kitResolvePath has resolved already, without waiting
