@@ -38,13 +38,13 @@ struct WriterQueue {
 
 // Never destroyed: the program's end may still drain it after other
 // statics are gone; the exit handler joins the thread instead.
-WriterQueue& queue() {
+WriterQueue& writerQueue() {
   static WriterQueue* q = new WriterQueue;
   return *q;
 }
 
 void writeInOrder() {
-  WriterQueue& q = queue();
+  WriterQueue& q = writerQueue();
   std::unique_lock<std::mutex> hold(q.lock);
   for (;;) {
     q.changed.wait(hold, [&] { return !q.writes.empty(); });
@@ -68,7 +68,7 @@ void writeInOrder() {
 // At the program's end every queued write reaches the disk before the
 // process goes, whichever way it ends.
 void finishAtExit() {
-  WriterQueue& q = queue();
+  WriterQueue& q = writerQueue();
   {
     std::unique_lock<std::mutex> hold(q.lock);
     if (!q.started) return;
@@ -90,7 +90,7 @@ uint64_t lastTicketMatching(WriterQueue& q, const std::u32string& folded, bool i
 }
 
 void awaitMatching(const std::string& path, bool inside) {
-  WriterQueue& q = queue();
+  WriterQueue& q = writerQueue();
   if (q.pending.load(std::memory_order_acquire) == 0) return;
   std::string resolved = kitResolvePath(path);
   if (inside && (resolved.empty() || resolved.back() != '/')) resolved += '/';
@@ -103,7 +103,7 @@ void awaitMatching(const std::string& path, bool inside) {
 }  // namespace
 
 uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) {
-  WriterQueue& q = queue();
+  WriterQueue& q = writerQueue();
   QueuedWrite write;
   write.target = kitResolvePath(path);
   write.folded = kitFoldedName(write.target);
@@ -128,17 +128,17 @@ void kitAwaitQueuedWrites(const std::string& path) { awaitMatching(path, false);
 void kitAwaitQueuedWritesIn(const std::string& folder) { awaitMatching(folder, true); }
 
 void kitAwaitAllQueuedWrites() {
-  WriterQueue& q = queue();
+  WriterQueue& q = writerQueue();
   if (q.pending.load(std::memory_order_acquire) == 0) return;
   std::unique_lock<std::mutex> hold(q.lock);
   const uint64_t last = q.nextTicket - 1;
   q.changed.wait(hold, [&] { return q.doneThrough >= last; });
 }
 
-size_t kitQueuedWriteCount() { return queue().pending.load(std::memory_order_acquire); }
+size_t kitQueuedWriteCount() { return writerQueue().pending.load(std::memory_order_acquire); }
 
 std::vector<KitFinishedWrite> kitTakeFinishedWrites() {
-  WriterQueue& q = queue();
+  WriterQueue& q = writerQueue();
   std::lock_guard<std::mutex> hold(q.lock);
   std::vector<KitFinishedWrite> taken;
   taken.swap(q.finished);

@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> queuedBytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
 // What is on disk, read past the layer (which would wait).
 std::string onDisk(const std::string& path) {
@@ -84,7 +84,7 @@ TEST(QueuedWrites, EveryReaderOfAPathWaitsForTheWriteQueuedForIt) {
        }},
       {"a later safe write of the path", true,
        [](const TestFolder& dir) {
-         kitWriteFileSafely(dir / "Save/SaveData01.sav", bytesOf("after"));
+         kitWriteFileSafely(dir / "Save/SaveData01.sav", queuedBytesOf("after"));
          return onDisk(dir / "Save/SaveData01.sav") == "after" ? std::string("new") : std::string("lost");
        }},
   };
@@ -97,7 +97,7 @@ TEST(QueuedWrites, EveryReaderOfAPathWaitsForTheWriteQueuedForIt) {
     SafeWriteProbe probe;
     SafeWriteProbe::Scope scope(probe);
     probe.closeGate();
-    kitQueueSafeWrite(dir / "Save/SaveData01.sav", bytesOf("new"));
+    kitQueueSafeWrite(dir / "Save/SaveData01.sav", queuedBytesOf("new"));
     std::thread disk = probe.openGateAfter(50ms);
     EXPECT_EQ(reader.read(dir), "new");
     disk.join();
@@ -112,9 +112,9 @@ TEST(QueuedWrites, WritesLandInQueueOrderOffTheCallingThread) {
   SafeWriteProbe probe;
   SafeWriteProbe::Scope scope(probe);
   probe.closeGate();
-  const uint64_t a = kitQueueSafeWrite(dir / "Save/A.sav", bytesOf("1"));
-  const uint64_t b = kitQueueSafeWrite(dir / "Save/B.sav", bytesOf("x"));
-  const uint64_t c = kitQueueSafeWrite(dir / "Save/A.sav", bytesOf("2"));
+  const uint64_t a = kitQueueSafeWrite(dir / "Save/A.sav", queuedBytesOf("1"));
+  const uint64_t b = kitQueueSafeWrite(dir / "Save/B.sav", queuedBytesOf("x"));
+  const uint64_t c = kitQueueSafeWrite(dir / "Save/A.sav", queuedBytesOf("2"));
   EXPECT_LT(a, b);
   EXPECT_LT(b, c);
   EXPECT_EQ(probe.synced(), 0) << "queueing waited for the disk";
@@ -148,7 +148,7 @@ TEST(QueuedWrites, AWriteStoppedAtAnyStepLeavesTheOldFileOrTheNewOne) {
       SafeWriteProbe probe;
       SafeWriteProbe::Scope scope(probe);
       probe.stopAt(step, answer, "SaveData01");
-      kitQueueSafeWrite(dir / "Save/SaveData01.sav", bytesOf("new"));
+      kitQueueSafeWrite(dir / "Save/SaveData01.sav", queuedBytesOf("new"));
       kitAwaitAllQueuedWrites();
       const auto finished = kitTakeFinishedWrites();
       ASSERT_EQ(finished.size(), 1u);
