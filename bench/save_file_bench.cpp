@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -31,6 +32,7 @@
 #include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_to_slot.h"
+#include "state/save_writes.h"
 #include "state/save_buffer.h"
 #include "state/variable_store.h"
 #include "world/game_player.h"
@@ -100,10 +102,44 @@ struct SaveFixture {
   }
 };
 
+// The pause a save makes on the frame thread, by the wall clock: the file's
+// bytes are built there, the write and the disk's sync run on the writer
+// thread. Between saves the writer is waited for outside the timing, so
+// every save finds it idle, as a game's saves seconds apart do; disk_ms is
+// what that wait took.
 void BM_SaveGameState(benchmark::State& state) {
   SaveFixture fixture;
+  setSaveWritesInBackground(true);
+  double diskSeconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     if (!saveToSlot(1, kDefaultSavePrefix)) state.SkipWithError("save failed");
+    const auto queued = std::chrono::steady_clock::now();
+    settleAllSaveWrites();
+    diskSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - queued).count();
+    state.SetIterationTime(std::chrono::duration<double>(queued - start).count());
+  }
+  setSaveWritesInBackground(false);
+  if (state.iterations() > 0) state.counters["disk_ms"] = diskSeconds * 1e3 / static_cast<double>(state.iterations());
+  std::string path;
+  std::error_code sizeError;
+  if (saveFilePath(kDefaultSavePrefix, 1, path)) {
+    const auto bytes = std::filesystem::file_size(path, sizeError);
+    if (!sizeError) {
+      state.counters["save_kb"] = static_cast<double>(bytes) / 1024.0;
+      state.counters["memcpy_ms"] = memcpySeconds(static_cast<size_t>(bytes)) * 1e3;
+    }
+  }
+}
+
+// The same save written before saveToSlot returns, as tools and tests
+// write: the pause the frame would make if it waited for the disk.
+void BM_SaveGameStateWaitingForTheDisk(benchmark::State& state) {
+  SaveFixture fixture;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!saveToSlot(1, kDefaultSavePrefix)) state.SkipWithError("save failed");
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }
 
@@ -222,5 +258,8 @@ BENCHMARK(BM_SaveWithPictures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWithPictures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLargeMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLargeMap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveGameState)->Unit(benchmark::kMillisecond);
+// Each save waits for the disk (in the loop or beside it): a fixed count
+// keeps a repetition short and the figure alike alone and in a full pass.
+BENCHMARK(BM_SaveGameState)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveGameStateWaitingForTheDisk)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGameState)->Unit(benchmark::kMillisecond);

@@ -29,6 +29,7 @@
 #include "platform/primitives.h"
 #include "platform/window.h"
 #include "state/save_variables.h"
+#include "state/save_writes.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
 #include "world/map_scene.h"
@@ -256,6 +257,9 @@ void updateAndDrawFrame(MapScene& scene) {
   if (!completed) return;
 
   flushDirtySaves();
+  // A save that failed on its way to the disk is reported by the frame
+  // after the writer has finished it.
+  reportFinishedSaveWrites();
   // Chip settings and tileset changes of this frame show in its drawing.
   if (screenState.tilesetRefreshRequest) {
     screenState.tilesetRefreshRequest = 0;

@@ -10,11 +10,14 @@
 #include "app/title_pass.h"
 #include "data/database_files.h"
 #include "state/save_variables.h"
+#include "state/save_writes.h"
 #include "world/map_scene.h"
 
 int runGame(const std::vector<std::string>& arguments, const PlayerOptions& options) {
   installSubsystemLinks();
   resetProgramGlobals();
+  // A save must not hold the frame while the disk syncs it.
+  setSaveWritesInBackground(true);
   setFrameLimit(options.frameLimit);
   resetFramesDrawn();
   // A database file that cannot be opened ends the run in order, and as a
@@ -42,6 +45,7 @@ int runPlayer(const std::vector<std::string>& arguments, const PlayerOptions& op
   }
   setProgramEndCatcher(false);
   setDatabaseExitHook(nullptr);
+  setSaveWritesInBackground(false);
   return exitCode;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/graph.h"
 #include "platform/mask_screen.h"
 #include "platform/window.h"
+#include "state/save_writes.h"
 #include "state/system_state.h"
 
 namespace {
@@ -32,6 +33,9 @@ void endProgram(int exitCode) {
 }
 
 void releaseForShutdown() {
+  // The last save is on disk before anything of the program goes; a failure
+  // still shows while the window is there.
+  finishSaveWritesForShutdown();
   if (isDebugWindowOpen()) closeDebugWindow();
   abortDownload();
   for (const std::string& archive : preloadedArchives) releasePreloadedArchive(archive);

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/queued_writes.h"
+
 namespace {
 
 std::string withSlash(std::string folder) {
@@ -250,11 +252,13 @@ void kitForgetFolderListing(const std::string& absoluteFolder) {
 }
 
 bool kitPathExists(const std::string& path) {
+  kitAwaitQueuedWrites(path);
   struct stat info;
   return ::stat(kitResolvePath(path).c_str(), &info) == 0;
 }
 
 bool kitIsFolder(const std::string& path) {
+  kitAwaitQueuedWrites(path);
   struct stat info;
   return ::stat(kitResolvePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/file_paths.h"
 #include "platform/handles.h"
+#include "platform/queued_writes.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ int32_t kitPlatformFindFirst(const std::string& pathPattern, KitFindData& info) 
 
   std::string folder = kitResolvePath(folderPart);
   if (folder.back() != '/') folder += '/';
+  kitAwaitQueuedWritesIn(folder);
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return -1;
   std::vector<std::string> names;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "platform/file_paths.h"
 #include "platform/handles.h"
+#include "platform/queued_writes.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ PlainFile* plainFile(int32_t file) { return kitHandleAs<PlainFile>(file, KitHand
 // Opens without blocking (a FIFO must not hang the game) and only regular
 // files: a folder or device is not something a game can read as data.
 int openRegularFile(const std::string& path, uint64_t& size) {
+  kitAwaitQueuedWrites(path);
   int fd = ::open(kitResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat info;
@@ -118,6 +121,8 @@ mode_t currentUmask() {
   }
   return 022;
 }
+
+std::atomic<SafeWriteHook> safeWriteHook{nullptr};
 
 }  // namespace
 
@@ -220,7 +225,15 @@ bool kitReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
-  std::string target = kitResolvePath(path);
+  // A write queued before this one lands first, or this one would be lost
+  // under it.
+  kitAwaitQueuedWrites(path);
+  return kitWriteResolvedFileSafely(kitResolvePath(path), bytes);
+}
+
+void kitSetSafeWriteHook(SafeWriteHook hook) { safeWriteHook.store(hook); }
+
+bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8_t> bytes) {
   size_t slash = target.rfind('/');
   if (slash == std::string::npos || slash + 1 == target.size()) return false;
   std::string folder = target.substr(0, slash + 1);
@@ -232,24 +245,41 @@ bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes)
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
 
+  // A step a test stops: a failure cleans up as any failure does; an
+  // abandoned write leaves everything as a killed process would.
+  const auto stoppedAt = [&](SafeWriteStep step) {
+    const SafeWriteHook hook = safeWriteHook.load();
+    const SafeWriteHookAnswer answer = hook ? hook(step, target) : SafeWriteHookAnswer::goOn;
+    if (answer == SafeWriteHookAnswer::goOn) return false;
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    if (answer == SafeWriteHookAnswer::fail && step != SafeWriteStep::renamed) ::unlink(temporary.c_str());
+    return true;
+  };
+
   bool ok = writeAllBytes(fd, bytes.data(), bytes.size());
+  if (ok && stoppedAt(SafeWriteStep::written)) return false;
   struct stat old;
   mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
   ok = ok && ::fchmod(fd, mode) == 0;
+  if (ok && stoppedAt(SafeWriteStep::beforeSync)) return false;
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
+  fd = -1;
+  if (ok && stoppedAt(SafeWriteStep::beforeRename)) return false;
   ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temporary.c_str());
     return false;
   }
+  kitForgetFolderListing(folder);
+  if (stoppedAt(SafeWriteStep::renamed)) return false;
   // The rename itself reaches the disk when the folder is flushed.
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
-  kitForgetFolderListing(folder);
   return true;
 }
 
@@ -258,6 +288,7 @@ std::string kitSafeWriteTemporaryPattern(const std::string& name) {
 }
 
 bool kitWriteFileNoFollow(const std::string& path, std::span<const uint8_t> bytes, bool append) {
+  kitAwaitQueuedWrites(path);
   const std::string resolved = kitResolvePath(path);
   // Non-blocking so a FIFO in the file's place cannot hang the game; it is
   // refused below with anything else that is not a regular file.

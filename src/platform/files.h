@@ -56,8 +56,24 @@ bool kitReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 // then the old file is untouched and no temporary file is left.
 // A write that was killed part-way leaves its temporary file behind; the
 // next safe write into that folder removes such leftovers (temporary files
-// of this naming only, untouched for a minute).
+// of this naming only, untouched for a minute). Writes queued for the same
+// path (queued_writes.h) land first.
 bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes);
+
+// The same for a path kitResolvePath has resolved already, without waiting
+// for queued writes: what the writer thread of queued writes runs.
+bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8_t> bytes);
+
+// Where a safe write can be stopped part-way, for tests that show a stop at
+// any step leaves the old file or the new one: after the bytes are written,
+// before they are synced, before the rename, after it.
+enum class SafeWriteStep { written, beforeSync, beforeRename, renamed };
+// goOn; fail: the step fails as a disk error would (cleaned up, false);
+// abandon: the write ends there as a killed process would leave it.
+enum class SafeWriteHookAnswer { goOn, fail, abandon };
+using SafeWriteHook = SafeWriteHookAnswer (*)(SafeWriteStep step, const std::string& target);
+// Called on the thread that writes; null removes it.
+void kitSetSafeWriteHook(SafeWriteHook hook);
 
 // The hidden temporary name kitWriteFileSafely writes `name` under first,
 // "XXXXXX" standing for six random letters and digits.

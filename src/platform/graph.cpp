@@ -1,6 +1,8 @@
 #include "platform/graph.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 #include <fstream>
 #include <iterator>
 
@@ -177,12 +179,71 @@ int kitDeleteAllGraphs(int) {
 }
 
 namespace {
+// Stores of blank graphs that were deleted, kept for the next blank graph
+// of their size: a load deletes every graph and makes the screen-sized
+// transition buffers anew, and fresh memory for them (page faults, then
+// zeroing, then the fill) took longer than the rest of the load.
+constexpr size_t kSpareStoreMinPixels = 64 * 1024;
+constexpr size_t kSpareStores = 4;
+
+struct SpareStores {
+  std::mutex lock;
+  std::vector<std::vector<uint32_t>> stores;
+};
+
+SpareStores& spareStores() {
+  static SpareStores* spares = new SpareStores;  // outlives graphs freed at exit
+  return *spares;
+}
+
+void keepSpareStore(KitPixels* pixels) {
+  if (pixels->data.capacity() >= kSpareStoreMinPixels) {
+    SpareStores& spares = spareStores();
+    std::lock_guard<std::mutex> hold(spares.lock);
+    if (spares.stores.size() < kSpareStores) spares.stores.push_back(std::move(pixels->data));
+  }
+  delete pixels;
+}
+
+// A spare store of exactly `count` pixels, or an empty vector.
+std::vector<uint32_t> takeSpareStore(size_t count) {
+  if (count < kSpareStoreMinPixels) return {};
+  SpareStores& spares = spareStores();
+  std::lock_guard<std::mutex> hold(spares.lock);
+  for (auto it = spares.stores.begin(); it != spares.stores.end(); ++it) {
+    if (it->size() != count) continue;
+    std::vector<uint32_t> store = std::move(*it);
+    spares.stores.erase(it);
+    return store;
+  }
+  return {};
+}
+
+void fillBlankPixels(std::vector<uint32_t>& data, size_t count, uint32_t value) {
+  data = takeSpareStore(count);
+  if (data.size() != count) {
+    data.assign(count, 0);  // zeroed by the system's own fast fill
+    if (value == 0) return;
+  }
+  typedef uint32_t FourPixels __attribute__((vector_size(16)));
+  const FourPixels four = {value, value, value, value};
+  uint32_t* out = data.data();
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    std::memcpy(out + i, &four, sizeof four);
+    std::memcpy(out + i + 4, &four, sizeof four);
+    std::memcpy(out + i + 8, &four, sizeof four);
+    std::memcpy(out + i + 12, &four, sizeof four);
+  }
+  for (; i < count; ++i) out[i] = value;
+}
+
 int32_t blankGraph(int width, int height, bool alpha, bool drawable) {
   if (!kitImageSizeAllowed(width, height)) return -1;
-  auto p = std::make_shared<KitPixels>();
+  std::shared_ptr<KitPixels> p(new KitPixels, keepSpareStore);
   p->width = width;
   p->height = height;
-  p->data.assign(static_cast<size_t>(width) * height, alpha ? 0u : 0xFF000000u);
+  fillBlankPixels(p->data, static_cast<size_t>(width) * height, alpha ? 0u : 0xFF000000u);
   return newGraph(std::move(p), alpha, drawable);
 }
 }  // namespace

@@ -32,6 +32,7 @@
 #include "state/game_state_links.h"
 #include "state/save_buffer.h"
 #include "state/save_file_names.h"
+#include "state/save_writes.h"
 #include "state/saved_parts.h"
 #include "state/screen_state.h"
 
@@ -336,7 +337,7 @@ std::vector<uint8_t> buildSaveFileBytes(SaveSnapshot& snapshot, uint32_t seedTim
 
 bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& path) {
   SaveSnapshot& snapshot = manager.snapshots[path];
-  const std::vector<uint8_t> bytes = buildSaveFileBytes(snapshot, static_cast<uint32_t>(kitGetWallSeconds()));
+  std::vector<uint8_t> bytes = buildSaveFileBytes(snapshot, static_cast<uint32_t>(kitGetWallSeconds()));
   if (bytes.empty()) return false;
 
   std::string relative = replaceAll(path, exeFolder, "");
@@ -349,6 +350,12 @@ bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& pat
                   translateUtf8(u"不要なデータを削除して、ファイル容量を増やしてください"), formatProcessingLocation());
     }
     return false;
+  }
+  if (saveWritesInBackground()) {
+    // The disk's sync takes milliseconds; the frame goes on meanwhile, and
+    // the marks below are set when the writer has finished.
+    queueSaveWrite(manager, path, std::move(bytes), showErrors);
+    return true;
   }
   if (!kitWriteFileSafely(path, bytes)) {
     if (showErrors) {
@@ -368,6 +375,8 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
   std::string path;
   // A negative slot names no file; neither does a prefix leaving the game.
   if (slot < 0 || !saveFilePath(prefix, slot, path)) return false;
+  // A save still being written is what this path holds for the game.
+  settleSaveWrites(path);
   if (!apply && !replay) {
     if (manager.loadedPaths[path] == 1) return true;
     if (manager.missingPaths[path] == 1) return false;

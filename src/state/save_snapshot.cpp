@@ -50,6 +50,9 @@ SaveSnapshot& SaveSnapshot::operator=(SaveSnapshot&& other) noexcept {
 }
 
 void clearSaveManager(SaveManager& manager) {
+  // Saves still being written would mark paths of the emptied cache as
+  // loaded, with no snapshot behind them.
+  manager.writes.untie();
   manager.snapshots.clear();
   manager.loadedPaths.clear();
   manager.missingPaths.clear();

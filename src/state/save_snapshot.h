@@ -36,6 +36,20 @@ struct SaveSnapshot {
   void relink() { variables.linkedSystemState = &systemState; }
 };
 
+// A save manager's tie to the saves still being written for it: replacing
+// or destroying the manager unties them, so a save finishing later cannot
+// mark a cache that is gone. A copy starts untied.
+struct SaveWriteTie {
+  SaveWriteTie() = default;
+  SaveWriteTie(const SaveWriteTie&) {}
+  SaveWriteTie& operator=(const SaveWriteTie&) {
+    untie();
+    return *this;
+  }
+  ~SaveWriteTie() { untie(); }
+  void untie() const;
+};
+
 struct SaveManager {
   // Keyed by the full path (game folder first). Map nodes stay in place, so
   // a snapshot's link to its own system state survives inserts.
@@ -52,6 +66,7 @@ struct SaveManager {
   std::string currentFileName;
   // 1: changed by a write-to-save command, waiting for flushDirtySaves.
   std::map<std::string, int32_t> dirtyPaths;
+  SaveWriteTie writes;
 };
 
 extern SaveManager saveManager;

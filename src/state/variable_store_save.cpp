@@ -29,17 +29,33 @@ bool readSavedText(std::string& text) {
   return true;
 }
 
+// Whether count four-byte values are left to read.
+bool fitsInts(size_t count) {
+  const int64_t held = std::min<int64_t>(saveBuffer.size, static_cast<int64_t>(saveBuffer.data.size()));
+  return saveBuffer.position >= 0 && count <= static_cast<size_t>(std::max<int64_t>(0, held - saveBuffer.position)) / 4;
+}
+
+// Reads count little-endian values that fitsInts allowed into out, all at
+// once: a save holds tens of thousands of them.
+void readIntsInto(int32_t* out, size_t count) {
+  const uint8_t* in = saveBuffer.data.data() + saveBuffer.position;
+  for (size_t i = 0; i < count; ++i, in += 4) {
+    out[i] = static_cast<int32_t>(static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
+                                  (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24));
+  }
+  saveBuffer.position += static_cast<int32_t>(count * 4);
+  if (count > 0) saveBuffer.itemWidth = 4;
+}
+
 bool readIntList(std::vector<int32_t>& list, size_t count) {
-  // Every value takes four bytes: a count the buffer cannot hold is a
-  // short buffer, found before anything is allocated.
-  if (count > static_cast<size_t>(std::max(0, saveBuffer.size - saveBuffer.position)) / 4) {
+  if (!fitsInts(count)) {
     saveBuffer.overrun = 1;
     return false;
   }
+  // Every value takes four bytes: a count the buffer cannot hold is a
+  // short buffer, found before anything is allocated.
   list.resize(count);
-  for (auto& value : list) {
-    if (!saveReadInt32(value)) return false;
-  }
+  readIntsInto(list.data(), count);
   return true;
 }
 
@@ -143,12 +159,15 @@ bool readVariableStore(VariableStore& store, bool live) {
   for (auto& set : store.variableSets) {
     int32_t count = 0;
     if (!saveReadInt32(count) || count < 0) return false;
-    std::vector<int32_t> saved;
-    if (!readIntList(saved, static_cast<size_t>(count))) return false;
+    const auto saved = static_cast<size_t>(count);
+    if (!fitsInts(saved)) {
+      saveBuffer.overrun = 1;
+      return false;
+    }
     // A set keeps its length when the game has made it longer since.
-    if (set.size() < saved.size()) set.resize(saved.size());
-    std::copy(saved.begin(), saved.end(), set.begin());
-    std::fill(set.begin() + static_cast<std::ptrdiff_t>(saved.size()), set.end(), 0);
+    if (set.size() < saved) set.resize(saved);
+    readIntsInto(set.data(), saved);
+    std::fill(set.begin() + static_cast<std::ptrdiff_t>(saved), set.end(), 0);
   }
 
   int32_t texts = 0;

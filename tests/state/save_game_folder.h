@@ -22,6 +22,7 @@
 #include "platform/file_paths.h"
 #include "state/save_file.h"
 #include "state/save_snapshot.h"
+#include "state/save_writes.h"
 #include "state/saved_parts.h"
 #include "state/system_state.h"
 #include "state/variable_store.h"
@@ -72,6 +73,8 @@ class SaveGameFolder {
   }
 
   void restore() {
+    // A save still being written would land in the folder removed below.
+    settleAllSaveWrites();
     setSaveLoadDatabaseReload(nullptr);
     saveManager = SaveManager();
     gameBasicData = GameBasicData();

@@ -1,0 +1,146 @@
+#include "platform/queued_writes.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/file_paths.h"
+#include "platform/files.h"
+
+namespace {
+
+// Enough for a save of every slot a frame could make; more waits.
+constexpr size_t kMaxQueuedWrites = 8;
+
+struct QueuedWrite {
+  uint64_t ticket = 0;
+  std::string target;     // resolved on the queueing thread
+  std::u32string folded;  // what readers' paths are compared with
+  std::vector<uint8_t> bytes;
+};
+
+struct WriterQueue {
+  std::mutex lock;
+  std::condition_variable changed;
+  // The front entry is the one being written; it stays listed until it is
+  // done, so a reader of its path still waits for it.
+  std::deque<QueuedWrite> writes;
+  uint64_t nextTicket = 1;
+  uint64_t doneThrough = 0;
+  std::vector<KitFinishedWrite> finished;
+  std::thread thread;
+  bool started = false;
+  std::atomic<size_t> pending{0};
+};
+
+// Never destroyed: the program's end may still drain it after other
+// statics are gone; the exit handler joins the thread instead.
+WriterQueue& writerQueue() {
+  static WriterQueue* q = new WriterQueue;
+  return *q;
+}
+
+void writeInOrder() {
+  WriterQueue& q = writerQueue();
+  std::unique_lock<std::mutex> hold(q.lock);
+  for (;;) {
+    q.changed.wait(hold, [&] { return !q.writes.empty(); });
+    QueuedWrite& next = q.writes.front();
+    if (next.ticket == 0) return;  // the end of the program
+    const uint64_t ticket = next.ticket;
+    const std::string target = next.target;
+    std::vector<uint8_t> bytes = std::move(next.bytes);
+    hold.unlock();
+    const bool ok = kitWriteResolvedFileSafely(target, bytes);
+    bytes = {};
+    hold.lock();
+    q.writes.pop_front();
+    q.doneThrough = ticket;
+    q.finished.push_back({ticket, ok});
+    q.pending.fetch_sub(1, std::memory_order_release);
+    q.changed.notify_all();
+  }
+}
+
+// At the program's end every queued write reaches the disk before the
+// process goes, whichever way it ends.
+void finishAtExit() {
+  WriterQueue& q = writerQueue();
+  {
+    std::unique_lock<std::mutex> hold(q.lock);
+    if (!q.started) return;
+    q.writes.push_back(QueuedWrite{});
+    q.changed.notify_all();
+  }
+  if (q.thread.joinable()) q.thread.join();
+}
+
+uint64_t lastTicketMatching(WriterQueue& q, const std::u32string& folded, bool inside) {
+  uint64_t last = 0;
+  for (const QueuedWrite& w : q.writes) {
+    if (w.ticket == 0) continue;
+    const bool match = inside ? w.folded.size() > folded.size() && w.folded.compare(0, folded.size(), folded) == 0
+                              : w.folded == folded;
+    if (match) last = w.ticket;
+  }
+  return last;
+}
+
+void awaitMatching(const std::string& path, bool inside) {
+  WriterQueue& q = writerQueue();
+  if (q.pending.load(std::memory_order_acquire) == 0) return;
+  std::string resolved = kitResolvePath(path);
+  if (inside && (resolved.empty() || resolved.back() != '/')) resolved += '/';
+  const std::u32string folded = kitFoldedName(resolved);
+  std::unique_lock<std::mutex> hold(q.lock);
+  const uint64_t last = lastTicketMatching(q, folded, inside);
+  q.changed.wait(hold, [&] { return q.doneThrough >= last; });
+}
+
+}  // namespace
+
+uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) {
+  WriterQueue& q = writerQueue();
+  QueuedWrite write;
+  write.target = kitResolvePath(path);
+  write.folded = kitFoldedName(write.target);
+  write.bytes = std::move(bytes);
+  std::unique_lock<std::mutex> hold(q.lock);
+  q.changed.wait(hold, [&] { return q.writes.size() < kMaxQueuedWrites; });
+  if (!q.started) {
+    q.started = true;
+    q.thread = std::thread(writeInOrder);
+    std::atexit(finishAtExit);
+  }
+  write.ticket = q.nextTicket++;
+  const uint64_t ticket = write.ticket;
+  q.writes.push_back(std::move(write));
+  q.pending.fetch_add(1, std::memory_order_release);
+  q.changed.notify_all();
+  return ticket;
+}
+
+void kitAwaitQueuedWrites(const std::string& path) { awaitMatching(path, false); }
+
+void kitAwaitQueuedWritesIn(const std::string& folder) { awaitMatching(folder, true); }
+
+void kitAwaitAllQueuedWrites() {
+  WriterQueue& q = writerQueue();
+  if (q.pending.load(std::memory_order_acquire) == 0) return;
+  std::unique_lock<std::mutex> hold(q.lock);
+  const uint64_t last = q.nextTicket - 1;
+  q.changed.wait(hold, [&] { return q.doneThrough >= last; });
+}
+
+size_t kitQueuedWriteCount() { return writerQueue().pending.load(std::memory_order_acquire); }
+
+std::vector<KitFinishedWrite> kitTakeFinishedWrites() {
+  WriterQueue& q = writerQueue();
+  std::lock_guard<std::mutex> hold(q.lock);
+  std::vector<KitFinishedWrite> taken;
+  taken.swap(q.finished);
+  return taken;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Safe writes that run on a writer thread of their own, so the caller does
+// not wait for the disk (the sync of a save takes several milliseconds).
+//
+// Writes run one at a time in the order they were queued. Every reader of
+// this layer (opening, whole-file reads, existence tests, folder listings)
+// and every other write of a path waits first for the queued writes of that
+// path, so nothing sees a file older than one already queued for it. The
+// program's end waits for every queued write.
+//
+// Queue and take results from one thread (the main thread); waiting works
+// from any thread but the writer's own.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Queues a kitWriteFileSafely of bytes to path and returns its ticket
+// (counting up from 1). When many writes are queued already, waits for the
+// oldest to finish first, so memory held by the queue stays bounded.
+uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes);
+
+// Waits until every write queued for path (any letter case) is done.
+void kitAwaitQueuedWrites(const std::string& path);
+// Waits until every write queued for a file inside folder is done.
+void kitAwaitQueuedWritesIn(const std::string& folder);
+// Waits until every queued write is done.
+void kitAwaitAllQueuedWrites();
+
+// Writes queued and not yet done.
+size_t kitQueuedWriteCount();
+
+struct KitFinishedWrite {
+  uint64_t ticket = 0;
+  bool ok = false;
+};
+// The writes finished since the last call, in queue order.
+std::vector<KitFinishedWrite> kitTakeFinishedWrites();

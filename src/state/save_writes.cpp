@@ -1,0 +1,122 @@
+#include "state/save_writes.h"
+
+#include <algorithm>
+
+#include "core/error_report.h"
+#include "core/processing_location.h"
+#include "i18n/translate.h"
+#include "platform/queued_writes.h"
+#include "state/save_snapshot.h"
+#include "state/screen_state.h"
+
+namespace {
+
+bool inBackground = false;
+
+struct QueuedSave {
+  uint64_t ticket = 0;
+  SaveManager* manager = nullptr;  // null once it was forgotten
+  const SaveWriteTie* tie = nullptr;
+  std::string path;
+  bool showErrors = false;
+  std::string location;
+};
+
+// Never destroyed: managers untie themselves while statics are destroyed.
+std::vector<QueuedSave>& queuedSaves = *new std::vector<QueuedSave>;
+// Failures waiting for a moment the report can show.
+std::vector<QueuedSave>& unreportedSaves = *new std::vector<QueuedSave>;
+
+std::string saveFailureText() {
+  return translateUtf8(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください");
+}
+
+void markWritten(SaveManager& manager, const std::string& path) {
+  manager.loadedPaths[path] = 1;
+  manager.missingPaths[path] = 0;
+  manager.dirtyPaths[path] = 0;
+  manager.unsupportedPaths.erase(path);
+}
+
+void takeFinished() {
+  for (const KitFinishedWrite& done : kitTakeFinishedWrites()) {
+    auto found = std::find_if(queuedSaves.begin(), queuedSaves.end(),
+                              [&](const QueuedSave& s) { return s.ticket == done.ticket; });
+    if (found == queuedSaves.end()) continue;  // a write of another kind
+    QueuedSave save = std::move(*found);
+    queuedSaves.erase(found);
+    if (done.ok) {
+      if (save.manager) markWritten(*save.manager, save.path);
+    } else if (save.showErrors) {
+      unreportedSaves.push_back(std::move(save));
+    }
+  }
+}
+
+bool reportCanShow() { return screenState.stateReplaced == 0 && screenState.sceneState > 0; }
+
+void reportUnreported() {
+  // A report may settle saves again: work on a list taken first.
+  std::vector<QueuedSave> failed;
+  failed.swap(unreportedSaves);
+  for (const QueuedSave& save : failed) reportError(false, saveFailureText(), save.path, save.location);
+}
+
+}  // namespace
+
+void setSaveWritesInBackground(bool on) {
+  if (!on) settleAllSaveWrites();
+  inBackground = on;
+}
+
+bool saveWritesInBackground() { return inBackground; }
+
+void queueSaveWrite(SaveManager& manager, const std::string& path, std::vector<uint8_t> bytes, bool showErrors) {
+  QueuedSave save;
+  save.manager = &manager;
+  save.tie = &manager.writes;
+  save.path = path;
+  save.showErrors = showErrors;
+  if (showErrors) save.location = formatProcessingLocation();
+  save.ticket = kitQueueSafeWrite(path, std::move(bytes));
+  queuedSaves.push_back(std::move(save));
+}
+
+void settleSaveWrites(const std::string& path) {
+  if (queuedSaves.empty() && unreportedSaves.empty()) return;
+  kitAwaitQueuedWrites(path);
+  reportFinishedSaveWrites();
+}
+
+void settleAllSaveWrites() {
+  if (queuedSaves.empty() && unreportedSaves.empty()) return;
+  kitAwaitAllQueuedWrites();
+  reportFinishedSaveWrites();
+}
+
+void reportFinishedSaveWrites() {
+  if (queuedSaves.empty() && unreportedSaves.empty()) return;
+  takeFinished();
+  if (!unreportedSaves.empty() && reportCanShow()) reportUnreported();
+}
+
+void finishSaveWritesForShutdown() {
+  settleAllSaveWrites();
+  std::vector<QueuedSave> failed;
+  failed.swap(unreportedSaves);
+  for (const QueuedSave& save : failed) {
+    appendErrorLog(saveFailureText());
+    appendErrorLog(save.path);
+    appendErrorLog(save.location);
+  }
+}
+
+void forgetSaveWritesOf(const SaveManager& manager) { manager.writes.untie(); }
+
+void SaveWriteTie::untie() const {
+  for (QueuedSave& save : queuedSaves) {
+    if (save.tie != this) continue;
+    save.manager = nullptr;
+    save.tie = nullptr;
+  }
+}

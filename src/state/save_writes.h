@@ -1,0 +1,42 @@
+#pragma once
+// Save files reach the disk on a writer thread of their own, so a save does
+// not hold the frame while the disk syncs. The frame thread builds the
+// file's bytes; the writer writes them to a temporary file, syncs and
+// renames it over the old save, one save after another in order.
+//
+// A save is done for the game only when the writer has finished it: the
+// cache marks of its path (loaded, missing, dirty) are set then, and a
+// failure is reported then, the old file staying as it was. Everything that
+// reads or changes a save file first settles the saves queued for it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SaveManager;
+
+// On: writeSaveFile queues the file and returns. Off (the default, as in
+// tools and most tests): it writes before it returns. The program turns it
+// on at start-up.
+void setSaveWritesInBackground(bool on);
+bool saveWritesInBackground();
+
+// Queues a save's bytes for path. When it is done, manager's marks of the
+// path are set, or, with showErrors, its failure is reported with the
+// processing location of this moment.
+void queueSaveWrite(SaveManager& manager, const std::string& path, std::vector<uint8_t> bytes, bool showErrors);
+
+// Waits for the saves queued for path, then settles every finished save.
+void settleSaveWrites(const std::string& path);
+// Waits for every queued save, then settles them.
+void settleAllSaveWrites();
+// Sets the marks of finished saves and reports failed ones; reports wait
+// while the game state is being replaced. Cheap when nothing finished.
+void reportFinishedSaveWrites();
+// The end of the program: every save is on disk, and a failure that cannot
+// be shown any more goes to the error log, so it is never lost.
+void finishSaveWritesForShutdown();
+
+// The manager no longer takes marks from saves still queued (it was
+// cleared, replaced or destroyed); their failures are still reported.
+void forgetSaveWritesOf(const SaveManager& manager);

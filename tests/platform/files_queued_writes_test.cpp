@@ -1,0 +1,166 @@
+// Safe writes queued to the writer thread: they land in order, off the
+// calling thread, and nothing that reads a path sees it older than a write
+// already queued for it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_paths.h"
+#include "platform/file_search.h"
+#include "platform/files.h"
+#include "platform/files_test_folder.h"
+#include "platform/handles.h"
+#include "platform/queued_writes.h"
+#include "platform/safe_write_probe.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<uint8_t> queuedBytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// What is on disk, read past the layer (which would wait).
+std::string onDisk(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> entriesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  KitFindData found;
+  const int32_t search = kitPlatformFindFirst(folder + "*", found);
+  for (int more = search == -1 ? -1 : 0; more == 0; more = kitPlatformFindNext(search, found))
+    if (found.name != "." && found.name != "..") names.push_back(found.name);
+  if (search != -1) kitPlatformFindClose(search);
+  return names;
+}
+
+struct Reader {
+  const char* name;
+  bool fileExistsBefore;
+  // What the reader saw of Save/SaveData01.sav, queued to hold "new".
+  std::function<std::string(const TestFolder&)> read;
+};
+
+TEST(QueuedWrites, EveryReaderOfAPathWaitsForTheWriteQueuedForIt) {
+  const std::vector<Reader> readers = {
+      {"whole-file read", true,
+       [](const TestFolder& dir) {
+         std::vector<uint8_t> bytes;
+         kitReadWholeFile(dir / "Save/SaveData01.sav", bytes);
+         return std::string(bytes.begin(), bytes.end());
+       }},
+      {"read in another letter case", true,
+       [](const TestFolder& dir) {
+         std::vector<uint8_t> bytes;
+         kitReadWholeFile(dir / "SAVE\\savedata01.SAV", bytes);
+         return std::string(bytes.begin(), bytes.end());
+       }},
+      {"stream", true,
+       [](const TestFolder& dir) {
+         const int32_t file = kitPlatformFileOpen(dir / "Save/SaveData01.sav");
+         std::string text(16, '\0');
+         const int64_t got = kitPlatformFileRead(text.data(), 1, text.size(), file);
+         kitPlatformFileClose(file);
+         text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+         return text;
+       }},
+      {"existence", false,
+       [](const TestFolder& dir) {
+         return std::string(kitPathExists(dir / "Save/savedata01.sav") ? "new" : "missing");
+       }},
+      {"folder listing", false,
+       [](const TestFolder& dir) {
+         const auto names = entriesOf(dir / "Save/");
+         return std::string(std::count(names.begin(), names.end(), "SaveData01.sav") == 1 ? "new" : "missing");
+       }},
+      {"a later safe write of the path", true,
+       [](const TestFolder& dir) {
+         kitWriteFileSafely(dir / "Save/SaveData01.sav", queuedBytesOf("after"));
+         return onDisk(dir / "Save/SaveData01.sav") == "after" ? std::string("new") : std::string("lost");
+       }},
+  };
+  for (const Reader& reader : readers) {
+    SCOPED_TRACE(reader.name);
+    TestFolder dir;
+    dir.folder("Save");
+    if (reader.fileExistsBefore) dir.file("Save/SaveData01.sav", "old");
+    kitForgetPathCache();
+    SafeWriteProbe probe;
+    SafeWriteProbe::Scope scope(probe);
+    probe.closeGate();
+    kitQueueSafeWrite(dir / "Save/SaveData01.sav", queuedBytesOf("new"));
+    std::thread disk = probe.openGateAfter(50ms);
+    EXPECT_EQ(reader.read(dir), "new");
+    disk.join();
+    kitAwaitAllQueuedWrites();
+    kitTakeFinishedWrites();
+  }
+}
+
+TEST(QueuedWrites, WritesLandInQueueOrderOffTheCallingThread) {
+  TestFolder dir;
+  dir.folder("Save");
+  SafeWriteProbe probe;
+  SafeWriteProbe::Scope scope(probe);
+  probe.closeGate();
+  const uint64_t a = kitQueueSafeWrite(dir / "Save/A.sav", queuedBytesOf("1"));
+  const uint64_t b = kitQueueSafeWrite(dir / "Save/B.sav", queuedBytesOf("x"));
+  const uint64_t c = kitQueueSafeWrite(dir / "Save/A.sav", queuedBytesOf("2"));
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_EQ(probe.synced(), 0) << "queueing waited for the disk";
+  EXPECT_EQ(kitQueuedWriteCount(), 3u);
+  probe.openGate();
+  kitAwaitAllQueuedWrites();
+  EXPECT_EQ(kitQueuedWriteCount(), 0u);
+  EXPECT_EQ(probe.renamed(), (std::vector<std::string>{dir / "Save/A.sav", dir / "Save/B.sav", dir / "Save/A.sav"}));
+  EXPECT_EQ(onDisk(dir / "Save/A.sav"), "2");
+  EXPECT_EQ(onDisk(dir / "Save/B.sav"), "x");
+  const auto threads = probe.syncThreads();
+  ASSERT_EQ(threads.size(), 3u);
+  for (const std::thread::id& id : threads) EXPECT_NE(id, std::this_thread::get_id());
+  const auto finished = kitTakeFinishedWrites();
+  ASSERT_EQ(finished.size(), 3u);
+  EXPECT_EQ(finished[0].ticket, a);
+  EXPECT_EQ(finished[2].ticket, c);
+  for (const KitFinishedWrite& done : finished) EXPECT_TRUE(done.ok);
+  EXPECT_TRUE(kitTakeFinishedWrites().empty());
+}
+
+TEST(QueuedWrites, AWriteStoppedAtAnyStepLeavesTheOldFileOrTheNewOne) {
+  for (const SafeWriteStep step :
+       {SafeWriteStep::written, SafeWriteStep::beforeSync, SafeWriteStep::beforeRename, SafeWriteStep::renamed}) {
+    for (const SafeWriteHookAnswer answer : {SafeWriteHookAnswer::fail, SafeWriteHookAnswer::abandon}) {
+      SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(step) << " answer " << static_cast<int>(answer));
+      TestFolder dir;
+      dir.folder("Save");
+      dir.file("Save/SaveData01.sav", "old");
+      kitForgetPathCache();
+      SafeWriteProbe probe;
+      SafeWriteProbe::Scope scope(probe);
+      probe.stopAt(step, answer, "SaveData01");
+      kitQueueSafeWrite(dir / "Save/SaveData01.sav", queuedBytesOf("new"));
+      kitAwaitAllQueuedWrites();
+      const auto finished = kitTakeFinishedWrites();
+      ASSERT_EQ(finished.size(), 1u);
+      EXPECT_FALSE(finished[0].ok) << "a stopped write is not a success";
+      EXPECT_EQ(onDisk(dir / "Save/SaveData01.sav"), step == SafeWriteStep::renamed ? "new" : "old");
+      // A failure leaves nothing behind; a killed write leaves at most its
+      // hidden temporary file, which no reader takes for the save.
+      const auto names = entriesOf(dir / "Save/");
+      const size_t expected = answer == SafeWriteHookAnswer::abandon && step != SafeWriteStep::renamed ? 2u : 1u;
+      EXPECT_EQ(names.size(), expected);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// Saves written beside the game by the writer thread: the frame does not
+// wait for the disk, a save stopped at any step leaves a loadable save,
+// everything that reads a save reads the newest one, saves land in order,
+// failures are reported and the program's end waits for the last save.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "app/subsystem_links.h"
+#include "core/globals.h"
+#include "platform/file_paths.h"
+#include "platform/files.h"
+#include "platform/queued_writes.h"
+#include "platform/safe_write_probe.h"
+#include "save_game_folder.h"
+#include "state/save_file.h"
+#include "state/save_file_names.h"
+#include "state/save_to_slot.h"
+#include "state/save_variables.h"
+#include "state/save_writes.h"
+#include "state_test_support.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class SaveWritesTest : public GameStateFixture {
+ protected:
+  void SetUp() override {
+    GameStateFixture::SetUp();
+    installSubsystemLinks();
+    ASSERT_NO_FATAL_FAILURE(game_.prepare("kova_save_writes"));
+    folder_ = game_.folder;
+    replayPlayback = 0;
+    screenState.sceneState = 1;
+    setSaveWritesInBackground(true);
+  }
+  void TearDown() override {
+    setSaveWritesInBackground(false);
+    kitTakeFinishedWrites();
+    game_.restore();
+    GameStateFixture::TearDown();
+  }
+
+
+ public:
+  std::string path(int slot) {
+    std::string p;
+    EXPECT_TRUE(saveFilePath(kDefaultSavePrefix, slot, p));
+    return p;
+  }
+
+  // Variable 5 of the save in slot, read by a cache of its own (-1 when
+  // the save does not load).
+  int32_t savedValue(int slot) {
+    SaveManager other;
+    if (!loadSaveFile(other, slot, false, false, kDefaultSavePrefix)) return -1;
+    return other.snapshots[path(slot)].variables.variableSets[0][5];
+  }
+
+  bool saveValue(int slot, int32_t value) {
+    variableStore.variableSets[0][5] = value;
+    return saveToSlot(slot, kDefaultSavePrefix);
+  }
+
+ protected:
+  static std::string failureText() {
+    return "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください";
+  }
+
+  SaveGameFolder game_;
+  fs::path folder_;
+  SafeWriteProbe probe_;
+};
+
+TEST_F(SaveWritesTest, TheFrameGoesOnWhileTheDiskSyncs) {
+  SafeWriteProbe::Scope scope(probe_);
+  probe_.closeGate();
+  ASSERT_TRUE(saveValue(1, 11));
+  EXPECT_EQ(probe_.synced(), 0) << "the save waited for the disk";
+  probe_.openGate();
+  settleAllSaveWrites();
+  const auto threads = probe_.syncThreads();
+  ASSERT_EQ(threads.size(), 1u);
+  EXPECT_NE(threads[0], std::this_thread::get_id()) << "the sync ran on the frame thread";
+  EXPECT_EQ(savedValue(1), 11);
+  EXPECT_EQ(saveManager.loadedPaths[path(1)], 1);
+  EXPECT_TRUE(reports().empty());
+}
+
+// Each step a save can stop at, failed as the disk fails or abandoned as a
+// killed program leaves it: the save in the slot still loads, holding the
+// old game or (once renamed) the new one, and the failure is reported.
+TEST_F(SaveWritesTest, ASaveStoppedAtAnyStepLeavesALoadableSave) {
+  for (const SafeWriteStep step :
+       {SafeWriteStep::written, SafeWriteStep::beforeSync, SafeWriteStep::beforeRename, SafeWriteStep::renamed}) {
+    for (const SafeWriteHookAnswer answer : {SafeWriteHookAnswer::fail, SafeWriteHookAnswer::abandon}) {
+      SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(step) << " answer " << static_cast<int>(answer));
+      ASSERT_TRUE(saveValue(1, 100));
+      settleAllSaveWrites();
+      reports().clear();
+      {
+        SafeWriteProbe probe;
+        SafeWriteProbe::Scope scope(probe);
+        probe.stopAt(step, answer, "SaveData01");
+        EXPECT_TRUE(saveValue(1, 200));
+        settleAllSaveWrites();
+        for (const std::thread::id& id : probe.syncThreads()) EXPECT_NE(id, std::this_thread::get_id());
+      }
+      EXPECT_EQ(savedValue(1), step == SafeWriteStep::renamed ? 200 : 100);
+      ASSERT_EQ(reports().size(), 1u);
+      EXPECT_EQ(reports()[0].line1, failureText());
+      EXPECT_EQ(reports()[0].line2, path(1));
+    }
+  }
+}
+
+TEST_F(SaveWritesTest, AFailedSaveMarksNothingAndIsReportedOnceWhenTheReportCanShow) {
+  EXPECT_FALSE(loadSaveFile(saveManager, 6, false, false, kDefaultSavePrefix));
+  ASSERT_EQ(saveManager.missingPaths[path(6)], 1);
+  SafeWriteProbe::Scope scope(probe_);
+  probe_.stopAt(SafeWriteStep::beforeRename, SafeWriteHookAnswer::fail, "SaveData06");
+  EXPECT_TRUE(saveValue(6, 5));
+  // While a load replaces the game, the report would be swallowed.
+  screenState.stateReplaced = 1;
+  kitAwaitAllQueuedWrites();
+  reportFinishedSaveWrites();
+  EXPECT_TRUE(reports().empty());
+  EXPECT_EQ(saveManager.missingPaths[path(6)], 1);
+  EXPECT_NE(saveManager.loadedPaths[path(6)], 1);
+  screenState.stateReplaced = 0;
+  reportFinishedSaveWrites();
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(reports()[0].line2, path(6));
+  reportFinishedSaveWrites();
+  settleAllSaveWrites();
+  EXPECT_EQ(reports().size(), 1u);
+  EXPECT_FALSE(fs::exists(path(6)));
+}
+
+// Each reader of a save right after the save, while the disk is still at
+// it: all of them see the new save.
+TEST_F(SaveWritesTest, EveryReaderOfASaveReadsTheSaveJustMade) {
+  struct Case {
+    const char* name;
+    std::function<bool(SaveWritesTest&)> readsNew;
+  };
+  const std::vector<Case> cases = {
+      {"load", [](SaveWritesTest& t) {
+         variableStore.variableSets[0][5] = 0;
+         return loadSaveFile(saveManager, 2, true, false, kDefaultSavePrefix) &&
+                variableStore.variableSets[0][5] == 300;
+       }},
+      {"value read by another cache", [](SaveWritesTest& t) { return t.savedValue(2) == 300; }},
+      {"value read through the save's own cache", [](SaveWritesTest& t) {
+         saveManager.loadedPaths.clear();
+         return loadSaveFile(saveManager, 2, false, false, kDefaultSavePrefix) &&
+                saveManager.snapshots[t.path(2)].variables.variableSets[0][5] == 300;
+       }},
+      {"existence", [](SaveWritesTest& t) { return kitPathExists(t.path(2)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path(2));
+    kitForgetPathCache();
+    saveManager = SaveManager();
+    SafeWriteProbe probe;
+    SafeWriteProbe::Scope scope(probe);
+    probe.closeGate();
+    ASSERT_TRUE(saveValue(2, 300));
+    std::thread disk = probe.openGateAfter(50ms);
+    EXPECT_TRUE(c.readsNew(*this));
+    disk.join();
+    settleAllSaveWrites();
+  }
+  EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(SaveWritesTest, SavesInARowLandInTheOrderTheyWereMade) {
+  SafeWriteProbe::Scope scope(probe_);
+  probe_.closeGate();
+  ASSERT_TRUE(saveValue(1, 1));
+  ASSERT_TRUE(saveValue(2, 2));
+  ASSERT_TRUE(saveValue(1, 3));
+  EXPECT_EQ(probe_.synced(), 0);
+  probe_.openGate();
+  settleAllSaveWrites();
+  EXPECT_EQ(probe_.renamed(), (std::vector<std::string>{path(1), path(2), path(1)}));
+  EXPECT_EQ(savedValue(1), 3);
+  EXPECT_EQ(savedValue(2), 2);
+}
+
+// Values written into a save by script reach the file behind a save of the
+// same slot still on its way, never under it.
+TEST_F(SaveWritesTest, ValuesWrittenIntoASaveBeingWrittenGoOnTopOfIt) {
+  SafeWriteProbe::Scope scope(probe_);
+  probe_.closeGate();
+  ASSERT_TRUE(saveValue(3, 40));
+  std::thread disk = probe_.openGateAfter(30ms);
+  writeSaveVariable(saveManager, 3, 2000006, 41, kDefaultSavePrefix);
+  disk.join();
+  flushDirtySaves();
+  settleAllSaveWrites();
+  SaveManager other;
+  EXPECT_EQ(readSaveVariable(other, 3, 2000006, kDefaultSavePrefix), 41);
+  EXPECT_EQ(readSaveVariable(other, 3, 2000005, kDefaultSavePrefix), 40);
+}
+
+TEST_F(SaveWritesTest, TheEndOfTheProgramWaitsForTheLastSave) {
+  SafeWriteProbe::Scope scope(probe_);
+  probe_.closeGate();
+  ASSERT_TRUE(saveValue(4, 77));
+  std::thread disk = probe_.openGateAfter(50ms);
+  finishSaveWritesForShutdown();
+  EXPECT_EQ(kitQueuedWriteCount(), 0u);
+  disk.join();
+  // Read past the file layer, which would wait by itself.
+  std::ifstream in(path(4), std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_GT(bytes.size(), 30u);
+  EXPECT_EQ(savedValue(4), 77);
+}
+
+TEST_F(SaveWritesTest, AFailureAtTheEndOfTheProgramGoesToTheErrorLog) {
+  SafeWriteProbe::Scope scope(probe_);
+  probe_.stopAt(SafeWriteStep::beforeSync, SafeWriteHookAnswer::fail, "SaveData05");
+  ASSERT_TRUE(saveValue(5, 1));
+  screenState.sceneState = -1;
+  finishSaveWritesForShutdown();
+  std::ifstream in(folder_ / "Game_ErrorLog.txt", std::ios::binary);
+  const std::string log{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_NE(log.find(failureText()), std::string::npos) << log;
+  EXPECT_NE(log.find("SaveData05.sav"), std::string::npos) << log;
+}
+
+}  // namespace
