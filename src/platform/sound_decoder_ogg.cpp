@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/sound_decoder.h"
+#include "platform/vorbis_setup_check.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ class OpusStreamDecoder : public SoundDecoder {
 }  // namespace
 
 std::unique_ptr<SoundDecoder> openVorbisDecoder(const SoundBytes& bytes) {
+  if (!oggVorbisSetupsAreDecodable(bytes->data(), bytes->size())) return nullptr;
   auto decoder = std::make_unique<VorbisStreamDecoder>(bytes);
   if (!decoder->open()) return nullptr;
   return decoder;
