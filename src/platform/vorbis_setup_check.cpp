@@ -91,10 +91,9 @@ struct HeaderStream {
   HeaderStream& operator=(const HeaderStream&) = delete;
 };
 
-// Whether the decoder sets itself up for the three header packets. When it
-// cannot, its reader keeps the half-made codebooks and tries again with
-// them at the first audio packet, so such a stream must not reach it.
-// Headers it refuses outright are its own to report.
+// Whether the decoder reads the three header packets and sets itself up
+// for them. When it reads them but cannot set up, its reader keeps the
+// half-made codebooks and tries again with them at the first audio packet.
 bool decoderSetsUp(const std::vector<std::vector<uint8_t>>& headers) {
   vorbis_info info;
   vorbis_comment comment;
@@ -109,7 +108,7 @@ bool decoderSetsUp(const std::vector<std::vector<uint8_t>>& headers) {
     packet.packetno = static_cast<ogg_int64_t>(i);
     read = vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
   }
-  bool setUp = true;
+  bool setUp = false;
   if (read) {
     vorbis_dsp_state dsp;
     setUp = vorbis_synthesis_init(&dsp, &info) == 0;
@@ -158,6 +157,7 @@ bool oggVorbisSetupsAreDecodable(const uint8_t* bytes, size_t size) {
   // Only pages that begin a stream or carry a header still missing are
   // checked and read; the rest of the file costs one search.
   std::vector<std::unique_ptr<HeaderStream>> open;
+  bool found = false;
   const std::string_view text(reinterpret_cast<const char*>(bytes), size);
   for (size_t at = text.find("OggS"); at != std::string_view::npos; at = text.find("OggS", at + 1)) {
     if (size - at < kOggHeaderBytes) break;
@@ -198,10 +198,12 @@ bool oggVorbisSetupsAreDecodable(const uint8_t* bytes, size_t size) {
         finished = last.size() < 7 || last[0] != 1 || std::memcmp(last.data() + 1, "vorbis", 6) != 0;
       } else if (s.headers.size() == 3) {
         if (!vorbisSetupIsDecodable(last.data(), last.size()) || !decoderSetsUp(s.headers)) return false;
+        found = true;
         finished = true;
       }
     }
     if (finished) open.erase(stream);
   }
-  return true;
+  // A Vorbis stream cut inside its headers is refused by the decoder too.
+  return found && open.empty();
 }

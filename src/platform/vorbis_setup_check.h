@@ -13,9 +13,11 @@
 // dimension 0. Anything else, damage included, is left to the decoder.
 bool vorbisSetupIsDecodable(const uint8_t* packet, size_t size);
 
-// Every Vorbis stream of an Ogg file, chained links included: false when
-// the setup header of one of them is not decodable, or the decoder reads
-// its headers but cannot set itself up for them (its file reader would
-// then decode with half-made codebooks), or the file starts more streams
-// at once than a real file does.
+// An Ogg file for the Vorbis decoder: true when it holds a Vorbis stream
+// and every Vorbis stream in it, chained links included, has headers that
+// are whole, that the decoder reads and sets itself up for, and no
+// codebook without dimension. Files the decoder would refuse are refused
+// here first, as its file reader keeps a little memory of every file it
+// refuses. Streams of other codecs are passed over; a file that starts
+// more streams at once than a real file does is refused.
 bool oggVorbisSetupsAreDecodable(const uint8_t* bytes, size_t size);

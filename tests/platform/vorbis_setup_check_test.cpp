@@ -153,6 +153,22 @@ TEST(VorbisSetupCheck, EncoderFilesPassAndABadLinkFailsTheFile) {
   EXPECT_NE(openSoundDecoder(std::make_shared<const std::vector<uint8_t>>(stereo)), nullptr);
 }
 
+// Files the decoder refuses anyway are refused before it sees them.
+TEST(VorbisSetupCheck, FilesWithoutWholeVorbisHeadersAreRefused) {
+  const std::vector<uint8_t> mono = buildOggVorbis(tone(2000, 1), 1, 22050);
+  const std::string marker = "\x05vorbis";
+  const auto setup = std::search(mono.begin(), mono.end(), marker.begin(), marker.end());
+  ASSERT_NE(setup, mono.end());
+  const std::vector<uint8_t> cut(mono.begin(), setup + 50);
+  const std::vector<uint8_t> opus = buildOggOpus(tone(960, 1), 1);
+  ASSERT_FALSE(opus.empty());
+  for (const std::vector<uint8_t>* file : {&cut, &opus}) {
+    EXPECT_FALSE(oggVorbisSetupsAreDecodable(file->data(), file->size()));
+    EXPECT_EQ(openVorbisDecoder(std::make_shared<const std::vector<uint8_t>>(*file)), nullptr);
+  }
+  EXPECT_NE(openSoundDecoder(std::make_shared<const std::vector<uint8_t>>(opus)), nullptr);
+}
+
 // The first codebook of the encoder's setup header with every entry one
 // bit long: far more codes than one bit holds, so the decoder reads the
 // header but cannot build its decoding tables.
