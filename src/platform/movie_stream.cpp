@@ -11,7 +11,7 @@
 
 #include "platform/movie_colour.h"
 #include "platform/pixels.h"
-#include "platform/vorbis_setup_check.h"
+#include "platform/ogg_header_checks.h"
 
 namespace {
 

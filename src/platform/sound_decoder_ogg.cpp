@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/sound_decoder.h"
-#include "platform/vorbis_setup_check.h"
+#include "platform/ogg_header_checks.h"
 
 namespace {
 
@@ -152,6 +152,7 @@ std::unique_ptr<SoundDecoder> openVorbisDecoder(const SoundBytes& bytes) {
 }
 
 std::unique_ptr<SoundDecoder> openOpusDecoder(const SoundBytes& bytes) {
+  if (!oggOpusLinksHoldSound(bytes->data(), bytes->size())) return nullptr;
   auto decoder = std::make_unique<OpusStreamDecoder>(bytes);
   if (!decoder->open()) return nullptr;
   return decoder;

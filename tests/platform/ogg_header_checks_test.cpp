@@ -1,4 +1,4 @@
-#include "platform/vorbis_setup_check.h"
+#include "platform/ogg_header_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +162,17 @@ TEST(VorbisSetupCheck, FilesWithoutWholeVorbisHeadersAreRefused) {
   const std::vector<uint8_t> cut(mono.begin(), setup + 50);
   const std::vector<uint8_t> opus = buildOggOpus(tone(960, 1), 1);
   ASSERT_FALSE(opus.empty());
-  for (const std::vector<uint8_t>* file : {&cut, &opus}) {
+  // A second stream that starts with an empty packet, as a chained link.
+  const std::vector<uint8_t> empty = oggFile({{}, {}}, 55);
+  std::vector<uint8_t> joined = mono;
+  joined.insert(joined.end(), empty.begin(), empty.end());
+  const std::vector<uint8_t> emptyLink = joined;
+  // A chained link of another codec.
+  std::vector<uint8_t> opusAfter = mono;
+  opusAfter.insert(opusAfter.end(), opus.begin(), opus.end());
+  const std::vector<uint8_t> otherLink = opusAfter;
+  EXPECT_TRUE(oggVorbisSetupsAreDecodable(mono.data(), mono.size()));
+  for (const std::vector<uint8_t>* file : {&cut, &opus, &emptyLink, &otherLink}) {
     EXPECT_FALSE(oggVorbisSetupsAreDecodable(file->data(), file->size()));
     EXPECT_EQ(openVorbisDecoder(std::make_shared<const std::vector<uint8_t>>(*file)), nullptr);
   }
@@ -202,6 +212,25 @@ TEST(VorbisSetupCheck, AStreamTheDecoderCannotSetUpIsRefusedAtOpen) {
 
   EXPECT_FALSE(oggVorbisSetupsAreDecodable(file.data(), file.size()));
   EXPECT_EQ(openSoundDecoder(std::make_shared<const std::vector<uint8_t>>(file)), nullptr);
+}
+
+// A chained link that ends after its headers, before any sound.
+TEST(OpusLinkCheck, ALinkWithoutSoundIsRefused) {
+  const std::vector<uint8_t> first = buildOggOpus(tone(1920, 2), 2);
+  const std::vector<std::vector<uint8_t>> packets = oggPackets(buildOggOpus(tone(960, 1), 1));
+  ASSERT_GE(packets.size(), 3u);
+  std::vector<uint8_t> chained = first;
+  const std::vector<uint8_t> headersOnly = oggFile({packets[0], packets[1]}, 99);
+  chained.insert(chained.end(), headersOnly.begin(), headersOnly.end());
+  std::vector<uint8_t> whole = first;
+  const std::vector<uint8_t> second = oggFile(packets, 99);
+  whole.insert(whole.end(), second.begin(), second.end());
+
+  EXPECT_TRUE(oggOpusLinksHoldSound(first.data(), first.size()));
+  EXPECT_TRUE(oggOpusLinksHoldSound(whole.data(), whole.size()));
+  EXPECT_FALSE(oggOpusLinksHoldSound(chained.data(), chained.size()));
+  EXPECT_NE(openOpusDecoder(std::make_shared<const std::vector<uint8_t>>(first)), nullptr);
+  EXPECT_EQ(openOpusDecoder(std::make_shared<const std::vector<uint8_t>>(chained)), nullptr);
 }
 
 }  // namespace

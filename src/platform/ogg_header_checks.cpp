@@ -1,4 +1,4 @@
-#include "platform/vorbis_setup_check.h"
+#include "platform/ogg_header_checks.h"
 
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
@@ -131,33 +131,24 @@ bool pageChecksumHolds(const uint8_t* header, size_t headerLength, const uint8_t
   return std::memcmp(copy + 22, header + 22, 4) == 0;
 }
 
-}  // namespace
+enum class StreamVerdict { more, done, refuse };
 
-bool vorbisSetupIsDecodable(const uint8_t* packet, size_t size) {
-  if (size < 8 || packet[0] != 5 || std::memcmp(packet + 1, "vorbis", 6) != 0 || size > LONG_MAX / 8) return true;
-  oggpack_buffer in;
-  oggpack_readinit(&in, const_cast<unsigned char*>(packet), static_cast<long>(size));
-  const long packetBits = static_cast<long>(size) * 8;
-  oggpack_adv(&in, 7 * 8);
-  const long books = oggpack_read(&in, 8) + 1;
-  for (long book = 0; book < books; ++book) {
-    if (oggpack_read(&in, 24) != kCodebookSync) return true;
-    const long dimension = oggpack_read(&in, 16);
-    const long entries = oggpack_read(&in, 24);
-    if (dimension < 0 || entries < 0) return true;
-    if (dimension == 0) return false;
-    if (!skipCodebookBody(in, dimension, entries, packetBits)) return true;
-  }
-  return true;
+bool startsWith(const std::vector<uint8_t>& packet, std::string_view text) {
+  return packet.size() >= text.size() && std::memcmp(packet.data(), text.data(), text.size()) == 0;
 }
 
-bool oggVorbisSetupsAreDecodable(const uint8_t* bytes, size_t size) {
-  // Every place that could start a page is tried, not only where the last
-  // page ended: a reader that lost its place finds pages the same way.
-  // Only pages that begin a stream or carry a header still missing are
-  // checked and read; the rest of the file costs one search.
+// Hands the packets of every stream, from its first on, to `take` until it
+// answers done; false as soon as it answers refuse, or when more streams
+// are open at once than a real file has. `unfinished` counts the streams
+// whose packets ran out while `take` wanted more.
+//
+// Every place that could start a page is tried, not only where the last
+// page ended: a reader that lost its place finds pages the same way. Only
+// pages that begin a stream or carry a packet still wanted are checked and
+// read; the rest of the file costs one search.
+template <typename Take>
+bool walkStreamStarts(const uint8_t* bytes, size_t size, size_t& unfinished, Take take) {
   std::vector<std::unique_ptr<HeaderStream>> open;
-  bool found = false;
   const std::string_view text(reinterpret_cast<const char*>(bytes), size);
   for (size_t at = text.find("OggS"); at != std::string_view::npos; at = text.find("OggS", at + 1)) {
     if (size - at < kOggHeaderBytes) break;
@@ -187,23 +178,62 @@ bool oggVorbisSetupsAreDecodable(const uint8_t* bytes, size_t size) {
     HeaderStream& s = **stream;
     ogg_stream_pagein(&s.state, &page);
     ogg_packet packet;
-    bool finished = false;
+    StreamVerdict verdict = StreamVerdict::more;
     int got;
-    while (!finished && (got = ogg_stream_packetout(&s.state, &packet)) != 0) {
+    while (verdict == StreamVerdict::more && (got = ogg_stream_packetout(&s.state, &packet)) != 0) {
       if (got < 0) continue;
       s.headers.emplace_back(packet.packet, packet.packet + std::max<long>(packet.bytes, 0));
-      const std::vector<uint8_t>& last = s.headers.back();
-      if (s.headers.size() == 1) {
-        // Streams of other codecs are not followed further.
-        finished = last.size() < 7 || last[0] != 1 || std::memcmp(last.data() + 1, "vorbis", 6) != 0;
-      } else if (s.headers.size() == 3) {
-        if (!vorbisSetupIsDecodable(last.data(), last.size()) || !decoderSetsUp(s.headers)) return false;
-        found = true;
-        finished = true;
-      }
+      verdict = take(s.headers);
     }
-    if (finished) open.erase(stream);
+    if (verdict == StreamVerdict::refuse) return false;
+    if (verdict == StreamVerdict::done) open.erase(stream);
   }
+  unfinished = open.size();
+  return true;
+}
+
+}  // namespace
+
+bool vorbisSetupIsDecodable(const uint8_t* packet, size_t size) {
+  if (size < 8 || packet[0] != 5 || std::memcmp(packet + 1, "vorbis", 6) != 0 || size > LONG_MAX / 8) return true;
+  oggpack_buffer in;
+  oggpack_readinit(&in, const_cast<unsigned char*>(packet), static_cast<long>(size));
+  const long packetBits = static_cast<long>(size) * 8;
+  oggpack_adv(&in, 7 * 8);
+  const long books = oggpack_read(&in, 8) + 1;
+  for (long book = 0; book < books; ++book) {
+    if (oggpack_read(&in, 24) != kCodebookSync) return true;
+    const long dimension = oggpack_read(&in, 16);
+    const long entries = oggpack_read(&in, 24);
+    if (dimension < 0 || entries < 0) return true;
+    if (dimension == 0) return false;
+    if (!skipCodebookBody(in, dimension, entries, packetBits)) return true;
+  }
+  return true;
+}
+
+bool oggVorbisSetupsAreDecodable(const uint8_t* bytes, size_t size) {
+  bool found = false;
+  size_t unfinished = 0;
+  const bool sound = walkStreamStarts(bytes, size, unfinished, [&found](const std::vector<std::vector<uint8_t>>& p) {
+    const std::vector<uint8_t>& last = p.back();
+    // The reader gives up on a chained link without Vorbis as on a broken
+    // one, so a stream of any other codec (or of nothing) fails the file.
+    if (p.size() == 1) return startsWith(last, "\x01vorbis") ? StreamVerdict::more : StreamVerdict::refuse;
+    if (p.size() < 3) return StreamVerdict::more;
+    if (!vorbisSetupIsDecodable(last.data(), last.size()) || !decoderSetsUp(p)) return StreamVerdict::refuse;
+    found = true;
+    return StreamVerdict::done;
+  });
   // A Vorbis stream cut inside its headers is refused by the decoder too.
-  return found && open.empty();
+  return sound && found && unfinished == 0;
+}
+
+bool oggOpusLinksHoldSound(const uint8_t* bytes, size_t size) {
+  size_t unfinished = 0;
+  const bool sound = walkStreamStarts(bytes, size, unfinished, [](const std::vector<std::vector<uint8_t>>& p) {
+    if (p.size() == 1) return startsWith(p.back(), "OpusHead") ? StreamVerdict::more : StreamVerdict::done;
+    return p.size() < 3 ? StreamVerdict::more : StreamVerdict::done;
+  });
+  return sound && unfinished == 0;
 }
