@@ -11,6 +11,7 @@
 
 #include "platform/movie_colour.h"
 #include "platform/pixels.h"
+#include "platform/ogg_header_checks.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ constexpr int64_t kDecodeOnFrames = 8;
 // How far ahead of the read position a jump of the pictures may land and
 // still have the sound read up to it rather than started again there.
 constexpr int64_t kSoundCatchUpBytes = 4 << 20;
+// The decoder keeps four coded frames with padding at once, in one block:
+// beyond 4096 x 4096 pixels (past any screen a game plays to) a header of a
+// few bytes would cost it gigabytes at 4:4:4, so larger frames are refused
+// though an image of their size would pass.
+constexpr int64_t kMaxMovieFramePixels = int64_t{4096} * 4096;
 
 }  // namespace
 
@@ -49,8 +55,10 @@ struct MovieStreamParts {
   size_t feedAt = 0;      // next byte handed to the sync layer
   int64_t syncAt = 0;     // file offset of the sync layer's read position
 
-  // Theora.
-  int theoraSerial = -1;
+  // Theora. Any serial number is valid, -1 included, so whether a track
+  // was found is kept apart from its number.
+  bool haveTheora = false;
+  int theoraSerial = 0;
   ogg_stream_state theoraStream{};
   th_info info{};
   th_comment comment{};
@@ -70,7 +78,8 @@ struct MovieStreamParts {
   int64_t frameCount = 0;
 
   // Vorbis.
-  int vorbisSerial = -1;
+  bool haveVorbis = false;
+  int vorbisSerial = 0;
   ogg_stream_state vorbisStream{};
   vorbis_info vorbisInfo{};
   vorbis_comment vorbisComment{};
@@ -90,8 +99,8 @@ struct MovieStreamParts {
     if (setup) th_setup_free(setup);
     th_comment_clear(&comment);
     th_info_clear(&info);
-    if (theoraSerial >= 0) ogg_stream_clear(&theoraStream);
-    if (vorbisSerial >= 0) ogg_stream_clear(&vorbisStream);
+    if (haveTheora) ogg_stream_clear(&theoraStream);
+    if (haveVorbis) ogg_stream_clear(&vorbisStream);
     if (soundReady) {
       vorbis_block_clear(&block);
       vorbis_dsp_clear(&dsp);
@@ -100,6 +109,9 @@ struct MovieStreamParts {
     vorbis_info_clear(&vorbisInfo);
     ogg_sync_clear(&sync);
   }
+
+  bool isTheora(int serial) const { return haveTheora && serial == theoraSerial; }
+  bool isVorbis(int serial) const { return haveVorbis && serial == vorbisSerial; }
 
   void moveTo(int64_t offset) {
     ogg_sync_reset(&sync);
@@ -140,17 +152,19 @@ struct MovieStreamParts {
     vorbis_comment_init(&vorbisComment);
     while (readPage(page, &offset) && offset < kHeaderSearchBytes) {
       const int serial = ogg_page_serialno(&page);
-      if (ogg_page_bos(&page) && serial != theoraSerial && serial != vorbisSerial) {
+      if (ogg_page_bos(&page) && !isTheora(serial) && !isVorbis(serial)) {
         ogg_stream_state probe;
         ogg_stream_init(&probe, serial);
         ogg_stream_pagein(&probe, &page);
         ogg_packet packet;
         if (ogg_stream_packetout(&probe, &packet) == 1) {
-          if (theoraSerial < 0 && th_decode_headerin(&info, &comment, &setup, &packet) > 0) {
+          if (!haveTheora && th_decode_headerin(&info, &comment, &setup, &packet) > 0) {
+            haveTheora = true;
             theoraSerial = serial;
             theoraHeaders = 1;
             ogg_stream_init(&theoraStream, serial);
-          } else if (vorbisSerial < 0 && vorbis_synthesis_headerin(&vorbisInfo, &vorbisComment, &packet) == 0) {
+          } else if (!haveVorbis && vorbis_synthesis_headerin(&vorbisInfo, &vorbisComment, &packet) == 0) {
+            haveVorbis = true;
             vorbisSerial = serial;
             vorbisHeaders = 1;
             ogg_stream_init(&vorbisStream, serial);
@@ -159,29 +173,32 @@ struct MovieStreamParts {
         ogg_stream_clear(&probe);
         continue;
       }
-      if (serial == theoraSerial && theoraHeaders < 3) {
+      if (isTheora(serial) && theoraHeaders < 3) {
         ogg_stream_pagein(&theoraStream, &page);
         ogg_packet packet;
         while (theoraHeaders < 3 && ogg_stream_packetout(&theoraStream, &packet) == 1) {
           if (th_decode_headerin(&info, &comment, &setup, &packet) <= 0) return false;
           ++theoraHeaders;
         }
-      } else if (serial == vorbisSerial && vorbisHeaders < 3) {
+      } else if (isVorbis(serial) && vorbisHeaders < 3) {
         ogg_stream_pagein(&vorbisStream, &page);
         ogg_packet packet;
         while (vorbisHeaders > 0 && vorbisHeaders < 3 && ogg_stream_packetout(&vorbisStream, &packet) == 1) {
-          if (vorbis_synthesis_headerin(&vorbisInfo, &vorbisComment, &packet) != 0) vorbisHeaders = -1;
+          const bool setupRefused =
+              vorbisHeaders == 2 && !vorbisSetupIsDecodable(packet.packet, static_cast<size_t>(std::max(packet.bytes, 0L)));
+          if (setupRefused || vorbis_synthesis_headerin(&vorbisInfo, &vorbisComment, &packet) != 0) vorbisHeaders = -1;
           else ++vorbisHeaders;
         }
       }
-      const bool soundDone = vorbisSerial < 0 || vorbisHeaders >= 3 || vorbisHeaders < 0;
+      const bool soundDone = !haveVorbis || vorbisHeaders >= 3 || vorbisHeaders < 0;
       if (theoraHeaders >= 3 && soundDone) break;
     }
     if (theoraHeaders < 3 || !setup) return false;
     // The coded frame is what the decoder allocates; the caps hold before it
     // does, so a lying header costs nothing.
-    if (!kitImageSizeAllowed(info.frame_width, info.frame_height) || info.pic_width == 0 || info.pic_height == 0 ||
-        info.fps_numerator == 0 || info.fps_denominator == 0 || info.pixel_fmt == TH_PF_RSVD)
+    if (!kitImageSizeAllowed(info.frame_width, info.frame_height) ||
+        int64_t{info.frame_width} * info.frame_height > kMaxMovieFramePixels || info.pic_width == 0 ||
+        info.pic_height == 0 || info.fps_numerator == 0 || info.fps_denominator == 0 || info.pixel_fmt == TH_PF_RSVD)
       return false;
     decoder = th_decode_alloc(&info, setup);
     if (!decoder) return false;
@@ -204,12 +221,12 @@ struct MovieStreamParts {
       const int serial = ogg_page_serialno(&page);
       const int64_t granule = ogg_page_granulepos(&page);
       if (granule < 0) continue;
-      if (serial == theoraSerial) {
+      if (isTheora(serial)) {
         const int64_t frame = th_granule_frame(decoder, granule);
         if (frame < 0) continue;
         pages.push_back({offset, frame, std::max<int64_t>(0, frame - (granule & shiftMask))});
         frameCount = std::max(frameCount, frame + 1);
-      } else if (serial == vorbisSerial && soundReady) {
+      } else if (isVorbis(serial) && soundReady) {
         soundLength = std::max(soundLength, granule);
         // Kept ascending, so a damaged file's granules still leave the
         // index searchable.
@@ -223,7 +240,7 @@ struct MovieStreamParts {
     awaitingKey = true;
     heldFrame = -1;
     if (!sound) return;
-    if (vorbisSerial >= 0) ogg_stream_reset(&vorbisStream);
+    if (haveVorbis) ogg_stream_reset(&vorbisStream);
     if (soundReady) vorbis_synthesis_restart(&dsp);
     pending.clear();
     pendingStart = -1;
@@ -275,9 +292,9 @@ struct MovieStreamParts {
     const int serial = ogg_page_serialno(&page);
     const bool soundUnread = offset >= soundReadEnd;
     if (soundUnread) soundReadEnd = syncAt;
-    if (serial == theoraSerial) {
+    if (isTheora(serial)) {
       ogg_stream_pagein(&theoraStream, &page);
-    } else if (serial == vorbisSerial && soundReady && soundUnread) {
+    } else if (isVorbis(serial) && soundReady && soundUnread) {
       decodeSoundPage(page);
     }
     return true;
@@ -315,7 +332,7 @@ struct MovieStreamParts {
     ogg_page page;
     int64_t offset = 0;
     while (readPage(page, &offset) && offset < until) {
-      if (ogg_page_serialno(&page) == vorbisSerial) decodeSoundPage(page);
+      if (isVorbis(ogg_page_serialno(&page))) decodeSoundPage(page);
     }
     soundReadEnd = until;
   }
@@ -376,7 +393,7 @@ struct MovieStreamParts {
     const TheoraPage& start = *(it - 1);
     moveTo(start.offset);
     ogg_page page;
-    if (!readPage(page) || ogg_page_serialno(&page) != theoraSerial) {
+    if (!readPage(page) || !isTheora(ogg_page_serialno(&page))) {
       restartStreams(true);
       moveTo(0);
       nextPacketFrame = 0;

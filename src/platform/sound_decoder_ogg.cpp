@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/sound_decoder.h"
+#include "platform/ogg_header_checks.h"
 
 namespace {
 
@@ -144,12 +145,14 @@ class OpusStreamDecoder : public SoundDecoder {
 }  // namespace
 
 std::unique_ptr<SoundDecoder> openVorbisDecoder(const SoundBytes& bytes) {
+  if (!oggVorbisSetupsAreDecodable(bytes->data(), bytes->size())) return nullptr;
   auto decoder = std::make_unique<VorbisStreamDecoder>(bytes);
   if (!decoder->open()) return nullptr;
   return decoder;
 }
 
 std::unique_ptr<SoundDecoder> openOpusDecoder(const SoundBytes& bytes) {
+  if (!oggOpusLinksHoldSound(bytes->data(), bytes->size())) return nullptr;
   auto decoder = std::make_unique<OpusStreamDecoder>(bytes);
   if (!decoder->open()) return nullptr;
   return decoder;

@@ -5,7 +5,9 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"game_dat", fuzzGameDat}, {"database", fuzzDatabase}, {"common_events", fuzzCommonEvents},
       {"map", fuzzMap},          {"tile_sets", fuzzTileSets}, {"archive", fuzzArchive},
       {"key_file", fuzzKeyFile}, {"save", fuzzSave},          {"game_ini", fuzzGameIni},
-      {"csv", fuzzCsv},          {"image", fuzzImage},
+      {"csv", fuzzCsv},          {"image", fuzzImage},        {"sound", fuzzSound},
+      {"loop_file", fuzzLoopFile}, {"midi", fuzzMidi},         {"movie", fuzzMovie},
+      {"text_codes", fuzzTextCodes},
   };
   return targets;
 }

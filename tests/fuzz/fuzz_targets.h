@@ -39,6 +39,20 @@ bool fuzzGameIni(const uint8_t* data, size_t size);
 bool fuzzCsv(const uint8_t* data, size_t size);
 // PNG, JPEG, TIFF and BMP images.
 bool fuzzImage(const uint8_t* data, size_t size);
+// WAV, Ogg Vorbis and Ogg Opus sounds with their loop tags (Ogg page
+// checksums set first, see fuzz_ogg_pages.h): a bounded stretch decoded,
+// then the seeks of a looping voice.
+bool fuzzSound(const uint8_t* data, size_t size);
+// The loop text file beside a sound: true when it gave loop points.
+bool fuzzLoopFile(const uint8_t* data, size_t size);
+// Standard MIDI files.
+bool fuzzMidi(const uint8_t* data, size_t size);
+// Ogg Theora movies with their Vorbis sound (checksums set likewise):
+// a few frames played, then jumps about and a rewind.
+bool fuzzMovie(const uint8_t* data, size_t size);
+// A game text through the tokenizer and the expansion of its codes: true
+// when it holds a code.
+bool fuzzTextCodes(const uint8_t* data, size_t size);
 
 // Every target, named as fuzzTargetNames() of the seed builder names them.
 const std::vector<FuzzTarget>& fuzzTargets();

@@ -7,9 +7,11 @@
 #include <ogg/ogg.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "movie_fixtures.h"
+#include "platform/movie_stream.h"
 #include "platform/pixels.h"
 
 namespace {
@@ -122,11 +124,53 @@ std::vector<uint8_t> withFrameSize(std::vector<uint8_t> bytes, unsigned blocksAc
   return bytes;
 }
 
+// Every page of the stream that begins on the `track`th first page (0 the
+// pictures, 1 the sound) moved to serial number `serial`, checksums set
+// again.
+std::vector<uint8_t> withTrackSerial(std::vector<uint8_t> bytes, int track, uint32_t serial) {
+  int firstPages = 0;
+  uint32_t from = 0;
+  for (size_t at = 0; at + 27 <= bytes.size();) {
+    uint8_t* header = &bytes[at];
+    const size_t headerLength = 27 + header[26];
+    size_t bodyLength = 0;
+    for (size_t i = 27; i < headerLength; ++i) bodyLength += header[i];
+    const uint32_t own = header[14] | header[15] << 8 | header[16] << 16 | static_cast<uint32_t>(header[17]) << 24;
+    if ((header[5] & 0x02) != 0 && firstPages++ == track) from = own;
+    if (firstPages > track && own == from) {
+      for (int i = 0; i < 4; ++i) header[14 + i] = static_cast<uint8_t>(serial >> (8 * i));
+      ogg_page page{header, static_cast<long>(headerLength), header + headerLength, static_cast<long>(bodyLength)};
+      ogg_page_checksum_set(&page);
+    }
+    at += headerLength + bodyLength;
+  }
+  return bytes;
+}
+
+// A serial number is any 32-bit value; all ones is no "none".
+TEST(MovieStreamSerials, AnyTrackSerialNumberPlays) {
+  for (int track : {0, 1}) {
+    for (uint32_t serial : {0xFFFFFFFFu, 0u, 0x80000000u}) {
+      SCOPED_TRACE(testing::Message() << track << " " << serial);
+      std::unique_ptr<MovieStream> movie = MovieStream::open(withTrackSerial(fourFrameClip(true), track, serial));
+      ASSERT_NE(movie, nullptr);
+      EXPECT_EQ(movie->frameCount(), 4);
+      EXPECT_TRUE(movie->hasSound());
+      EXPECT_TRUE(movie->advanceTo(3));
+      std::vector<float> sound(2 * 512);
+      EXPECT_EQ(movie->takeSound(0, 512, sound.data()), 512);
+      EXPECT_GT(*std::max_element(sound.begin(), sound.end()), 0.1f);
+    }
+  }
+}
+
 TEST_F(MovieTest, HeaderSizesPassTheImageCapsBeforeAnythingIsAllocated) {
   const std::vector<uint8_t> clip = fourFrameClip(false);
-  // Sides past 16384 and areas past 8192 x 8192 are refused; the clip's
-  // own 16 x 16 claim, rewritten the same way, still loads.
-  for (auto [across, down] : {std::pair{1025u, 1u}, {1u, 1025u}, {0xFFFFu, 0xFFFFu}, {600u, 600u}}) {
+  // Sides past 16384 and areas past 8192 x 8192 are refused, and movie
+  // frames past 4096 x 4096; the clip's own 16 x 16 claim, rewritten the
+  // same way, still loads.
+  for (auto [across, down] : {std::pair{1025u, 1u}, {1u, 1025u}, {0xFFFFu, 0xFFFFu}, {600u, 600u}, {257u, 256u},
+                              {512u, 200u}}) {
     SCOPED_TRACE(across);
     EXPECT_EQ(kitLoadMovieGraph(withFrameSize(clip, across, down)), -1) << down;
   }

@@ -1,5 +1,7 @@
 #include "builder/fuzz_seeds.h"
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -12,11 +14,16 @@
 #include "builder/event_writer.h"
 #include "builder/game_dat_writer.h"
 #include "builder/map_writer.h"
+#include "builder/midi_writer.h"
+#include "builder/movie_writer.h"
+#include "builder/sound_writer.h"
 #include "builder/tile_set_writer.h"
 #include "data/database_text_files.h"
 #include "data/scrambler.h"
+#include "media/control_codes.h"
 #include "platform/image_codec.h"
 #include "state/save_file.h"
+
 
 namespace {
 
@@ -247,12 +254,182 @@ std::vector<FuzzSeed> imageSeeds() {
   return seeds;
 }
 
+// Mono or stereo samples of a falling tone, `frames` long.
+std::vector<float> seedTone(int frames, int channels) {
+  std::vector<float> samples;
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      samples.push_back(0.5f * static_cast<float>(std::sin(i * (0.05 + 0.02 * c) - i * i * 1e-6)));
+  return samples;
+}
+
+// A WAV of the sample layouts the 16-bit writer does not make: `tag` 1
+// integer or 3 float, `bits` per sample, optionally the extensible header.
+std::vector<uint8_t> wavLayoutSeed(int tag, int bits, int channels, bool extensible) {
+  const int frames = 64;
+  const int blockAlign = channels * bits / 8;
+  ByteWriter out;
+  auto fourCc = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.u8(static_cast<uint8_t>(t[i]));
+  };
+  const int formatLength = extensible ? 40 : 16;
+  fourCc("RIFF");
+  out.i32(4 + 8 + formatLength + 8 + frames * blockAlign);
+  fourCc("WAVE");
+  fourCc("fmt ");
+  out.i32(formatLength);
+  out.i16(static_cast<int16_t>(extensible ? 0xFFFE : tag));
+  out.i16(static_cast<int16_t>(channels));
+  out.i32(8000);
+  out.i32(8000 * blockAlign);
+  out.i16(static_cast<int16_t>(blockAlign));
+  out.i16(static_cast<int16_t>(bits));
+  if (extensible) {
+    out.i16(22);
+    out.i16(static_cast<int16_t>(bits));
+    out.i32(channels == 2 ? 3 : 4);
+    out.i16(static_cast<int16_t>(tag));
+    out.zeros(14);
+  }
+  fourCc("data");
+  out.i32(frames * blockAlign);
+  for (int i = 0; i < frames * channels; ++i) {
+    const double v = std::sin(i * 0.3) * 0.7;
+    if (tag == 3 && bits == 32) {
+      const float f = static_cast<float>(v);
+      uint32_t u;
+      std::memcpy(&u, &f, 4);
+      out.i32(static_cast<int32_t>(u));
+    } else if (tag == 3) {
+      uint64_t u;
+      std::memcpy(&u, &v, 8);
+      out.i32(static_cast<int32_t>(u & 0xFFFFFFFFu));
+      out.i32(static_cast<int32_t>(u >> 32));
+    } else if (bits == 8) {
+      out.u8(static_cast<uint8_t>(128 + std::lround(v * 127)));
+    } else if (bits == 24) {
+      const auto n = static_cast<int32_t>(std::lround(v * 8388607));
+      out.u8(static_cast<uint8_t>(n));
+      out.i16(static_cast<int16_t>(n >> 8));
+    } else {
+      out.i32(static_cast<int32_t>(std::lround(v * 2147483647.0)));
+    }
+  }
+  return out.take();
+}
+
+std::vector<FuzzSeed> soundSeeds() {
+  const SoundTags loopTags = {{"LOOPSTART", "300"}, {"LOOPLENGTH", "1200"}};
+  std::vector<FuzzSeed> seeds = {
+      {"wav16", buildWav(seedTone(400, 1), 1, 11025)},
+      {"wav16_loop", buildWav(seedTone(300, 2), 2, 22050, buildSamplerChunk(40, 250))},
+      {"wav8", wavLayoutSeed(1, 8, 1, false)},
+      {"wav24_extensible", wavLayoutSeed(1, 24, 2, true)},
+      {"wav32", wavLayoutSeed(1, 32, 1, false)},
+      {"wav_float", wavLayoutSeed(3, 32, 2, false)},
+      {"wav_double_extensible", wavLayoutSeed(3, 64, 1, true)},
+      {"vorbis_loop", buildOggVorbis(seedTone(2000, 1), 1, 11025, loopTags)},
+      {"vorbis_stereo", buildOggVorbis(seedTone(1500, 2), 2, 22050, {{"looplength", "9"}, {"LoopStart", "12"}})},
+      {"opus_loop", buildOggOpus(seedTone(2400, 2), 2, loopTags)},
+      {"opus_mono", buildOggOpus(seedTone(1200, 1), 1)},
+  };
+  return seeds;
+}
+
+std::vector<uint8_t> utf16Bytes(const std::u16string& text, bool little) {
+  std::vector<uint8_t> bytes = little ? std::vector<uint8_t>{0xFF, 0xFE} : std::vector<uint8_t>{0xFE, 0xFF};
+  for (char16_t c : text) {
+    const auto low = static_cast<uint8_t>(c & 0xFF), high = static_cast<uint8_t>(c >> 8);
+    bytes.push_back(little ? low : high);
+    bytes.push_back(little ? high : low);
+  }
+  return bytes;
+}
+
+std::vector<FuzzSeed> loopFileSeeds() {
+  std::vector<uint8_t> utf8 = {0xEF, 0xBB, 0xBF};
+  for (char c : std::string("LOOPSTART= 1200\nLOOPEND=90000\n")) utf8.push_back(static_cast<uint8_t>(c));
+  return {{"plain_length", textBytes("LOOPSTART=44100\r\nLOOPLENGTH=88200\r\n")},
+          {"utf8_end", utf8},
+          {"utf16_little", utf16Bytes(u"LOOPSTART=10\r\nLOOPLENGTH=2147483647", true)},
+          {"utf16_big", utf16Bytes(u"LOOPSTART=\u30005\r\nLOOPEND=60", false)}};
+}
+
+std::vector<FuzzSeed> midiSeeds() {
+  MidiTrack lead = {midiTempo(0, 400000), midiProgram(0, 0, 5), midiController(0, 0, 7, 100)};
+  addMidiNote(lead, 0, 96, 0, 60);
+  addMidiNote(lead, 96, 96, 0, 64, 80);
+  // Running status, a system-exclusive message and a text event.
+  lead.push_back({200, {0x90, 67, 90}});
+  lead.push_back({210, {0x43, 0}});
+  lead.push_back({220, {0xF0, 0x03, 0x7E, 0x7F, 0xF7}});
+  lead.push_back({230, {0xFF, 0x01, 0x03, 'a', 'b', 'c'}});
+  lead.push_back({240, {0xE0, 0x00, 0x40}});
+  lead.push_back({240, {0xD0, 0x30}});
+  MidiTrack tempo = {midiTempo(0, 500000), midiTempo(150, 250000)};
+  MidiTrack bass = {midiProgram(0, 1, 33)};
+  addMidiNote(bass, 48, 200, 1, 36);
+  const std::vector<uint8_t> smpte = buildMidiFile(0, 0xE728, {lead}, 300);
+  return {{"format0", buildMidiFile(0, 96, {lead}, 400)},
+          {"format1", buildMidiFile(1, 480, {tempo, lead, bass})},
+          {"smpte", smpte}};
+}
+
+std::vector<FuzzSeed> movieSeeds() {
+  const std::vector<uint32_t> colours = {0xFF102030, 0xFFFF8000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF808080};
+  MovieClip silent;
+  silent.frames = solidMovieFrames(16, 16, colours);
+  silent.keyFrameInterval = 2;
+  silent.quality = 10;
+  MovieClip sound = silent;
+  sound.sound = movieTone(440, 0.6, 11025, 0.4f);
+  sound.soundRate = 11025;
+  MovieClip wide;
+  wide.width = 20;
+  wide.height = 12;
+  wide.frames = solidMovieFrames(20, 12, {0xFF00FFFF, 0xFFFF00FF, 0xFF000000});
+  wide.pixelFormat = 3;
+  wide.offsetPicture = true;
+  wide.quality = 10;
+  MovieClip halfWide = wide;
+  halfWide.pixelFormat = 2;
+  halfWide.offsetPicture = false;
+  halfWide.framesPerSecondNumerator = 30000;
+  halfWide.framesPerSecondDenominator = 1001;
+  return {{"silent", buildMovie(silent)},
+          {"sound", buildMovie(sound)},
+          {"offset_444", buildMovie(wide)},
+          {"ntsc_422", buildMovie(halfWide)}};
+}
+
+std::vector<FuzzSeed> textCodeSeeds() {
+  // Every code with an argument, the short codes, and the texts around them.
+  std::string values, display;
+  for (int32_t kind = kCodeVariable; kind <= kCodeVariable + 9; ++kind)
+    values += std::string(controlCodeSpelling(kind)) + std::to_string(kind % 7) + "]";
+  for (int32_t kind : {kCodeStringVariable, kCodeSelf, kCodeCommonSelf, kCodeSystemVariable, kCodeSystemString})
+    values += std::string(controlCodeSpelling(kind)) + "1]x";
+  for (int32_t kind = kCodeColor; kind <= kCodePictureText; ++kind) {
+    const std::string_view spelling = controlCodeSpelling(kind);
+    if (spelling.empty()) continue;
+    display += spelling;
+    if (spelling.back() == '[') display += std::to_string(kind * 3 - 400) + "]";
+    display += "あ";
+  }
+  return {{"values", textBytes(values)},
+          {"display", textBytes(display)},
+          {"databases", textBytes("\\udb[0:1:1] \\cdb[0:0] \\sdb[1] \\udb[2:0:0]\\udb[2:1:0]")},
+          {"message", textBytes("@3\n<C>\\\\ \\r[漢字,かんじ]\\f[-5]\\v[99999999999\r\n\\")}};
+}
+
 const std::map<std::string, std::function<std::vector<FuzzSeed>()>>& seedMakers() {
   static const std::map<std::string, std::function<std::vector<FuzzSeed>()>> makers = {
       {"game_dat", gameDatSeeds}, {"database", databaseSeeds}, {"common_events", commonEventSeeds},
       {"map", mapSeeds},          {"tile_sets", tileSetSeeds}, {"archive", archiveSeeds},
       {"key_file", keyFileSeeds}, {"save", saveSeeds},         {"game_ini", gameIniSeeds},
-      {"csv", csvSeeds},          {"image", imageSeeds},
+      {"csv", csvSeeds},          {"image", imageSeeds},       {"sound", soundSeeds},
+      {"loop_file", loopFileSeeds}, {"midi", midiSeeds},       {"movie", movieSeeds},
+      {"text_codes", textCodeSeeds},
   };
   return makers;
 }
@@ -262,7 +439,8 @@ const std::map<std::string, std::function<std::vector<FuzzSeed>()>>& seedMakers(
 const std::vector<std::string>& fuzzTargetNames() {
   static const std::vector<std::string> names = {"game_dat", "database", "common_events", "map",
                                                  "tile_sets", "archive",  "key_file",      "save",
-                                                 "game_ini", "csv",      "image"};
+                                                 "game_ini", "csv",      "image",         "sound",
+                                                 "loop_file", "midi",    "movie",         "text_codes"};
   return names;
 }
 

@@ -1,0 +1,236 @@
+#include "platform/ogg_header_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <ogg/ogg.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builder/sound_writer.h"
+#include "platform/sound_decoder.h"
+
+namespace {
+
+struct Book {
+  long dimension, entries;
+  int lookup;   // 0 none, 1 a lattice, 2 one value per entry and dimension
+  long values;  // values the lookup stores
+};
+
+// A setup header holding only codebooks (the rest of a real header does not
+// matter to the check), every entry 4 bits long, every value 4 bits.
+std::vector<uint8_t> setupPacket(const std::vector<Book>& books) {
+  oggpack_buffer out;
+  oggpack_writeinit(&out);
+  oggpack_write(&out, 5, 8);
+  for (char c : std::string("vorbis")) oggpack_write(&out, static_cast<unsigned char>(c), 8);
+  oggpack_write(&out, static_cast<unsigned long>(books.size() - 1), 8);
+  for (const Book& book : books) {
+    oggpack_write(&out, 0x564342, 24);
+    oggpack_write(&out, static_cast<unsigned long>(book.dimension), 16);
+    oggpack_write(&out, static_cast<unsigned long>(book.entries), 24);
+    oggpack_write(&out, 0, 1);  // lengths one by one
+    oggpack_write(&out, 0, 1);  // every entry used
+    for (long i = 0; i < book.entries; ++i) oggpack_write(&out, 3, 5);
+    oggpack_write(&out, static_cast<unsigned long>(book.lookup), 4);
+    if (book.lookup == 0) continue;
+    oggpack_write(&out, 0x12345678, 32);
+    oggpack_write(&out, 0x23456789, 32);
+    oggpack_write(&out, 3, 4);
+    oggpack_write(&out, 0, 1);
+    for (long i = 0; i < book.values; ++i) oggpack_write(&out, static_cast<unsigned long>(i % 16), 4);
+  }
+  oggpack_write(&out, 0, 32);
+  std::vector<uint8_t> packet(oggpack_get_buffer(&out), oggpack_get_buffer(&out) + oggpack_bytes(&out));
+  oggpack_writeclear(&out);
+  return packet;
+}
+
+// The packets of the first stream of an Ogg file.
+std::vector<std::vector<uint8_t>> oggPackets(const std::vector<uint8_t>& file) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
+  std::copy(file.begin(), file.end(), buffer);
+  ogg_sync_wrote(&sync, static_cast<long>(file.size()));
+  ogg_stream_state stream;
+  bool started = false;
+  std::vector<std::vector<uint8_t>> packets;
+  ogg_page page;
+  while (ogg_sync_pageout(&sync, &page) == 1) {
+    if (!started) ogg_stream_init(&stream, ogg_page_serialno(&page));
+    started = true;
+    ogg_stream_pagein(&stream, &page);
+    ogg_packet packet;
+    while (ogg_stream_packetout(&stream, &packet) == 1) packets.emplace_back(packet.packet, packet.packet + packet.bytes);
+  }
+  if (started) ogg_stream_clear(&stream);
+  ogg_sync_clear(&sync);
+  return packets;
+}
+
+// The packets as one Ogg stream; the headers on pages of their own.
+std::vector<uint8_t> oggFile(const std::vector<std::vector<uint8_t>>& packets, int serial) {
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, serial);
+  std::vector<uint8_t> file;
+  ogg_page page;
+  for (size_t i = 0; i < packets.size(); ++i) {
+    ogg_packet packet{};
+    packet.packet = const_cast<unsigned char*>(packets[i].data());
+    packet.bytes = static_cast<long>(packets[i].size());
+    packet.b_o_s = i == 0;
+    packet.e_o_s = i + 1 == packets.size();
+    packet.granulepos = i < 3 ? 0 : static_cast<ogg_int64_t>(i * 64);
+    packet.packetno = static_cast<ogg_int64_t>(i);
+    ogg_stream_packetin(&stream, &packet);
+    if (i < 3)
+      while (ogg_stream_flush(&stream, &page)) {
+        file.insert(file.end(), page.header, page.header + page.header_len);
+        file.insert(file.end(), page.body, page.body + page.body_len);
+      }
+  }
+  while (ogg_stream_flush(&stream, &page)) {
+    file.insert(file.end(), page.header, page.header + page.header_len);
+    file.insert(file.end(), page.body, page.body + page.body_len);
+  }
+  ogg_stream_clear(&stream);
+  return file;
+}
+
+std::vector<float> tone(int frames, int channels) {
+  std::vector<float> samples;
+  for (int i = 0; i < frames * channels; ++i) samples.push_back(0.3f * static_cast<float>((i * 37) % 100 - 50) / 50.0f);
+  return samples;
+}
+
+TEST(VorbisSetupCheck, CodebooksWithoutDimensionAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<Book> books;
+    bool decodable;
+  };
+  const Case cases[] = {
+      {"one book", {{1, 4, 0, 0}}, true},
+      {"no dimension", {{0, 4, 0, 0}}, false},
+      // Reaching the third book steps over both kinds of lookup table.
+      {"third book", {{2, 9, 1, 3}, {2, 4, 2, 8}, {0, 3, 0, 0}}, false},
+      {"three books", {{2, 9, 1, 3}, {2, 4, 2, 8}, {3, 3, 0, 0}}, true},
+      {"wide lattice", {{3, 30, 1, 3}, {0, 2, 0, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> packet = setupPacket(c.books);
+    EXPECT_EQ(vorbisSetupIsDecodable(packet.data(), packet.size()), c.decodable) << c.name;
+  }
+  // A cut packet, or one that is no setup header, is the decoder's to judge.
+  const std::vector<uint8_t> third = setupPacket(cases[2].books);
+  EXPECT_TRUE(vorbisSetupIsDecodable(third.data(), 20));
+  std::vector<uint8_t> identification = third;
+  identification[0] = 1;
+  EXPECT_TRUE(vorbisSetupIsDecodable(identification.data(), identification.size()));
+}
+
+TEST(VorbisSetupCheck, EncoderFilesPassAndABadLinkFailsTheFile) {
+  const std::vector<uint8_t> mono = buildOggVorbis(tone(3000, 1), 1, 22050);
+  const std::vector<uint8_t> stereo = buildOggVorbis(tone(3000, 2), 2, 44100, {{"LOOPSTART", "5"}});
+  for (const std::vector<uint8_t>* file : {&mono, &stereo}) {
+    const std::vector<std::vector<uint8_t>> packets = oggPackets(*file);
+    ASSERT_GE(packets.size(), 4u);
+    EXPECT_TRUE(vorbisSetupIsDecodable(packets[2].data(), packets[2].size()));
+    EXPECT_TRUE(oggVorbisSetupsAreDecodable(file->data(), file->size()));
+  }
+  std::vector<std::vector<uint8_t>> badPackets = oggPackets(mono);
+  badPackets[2] = setupPacket({{2, 9, 1, 3}, {0, 3, 0, 0}});
+  const std::vector<uint8_t> bad = oggFile(badPackets, 77);
+  std::vector<uint8_t> chained = stereo;
+  chained.insert(chained.end(), bad.begin(), bad.end());
+  EXPECT_FALSE(oggVorbisSetupsAreDecodable(bad.data(), bad.size()));
+  EXPECT_FALSE(oggVorbisSetupsAreDecodable(chained.data(), chained.size()));
+  EXPECT_EQ(openSoundDecoder(std::make_shared<const std::vector<uint8_t>>(chained)), nullptr);
+  EXPECT_NE(openSoundDecoder(std::make_shared<const std::vector<uint8_t>>(stereo)), nullptr);
+}
+
+// Files the decoder refuses anyway are refused before it sees them.
+TEST(VorbisSetupCheck, FilesWithoutWholeVorbisHeadersAreRefused) {
+  const std::vector<uint8_t> mono = buildOggVorbis(tone(2000, 1), 1, 22050);
+  const std::string marker = "\x05vorbis";
+  const auto setup = std::search(mono.begin(), mono.end(), marker.begin(), marker.end());
+  ASSERT_NE(setup, mono.end());
+  const std::vector<uint8_t> cut(mono.begin(), setup + 50);
+  const std::vector<uint8_t> opus = buildOggOpus(tone(960, 1), 1);
+  ASSERT_FALSE(opus.empty());
+  // A second stream that starts with an empty packet, as a chained link.
+  const std::vector<uint8_t> empty = oggFile({{}, {}}, 55);
+  std::vector<uint8_t> joined = mono;
+  joined.insert(joined.end(), empty.begin(), empty.end());
+  const std::vector<uint8_t> emptyLink = joined;
+  // A chained link of another codec.
+  std::vector<uint8_t> opusAfter = mono;
+  opusAfter.insert(opusAfter.end(), opus.begin(), opus.end());
+  const std::vector<uint8_t> otherLink = opusAfter;
+  EXPECT_TRUE(oggVorbisSetupsAreDecodable(mono.data(), mono.size()));
+  for (const std::vector<uint8_t>* file : {&cut, &opus, &emptyLink, &otherLink}) {
+    EXPECT_FALSE(oggVorbisSetupsAreDecodable(file->data(), file->size()));
+    EXPECT_EQ(openVorbisDecoder(std::make_shared<const std::vector<uint8_t>>(*file)), nullptr);
+  }
+  EXPECT_NE(openSoundDecoder(std::make_shared<const std::vector<uint8_t>>(opus)), nullptr);
+}
+
+// The first codebook of the encoder's setup header with every entry one
+// bit long: far more codes than one bit holds, so the decoder reads the
+// header but cannot build its decoding tables.
+TEST(VorbisSetupCheck, AStreamTheDecoderCannotSetUpIsRefusedAtOpen) {
+  std::vector<uint8_t> file = buildOggVorbis(tone(2000, 1), 1, 11025);
+  ASSERT_NE(openSoundDecoder(std::make_shared<const std::vector<uint8_t>>(file)), nullptr);
+  const std::string marker = "\x05vorbis";
+  const auto setup = std::search(file.begin(), file.end(), marker.begin(), marker.end());
+  ASSERT_NE(setup, file.end());
+  const size_t setupAt = static_cast<size_t>(setup - file.begin());
+  oggpack_buffer in;
+  oggpack_readinit(&in, file.data() + setupAt, static_cast<long>(file.size() - setupAt));
+  oggpack_adv(&in, 8 * 8 + 24);
+  ASSERT_GE(oggpack_read(&in, 16), 1);  // dimension
+  const long entries = oggpack_read(&in, 24);
+  ASSERT_GE(entries, 3);
+  ASSERT_EQ(oggpack_read(&in, 1), 0);  // lengths one by one ...
+  ASSERT_EQ(oggpack_read(&in, 1), 0);  // ... for every entry
+  for (long bit = 130; bit < 130 + entries * 5; ++bit)
+    file[setupAt + static_cast<size_t>(bit / 8)] &= static_cast<uint8_t>(~(1u << (bit % 8)));
+  // The page holding the header gets its checksum again.
+  const std::string capture = "OggS";
+  auto pageAt = std::find_end(file.begin(), setup, capture.begin(), capture.end());
+  ogg_page page;
+  page.header = &*pageAt;
+  page.header_len = 27 + pageAt[26];
+  page.body = page.header + page.header_len;
+  page.body_len = 0;
+  for (int i = 0; i < pageAt[26]; ++i) page.body_len += pageAt[27 + i];
+  ogg_page_checksum_set(&page);
+
+  EXPECT_FALSE(oggVorbisSetupsAreDecodable(file.data(), file.size()));
+  EXPECT_EQ(openSoundDecoder(std::make_shared<const std::vector<uint8_t>>(file)), nullptr);
+}
+
+// A chained link that ends after its headers, before any sound.
+TEST(OpusLinkCheck, ALinkWithoutSoundIsRefused) {
+  const std::vector<uint8_t> first = buildOggOpus(tone(1920, 2), 2);
+  const std::vector<std::vector<uint8_t>> packets = oggPackets(buildOggOpus(tone(960, 1), 1));
+  ASSERT_GE(packets.size(), 3u);
+  std::vector<uint8_t> chained = first;
+  const std::vector<uint8_t> headersOnly = oggFile({packets[0], packets[1]}, 99);
+  chained.insert(chained.end(), headersOnly.begin(), headersOnly.end());
+  std::vector<uint8_t> whole = first;
+  const std::vector<uint8_t> second = oggFile(packets, 99);
+  whole.insert(whole.end(), second.begin(), second.end());
+
+  EXPECT_TRUE(oggOpusLinksHoldSound(first.data(), first.size()));
+  EXPECT_TRUE(oggOpusLinksHoldSound(whole.data(), whole.size()));
+  EXPECT_FALSE(oggOpusLinksHoldSound(chained.data(), chained.size()));
+  EXPECT_NE(openOpusDecoder(std::make_shared<const std::vector<uint8_t>>(first)), nullptr);
+  EXPECT_EQ(openOpusDecoder(std::make_shared<const std::vector<uint8_t>>(chained)), nullptr);
+}
+
+}  // namespace
