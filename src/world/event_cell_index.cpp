@@ -46,7 +46,7 @@ void buildEventCells(EventCellIndex& index, const std::vector<Game_Event>& event
   index.built = true;
 }
 
-bool upToDate(const EventCellIndex& index, const std::vector<Game_Event>& events, int64_t halfW, int64_t halfH) {
+bool eventCellsCurrent(const EventCellIndex& index, const std::vector<Game_Event>& events, int64_t halfW, int64_t halfH) {
   return index.built && index.writesSeen == unfiledCellWrites && index.list == events.data() &&
          index.count == events.size() && index.halfWidth == halfW && index.halfHeight == halfH;
 }
@@ -58,7 +58,7 @@ const EventCellIndex* currentEventCells() {
   const int64_t halfH = mapHalfHeight();
   if (halfW <= 0 || halfH <= 0) return nullptr;
   EventCellIndex& index = mapState.eventCells;
-  if (!upToDate(index, mapState.events, halfW, halfH)) buildEventCells(index, mapState.events, halfW, halfH);
+  if (!eventCellsCurrent(index, mapState.events, halfW, halfH)) buildEventCells(index, mapState.events, halfW, halfH);
   return &index;
 }
 
@@ -72,7 +72,7 @@ void refileEventCell(const Game_Character& character) {
   if (at < first || at - first >= events.size() * sizeof(Game_Event)) return;
   const size_t i = (at - first) / sizeof(Game_Event);
   if (static_cast<const Game_Character*>(&events[i]) != &character) return;
-  if (!upToDate(index, events, mapHalfWidth(), mapHalfHeight())) return;
+  if (!eventCellsCurrent(index, events, mapHalfWidth(), mapHalfHeight())) return;
   const size_t into = bucketOfEvent(index, character);
   if (static_cast<size_t>(index.bucket[i]) == into) return;
   unlinkEvent(index, i);
