@@ -145,12 +145,14 @@ void Game_Character::finishStep(int32_t code, int32_t dx, int32_t dy, int32_t of
   if ((offsetRule & kDownRule) && pixelOffsetY > 0 && !canPass(x, y, 2)) pixelOffsetY = 0;
 }
 
-void Game_Character::stepStraight(int32_t code, bool turn) {
+void Game_Character::stepStraight(int32_t code, bool turn) { stepStraightKnowing(code, turn, canPass(x, y, code)); }
+
+void Game_Character::stepStraightKnowing(int32_t code, bool turn, bool passable) {
   if (turn && !directionFix) {
     direction = static_cast<int16_t>(code);
     stopCounter = 0;
   }
-  if (!canPass(x, y, code)) {
+  if (!passable) {
     if (code == 4) pixelOffsetX = 0;
     if (code == 8) pixelOffsetY = 0;
     return;

@@ -160,6 +160,11 @@ struct Game_Character {
   void faceAwayFromPlayer();
   void directionFromAngle(int32_t dx, int32_t dy);
 
+ protected:
+  // A straight step (2, 4, 6, 8) whose `canPass` the caller has already
+  // asked from the present cell: nothing between changes the answer.
+  void stepStraightKnowing(int32_t code, bool turn, bool passable);
+
  private:
   void stepStraight(int32_t code, bool turn);
   void stepDiagonal(int32_t code, bool turn);
