@@ -10,8 +10,11 @@
 #include <random>
 #include <string>
 
+#include "../state/save_bytes.h"
+#include "state/save_buffer.h"
 #include "world/character_steps.h"
 #include "world/event_cell_index.h"
+#include "world/world_save_records.h"
 #include "world/world_units.h"
 #include "world_fixture.h"
 
@@ -180,6 +183,13 @@ TEST_F(EventCellIndexTest, RandomChangesKeepTheFileInStepWithTheList) {
          const int32_t w = 5 + pick(4);
          mapState.mapData.header.width = w;
          resetLayers(mapState.mapData);
+       }},
+      {"a saved map read back into the same events",
+       [&] {
+         const std::vector<uint8_t> bytes = writeSection([] { writeMapState(mapState); });
+         for (Game_Event& e : mapState.events) e.stepToward(1 + pick(9), true);
+         beginSaveRead(bytes, saveFormatVersion);
+         ASSERT_TRUE(readMapState(mapState, false));
        }},
       {"a frame", [&] { frame(); }},
       {"the hero's step", [&] { player.stepToward(1 + pick(9), true); }},
