@@ -173,8 +173,7 @@ void Game_Character::jumpBy(int32_t dx, int32_t dy) {
   if (walkAnimation || stepAnimation) pattern = restPattern;
   animTimer = 0.0;
   savedDirection = 0;
-  x = wrap32(x + ux);
-  y = wrap32(y + uy);
+  moveToCell(wrap32(x + ux), wrap32(y + uy));
   stopCounter = 0;
   const auto d = static_cast<int64_t>(std::sqrt(static_cast<double>(ux) * ux + static_cast<double>(uy) * uy));
   jumpHalf = wrap32((d - moveSpeed + 15) / 2);

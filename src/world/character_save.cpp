@@ -121,7 +121,13 @@ void writeCharacter(const Game_Character& c) {
 
 bool readCharacter(Game_Character& c) {
   const int16_t v = saveBuffer.version;
-  if (!saveReadInt32(c.id) || !saveReadInt32(c.x) || !saveReadInt32(c.y) || !saveReadInt32(c.altitude) ||
+  auto readCell = [](CellCoordinate& cell) {
+    int32_t value = 0;
+    if (!saveReadInt32(value)) return false;
+    cell = value;
+    return true;
+  };
+  if (!saveReadInt32(c.id) || !readCell(c.x) || !readCell(c.y) || !saveReadInt32(c.altitude) ||
       !saveReadByte(c.erased))
     return false;
   // The character stands on its cell; saved pixel offsets move it below.

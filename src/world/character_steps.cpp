@@ -2,6 +2,7 @@
 
 #include "core/screen_geometry.h"
 #include "world/character_steps.h"
+#include "world/event_cell_index.h"
 #include "world/game_player.h"
 #include "world/map_state.h"
 #include "world/world_units.h"
@@ -63,7 +64,41 @@ bool eventCovers(const Game_Event& e, int64_t tx, int64_t ty, int64_t halfW, int
   return column == wrapInto(tx - 1, halfW) || column == wrapInto(tx, halfW) || column == wrapInto(tx + 1, halfW);
 }
 
+bool eventBlocks(const Game_Character& c, const Game_Event& e, int64_t tx, int64_t ty, int64_t halfW, int64_t halfH) {
+  if (e.id == c.id || e.passThrough || !eventCovers(e, tx, ty, halfW, halfH)) return false;
+  return !isPartyMember(c) || hasGraphic(e);
+}
+
+// Does another map event stand in the way of a step into (tx, ty)?
+bool anyEventBlocks(const Game_Character& c, int64_t tx, int64_t ty, int64_t halfW, int64_t halfH) {
+  const std::vector<Game_Event>& events = mapState.events;
+  const EventCellIndex* index = stepTestScansAllEvents ? nullptr : currentEventCells();
+  if (index == nullptr) {
+    for (const Game_Event& e : events)
+      if (eventBlocks(c, e, tx, ty, halfW, halfH)) return true;
+    return false;
+  }
+  auto blocks = [&](size_t i) { return eventBlocks(c, events[i], tx, ty, halfW, halfH); };
+  // The rows an event can cover ty from: its own, and for a two-row event
+  // the one below (it covers the row above itself too).
+  const int64_t rows[2] = {ty, wrapInto(ty + 1, halfH)};
+  for (const int64_t row : rows) {
+    if (row < 0 || row >= halfH) continue;
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      if (anyEventInBucket(*index, wrapInto(tx + dx, halfW), row, blocks)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool stepTestScansAllEvents = false;
+
+void Game_Character::moveToCell(int32_t cellX, int32_t cellY) {
+  x.setFiled(cellX);
+  y.setFiled(cellY);
+  refileEventCell(*this);
+}
 
 bool Game_Character::canPass(int32_t fromX, int32_t fromY, int32_t stepDirection) const {
   const int64_t u = stepUnit;
@@ -82,10 +117,7 @@ bool Game_Character::canPass(int32_t fromX, int32_t fromY, int32_t stepDirection
     if (!mapState.isTilePassableToward(fromX, wrap32(y0), stepDirection, stepUnit) ||
         !mapState.isTilePassableToward(wrap32(tx), wrap32(ty), 10 - stepDirection, stepUnit))
       return false;
-    for (const Game_Event& e : mapState.events) {
-      if (e.id == id || e.passThrough || !eventCovers(e, tx, ty, halfW, halfH)) continue;
-      if (!isPartyMember(*this) || hasGraphic(e)) return false;
-    }
+    if (anyEventBlocks(*this, tx, ty, halfW, halfH)) return false;
     if (!isHero) {
       const int64_t row = wrapInto(player.y, halfH);
       const bool rowMatches = row == ty || (player.twoRowsTall && wrapInto(int64_t{player.y} - 1, halfH) == ty);
@@ -103,8 +135,7 @@ bool Game_Character::canPass(int32_t fromX, int32_t fromY, int32_t stepDirection
 }
 
 void Game_Character::finishStep(int32_t code, int32_t dx, int32_t dy, int32_t offsetRule) {
-  x = wrap32(int64_t{x} + int64_t{stepUnit} * dx);
-  y = wrap32(int64_t{y} + int64_t{stepUnit} * dy);
+  moveToCell(wrap32(int64_t{x} + int64_t{stepUnit} * dx), wrap32(int64_t{y} + int64_t{stepUnit} * dy));
   stopCounter = 0;
   noteStepTaken(*this, code);
   lastStepDirection = code;
@@ -114,12 +145,14 @@ void Game_Character::finishStep(int32_t code, int32_t dx, int32_t dy, int32_t of
   if ((offsetRule & kDownRule) && pixelOffsetY > 0 && !canPass(x, y, 2)) pixelOffsetY = 0;
 }
 
-void Game_Character::stepStraight(int32_t code, bool turn) {
+void Game_Character::stepStraight(int32_t code, bool turn) { stepStraightKnowing(code, turn, canPass(x, y, code)); }
+
+void Game_Character::stepStraightKnowing(int32_t code, bool turn, bool passable) {
   if (turn && !directionFix) {
     direction = static_cast<int16_t>(code);
     stopCounter = 0;
   }
-  if (!canPass(x, y, code)) {
+  if (!passable) {
     if (code == 4) pixelOffsetX = 0;
     if (code == 8) pixelOffsetY = 0;
     return;
@@ -199,8 +232,14 @@ void Game_Character::moveByPixels(int32_t dx, int32_t dy) {
   };
   int64_t mx = bounded(dx, mapState.loopX != 0, mapPixelWidth());
   int64_t my = bounded(dy, mapState.loopY != 0, mapPixelHeight());
-  auto step = [&](int64_t& d, int32_t& cell, int32_t& offset, int32_t& pixel, int32_t forward, int32_t backward,
-                  bool horizontal) {
+  auto step = [&](int64_t& d, int32_t& offset, int32_t& pixel, int32_t forward, int32_t backward, bool horizontal) {
+    auto cross = [&](int64_t by) {
+      if (horizontal) {
+        moveToCell(wrap32(int64_t{x} + by), y);
+      } else {
+        moveToCell(x, wrap32(int64_t{y} + by));
+      }
+    };
     if (d != 0) pixelMoved = 1;
     while (d > 0) {
       const bool sideBlocked = horizontal ? (pixelOffsetY > 0 && !canPass(wrap32(int64_t{x} + 1), y, 2))
@@ -215,7 +254,7 @@ void Game_Character::moveByPixels(int32_t dx, int32_t dy) {
         pixel = wrap32(int64_t{pixel} + 4 * d);
         return;
       }
-      cell = wrap32(int64_t{cell} + 1);
+      cross(1);
       cellCrossed = 1;
       pixel = wrap32(int64_t{pixel} + 4 * h);
       d -= h;
@@ -234,14 +273,14 @@ void Game_Character::moveByPixels(int32_t dx, int32_t dy) {
         pixel = wrap32(int64_t{pixel} + 4 * d);
         return;
       }
-      cell = wrap32(int64_t{cell} - 1);
+      cross(-1);
       cellCrossed = 1;
       pixel = wrap32(int64_t{pixel} - 4 * h);
       d += h;
     }
   };
-  step(mx, x, pixelOffsetX, pixelX, 6, 4, true);
-  step(my, y, pixelOffsetY, pixelY, 2, 8, false);
+  step(mx, pixelOffsetX, pixelX, 6, 4, true);
+  step(my, pixelOffsetY, pixelY, 2, 8, false);
   pixelMovedX = wrap32(int64_t{pixelMovedX} + (int64_t{pixelX} - p0x) / 4);
   pixelMovedY = wrap32(int64_t{pixelMovedY} + (int64_t{pixelY} - p0y) / 4);
   stepUnit = savedUnit;

@@ -6,3 +6,7 @@
 // False when a map event with a graphic that does not pass through covers
 // the half-tile cell (x, y).
 bool isFreeOfEvents(int32_t cellX, int32_t cellY);
+
+// Makes the step test scan every map event instead of the event file, for
+// checks that compare the two.
+extern bool stepTestScansAllEvents;

@@ -17,11 +17,12 @@ constexpr int64_t kApproachReach = 20;
 
 // Brings a coordinate that left a looping map back in, moving the drawn
 // position by the map's size for each lap so that nothing jumps.
-void wrapAxis(int32_t& cell, int32_t& pixel, int64_t halfSpan, int64_t lapQuarterPixels) {
+void wrapAxis(CellCoordinate& cell, int32_t& pixel, int64_t halfSpan, int64_t lapQuarterPixels) {
   if (halfSpan <= 0) return;
   const int64_t inside = wrapInto(cell, halfSpan);
   const int64_t laps = (int64_t{cell} - inside) / halfSpan;
-  cell = static_cast<int32_t>(inside);
+  // The same cell of the map, so the event stays filed where it is.
+  cell.setFiled(static_cast<int32_t>(inside));
   pixel = wrap32(int64_t{pixel} - laps * lapQuarterPixels);
 }
 

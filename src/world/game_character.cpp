@@ -65,8 +65,7 @@ void Game_Character::setCharacterPosition(int32_t cellX, int32_t cellY, int32_t 
   // The remainder truncates toward zero, so a cell far left or above comes
   // within one map size of the edge and keeps its side of it.
   const int64_t scale = halfTiles != 0 ? 1 : 2;
-  x = wrap32(truncatedRemainder(px, 2 * width) * scale);
-  y = wrap32(truncatedRemainder(py, 2 * height) * scale);
+  moveToCell(wrap32(truncatedRemainder(px, 2 * width) * scale), wrap32(truncatedRemainder(py, 2 * height) * scale));
   pixelOffsetX = pixelOffsetY = 0;
   savedDirection = 0;
   pixelX = wrap32(int64_t{2} * x * tileSize);

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "data/event_command.h"
+#include "world/cell_coordinate.h"
 
 struct CharacterSprite;
 
 struct Game_Character {
   std::string graphicName;
   int32_t id = -2;
-  int32_t x = 0;
-  int32_t y = 0;
+  CellCoordinate x = 0;
+  CellCoordinate y = 0;
   int32_t pixelX = 0;
   int32_t pixelY = 0;
   int32_t tileGraphic = -1;  // a map tile shown as the graphic; -1 none
@@ -131,6 +132,9 @@ struct Game_Character {
 
   // --- Passability and steps (character_steps.cpp)
   bool canPass(int32_t fromX, int32_t fromY, int32_t stepDirection) const;
+  // Moves to the cell and refiles a map event there at once (see
+  // cell_coordinate.h); every position change of the step code goes here.
+  void moveToCell(int32_t cellX, int32_t cellY);
   void stepDown(bool turn);
   void stepLeft(bool turn);
   void stepRight(bool turn);
@@ -155,6 +159,11 @@ struct Game_Character {
   void faceTowardPlayer();
   void faceAwayFromPlayer();
   void directionFromAngle(int32_t dx, int32_t dy);
+
+ protected:
+  // A straight step (2, 4, 6, 8) whose `canPass` the caller has already
+  // asked from the present cell: nothing between changes the answer.
+  void stepStraightKnowing(int32_t code, bool turn, bool passable);
 
  private:
   void stepStraight(int32_t code, bool turn);

@@ -204,9 +204,14 @@ void Game_Event::eventStepToward(int32_t stepDirection, bool turn) {
   static constexpr int32_t kDy[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
   if (stepDirection < 1 || stepDirection > 9 || stepDirection == 5) return;
   const auto d = static_cast<size_t>(stepDirection);
-  if (!canPass(x, y, stepDirection) || touchExtensionX() != 0 || touchExtensionY() != 0)
+  const bool passable = canPass(x, y, stepDirection);
+  if (!passable || touchExtensionX() != 0 || touchExtensionY() != 0)
     checkEventTouchAt(wrap32(int64_t{x} + int64_t{stepUnit} * kDx[d]), wrap32(int64_t{y} + int64_t{stepUnit} * kDy[d]));
-  stepToward(stepDirection, turn);
+  if (stepDirection % 2 == 0) {
+    stepStraightKnowing(stepDirection, turn, passable);
+  } else {
+    stepToward(stepDirection, turn);
+  }
 }
 
 void Game_Event::eventStepDown(bool turn) { eventStepToward(2, turn); }

@@ -141,11 +141,11 @@ void Game_Player::inputStep() {
 
 void Game_Player::wrapOnLoopingMap() {
   const bool locked = systemState.scrollSetting == 1;
-  auto wrapAxis = [&](int32_t& cell, int32_t& pixel, int32_t& display, int64_t halfSpan, int64_t mapQuarter) {
+  auto wrapAxis = [&](CellCoordinate& cell, int32_t& pixel, int32_t& display, int64_t halfSpan, int64_t mapQuarter) {
     if (halfSpan <= 0 || (cell >= 0 && cell < halfSpan) || pixel != wrap32(int64_t{2} * cell * tileSize)) return;
     const int64_t inside = wrapInto(cell, halfSpan);
     const int64_t laps = (int64_t{cell} - inside) / halfSpan;
-    cell = static_cast<int32_t>(inside);
+    cell.setFiled(static_cast<int32_t>(inside));  // the hero is no map event
     if (locked) {
       pixel = wrap32(int64_t{2} * cell * tileSize);
     } else {
@@ -187,8 +187,8 @@ void Game_Player::updatePlayer(int32_t inputMode, int32_t motionMode) {
     if (pixelRequestX != 0 || pixelRequestY != 0) {
       const int32_t fx = pixelOffsetX >= 1 ? 1 : 0;
       const int32_t fy = pixelOffsetY >= 1 ? 1 : 0;
-      const int64_t cx = pixelRequestX > 0 ? int64_t{x} + 1 : pixelRequestX < 0 ? int64_t{x} - 1 + fx : x;
-      const int64_t cy = pixelRequestY > 0 ? int64_t{y} + 1 : pixelRequestY < 0 ? int64_t{y} - 1 + fy : y;
+      const int64_t cx = pixelRequestX > 0 ? int64_t{x} + 1 : pixelRequestX < 0 ? int64_t{x} - 1 + fx : int64_t{x};
+      const int64_t cy = pixelRequestY > 0 ? int64_t{y} + 1 : pixelRequestY < 0 ? int64_t{y} - 1 + fy : int64_t{y};
       static constexpr int32_t kDirection[3][3] = {{7, 4, 1}, {8, 0, 2}, {9, 6, 3}};
       const int32_t d = kDirection[(pixelRequestX > 0) - (pixelRequestX < 0) + 1][(pixelRequestY > 0) - (pixelRequestY < 0) + 1];
       checkTouchAtCell(wrap32(cx), wrap32(cy), d);
@@ -303,8 +303,7 @@ void Game_Player::recordHeroStep(int32_t stepDirection) {
 
 void Game_Player::gatherFollowers() {
   for (Game_Character& follower : followers) {
-    follower.x = x;
-    follower.y = y;
+    follower.moveToCell(x, y);
     follower.pixelX = pixelX;
     follower.pixelY = pixelY;
     follower.pixelOffsetX = pixelOffsetX;
@@ -350,11 +349,11 @@ void Game_Player::updateFollowers() {
     const int64_t halfW = mapHalfWidth();
     const int64_t halfH = mapHalfHeight();
     if (mapState.loopX && halfW > 0 && follower.pixelX == wrap32(int64_t{2} * follower.x * tileSize)) {
-      follower.x = static_cast<int32_t>(wrapInto(follower.x, halfW));
+      follower.moveToCell(static_cast<int32_t>(wrapInto(follower.x, halfW)), follower.y);
       follower.pixelX = wrap32(int64_t{2} * follower.x * tileSize);
     }
     if (mapState.loopY && halfH > 0 && follower.pixelY == wrap32(int64_t{2} * follower.y * tileSize)) {
-      follower.y = static_cast<int32_t>(wrapInto(follower.y, halfH));
+      follower.moveToCell(follower.x, static_cast<int32_t>(wrapInto(follower.y, halfH)));
       follower.pixelY = wrap32(int64_t{2} * follower.y * tileSize);
     }
   }

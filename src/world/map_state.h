@@ -12,6 +12,7 @@
 #include "data/map_data.h"
 #include "data/tile_sets.h"
 #include "interpreter/parallel_common_events.h"
+#include "world/event_cell_index.h"
 #include "world/game_event.h"
 
 // Tile attribute bits.
@@ -47,6 +48,7 @@ struct MapState {
   std::vector<int32_t> tileAttributes;
   std::vector<int32_t> loadedTileAttributes;
   std::vector<Game_Event> events;
+  EventCellIndex eventCells;  // the events by cell, for the step test
   std::vector<ParallelCommonEntry> parallelCommons;
   int32_t frameCounter = 0;
   uint8_t loopX = 0;

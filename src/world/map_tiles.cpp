@@ -28,16 +28,25 @@ bool quarterBlocked(int32_t bits, int64_t x, int64_t y) {
 
 }  // namespace
 
-int32_t MapState::tileIndexAtWide(int64_t x, int64_t y, int32_t layer) const {
-  const int64_t halfW = 2 * int64_t{getMapWidth()};
-  const int64_t halfH = 2 * int64_t{getMapHeight()};
-  if (halfW <= 0 || halfH <= 0 || layer < 0 || static_cast<size_t>(layer) >= mapData.layers.size()) return -1;
-  const auto column = static_cast<size_t>(wrapInto(x, halfW) / 2);
-  const auto row = static_cast<size_t>(wrapInto(y, halfH) / 2);
-  const auto& cells = mapData.layers[static_cast<size_t>(layer)];
+namespace {
+
+// The tile index held at tile column c, row r of a layer; -1 outside it.
+int32_t storedTileIndex(const MapData& map, int32_t layer, size_t column, size_t row) {
+  if (layer < 0 || static_cast<size_t>(layer) >= map.layers.size()) return -1;
+  const auto& cells = map.layers[static_cast<size_t>(layer)];
   if (column >= cells.size() || row >= cells[column].size()) return -1;
   const int32_t tile = cells[column][row];
   return tile >= 100000 ? tile / 100000 - 1 : wrap32(int64_t{tile} + 32);
+}
+
+}  // namespace
+
+int32_t MapState::tileIndexAtWide(int64_t x, int64_t y, int32_t layer) const {
+  const int64_t halfW = 2 * int64_t{mapData.header.width};
+  const int64_t halfH = 2 * int64_t{mapData.header.height};
+  if (halfW <= 0 || halfH <= 0) return -1;
+  return storedTileIndex(mapData, layer, static_cast<size_t>(wrapInto(x, halfW) / 2),
+                         static_cast<size_t>(wrapInto(y, halfH) / 2));
 }
 
 int32_t MapState::getTileIndexAt(int32_t x, int32_t y, int32_t layer) const { return tileIndexAtWide(x, y, layer); }
@@ -52,9 +61,15 @@ bool MapState::columnPassable(int64_t column, int64_t footY, int64_t y, int64_t 
                               int32_t unit) const {
   const int32_t dbit = directionBit(direction);
   const int32_t xParity = parityOf(x);
+  // Every layer is read at the same cell: wrap it once.
+  const int64_t halfW = 2 * int64_t{mapData.header.width};
+  const int64_t halfH = 2 * int64_t{mapData.header.height};
+  if (halfW <= 0 || halfH <= 0) return false;
+  const auto tileColumn = static_cast<size_t>(wrapInto(column, halfW) / 2);
+  const auto tileRow = static_cast<size_t>(wrapInto(footY, halfH) / 2);
   for (int32_t layer = kTopLayer; layer >= 0; --layer) {
-    int32_t index = tileIndexAtWide(column, footY, layer);
-    while (index == 0 && layer > 0) index = tileIndexAtWide(column, footY, --layer);
+    int32_t index = storedTileIndex(mapData, layer, tileColumn, tileRow);
+    while (index == 0 && layer > 0) index = storedTileIndex(mapData, --layer, tileColumn, tileRow);
     int32_t a = 0;
     if (index == -1 || !attributesOf(index, a)) return false;
     if (a & kTileQuarter) {

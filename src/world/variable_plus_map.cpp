@@ -35,8 +35,8 @@ int32_t tileAt(int64_t hx, int64_t hy, int32_t layer) { return mapState.tileInde
 int32_t firstEventAt(int64_t x, int64_t y, bool halfTiles) {
   for (const Game_Event& event : mapState.events) {
     if (event.eraseDuration != -1) continue;
-    const int64_t ex = halfTiles ? event.x : event.x / 2;
-    const int64_t ey = halfTiles ? event.y : event.y / 2;
+    const int64_t ex = halfTiles ? int64_t{event.x} : event.x / 2;
+    const int64_t ey = halfTiles ? int64_t{event.y} : event.y / 2;
     if (ex == x && ey == y) return event.id;
   }
   return -1;

@@ -9,6 +9,7 @@
 // v brought into 0 .. span - 1; v itself when the span is empty.
 inline int64_t wrapInto(int64_t v, int64_t span) {
   if (span <= 0) return v;
+  if (v >= 0 && v < span) return v;  // the common case, without a division
   const int64_t r = v % span;
   return r < 0 ? r + span : r;
 }
