@@ -23,6 +23,7 @@
 #include "core/error_report.h"
 #include "core/screen_geometry.h"
 #include "memcpy_reference.h"
+#include "platform/blend.h"
 #include "platform/clock.h"
 #include "platform/draw_state.h"
 #include "world/map_scene.h"
@@ -70,8 +71,13 @@ BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond);
 // (a script stopped at the step limit) means the frame measured is not idle.
 int idleFrameReports = 0;
 
+// Arg 1: drawn on one core; 0: with the drawing threads, as the player
+// starts by default. The CPU column counts every thread of the process.
 void BM_IdleFrame(benchmark::State& state) {
   const std::string folder = demoFolder();
+  // Set here, not left from whatever ran before: alone and in a full pass
+  // the frame is drawn the same way.
+  kitSetDrawThreads(static_cast<int>(state.range(0)));
   KitManualClock clock;
   KitScopedClock scoped(clock);
   // What the player installs before it starts: without these links the
@@ -107,9 +113,10 @@ void BM_IdleFrame(benchmark::State& state) {
   }
   setProgramEndCatcher(false);
   setErrorReportHook(nullptr);
+  kitSetDrawThreads(0);
   if (idleFrameReports > 0)
     state.SkipWithError((std::to_string(idleFrameReports) + " error reports while idle").c_str());
 }
-BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleFrame)->ArgName("threads")->Arg(1)->Arg(0)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "app/subsystem_links.h"
 #include "data/database_access.h"
+#include "platform/draw_batch.h"
 #include "platform/graph.h"
 #include "world/map_state.h"
 #include "world/world_save_records.h"
@@ -40,6 +41,10 @@ class TestProgramSetUp : public ::testing::Environment {
   void SetUp() override {
     loadFontConfigurationOnce();
     installSubsystemLinks();
+    // The tests' frames are small: shared with the drawing threads all the
+    // same, so the replaying workers are tested wherever several threads
+    // draw. The drawing batch tests try the player's own threshold too.
+    kitSetPoolWork(1);
   }
 };
 

@@ -42,6 +42,14 @@ constexpr uint32_t kTextured = 0x80000000u;
 constexpr int kMaxBands = 256;
 // Recorded work (about pixels) that wakes sleeping workers to replay it.
 constexpr int64_t kWakeWork = 1 << 15;
+// A batch of less work than this (about pixels) is drawn by the recording
+// thread alone at the flush: waking the workers and sharing the rows out
+// cost more than the threads win back. The idle frame (a 640 x 480 screen
+// of chips under a message window, about 350000 pixels recorded) took two
+// to four times the processor time with the workers, and no less time on
+// the clock; a 1280 x 720 layer of chips (921600) and the heavy frame stay
+// with them.
+constexpr int64_t kPoolWork = 1 << 19;
 // The flush splits what is left into about this many pieces per thread
 // (of equal work, as the recorded draws tell it), none smaller than
 // kMinPieceWork: a thread then waits at the end for one small piece, not
@@ -134,12 +142,14 @@ struct Batch {
   alignas(64) std::atomic<int> piecesDone{0};
   // The recording thread's own.
   alignas(64) int64_t unsent = 0;  // work recorded since draws were last handed over
+  int64_t recorded = 0;            // work recorded in this batch, up to poolWork
   // The prepared operation the last one stored was copied from, and the
   // draw state it was prepared under: the same pair is the same operation.
   const KitSpanOp* lastOpFrom = nullptr;
   uint32_t lastOpChanges = 0;
   int wantedBands = 0;
   int64_t wantedPieceWork = 0;
+  int64_t poolWork = kPoolWork;
   KitRecordStore<KitSpanOp, kMaxRecorded> ops;
   KitRecordStore<RecordedBlit, kMaxRecorded> blits;
   KitRecordStore<KitTexturedDraw, kMaxRecorded, 8> textured;
@@ -250,6 +260,7 @@ void start(Batch& b, const KitView& target) {
   b.bands = (target.height + b.bandRows - 1) / b.bandRows;
   b.bandScale = ((uint64_t{1} << 32) + static_cast<uint64_t>(b.bandRows) - 1) / static_cast<uint64_t>(b.bandRows);
   b.unsent = 0;
+  b.recorded = 0;
   b.activeBands.store(b.bands, std::memory_order_release);
   kitDrawsPending = true;
 }
@@ -269,7 +280,8 @@ inline void note(Batch& b, uint32_t ref, int y0, int y1, int64_t work) {
   const int last = static_cast<int>((static_cast<uint64_t>(y1 - 1) * b.bandScale) >> 32);
   for (int i = first; i <= last; ++i) b.band[static_cast<size_t>(i)].refs.append() = ref;
   b.unsent += work;
-  if (b.unsent >= kWakeWork) {
+  if (b.recorded < b.poolWork) [[unlikely]] b.recorded += work;
+  if (b.unsent >= kWakeWork && b.recorded >= b.poolWork) {
     publish(b);
     b.workers->wake();
   }
@@ -325,8 +337,10 @@ int planPieces(Batch& b) {
     ++held;
     total += band.flushWork = workLeft(b, i);
   }
-  const int threads = b.workerCount.load(std::memory_order_relaxed) + 1;
-  const int64_t pieceWork =
+  // Too little for the workers: one piece a band, drawn here.
+  const bool alone = b.recorded < b.poolWork;
+  const int threads = alone ? 1 : b.workerCount.load(std::memory_order_relaxed) + 1;
+  const int64_t pieceWork = alone ? total + 1 :
       std::max({b.wantedPieceWork > 0 ? b.wantedPieceWork : std::max(kMinPieceWork, total / (threads * kPiecesPerThread)),
                 total / (kMaxPieces - kMaxBands) + 1});
   int n = 0;
@@ -335,7 +349,7 @@ int planPieces(Batch& b) {
   b.piecesDone.store(0, std::memory_order_relaxed);
   const uint64_t run = b.pieceTicket.load(std::memory_order_relaxed) >> 32;
   b.pieceTicket.store((run << 32) | (uint64_t(n) << 16), std::memory_order_release);
-  if (n > 1) b.workers->wake();
+  if (n > 1 && !alone) b.workers->wake();
   // Meanwhile this thread draws pieces rather than yield: a yield may
   // hand the processor to another thread for a whole time slice.
   for (int left = b.bands - held; left > 0;) {
@@ -461,4 +475,9 @@ void kitSetDrawBands(int bands) {
 void kitSetFlushPieceWork(int64_t work) {
   kitFlushDraws();
   batch().wantedPieceWork = std::max<int64_t>(work, 0);
+}
+
+void kitSetPoolWork(int64_t work) {
+  kitFlushDraws();
+  batch().poolWork = work > 0 ? work : kPoolWork;
 }

@@ -84,3 +84,8 @@ void kitSetDrawBands(int bands);
 // default, about an eighth of each thread's share; 1: pieces of one row).
 // Tests vary it; the pixels must not change.
 void kitSetFlushPieceWork(int64_t work);
+// The recorded work (about pixels) from which a batch is shared with the
+// workers; less is drawn by the recording thread alone at the flush (0:
+// the default). Tests set 1 so every batch is shared; the pixels must not
+// change.
+void kitSetPoolWork(int64_t work);

@@ -36,7 +36,13 @@ __attribute__((noinline)) void blitOther(const uint32_t* srcBase, int srcPitch, 
   src.width = srcWidth;
   src.height = srcHeight;
   src.store = srcStore;
-  if (!kitDrawTargetView(target)) return;
+  // The caller settled what of an owed clear this draw reaches.
+  if (kitDrawState().target == kKitBackBuffer) {
+    KitPixels& back = kitOwingBackBuffer();
+    target = KitView{back.data.data(), back.width, back.width, back.height, 0, 0, false};
+  } else if (!kitDrawTargetView(target)) {
+    return;
+  }
   KitBlitDraw d;
   d.x0 = x0;
   d.y0 = y0;
@@ -142,9 +148,33 @@ int rotated(int32_t graph, double atX, double atY, double centreX, double centre
   return 0;
 }
 
+// A draw onto a back buffer that owes its clear: an opaque one covers its
+// rectangle, any other has the rectangle cleared first; either way the
+// rest of the screen still owes.
+__attribute__((noinline)) int drawOverOwedClear(int x, int y, int32_t graph, bool useAlpha) {
+  KitView src, target;
+  KitGraph* g = kitGraphOf(graph);
+  if (!g || !kitDrawSourceView(graph, src)) return -1;
+  KitPixels& back = kitOwingBackBuffer();
+  target = KitView{back.data.data(), back.width, back.width, back.height, 0, 0, false};
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = static_cast<int>(std::min<int64_t>(int64_t{x} + src.width, target.width));
+  const int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + src.height, target.height));
+  if (x0 >= x1 || y0 >= y1) return 0;
+  const KitSpanOp& op = kitPrepareSpan(useAlpha && src.alpha, target);
+  // Drawn as it is and opaque: every pixel of the rectangle is replaced.
+  if (op.mode == 0 && !op.maskOn && !op.nothing && (!op.useAlpha || kitGraphOpaque(*g)))
+    kitCoverOwedRect(back, x0, y0, x1, y1);
+  else
+    kitSettleOwedRect(back, x0, y0, x1, y1);
+  return blit(target, src, x, y, useAlpha, false, false);
+}
+
 }  // namespace
 
 int kitDrawGraph(int x, int y, int32_t graph, int transparent) {
+  if (kitBackBufferOwesClear && kitDrawState().target == kKitBackBuffer && graph != kKitBackBuffer) [[unlikely]]
+    return drawOverOwedClear(x, y, graph, transparent != 0);
   KitView src, target;
   if (!kitDrawViews(graph, src, target)) return -1;
   return blit(target, src, x, y, transparent != 0, false, false);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/blend.h"
+#include "platform/draw_batch.h"
+#include "platform/draw_views.h"
 #include "platform/pixels.h"
 
 KitDrawState kitCurrentDrawState;
@@ -67,4 +70,13 @@ int kitClearDrawTarget(int x1, int y1, int x2, int y2) {
   return 0;
 }
 
-int kitClearDrawTarget() { return kitClearDrawTarget(0, 0, 1 << 30, 1 << 30); }
+int kitClearDrawTarget() {
+  // The screen is nearly always covered by opaque chips next: the clear is
+  // owed and paid only where they leave the screen uncovered.
+  if (kitGetDrawTarget() == kKitBackBuffer && !kitReferenceDrawing()) {
+    kitFlushDraws();  // a recorded draw must not land on a pixel cleared later
+    kitOweBackBufferClear(kitOwingBackBuffer());
+    return 0;
+  }
+  return kitClearDrawTarget(0, 0, 1 << 30, 1 << 30);
+}

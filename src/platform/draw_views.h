@@ -6,13 +6,15 @@
 // them record themselves when they may.
 
 #include "platform/draw_state.h"
+#include "platform/owed_clear.h"
 #include "platform/pixels.h"
 #include "platform/window.h"
 
 // The back buffer's store, followed to the screen size by
-// kitResizeBackBuffer (out of line: it nearly never has work to do).
+// kitResizeBackBuffer (out of line: it nearly never has work to do), which
+// also pays a clear the store still owes (owed_clear.h) unless asked not to.
 extern KitPixels kitBackBufferStore;
-KitPixels& kitResizeBackBuffer(KitPixels& store);
+KitPixels& kitResizeBackBuffer(KitPixels& store, bool settle = true);
 
 // The view of a graph clipped to its store; false for an empty one.
 inline __attribute__((always_inline)) bool kitViewOfGraph(const KitGraph& g, KitView& out) {
@@ -40,9 +42,19 @@ inline __attribute__((always_inline)) bool kitViewOfGraph(const KitGraph& g, Kit
 // allowed size).
 inline __attribute__((always_inline)) KitPixels& kitCurrentBackBuffer() {
   KitPixels& p = kitBackBufferStore;
-  if (p.width == kitGetScreenWidth() && p.height == kitGetScreenHeight() && !p.data.empty()) [[likely]]
+  if (p.width == kitGetScreenWidth() && p.height == kitGetScreenHeight() && !p.data.empty() &&
+      !kitBackBufferOwesClear) [[likely]]
     return p;
   return kitResizeBackBuffer(p);
+}
+
+// The same, leaving a clear it owes owed: only for draws that settle their
+// own rectangle first (kitCoverOwedRect, kitSettleOwedRect).
+inline __attribute__((always_inline)) KitPixels& kitOwingBackBuffer() {
+  KitPixels& p = kitBackBufferStore;
+  if (p.width == kitGetScreenWidth() && p.height == kitGetScreenHeight() && !p.data.empty()) [[likely]]
+    return p;
+  return kitResizeBackBuffer(p, false);
 }
 
 inline __attribute__((always_inline)) void kitViewOfBackBuffer(KitView& out) {

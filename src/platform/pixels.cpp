@@ -61,7 +61,7 @@ bool writableView(int32_t graph, KitView& out) {
 }  // namespace
 
 // A new screen size gives a new, black back buffer.
-__attribute__((noinline)) KitPixels& kitResizeBackBuffer(KitPixels& p) {
+__attribute__((noinline)) KitPixels& kitResizeBackBuffer(KitPixels& p, bool settle) {
   int w = kitGetScreenWidth(), h = kitGetScreenHeight();
   if (!kitImageSizeAllowed(w, h)) {
     w = 640;
@@ -70,8 +70,10 @@ __attribute__((noinline)) KitPixels& kitResizeBackBuffer(KitPixels& p) {
   if (p.data.empty() || p.width != w || p.height != h) {
     kitFlushDraws();
     sizeStore(p, w, h);
+    kitForgetOwedClear();
     kitResizeMaskScreen(w, h);
   }
+  if (settle) kitSettleBackBuffer(p);
   return p;
 }
 
@@ -94,6 +96,27 @@ bool kitStoreOpaque(KitPixels& p) {
     kitLearnOpaque(p);
   }
   return p.opaque == 1;
+}
+
+bool kitGraphOpaque(KitGraph& g) {
+  if (!g.pixels) return false;
+  KitPixels& p = *g.pixels;
+  if (g.opaqueStore == &p && g.opaqueChanges == p.changes) [[likely]]
+    return g.opaqueRect;
+  bool all = kitStoreOpaque(p);  // recorded draws are finished by it when it looks
+  KitView v;
+  if (!kitViewOfGraph(g, v)) return false;
+  if (!all) {
+    kitFlushDraws();
+    uint32_t a = 0xFF000000u;
+    for (int y = 0; y < v.height; ++y)
+      for (const uint32_t* px = v.row(y); px != v.row(y) + v.width; ++px) a &= *px;
+    all = a >= 0xFF000000u;
+  }
+  g.opaqueStore = &p;
+  g.opaqueChanges = p.changes;
+  g.opaqueRect = all;
+  return all;
 }
 
 bool kitClipRect(const KitView& v, int& x1, int& y1, int& x2, int& y2) {

@@ -65,8 +65,18 @@ struct KitGraph : KitObject {
   // The pixels a drawable graph of its own store holds, counted into
   // kitDrawableGraphPixels while it lives; 0 for any other graph.
   int64_t drawablePixels = 0;
+  // Whether every pixel of the graph's own rectangle has alpha 255 (a chip
+  // of a sheet whose other chips are not), learnt for the store and the
+  // store's count of changes named here; see kitGraphOpaque.
+  const KitPixels* opaqueStore = nullptr;
+  uint32_t opaqueChanges = 0;
+  bool opaqueRect = false;
   ~KitGraph() override;  // recorded draws may still read its pixels
 };
+
+// Whether every pixel of a graph's rectangle has alpha 255, looked at again
+// only after its store changed.
+bool kitGraphOpaque(KitGraph& graph);
 
 // A clipped window into a pixel store, valid until the store is refilled.
 struct KitView {

@@ -115,7 +115,10 @@ void drawStandardLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
   const int32_t ts = view.tileSize;
   placeDisplayForPass(renderer, pass, int64_t{view.mapHeight} * ts);
   kitSetBlendMode(0, 255);
-  if (pass == 0) std::fill(renderer.layerProgress.begin(), renderer.layerProgress.end(), -1);
+  if (pass == 0 && ++renderer.layerProgressFrame == 0) {
+    std::fill(renderer.layerProgressStamps.begin(), renderer.layerProgressStamps.end(), 0u);
+    renderer.layerProgressFrame = 1;
+  }
   renderer.animationFrame = mapState.frameCounter / 20;
   view.displayX = renderer.displayX;
   view.displayY = renderer.displayY;
@@ -129,6 +132,11 @@ void drawStandardLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
       if (cache < 0 || !mapColumnAt(view, c, at.column)) continue;
       at.x = cellScreenX(view, c);
       int32_t& progress = renderer.layerProgress[static_cast<size_t>(cache)];
+      uint32_t& stamp = renderer.layerProgressStamps[static_cast<size_t>(cache)];
+      if (stamp != renderer.layerProgressFrame) {
+        stamp = renderer.layerProgressFrame;
+        progress = -1;
+      }
       if (drawCellLayers(renderer, sources, placement, pass, ts, at, progress) == CellEnd::programEnded) return false;
     }
     return true;

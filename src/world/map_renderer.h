@@ -29,6 +29,11 @@ struct MapRenderer {
   // Per visible cell (cache row x 200 + cache column): the last layer drawn
   // this frame, -1 before any.
   std::vector<int32_t> layerProgress;
+  // The frame each cell's progress was written in (layerProgressFrame at
+  // the time): a cell of an older frame counts as -1, so a frame need not
+  // reset the whole table, most of which lies off the screen.
+  std::vector<uint32_t> layerProgressStamps;
+  uint32_t layerProgressFrame = 0;
   std::vector<int32_t> chipLayerProgress;
   // Whole-chip mode, per cache row: offsets of the next cell with content.
   std::vector<int32_t> emptyRuns;

@@ -144,6 +144,18 @@ TEST_F(DrawBatchTest, FlushPiecesOfAnyHeightNeverChangeTheFrame) {
       }
 }
 
+// Batches of little work are drawn by the recording thread at the flush,
+// larger ones shared with the workers: the frame is the same either way.
+TEST_F(DrawBatchTest, TheWorkersJoinOnlyBatchesOfEnoughWork) {
+  const std::vector<uint32_t> serial = frameWith(1, 0);
+  for (int64_t poolWork : {int64_t{0}, int64_t{1} << 40, int64_t{1}}) {
+    SCOPED_TRACE(::testing::Message() << "shared from " << poolWork);
+    kitSetPoolWork(poolWork);
+    EXPECT_EQ(frameWith(4, 0), serial);
+  }
+  kitSetPoolWork(1);
+}
+
 TEST_F(DrawBatchTest, DrawsAreRecordedOnlyWhileSeveralThreadsDraw) {
   std::mt19937 rng(5);
   const int32_t g = noiseGraph(rng, 20, 20, false);
