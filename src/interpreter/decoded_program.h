@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/database_model.h"
 #include "data/event_command.h"
 #include "interpreter/command_dispatcher.h"
 
@@ -38,8 +39,15 @@ enum class StepKind : uint8_t {
   loopEnd,         // 498: target is the loop command, -1 none
   countedLoopEnd,  // 498001: target is the loop command
   breakForm,       // 171000
+  databaseRead,    // the usual 250 read of a number cell into a variable
+  databaseBoundRead,  // 250101
+  breakPlain,      // 171 inside the loop it was written in: target is that loop's end
 };
-inline constexpr size_t kStepKindCount = static_cast<size_t>(StepKind::breakForm) + 1;
+inline constexpr size_t kStepKindCount = static_cast<size_t>(StepKind::breakPlain) + 1;
+
+// The largest data number a database cell's code can carry; the database
+// command refuses larger ones.
+inline constexpr int32_t kLastDataInCellCode = 9999;
 
 // An operand of an inline step: a literal (value) or a variable-set cell
 // (set, index) found at run time.
@@ -107,6 +115,13 @@ struct Step {
   CommandHandler handler = nullptr;
   const EventCommand* command = nullptr;
   ConstantDivisor divisor;
+  // Database reads: the database the selector names, the type, the field
+  // (a bound read: the field's place among the number cells) and, for a
+  // bound read, the database generation the pass saw.
+  Database* database = nullptr;
+  int32_t databaseType = 0;
+  int32_t databaseField = 0;
+  uint32_t databaseGeneration = 0;
 };
 
 // One step per command and one more past the end. Every line a step goes
