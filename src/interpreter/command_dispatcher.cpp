@@ -44,36 +44,22 @@ namespace {
 // Forced inline: these run for nearly every step, and a call costs more
 // than their work (compilers left some of them out of line).
 
-// The cell of a variable-set operand, null when the set or the index is
-// not there (the handler then reports it as the general steps do).
-[[gnu::always_inline]] inline int32_t* variableCell(const StepOperand& operand) {
-  auto& sets = variableStore.variableSets;
-  if (operand.set >= sets.size()) return nullptr;
-  auto& cells = sets[operand.set];
-  return operand.index < cells.size() ? &cells[operand.index] : nullptr;
-}
+// The cell of a variable operand: found when the list was decoded.
+[[gnu::always_inline]] inline int32_t* variableCell(const StepOperand& operand) { return operand.cell; }
 
-// The value of a plain operand; false when its cell is missing. Reading a
-// variable leaves the store's one-shot map cleared, as any read does.
-[[gnu::always_inline]] inline bool plainValue(const StepOperand& operand, int32_t& value) {
-  if (operand.literal) {
-    value = operand.value;
-    return true;
-  }
-  const int32_t* cell = variableCell(operand);
-  if (!cell) return false;
+// The value of a plain operand. Reading a variable leaves the store's
+// one-shot map cleared, as any read does.
+[[gnu::always_inline]] inline int32_t plainValue(const StepOperand& operand) {
+  if (operand.literal) return operand.value;
   clearMapOverride();
-  value = *cell;
-  return true;
+  return *operand.cell;
 }
 
 [[gnu::always_inline]] inline bool runPlainVariable(const Step& step) {
   if (!watchedLocations.empty()) return false;
-  int32_t* destination = variableCell(step.operands[0]);
-  if (!destination) return false;
-  int32_t a = 0, b = 0;
-  if (!plainValue(step.operands[1], a) || !plainValue(step.operands[2], b)) return false;
-  applyPlainInteger(*destination, a, b, step.options);
+  const int32_t a = plainValue(step.operands[1]);
+  const int32_t b = plainValue(step.operands[2]);
+  applyPlainInteger(*variableCell(step.operands[0]), a, b, step.options);
   return true;
 }
 
@@ -81,7 +67,6 @@ namespace {
 [[gnu::always_inline]] inline bool runPlainRemainder(const Step& step) {
   if (!watchedLocations.empty()) return false;
   int32_t* destination = variableCell(step.operands[0]);
-  if (!destination) return false;
   requestPageRefresh();
   clearMapOverride();
   const int32_t result = remainderBy(step.divisor, *destination);
@@ -90,8 +75,8 @@ namespace {
 }
 
 [[gnu::always_inline]] inline bool runPlainCondition(EventInterpreter& interpreter, const Step& step) {
-  int32_t left = 0, right = 0;
-  if (!plainValue(step.operands[0], left) || !plainValue(step.operands[1], right)) return false;
+  const int32_t left = plainValue(step.operands[0]);
+  const int32_t right = plainValue(step.operands[1]);
   interpreter.branchState[step.slot] = compareNumbers(step.op, left, right) ? 1 : 0;
   return true;
 }
@@ -103,13 +88,7 @@ namespace {
 [[gnu::always_inline]] inline bool runPlainDatabaseRead(const Step& step) {
   if (!watchedLocations.empty()) return false;
   int32_t* destination = variableCell(step.operands[1]);
-  if (!destination) return false;
-  int32_t data = step.operands[0].value;
-  if (!step.operands[0].literal) {
-    const int32_t* cell = variableCell(step.operands[0]);
-    if (!cell) return false;
-    data = *cell;
-  }
+  const int32_t data = step.operands[0].literal ? step.operands[0].value : *variableCell(step.operands[0]);
   if (data < 0 || data > kLastDataInCellCode) return false;
   const int32_t* cell = findDatabaseIntCell(*step.database, step.databaseType, data, step.databaseField);
   if (!cell) return false;
@@ -279,8 +258,8 @@ call: {
     screenState.frameCommandSteps = stepCount;
     return true;
   }
-  // The handler moved the variable storage: bound cells are decoded again.
-  if (program->storageGeneration != variableStorageGeneration) {
+  // The handler moved the variable storage: cells are found again.
+  if (program->storageGeneration != variableStorageGeneration || !setsUnmoved(*program)) {
     program = decodedProgramFor(list);
     steps = program->steps.data();
   }

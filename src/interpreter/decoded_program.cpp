@@ -22,16 +22,15 @@ constexpr int32_t kCountedLoopEndForm = 498001;
 constexpr int32_t kRemainderAssignment = 5;
 constexpr int32_t kRandomCalculation = 6;
 
-// A literal, or a code of the variable sets (the cell is found at run
-// time, as the general steps find it). False for any other code.
+// A literal, or a cell of the variable sets. False for any other code and
+// for a variable past its set: the handler reports that.
 bool plainOperand(int32_t code, StepOperand& operand) {
   if (code < kFirstLocationCode) {
-    operand = {true, code, 0, 0};
+    operand = {true, code, nullptr};
     return true;
   }
-  if (code < 2'000'000 || code > 2'999'999) return false;
-  operand = {false, 0, static_cast<uint32_t>((code - 2'000'000) / 100'000), static_cast<uint32_t>(code % 100'000)};
-  return true;
+  operand = {false, 0, variableStore.variableSetCell(code)};
+  return operand.cell != nullptr;
 }
 
 // The usual variable operation: integer variables and literals, one
@@ -120,7 +119,7 @@ void decodeCondition(const EventCommand& command, Step& step) {
   const int32_t flags = argumentAt(command, 4);
   if (!plainOperand(argumentAt(command, 2), step.operands[0])) return;
   if (flags & kConditionLiteralRight) {
-    step.operands[1] = {true, argumentAt(command, 3), 0, 0};
+    step.operands[1] = {true, argumentAt(command, 3), nullptr};
   } else if (!plainOperand(argumentAt(command, 3), step.operands[1])) {
     return;
   }
@@ -346,6 +345,7 @@ std::shared_ptr<const DecodedProgram> decode(const CommandList& list) {
   auto program = std::make_shared<DecodedProgram>();
   program->tableVersion = commandTableVersion();
   program->storageGeneration = variableStorageGeneration;
+  for (const auto& set : variableStore.variableSets) program->setShapes.emplace_back(set.data(), set.size());
   program->steps.reserve(list.size() + 1);
   for (size_t line = 0; line < list.size(); ++line) {
     program->steps.push_back(decodeStep(list, line));
@@ -374,7 +374,8 @@ bool sameList(const std::weak_ptr<const CommandList>& kept, const std::shared_pt
 }
 
 bool upToDate(const DecodedProgram& program) {
-  return program.tableVersion == commandTableVersion() && program.storageGeneration == variableStorageGeneration;
+  return program.tableVersion == commandTableVersion() && program.storageGeneration == variableStorageGeneration &&
+         setsUnmoved(program);
 }
 
 void sweepDeadLists() {

@@ -7,16 +7,19 @@
 // run that way calls the handler, so both ways behave alike.
 //
 // Programs are made once per list and kept while the list lives; a list is
-// decoded again when the command table or the variable storage changed.
+// decoded again when the command table or the variable storage changed, or
+// a variable set moved or changed size.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "data/database_model.h"
 #include "data/event_command.h"
 #include "interpreter/command_dispatcher.h"
+#include "state/variable_store.h"
 
 enum class StepKind : uint8_t {
   end,             // one past the list: the script ends
@@ -49,13 +52,14 @@ inline constexpr size_t kStepKindCount = static_cast<size_t>(StepKind::breakPlai
 // command refuses larger ones.
 inline constexpr int32_t kLastDataInCellCode = 9999;
 
-// An operand of an inline step: a literal (value) or a variable-set cell
-// (set, index) found at run time.
+// An operand of an inline step: a literal (value) or a variable-set cell,
+// found when the list is decoded. A program is decoded again as soon as a
+// variable set moved or changed size (setShapes), so the cell is always
+// the one the general steps would find.
 struct StepOperand {
   bool literal = true;
   int32_t value = 0;
-  uint32_t set = 0;
-  uint32_t index = 0;
+  int32_t* cell = nullptr;
 };
 
 // A divisor known when the list is decoded: the remainder by it is a
@@ -130,7 +134,19 @@ struct DecodedProgram {
   std::vector<Step> steps;
   uint32_t tableVersion = 0;
   uint32_t storageGeneration = 0;
+  // Where each variable set's cells lay, and how many, when decoded.
+  std::vector<std::pair<const int32_t*, size_t>> setShapes;
 };
+
+// The variable sets are where and as large as when `program` was decoded:
+// its operand cells are still theirs.
+inline bool setsUnmoved(const DecodedProgram& program) {
+  const auto& sets = variableStore.variableSets;
+  if (sets.size() != program.setShapes.size()) return false;
+  for (size_t k = 0; k < sets.size(); ++k)
+    if (sets[k].data() != program.setShapes[k].first || sets[k].size() != program.setShapes[k].second) return false;
+  return true;
+}
 
 // The program of `list`, decoded now or taken from the programs kept.
 std::shared_ptr<const DecodedProgram> decodedProgramFor(const std::shared_ptr<const CommandList>& list);

@@ -86,4 +86,36 @@ TEST_F(DispatcherTest, BoundCellsAreDroppedWhenAHandlerMovesTheVariables) {
   EXPECT_EQ(variable(2), 1);
 }
 
+// The inline steps take their variable cells when the list is decoded; a
+// set that moved, grew or shrank since (however it happened) has the list
+// decoded again before it runs.
+TEST_F(DispatcherTest, OperandCellsFollowTheVariableSetsWhereverTheyMove) {
+  ScriptBuilder script;
+  script.variable(var(1), var(2), 5, ops(0, 0)).ifCompare(var(1), 2, 15).set(var(3), 1).endIf();
+  const auto list = script.shared();
+  auto run = [&] {
+    interpreter_ = EventInterpreter();
+    resetInterpreter(interpreter_);
+    startCommands(interpreter_, list);
+    runFrame(interpreter_);
+  };
+  variable(2) = 1;
+  run();
+  EXPECT_EQ(variable(1), 6);
+  EXPECT_EQ(variable(3), 0);
+
+  variableStore.variableSets[0] = std::vector<int32_t>(2000, 0);  // elsewhere, larger
+  variable(2) = 10;
+  run();
+  EXPECT_EQ(variable(1), 15);
+  EXPECT_EQ(variable(3), 1);
+
+  // Variable 2 is past its set now: it reads 0, as the general steps read it.
+  variableStore.variableSets[0].resize(2);
+  variableStore.variableSets[0].shrink_to_fit();
+  run();
+  EXPECT_EQ(variable(1), 5);
+  EXPECT_TRUE(reports().empty());
+}
+
 }  // namespace
