@@ -154,7 +154,7 @@ bool executeCommands(EventInterpreter& interpreter) {
       &&variableBound, &&variableForm,   &&formSum,        &&formAddSum,     &&remainderPlain,
       &&remainderBound, &&conditionPlain, &&conditionBound, &&caseMarker,    &&goOnAt,
       &&branchEnd,     &&endlessLoop,    &&loopEnd,        &&loopEnd,        &&breakForm,
-      &&databaseRead,  &&databaseBoundRead, &&breakPlain};
+      &&databaseRead,  &&databaseBoundRead, &&breakPlain, &&conditionThenCase};
   static_assert(std::size(kLabels) == kStepKindCount);
   const Step* next = nullptr;
 // Counts the step just run and goes on with `to`: the command after a
@@ -206,6 +206,13 @@ remainderBound:
 conditionPlain:
   if (!runPlainCondition(interpreter, *step)) goto call;
   GO_TO(step + 1);
+conditionThenCase:
+  // GO_TO(step + 1) with the next step's code known.
+  if (!runPlainCondition(interpreter, *step)) goto call;
+  next = step + 1;
+  if (++stepCount >= kFrameStepLimit) goto stepLimit;
+  step = next;
+  goto caseMarker;
 conditionBound:
   interpreter.branchState[step->slot] = kEnteredBranch;
   GO_TO(holds(step->relations, step->op, *step->cells[0], *step->cells[1]) ? step->to : step->to2);

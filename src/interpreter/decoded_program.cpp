@@ -354,6 +354,13 @@ std::shared_ptr<const DecodedProgram> decode(const CommandList& list) {
   Step end;
   end.kind = StepKind::end;
   program->steps.push_back(end);
+  // A condition is nearly always followed by its first case: that step is
+  // then known and reached without the dispatch table.
+  for (size_t line = 0; line + 1 < list.size(); ++line) {
+    Step& step = program->steps[line];
+    if (step.kind == StepKind::conditionPlain && program->steps[line + 1].kind == StepKind::caseMarker)
+      step.kind = StepKind::conditionThenCase;
+  }
   link(*program);
   return program;
 }

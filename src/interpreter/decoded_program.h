@@ -45,8 +45,9 @@ enum class StepKind : uint8_t {
   databaseRead,    // the usual 250 read of a number cell into a variable
   databaseBoundRead,  // 250101
   breakPlain,      // 171 inside the loop it was written in: target is that loop's end
+  conditionThenCase,  // conditionPlain whose next step is a caseMarker
 };
-inline constexpr size_t kStepKindCount = static_cast<size_t>(StepKind::breakPlain) + 1;
+inline constexpr size_t kStepKindCount = static_cast<size_t>(StepKind::conditionThenCase) + 1;
 
 // The largest data number a database cell's code can carry; the database
 // command refuses larger ones.

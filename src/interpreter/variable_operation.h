@@ -47,7 +47,8 @@ int32_t randomBetween(int32_t a, int32_t b);
 // The calculation and assignment operators of the integer mode, inline for
 // the command's usual path. Results of + - × are limited to
 // ±2,000,000,000; division and remainder by 0 act as by 1 and never trap.
-inline int32_t calculateInteger(int32_t op, int32_t a, int32_t b) {
+// Forced inline: left out of line, the call cost as much as the work.
+[[gnu::always_inline]] inline int32_t calculateInteger(int32_t op, int32_t a, int32_t b) {
   switch (op) {
     case 0: return variableArithmetic::limited(int64_t{a} + b);
     case 1: return variableArithmetic::limited(int64_t{a} - b);

@@ -118,4 +118,38 @@ TEST_F(DispatcherTest, OperandCellsFollowTheVariableSetsWhereverTheyMove) {
   EXPECT_TRUE(reports().empty());
 }
 
+// A condition runs its first case marker straight after it; the step
+// count and where a spent budget leaves the script are as with the marker
+// run as a step of its own (its handler).
+TEST_F(DispatcherTest, AConditionAndItsCaseCountAsTwoStepsWhereverTheBudgetEnds) {
+  ScriptBuilder script;
+  script.variable(var(1), 1, 0, ops(1, 0)).ifCompare(var(1), 2, 1).set(var(2), 7).elseBranch().set(var(3), 8).endIf()
+      .set(var(4), 9);
+  const auto list = script.shared();
+  struct Outcome {
+    std::vector<int32_t> variables;
+    int32_t line, steps, branch;
+    bool operator==(const Outcome&) const = default;
+  };
+  auto run = [&](int32_t stepsSpent) {
+    std::fill(variableStore.variableSets[0].begin(), variableStore.variableSets[0].end(), 0);
+    interpreter_ = EventInterpreter();
+    resetInterpreter(interpreter_);
+    startCommands(interpreter_, list);
+    screenState.frameCommandSteps = stepsSpent;
+    runInterpreter(interpreter_);
+    return Outcome{variableStore.variableSets[0], interpreter_.line, screenState.frameCommandSteps,
+                   interpreter_.branchState[1]};
+  };
+  for (int32_t left = 1; left <= 6; ++left) {
+    SCOPED_TRACE(left);
+    const Outcome fused = run(kFrameStepLimit - left);
+    const CommandHandler marker = registeredHandler(kCase);
+    registerCommand(kCase, marker, CommandOutcome::next);
+    const Outcome apart = run(kFrameStepLimit - left);
+    registerCommand(kCase, marker, CommandOutcome::next, InlineStep::caseMarker);
+    EXPECT_EQ(fused, apart);
+  }
+}
+
 }  // namespace
