@@ -327,7 +327,7 @@ std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t com
   }
   // Only these characters start a code; a text without them (a number a
   // code gave, most texts a second time) is as it stands.
-  if (text.find_first_of("\\\r<") == std::string::npos) return text;
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\\' || c == '\r' || c == '<'; })) return text;
   Expansion e{text, mapEventId, commonEventIndex, selfMapId, valuesOnly};
   std::vector<size_t> positions;
   std::vector<ControlCodeKind> kinds;
