@@ -134,39 +134,44 @@ CommandList databaseScript() {
 
 int32_t fieldValue(int32_t entry) { return (entry * 37) % 1000 - 300; }
 
-// The globals every loop shares, set up once: the bound forms keep the
-// addresses of the variables, which must not move afterwards.
-void setUpWorld() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  installCommandTable();
-  setErrorReportHook([](const std::string&, const std::string&, const std::string&) {});
-  variableStore.variableSets.assign(1, std::vector<int32_t>(100, 0));
-  variableStore.stringVariables.assign(10, std::string());
-  noteVariableStorageChange();
-  screenState.sceneState = 1;
-  Database database;
-  database.kind = kUserDatabase;
-  std::vector<DemoEntry> entries;
-  for (int32_t i = 0; i < kDatabaseEntries; ++i)
-    entries.push_back({"Entry " + std::to_string(i), {i, 1, 2, 3, fieldValue(i)}, {}});
-  addDatabaseType(database, "Things", {"A", "B", "C", "D", "E"}, {1000, 1001, 1002, 1003, 1004}, entries);
-  userDatabase = std::move(database);
-  noteDatabaseChange();
-  commonEvents.assign(kLoopCount, CommonEvent{});
-  commonEvents[0].commands = arithmeticScript();
-  commonEvents[1].commands = stringScript();
-  commonEvents[2].commands = databaseScript();
-  precompileCommonEvents();
-}
+// The globals the interpreter loops share, set up afresh by each
+// benchmark (others in a full pass load games of their own). The bound
+// forms keep the addresses of the variables: nothing may move them while
+// the benchmark runs.
+class ScriptWorld {
+ public:
+  ScriptWorld() {
+    installCommandTable();
+    setErrorReportHook([](const std::string&, const std::string&, const std::string&) {});
+    variableStore.variableSets.assign(1, std::vector<int32_t>(100, 0));
+    variableStore.stringVariables.assign(10, std::string());
+    noteVariableStorageChange();
+    screenState.sceneState = 1;
+    Database database;
+    database.kind = kUserDatabase;
+    std::vector<DemoEntry> entries;
+    for (int32_t i = 0; i < kDatabaseEntries; ++i)
+      entries.push_back({"Entry " + std::to_string(i), {i, 1, 2, 3, fieldValue(i)}, {}});
+    addDatabaseType(database, "Things", {"A", "B", "C", "D", "E"}, {1000, 1001, 1002, 1003, 1004}, entries);
+    userDatabase = std::move(database);
+    noteDatabaseChange();
+    commonEvents.assign(kLoopCount, CommonEvent{});
+    commonEvents[0].commands = arithmeticScript();
+    commonEvents[1].commands = stringScript();
+    commonEvents[2].commands = databaseScript();
+    precompileCommonEvents();
+  }
+  ~ScriptWorld() { setErrorReportHook(nullptr); }
+  ScriptWorld(const ScriptWorld&) = delete;
+  ScriptWorld& operator=(const ScriptWorld&) = delete;
+};
 
 enum class Form { general, bound };
 
 class InterpreterLoop {
  public:
+  // Within a ScriptWorld.
   InterpreterLoop(Loop loop, Form form) : loop_(loop) {
-    setUpWorld();
     const auto index = static_cast<size_t>(loop);
     if (form == Form::bound) {
       script_ = commonEvents[index].commands.share();
@@ -359,10 +364,12 @@ void timeAlone(benchmark::State& state, Loop loop, Runner& runner) {
 }
 
 void BM_ScriptGeneral(benchmark::State& state, Loop loop) {
+  ScriptWorld world;
   InterpreterLoop runner(loop, Form::general);
   timeAlone(state, loop, runner);
 }
 void BM_ScriptBound(benchmark::State& state, Loop loop) {
+  ScriptWorld world;
   InterpreterLoop runner(loop, Form::bound);
   timeAlone(state, loop, runner);
 }
@@ -384,6 +391,7 @@ double nsPerPass(Loop loop, Runner& runner) {
 }
 
 void BM_ScriptComparison(benchmark::State& state, Loop loop) {
+  ScriptWorld world;
   InterpreterLoop general(loop, Form::general);
   InterpreterLoop bound(loop, Form::bound);
   LuaLoop lua(loop);
