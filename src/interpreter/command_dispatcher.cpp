@@ -48,13 +48,12 @@ namespace {
 [[gnu::always_inline]] inline int32_t* variableCell(const StepOperand& operand) { return operand.cell; }
 
 // The value of a plain operand. Reading a variable leaves the store's
-// one-shot map cleared, as any read does.
+// one-shot map cleared, as any read does: the step clears it once.
 [[gnu::always_inline]] inline int32_t plainValue(const StepOperand& operand) {
-  if (operand.literal) return operand.value;
-  clearMapOverride();
-  return *operand.cell;
+  return operand.literal ? operand.value : *operand.cell;
 }
 
+// applyPlainInteger clears the one-shot map, as the reads would have.
 [[gnu::always_inline]] inline bool runPlainVariable(const Step& step) {
   if (!watchedLocations.empty()) return false;
   const int32_t a = plainValue(step.operands[1]);
@@ -77,6 +76,7 @@ namespace {
 [[gnu::always_inline]] inline bool runPlainCondition(EventInterpreter& interpreter, const Step& step) {
   const int32_t left = plainValue(step.operands[0]);
   const int32_t right = plainValue(step.operands[1]);
+  if (!step.operands[0].literal || !step.operands[1].literal) clearMapOverride();
   interpreter.branchState[step.slot] = compareNumbers(step.op, left, right) ? 1 : 0;
   return true;
 }

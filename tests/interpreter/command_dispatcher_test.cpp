@@ -152,4 +152,42 @@ TEST_F(DispatcherTest, AConditionAndItsCaseCountAsTwoStepsWhereverTheBudgetEnds)
   }
 }
 
+// The one-shot map of the variable store is left as the handlers leave it
+// by the variable operations and conditions the dispatcher runs itself.
+TEST_F(DispatcherTest, InlineStepsLeaveTheOneShotMapAsTheirHandlers) {
+  const struct {
+    const char* name;
+    ScriptBuilder script;
+  } cases[] = {
+      {"literal into a variable", ScriptBuilder().set(var(1), 5)},
+      {"variables", ScriptBuilder().variable(var(1), var(2), var(3), ops(1, 2))},
+      {"remainder by a literal", ScriptBuilder().variable(var(1), 7, 0, ops(5, 0))},
+      {"condition on a variable", ScriptBuilder().ifCompare(var(1), 2, 0).set(var(2), 1).endIf()},
+      {"condition on literals", ScriptBuilder().ifCompare(4, 2, 4).endIf()},
+  };
+  auto run = [&](const ScriptBuilder& script) {
+    variable(1) = 3;
+    variable(2) = 4;
+    variable(3) = 5;
+    interpreter_ = EventInterpreter();
+    resetInterpreter(interpreter_);
+    startCommands(interpreter_, script.shared());
+    variableStore.mapOverride = 4;
+    executeCommands(interpreter_);
+    return std::pair{variableStore.mapOverride, variableStore.variableSets[0]};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto inlineRun = run(c.script);
+    const CommandHandler variableHandler = registeredHandler(kVariable);
+    const CommandHandler conditionHandler = registeredHandler(kNumberCondition);
+    registerCommand(kVariable, variableHandler, CommandOutcome::next);
+    registerCommand(kNumberCondition, conditionHandler, CommandOutcome::next);
+    const auto handlerRun = run(c.script);
+    registerCommand(kVariable, variableHandler, CommandOutcome::next, InlineStep::variable);
+    registerCommand(kNumberCondition, conditionHandler, CommandOutcome::next, InlineStep::numberCondition);
+    EXPECT_EQ(inlineRun, handlerRun);
+  }
+}
+
 }  // namespace
