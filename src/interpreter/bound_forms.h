@@ -108,3 +108,24 @@ inline int32_t operandValue(const EventCommand& command, size_t k, size_t argume
 }
 
 }  // namespace boundForm
+
+// The operators of the bound database forms, in 32 bits with wrap-around.
+// Unlike the general command, "/= 0" leaves the number and "%= 0" gives 1
+// (kept on purpose: scripts written for the fast forms may rely on them).
+inline void applyDatabaseFormOperator(int32_t op, int32_t& target, int32_t value) {
+  const auto a = static_cast<uint32_t>(target);
+  const auto b = static_cast<uint32_t>(value);
+  switch (op) {
+    case 0: target = value; break;
+    case 1: target = static_cast<int32_t>(a + b); break;
+    case 2: target = static_cast<int32_t>(a - b); break;
+    case 3: target = static_cast<int32_t>(a * b); break;
+    case 4:
+      if (value != 0) target = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(int64_t{target} / value)));
+      break;
+    case 5: target = value == 0 ? 1 : static_cast<int32_t>(int64_t{target} % value); break;
+    case 6: target = target > value ? target : value; break;
+    case 7: target = target < value ? target : value; break;
+    default: break;
+  }
+}

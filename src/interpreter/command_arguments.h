@@ -35,12 +35,19 @@ inline bool isRelativeLocation(int32_t code) {
 // Every code but a variable-set cell: re-based, read for the script's map.
 int32_t readLocationFor(const EventInterpreter& interpreter, int32_t code);
 
+// What every read and write through the store leaves. The commonest
+// commands read many cells and the one-shot map is nearly always clear
+// already, so nothing is stored then.
+inline void clearMapOverride() {
+  if (variableStore.mapOverride != -1) variableStore.mapOverride = -1;
+}
+
 // The argument's value. A script without a map event reads its own
 // map-event self variables as the numbers 999,990 to 999,999.
 inline int32_t resolveArgument(const EventInterpreter& interpreter, int32_t argument) {
   if (argument < kFirstLocationCode) return argument;
   if (const int32_t* cell = variableStore.variableSetCell(argument)) {
-    variableStore.mapOverride = -1;  // as a read through the store leaves it
+    clearMapOverride();  // as a read through the store leaves it
     return *cell;
   }
   return readLocationFor(interpreter, argument);
@@ -63,7 +70,7 @@ void storeIntToLocationFor(EventInterpreter& interpreter, int32_t code, int32_t 
 inline void storeIntToLocation(EventInterpreter& interpreter, int32_t code, int32_t value) {
   int32_t* cell = variableStore.variableSetCell(code);
   if (cell && watchedLocations.empty()) {
-    variableStore.mapOverride = -1;
+    clearMapOverride();
     *cell = value;
     return;
   }

@@ -6,6 +6,10 @@
 
 #include "core/globals.h"
 #include "core/processing_location.h"
+#include "data/database_access.h"
+#include "data/database_model.h"
+#include "interpreter/bound_forms.h"
+#include "interpreter/database_command.h"
 #include "interpreter/command_families.h"
 #include "interpreter/decoded_program.h"
 #include "interpreter/event_interpreter.h"
@@ -37,55 +41,75 @@ void installCommandTable() {
 
 namespace {
 
-// The cell of a variable-set operand, null when the set or the index is
-// not there (the handler then reports it as the general steps do).
-inline int32_t* variableCell(const StepOperand& operand) {
-  auto& sets = variableStore.variableSets;
-  if (operand.set >= sets.size()) return nullptr;
-  auto& cells = sets[operand.set];
-  return operand.index < cells.size() ? &cells[operand.index] : nullptr;
+// Forced inline: these run for nearly every step, and a call costs more
+// than their work (compilers left some of them out of line).
+
+// The cell of a variable operand: found when the list was decoded.
+[[gnu::always_inline]] inline int32_t* variableCell(const StepOperand& operand) { return operand.cell; }
+
+// The value of a plain operand. Reading a variable leaves the store's
+// one-shot map cleared, as any read does: the step clears it once.
+[[gnu::always_inline]] inline int32_t plainValue(const StepOperand& operand) {
+  return operand.literal ? operand.value : *operand.cell;
 }
 
-// The value of a plain operand; false when its cell is missing. Reading a
-// variable leaves the store's one-shot map cleared, as any read does.
-inline bool plainValue(const StepOperand& operand, int32_t& value) {
-  if (operand.literal) {
-    value = operand.value;
-    return true;
-  }
-  const int32_t* cell = variableCell(operand);
-  if (!cell) return false;
-  variableStore.mapOverride = -1;
-  value = *cell;
-  return true;
-}
-
-inline bool runPlainVariable(const Step& step) {
+// applyPlainInteger clears the one-shot map, as the reads would have.
+[[gnu::always_inline]] inline bool runPlainVariable(const Step& step) {
   if (!watchedLocations.empty()) return false;
-  int32_t* destination = variableCell(step.operands[0]);
-  if (!destination) return false;
-  int32_t a = 0, b = 0;
-  if (!plainValue(step.operands[1], a) || !plainValue(step.operands[2], b)) return false;
-  applyPlainInteger(*destination, a, b, step.options);
+  const int32_t a = plainValue(step.operands[1]);
+  const int32_t b = plainValue(step.operands[2]);
+  applyPlainInteger(*variableCell(step.operands[0]), a, b, step.options);
   return true;
 }
 
 // The usual "%=" by a constant: what applyPlainInteger does for it.
-inline bool runPlainRemainder(const Step& step) {
+[[gnu::always_inline]] inline bool runPlainRemainder(const Step& step) {
   if (!watchedLocations.empty()) return false;
   int32_t* destination = variableCell(step.operands[0]);
-  if (!destination) return false;
   requestPageRefresh();
-  variableStore.mapOverride = -1;
+  clearMapOverride();
   const int32_t result = remainderBy(step.divisor, *destination);
   *destination = (step.options & kLimitSmall) ? std::clamp(result, -999'999, 999'999) : result;
   return true;
 }
 
-inline bool runPlainCondition(EventInterpreter& interpreter, const Step& step) {
-  int32_t left = 0, right = 0;
-  if (!plainValue(step.operands[0], left) || !plainValue(step.operands[1], right)) return false;
+[[gnu::always_inline]] inline bool runPlainCondition(EventInterpreter& interpreter, const Step& step) {
+  const int32_t left = plainValue(step.operands[0]);
+  const int32_t right = plainValue(step.operands[1]);
+  if (!step.operands[0].literal || !step.operands[1].literal) clearMapOverride();
   interpreter.branchState[step.slot] = compareNumbers(step.op, left, right) ? 1 : 0;
+  return true;
+}
+
+// The usual database read, when its cell is a number cell that is there:
+// what the handler does then. Anything else (a missing or text cell, a
+// number out of range, a watched value) goes to the handler, which
+// reports it.
+[[gnu::always_inline]] inline bool runPlainDatabaseRead(const Step& step) {
+  if (!watchedLocations.empty()) return false;
+  int32_t* destination = variableCell(step.operands[1]);
+  const int32_t data = step.operands[0].literal ? step.operands[0].value : *variableCell(step.operands[0]);
+  if (data < 0 || data > kLastDataInCellCode) return false;
+  const int32_t* cell = findDatabaseIntCell(*step.database, step.databaseType, data, step.databaseField);
+  if (!cell) return false;
+  clearMapOverride();
+  int32_t result = 0;
+  if (applyDatabaseOperator(step.op, *destination, *cell, result)) *destination = result;
+  return true;
+}
+
+// A bound read of an entry that is there, while the database has the
+// shape the pass saw: what the bound form's handler does then.
+[[gnu::always_inline]] inline bool runBoundDatabaseRead(const Step& step) {
+  if (databaseGeneration != step.databaseGeneration) return false;
+  const Database& database = *step.database;
+  if (step.databaseType >= database.typeCount()) return false;
+  const DatabaseType& type = database.types[static_cast<size_t>(step.databaseType)];
+  const int32_t data = *step.cells[0];
+  if (data < 0 || static_cast<size_t>(data) >= type.entryCount() || step.databaseField >= type.numberCells())
+    return false;
+  applyDatabaseFormOperator(step.op, *step.cells[1],
+                            type.number(static_cast<size_t>(data), static_cast<size_t>(step.databaseField)));
   return true;
 }
 
@@ -129,7 +153,8 @@ bool executeCommands(EventInterpreter& interpreter) {
       &&end,           &&call,           &&skip,           &&jump,           &&variablePlain,
       &&variableBound, &&variableForm,   &&formSum,        &&formAddSum,     &&remainderPlain,
       &&remainderBound, &&conditionPlain, &&conditionBound, &&caseMarker,    &&goOnAt,
-      &&branchEnd,     &&endlessLoop,    &&loopEnd,        &&loopEnd,        &&breakForm};
+      &&branchEnd,     &&endlessLoop,    &&loopEnd,        &&loopEnd,        &&breakForm,
+      &&databaseRead,  &&databaseBoundRead, &&breakPlain, &&conditionThenCase};
   static_assert(std::size(kLabels) == kStepKindCount);
   const Step* next = nullptr;
 // Counts the step just run and goes on with `to`: the command after a
@@ -181,6 +206,13 @@ remainderBound:
 conditionPlain:
   if (!runPlainCondition(interpreter, *step)) goto call;
   GO_TO(step + 1);
+conditionThenCase:
+  // GO_TO(step + 1) with the next step's code known.
+  if (!runPlainCondition(interpreter, *step)) goto call;
+  next = step + 1;
+  if (++stepCount >= kFrameStepLimit) goto stepLimit;
+  step = next;
+  goto caseMarker;
 conditionBound:
   interpreter.branchState[step->slot] = kEnteredBranch;
   GO_TO(holds(step->relations, step->op, *step->cells[0], *step->cells[1]) ? step->to : step->to2);
@@ -210,6 +242,16 @@ loopEnd:
 breakForm:
   popLoops(interpreter);
   GO_TO(step->to);
+breakPlain:
+  if (interpreter.loopIndents.empty() || interpreter.loopIndents.back() != step->op) goto call;
+  popLoops(interpreter);
+  GO_TO(step->to);
+databaseRead:
+  if (!runPlainDatabaseRead(*step)) goto call;
+  GO_TO(step + 1);
+databaseBoundRead:
+  if (!runBoundDatabaseRead(*step)) goto call;
+  GO_TO(step + 1);
 call: {
   interpreter.line = lineOf(step);
   screenState.frameCommandSteps = stepCount;
@@ -223,8 +265,8 @@ call: {
     screenState.frameCommandSteps = stepCount;
     return true;
   }
-  // The handler moved the variable storage: bound cells are decoded again.
-  if (program->storageGeneration != variableStorageGeneration) {
+  // The handler moved the variable storage: cells are found again.
+  if (program->storageGeneration != variableStorageGeneration || !setsUnmoved(*program)) {
     program = decodedProgramFor(list);
     steps = program->steps.data();
   }

@@ -36,6 +36,9 @@ enum class InlineStep : uint8_t {
   loopEnd,          // 498, 498000, 498001
   breakForm,        // 171000
   jumpForm,         // 103000, 179000
+  database,         // 250
+  databaseForm,     // 250100, 250101
+  breakPlain,       // 171
 };
 
 // A handler reads its command through `interpreter.currentCommand`. True:

@@ -19,6 +19,7 @@
 #include "interpreter/database_form_reports.h"
 #include "media/control_code_expansion.h"
 #include "media/control_codes.h"
+#include "state/database_cells.h"
 #include "state/storage_location.h"
 
 namespace {
@@ -172,6 +173,13 @@ struct ReadTarget {
 // Stores `value` combined with the destination's old number.
 void storeNumber(EventInterpreter& interpreter, const ReadTarget& target, int32_t value) {
   int32_t result = 0;
+  // A variable is read and written through one look-up, as the store
+  // would read and write it.
+  if (int32_t* cell = variableStore.variableSetCell(target.destination); cell && watchedLocations.empty()) {
+    clearMapOverride();
+    if (applyDatabaseOperator(target.op, *cell, value, result)) *cell = result;
+    return;
+  }
   if (applyDatabaseOperator(target.op, resolveArgument(interpreter, target.destination), value, result))
     storeIntToLocation(interpreter, target.destination, result);
 }
@@ -256,19 +264,33 @@ int32_t baseOfSelector(int32_t selector) {
   }
 }
 
+int32_t kindOfSelector(int32_t selector) {
+  switch (selector) {
+    case kSelectSystem: return kSystemDatabase;
+    case kSelectUser: return kUserDatabase;
+    default: return kChangeableDatabase;
+  }
+}
+
 void readCell(EventInterpreter& interpreter, const ReadTarget& target, int32_t selector, int32_t type, int32_t data,
               int32_t field) {
   if (negativeNumbersReported(type, data, field, true)) return;
   if (addressTooLarge(type, data, field)) return;
+  // The numbers are checked: the cell is read as its code names it,
+  // without making the code and taking it apart again.
+  const DatabaseCellCode address{kindOfSelector(selector), type, data, field};
   const int32_t cell = databaseCellCode(baseOfSelector(selector), type, data, field);
   const bool numericDestination = isNumericArgument(interpreter, target.destination);
-  if (variableStore.isNumericLocation(cell)) {
+  if (isNumericDatabaseCell(address)) {
     if (!numericDestination) {
       reportError(true, translateUtf8(u"DB読込 ERROR6：文字列を格納すべき場所に変数を代入しようとしました"),
              formatMessage(translateUtf8(u"代入先 %d 代入元 %d"), target.destination, cell), formatProcessingLocation());
       return;
     }
-    storeNumber(interpreter, target, resolveArgument(interpreter, cell));
+    // As a read of the cell's code through the store leaves the one-shot
+    // map.
+    variableStore.mapOverride = interpreter.mapId;
+    storeNumber(interpreter, target, readDatabaseCellInt(address, nullptr));
     return;
   }
   if (numericDestination) {
@@ -313,32 +335,6 @@ void readFromDatabase(EventInterpreter& interpreter, int32_t type, int32_t data,
 
 }  // namespace
 
-bool applyDatabaseOperator(int32_t op, int32_t old, int32_t value, int32_t& result) {
-  const auto a = static_cast<uint32_t>(old);
-  const auto b = static_cast<uint32_t>(value);
-  switch (op) {
-    case 0: result = value; return true;
-    case 1: result = static_cast<int32_t>(a + b); return true;
-    case 2: result = static_cast<int32_t>(a - b); return true;
-    case 3: result = static_cast<int32_t>(a * b); return true;
-    case 4: {
-      // The one quotient past 32 bits (the lowest number by -1) wraps to
-      // itself.
-      const int64_t divisor = value == 0 ? 1 : value;
-      result = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(int64_t{old} / divisor)));
-      return true;
-    }
-    case 5: {
-      const int64_t divisor = value == 0 ? 1 : value;
-      result = static_cast<int32_t>(int64_t{old} % divisor);
-      return true;
-    }
-    case 6: result = std::max(old, value); return true;
-    case 7: result = std::min(old, value); return true;
-    default: return false;
-  }
-}
-
 bool cmdDatabase(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
   int32_t type = resolveArgument(interpreter, argumentAt(command, 1));
@@ -354,4 +350,4 @@ bool cmdDatabase(EventInterpreter& interpreter) {
   return true;
 }
 
-void registerDatabaseCommands() { registerCommand(250, cmdDatabase, CommandOutcome::next); }
+void registerDatabaseCommands() { registerCommand(250, cmdDatabase, CommandOutcome::next, InlineStep::database); }

@@ -85,24 +85,6 @@ int32_t boundTypeEntries(const BoundField& bound) {
   return static_cast<int32_t>(bound.database->types[static_cast<size_t>(bound.type)].entryCount());
 }
 
-// Operators of the database command, in 32 bits with wrap-around.
-void applyOperator(int32_t op, int32_t& target, int32_t value) {
-  using variableArithmetic::wrapped;
-  switch (op) {
-    case 0: target = value; break;
-    case 1: target = wrapped(int64_t{target} + value); break;
-    case 2: target = wrapped(int64_t{target} - value); break;
-    case 3: target = wrapped(int64_t{target} * value); break;
-    case 4:
-      if (value != 0) target = wrapped(int64_t{target} / value);
-      break;
-    case 5: target = value == 0 ? 1 : wrapped(int64_t{target} % value); break;
-    case 6: target = target > value ? target : value; break;
-    case 7: target = target < value ? target : value; break;
-    default: break;
-  }
-}
-
 bool databaseForm(EventInterpreter& interpreter) {
   const EventCommand& command = *interpreter.currentCommand;
   BoundField bound;
@@ -127,13 +109,13 @@ bool databaseForm(EventInterpreter& interpreter) {
       resizeDatabaseType(*bound.database, bound.type, data + 1);
       cell = numberCell(bound, data);
     }
-    if (cell) applyOperator(op, *cell, value);
+    if (cell) applyDatabaseFormOperator(op, *cell, value);
     return true;
   }
   if (!cells[1]) return runGeneralForm(interpreter);
   // Reading leaves numbers that still lie in the file's bytes there.
   const DatabaseType& type = bound.database->types[static_cast<size_t>(bound.type)];
-  applyOperator(op, *cells[1],
+  applyDatabaseFormOperator(op, *cells[1],
                 holdsNumber(type, bound, data) ? type.number(static_cast<size_t>(data), static_cast<size_t>(bound.place))
                                                : bound.fieldDefault);
   return true;
@@ -142,6 +124,6 @@ bool databaseForm(EventInterpreter& interpreter) {
 }  // namespace
 
 void registerDatabaseFastForms() {
-  registerCommand(250100, databaseForm, CommandOutcome::next);
-  registerCommand(250101, databaseForm, CommandOutcome::next);
+  registerCommand(250100, databaseForm, CommandOutcome::next, InlineStep::databaseForm);
+  registerCommand(250101, databaseForm, CommandOutcome::next, InlineStep::databaseForm);
 }

@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <unordered_map>
 
+#include "data/database_names.h"
 #include "interpreter/bound_forms.h"
 #include "interpreter/command_arguments.h"
 #include "interpreter/command_codes.h"
 #include "interpreter/command_table.h"
 #include "interpreter/flow_control.h"
+#include "interpreter/label_search.h"
 #include "interpreter/variable_operation.h"
 #include "state/variable_store.h"
 
@@ -20,16 +22,15 @@ constexpr int32_t kCountedLoopEndForm = 498001;
 constexpr int32_t kRemainderAssignment = 5;
 constexpr int32_t kRandomCalculation = 6;
 
-// A literal, or a code of the variable sets (the cell is found at run
-// time, as the general steps find it). False for any other code.
+// A literal, or a cell of the variable sets. False for any other code and
+// for a variable past its set: the handler reports that.
 bool plainOperand(int32_t code, StepOperand& operand) {
   if (code < kFirstLocationCode) {
-    operand = {true, code, 0, 0};
+    operand = {true, code, nullptr};
     return true;
   }
-  if (code < 2'000'000 || code > 2'999'999) return false;
-  operand = {false, 0, static_cast<uint32_t>((code - 2'000'000) / 100'000), static_cast<uint32_t>(code % 100'000)};
-  return true;
+  operand = {false, 0, variableStore.variableSetCell(code)};
+  return operand.cell != nullptr;
 }
 
 // The usual variable operation: integer variables and literals, one
@@ -118,7 +119,7 @@ void decodeCondition(const EventCommand& command, Step& step) {
   const int32_t flags = argumentAt(command, 4);
   if (!plainOperand(argumentAt(command, 2), step.operands[0])) return;
   if (flags & kConditionLiteralRight) {
-    step.operands[1] = {true, argumentAt(command, 3), 0, 0};
+    step.operands[1] = {true, argumentAt(command, 3), nullptr};
   } else if (!plainOperand(argumentAt(command, 3), step.operands[1])) {
     return;
   }
@@ -159,6 +160,85 @@ void decodeLoopEnd(const CommandList& list, size_t line, Step& step) {
   step.target = loopCommandAbove(list, line);
 }
 
+// Options of the database command: the mode (0 direct), operator,
+// selector and direction; the name bits lie above them.
+constexpr uint32_t kDatabaseModeBits = 0x0F;
+constexpr uint32_t kDatabaseNameBits = 0xFFFF0000u;
+constexpr int32_t kDatabaseReadDirection = 1;
+constexpr int32_t kLastTypeOrField = 99;
+
+// The usual database read: a literal type and field, the entry a literal
+// or a variable, into a variable, without names or indirection. Whether
+// the cell is a number cell that is there is seen on each run.
+void decodeDatabaseRead(const EventCommand& command, Step& step) {
+  if (command.intArgs.size() < 6 || !command.jumpTargets.empty()) return;
+  const auto options = static_cast<uint32_t>(command.intArgs[4]);
+  const auto selector = static_cast<int32_t>((options >> 8) & 0x0F);
+  const auto direction = static_cast<int32_t>((options >> 12) & 0x0F);
+  if ((options & (kDatabaseModeBits | kDatabaseNameBits)) != 0 || direction != kDatabaseReadDirection ||
+      selector > kSelectUser)
+    return;
+  const int32_t type = command.intArgs[1], data = command.intArgs[2], field = command.intArgs[3];
+  if (type < 0 || type > kLastTypeOrField || field < 0 || field > kLastTypeOrField) return;
+  if (!plainOperand(data, step.operands[0]) || (step.operands[0].literal && (data < 0 || data > kLastDataInCellCode)))
+    return;
+  if (command.intArgs[5] < kFirstLocationCode || !plainOperand(command.intArgs[5], step.operands[1])) return;
+  step.kind = StepKind::databaseRead;
+  step.op = static_cast<int32_t>((options >> 4) & 0x0F);
+  step.database = &databaseOfSelector(selector);
+  step.databaseType = type;
+  step.databaseField = field;
+}
+
+// A bound read whose variable cells are current; the database's shape is
+// checked on each run.
+void decodeDatabaseForm(const EventCommand& command, Step& step) {
+  using namespace boundForm;
+  const auto& targets = command.jumpTargets;
+  if (targets.size() < kDatabaseSize || targets[0] != 1 || targets[kDatabaseDirection] != kDatabaseReadDirection ||
+      command.fastOperands.size() < 2 || !command.fastOperands[1] ||
+      !cellsCurrent(command, kDatabaseStamp, kDatabaseStorageGeneration))
+    return;
+  const int32_t selector = targets[kDatabaseSelector];
+  const int32_t type = argumentAt(command, 1);
+  if (selector < 0 || selector > kSelectUser || type < 0) return;
+  step.kind = StepKind::databaseBoundRead;
+  step.op = targets[kDatabaseOperator];
+  step.database = &databaseOfSelector(selector);
+  step.databaseType = type;
+  step.databaseField = targets[kDatabasePlace];
+  step.databaseGeneration = static_cast<uint32_t>(targets[kDatabaseGeneration]);
+  step.cells[0] = command.fastOperands[0];
+  step.literals[0] = argumentAt(command, 2);
+  step.cells[1] = command.fastOperands[1];
+}
+
+// A break goes to the end of the innermost running loop, found by its
+// indent. The loop it was written in (the innermost loop among the blocks
+// around it) is the one expected; another runs the handler.
+void decodeBreak(const CommandList& list, size_t line, Step& step) {
+  int32_t indent = list[line].indent;
+  int32_t loopIndent = -1;
+  for (size_t at = line; at-- > 0 && indent > 0;) {
+    if (list[at].indent >= indent) continue;
+    indent = list[at].indent;
+    if (isLoopStartCode(list[at].commandCode())) {
+      loopIndent = indent;
+      break;
+    }
+  }
+  if (loopIndent < 0) return;
+  // The last command (the end of the list) is never a loop end.
+  for (size_t at = line + 1; at + 1 < list.size(); ++at) {
+    if (isLoopEndCode(list[at].commandCode()) && list[at].indent == loopIndent) {
+      step.kind = StepKind::breakPlain;
+      step.op = loopIndent;
+      step.target = static_cast<int32_t>(at);
+      return;
+    }
+  }
+}
+
 Step decodeStep(const CommandList& list, size_t line) {
   const EventCommand& command = list[line];
   const CommandEntry& entry = commandEntryOf(command.commandCode());
@@ -184,6 +264,9 @@ Step decodeStep(const CommandList& list, size_t line) {
         step.target = command.jumpTargets[0];
       }
       break;
+    case InlineStep::database: decodeDatabaseRead(command, step); break;
+    case InlineStep::databaseForm: decodeDatabaseForm(command, step); break;
+    case InlineStep::breakPlain: decodeBreak(list, line, step); break;
     case InlineStep::jumpForm:
       if (!command.jumpTargets.empty()) {
         step.kind = StepKind::jump;
@@ -208,6 +291,7 @@ void keepInside(Step& step, size_t count) {
   switch (step.kind) {
     case StepKind::jump:
     case StepKind::breakForm:
+    case StepKind::breakPlain:
     case StepKind::countedLoopEnd:
       step.target = jumpLine(step.target, count);
       break;
@@ -237,6 +321,7 @@ void link(DecodedProgram& program) {
     switch (step.kind) {
       case StepKind::jump:
       case StepKind::breakForm:
+      case StepKind::breakPlain:
       case StepKind::countedLoopEnd:
         step.to = afterLine(step.target);
         break;
@@ -260,6 +345,7 @@ std::shared_ptr<const DecodedProgram> decode(const CommandList& list) {
   auto program = std::make_shared<DecodedProgram>();
   program->tableVersion = commandTableVersion();
   program->storageGeneration = variableStorageGeneration;
+  for (const auto& set : variableStore.variableSets) program->setShapes.emplace_back(set.data(), set.size());
   program->steps.reserve(list.size() + 1);
   for (size_t line = 0; line < list.size(); ++line) {
     program->steps.push_back(decodeStep(list, line));
@@ -268,6 +354,13 @@ std::shared_ptr<const DecodedProgram> decode(const CommandList& list) {
   Step end;
   end.kind = StepKind::end;
   program->steps.push_back(end);
+  // A condition is nearly always followed by its first case: that step is
+  // then known and reached without the dispatch table.
+  for (size_t line = 0; line + 1 < list.size(); ++line) {
+    Step& step = program->steps[line];
+    if (step.kind == StepKind::conditionPlain && program->steps[line + 1].kind == StepKind::caseMarker)
+      step.kind = StepKind::conditionThenCase;
+  }
   link(*program);
   return program;
 }
@@ -288,7 +381,8 @@ bool sameList(const std::weak_ptr<const CommandList>& kept, const std::shared_pt
 }
 
 bool upToDate(const DecodedProgram& program) {
-  return program.tableVersion == commandTableVersion() && program.storageGeneration == variableStorageGeneration;
+  return program.tableVersion == commandTableVersion() && program.storageGeneration == variableStorageGeneration &&
+         setsUnmoved(program);
 }
 
 void sweepDeadLists() {

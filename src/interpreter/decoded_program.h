@@ -7,15 +7,19 @@
 // run that way calls the handler, so both ways behave alike.
 //
 // Programs are made once per list and kept while the list lives; a list is
-// decoded again when the command table or the variable storage changed.
+// decoded again when the command table or the variable storage changed, or
+// a variable set moved or changed size.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "data/database_model.h"
 #include "data/event_command.h"
 #include "interpreter/command_dispatcher.h"
+#include "state/variable_store.h"
 
 enum class StepKind : uint8_t {
   end,             // one past the list: the script ends
@@ -38,16 +42,25 @@ enum class StepKind : uint8_t {
   loopEnd,         // 498: target is the loop command, -1 none
   countedLoopEnd,  // 498001: target is the loop command
   breakForm,       // 171000
+  databaseRead,    // the usual 250 read of a number cell into a variable
+  databaseBoundRead,  // 250101
+  breakPlain,      // 171 inside the loop it was written in: target is that loop's end
+  conditionThenCase,  // conditionPlain whose next step is a caseMarker
 };
-inline constexpr size_t kStepKindCount = static_cast<size_t>(StepKind::breakForm) + 1;
+inline constexpr size_t kStepKindCount = static_cast<size_t>(StepKind::conditionThenCase) + 1;
 
-// An operand of an inline step: a literal (value) or a variable-set cell
-// (set, index) found at run time.
+// The largest data number a database cell's code can carry; the database
+// command refuses larger ones.
+inline constexpr int32_t kLastDataInCellCode = 9999;
+
+// An operand of an inline step: a literal (value) or a variable-set cell,
+// found when the list is decoded. A program is decoded again as soon as a
+// variable set moved or changed size (setShapes), so the cell is always
+// the one the general steps would find.
 struct StepOperand {
   bool literal = true;
   int32_t value = 0;
-  uint32_t set = 0;
-  uint32_t index = 0;
+  int32_t* cell = nullptr;
 };
 
 // A divisor known when the list is decoded: the remainder by it is a
@@ -107,6 +120,13 @@ struct Step {
   CommandHandler handler = nullptr;
   const EventCommand* command = nullptr;
   ConstantDivisor divisor;
+  // Database reads: the database the selector names, the type, the field
+  // (a bound read: the field's place among the number cells) and, for a
+  // bound read, the database generation the pass saw.
+  Database* database = nullptr;
+  int32_t databaseType = 0;
+  int32_t databaseField = 0;
+  uint32_t databaseGeneration = 0;
 };
 
 // One step per command and one more past the end. Every line a step goes
@@ -115,7 +135,19 @@ struct DecodedProgram {
   std::vector<Step> steps;
   uint32_t tableVersion = 0;
   uint32_t storageGeneration = 0;
+  // Where each variable set's cells lay, and how many, when decoded.
+  std::vector<std::pair<const int32_t*, size_t>> setShapes;
 };
+
+// The variable sets are where and as large as when `program` was decoded:
+// its operand cells are still theirs.
+inline bool setsUnmoved(const DecodedProgram& program) {
+  const auto& sets = variableStore.variableSets;
+  if (sets.size() != program.setShapes.size()) return false;
+  for (size_t k = 0; k < sets.size(); ++k)
+    if (sets[k].data() != program.setShapes[k].first || sets[k].size() != program.setShapes[k].second) return false;
+  return true;
+}
 
 // The program of `list`, decoded now or taken from the programs kept.
 std::shared_ptr<const DecodedProgram> decodedProgramFor(const std::shared_ptr<const CommandList>& list);

@@ -203,7 +203,7 @@ void registerLoopCommands() {
   registerCommand(170, endlessLoop, CommandOutcome::next, InlineStep::endlessLoop);
   registerCommand(179, countedLoop, CommandOutcome::next);
   registerCommand(498, loopEnd, CommandOutcome::next, InlineStep::loopEnd);
-  registerCommand(171, breakCommand, CommandOutcome::next);
+  registerCommand(171, breakCommand, CommandOutcome::next, InlineStep::breakPlain);
   registerCommand(176, continueLoop, CommandOutcome::next);
   registerCommand(213, cmdJumpToLabel, CommandOutcome::next);
   // 103 (comment) and 212 (label) do nothing.

@@ -246,6 +246,12 @@ bool boundVariableForm(EventInterpreter& interpreter) {
 
 }  // namespace
 
+int32_t randomBetween(int32_t a, int32_t b) {
+  const int64_t low = std::min(a, b);
+  const auto span = static_cast<uint64_t>(int64_t{std::max(a, b)} - low) + 1;
+  return static_cast<int32_t>(low + static_cast<int64_t>(nextRandom(0) % span));
+}
+
 // Operator 9 of the bound forms rounds the other way round the circle.
 int32_t boundAngle(int32_t x, int32_t y) {
   const double value = std::atan2(static_cast<double>(y), static_cast<double>(x)) * 1800.0 / kTenDecimalPi + 3600.0;

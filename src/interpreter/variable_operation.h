@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/random.h"
+#include "interpreter/command_arguments.h"
 #include "interpreter/interpreter_services.h"
 #include "state/variable_store.h"
 
@@ -39,10 +40,15 @@ inline int32_t quotient(int32_t a, int32_t b) {
 inline int32_t remainder(int32_t a, int32_t b) { return b == 0 || b == -1 ? 0 : a % b; }
 }  // namespace variableArithmetic
 
+// A random number from the lower to the higher of a and b. Out of line, so
+// that the usual operators below stay small enough to inline.
+int32_t randomBetween(int32_t a, int32_t b);
+
 // The calculation and assignment operators of the integer mode, inline for
 // the command's usual path. Results of + - × are limited to
 // ±2,000,000,000; division and remainder by 0 act as by 1 and never trap.
-inline int32_t calculateInteger(int32_t op, int32_t a, int32_t b) {
+// Forced inline: left out of line, the call cost as much as the work.
+[[gnu::always_inline]] inline int32_t calculateInteger(int32_t op, int32_t a, int32_t b) {
   switch (op) {
     case 0: return variableArithmetic::limited(int64_t{a} + b);
     case 1: return variableArithmetic::limited(int64_t{a} - b);
@@ -50,11 +56,7 @@ inline int32_t calculateInteger(int32_t op, int32_t a, int32_t b) {
     case 3: return variableArithmetic::quotient(a, b);
     case 4: return variableArithmetic::remainder(a, b);
     case 5: return a & b;
-    case 6: {
-      const int64_t low = std::min(a, b);
-      const auto span = static_cast<uint64_t>(std::max(a, b) - low) + 1;
-      return static_cast<int32_t>(low + static_cast<int64_t>(nextRandom(0) % span));
-    }
+    case 6: return randomBetween(a, b);
     default: return 0;
   }
 }
@@ -93,7 +95,7 @@ inline void applyPlainInteger(int32_t& destination, int32_t a, int32_t b, uint32
   bool hasResult = true;
   int32_t result = assignInteger(static_cast<int32_t>((options >> 8) & 0x0F), destination,
                                  calculateInteger(static_cast<int32_t>((options >> 12) & 0x0F), a, b), a, b, hasResult);
-  variableStore.mapOverride = -1;
+  clearMapOverride();
   if (!hasResult) return;
   if (options & kLimitSmall) result = std::clamp(result, -kSmallLimit, kSmallLimit);
   destination = result;

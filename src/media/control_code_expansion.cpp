@@ -325,9 +325,16 @@ std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t com
     if (prefix) text.insert(0, *prefix);
     if (suffix) text += *suffix;
   }
+  // Only these characters start a code; a text without them (a number a
+  // code gave, most texts a second time) is as it stands.
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\\' || c == '\r' || c == '<'; })) return text;
   Expansion e{text, mapEventId, commonEventIndex, selfMapId, valuesOnly};
   std::vector<size_t> positions;
   std::vector<ControlCodeKind> kinds;
+  // Room for a few codes at once rather than growing one by one.
+  constexpr size_t kUsualCodes = 8;
+  positions.reserve(kUsualCodes);
+  kinds.reserve(kUsualCodes);
   // Last to first, so that each replacement leaves the positions of the
   // codes before it valid. A database text asks for a second pass so that
   // codes inside it are expanded too.

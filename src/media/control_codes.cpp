@@ -156,6 +156,11 @@ void tokenizeControlCodes(std::string_view text, std::vector<size_t>& positions,
   };
   for (size_t i = 0; i < text.size();) {
     const char c = text[i];
+    // Most of a text is plain ASCII, which starts no code.
+    if (static_cast<unsigned char>(c) < 0x80 && c != kBlockStart && c != '\r' && c != '<' && c != '\\') {
+      ++i;
+      continue;
+    }
     if (c == kBlockStart) {
       const size_t span = embeddedBlockSpan(text, i);
       i += span ? span : 1;

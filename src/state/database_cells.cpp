@@ -47,12 +47,15 @@ std::optional<DatabaseCellCode> decodeDatabaseCell(int32_t code) {
 
 int32_t readDatabaseCellInt(int32_t code, Database* changeable) {
   const auto cell = decodeDatabaseCell(code);
-  if (!cell) return 0;
-  Database& database = targetDatabase(cell->kind, changeable);
+  return cell ? readDatabaseCellInt(*cell, changeable) : 0;
+}
+
+int32_t readDatabaseCellInt(const DatabaseCellCode& cell, Database* changeable) {
+  Database& database = targetDatabase(cell.kind, changeable);
   // Only the live Changeable Database grows on a read; a snapshot's copy
   // answers as it is.
-  if (cell->kind == kChangeableDatabase && changeable == nullptr) growTypeFor(database, *cell);
-  return getDatabaseInt(database, cell->type, cell->data, cell->field);
+  if (cell.kind == kChangeableDatabase && changeable == nullptr) growTypeFor(database, cell);
+  return getDatabaseInt(database, cell.type, cell.data, cell.field);
 }
 
 std::string readDatabaseCellString(int32_t code, Database* changeable) {

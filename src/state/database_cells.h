@@ -21,6 +21,8 @@ std::optional<DatabaseCellCode> decodeDatabaseCell(int32_t code);
 // Reads give 0 / "<<ERROR>>" for codes of 1,000,000,000 or more outside
 // the ranges. The live Changeable Database grows to the data index read.
 int32_t readDatabaseCellInt(int32_t code, Database* changeable);
+// The same read of a cell whose numbers are already at hand.
+int32_t readDatabaseCellInt(const DatabaseCellCode& cell, Database* changeable);
 std::string readDatabaseCellString(int32_t code, Database* changeable);
 // False when the code lies outside the three ranges (nothing done).
 bool writeDatabaseCellInt(int32_t code, int32_t value, Database* changeable);
