@@ -16,11 +16,6 @@ constexpr int kFlushAfterCreations = 100;
 constexpr size_t kEmptyListLength = 500;
 constexpr int kGlyphsPerFont = 170;
 
-// True while no font was asked for since the lists were last emptied: a
-// load empties them several times over (every font slot it sets), and each
-// pass over the hundred lists is wasted when nothing is in them.
-bool fontListsEmptied = false;
-
 int32_t createFont(int slot, int size, int thickness, int type, int edge) {
   return textKit.createFont(fontCache.slotFontNames[static_cast<size_t>(slot)], size, thickness, type, edge);
 }
@@ -28,18 +23,13 @@ int32_t createFont(int slot, int size, int thickness, int type, int edge) {
 }  // namespace
 
 void clearFontCache() {
-  fontCache.creationCount = 0;
-  if (fontListsEmptied &&
-      std::all_of(fontCache.sizeLists.begin(), fontCache.sizeLists.end(),
-                  [](const std::vector<int32_t>& list) { return list.size() == kEmptyListLength; }))
-    return;
   for (auto& list : fontCache.sizeLists) {
     for (int32_t font : list) {
       if (font > 0) textKit.releaseFont(font);
     }
     list.assign(kEmptyListLength, 0);
   }
-  fontListsEmptied = true;
+  fontCache.creationCount = 0;
 }
 
 int32_t getFontHandle(int slot, int64_t size, int thickness, int edgeSize, int smoothing) {
@@ -57,7 +47,6 @@ int32_t getFontHandle(int slot, int64_t size, int thickness, int edgeSize, int s
   list = std::clamp(list, 0, 1);
 
   if (fontCache.creationCount > kFlushAfterCreations) clearFontCache();
-  fontListsEmptied = false;
 
   std::vector<int32_t>& fonts = fontCache.sizeLists[static_cast<size_t>(slot * 20 + edgeSize * 2 + list)];
   if (fonts.size() <= static_cast<size_t>(pixels)) fonts.resize(static_cast<size_t>(pixels) + 1, 0);
@@ -80,7 +69,6 @@ int32_t getFontHandle(int slot, int64_t size, int thickness, int edgeSize, int s
   }
   // The flush above emptied the lists, so the entry is found anew.
   fontCache.sizeLists[static_cast<size_t>(slot * 20 + edgeSize * 2 + list)][static_cast<size_t>(pixels)] = font;
-  fontListsEmptied = false;
   fontCache.creationCount += 1;
   return font;
 }
