@@ -9,6 +9,7 @@
 #endif
 
 #include "platform/bilinear_avx2.h"
+#include "platform/blend.h"
 #include "platform/draw_batch.h"
 #include "platform/raster.h"
 #include "platform/row_sampling.h"
@@ -33,6 +34,8 @@ bool kitSetAvx512Drawing(bool on) {
   avx512On = on && avx512Supported;
   return avx512On;
 }
+
+bool kitAvx512Drawing() { return avx512On && kitAvx2Drawing(); }
 
 namespace sampling {
 
