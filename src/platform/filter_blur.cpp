@@ -166,12 +166,26 @@ void kitConvolveRow(const uint32_t* const* src, const int16_t* weight, int taps,
 
 namespace {
 
-// One row across into out: the row padded by its edge pixels, tap j
-// starting j further on.
+// One row across into out. Tap j of output x reads the row padded by its
+// edge pixels at x + j: inside, straight from the row; the radius at each
+// end from a short padded copy.
 void acrossRow(const uint32_t* row, int w, const int16_t* weight, int radius, uint32_t* out) {
   const int taps = 2 * radius + 1;
-  uint32_t* line = kitScratchRow(0, w + 2 * radius);
   const uint32_t* src[kMaxTaps];
+  if (w > 4 * radius) {
+    for (int j = 0; j < taps; ++j) src[j] = row + j;
+    kitConvolveRow(src, weight, taps, out + radius, w - 2 * radius);
+    uint32_t* line = kitScratchRow(0, 4 * radius);
+    for (int j = 0; j < taps; ++j) src[j] = line + j;
+    std::fill(line, line + radius, row[0]);
+    std::copy(row, row + 2 * radius, line + radius);
+    kitConvolveRow(src, weight, taps, out, radius);
+    std::copy(row + w - 2 * radius, row + w, line);
+    std::fill(line + 2 * radius, line + 3 * radius, row[w - 1]);
+    kitConvolveRow(src, weight, taps, out + w - radius, radius);
+    return;
+  }
+  uint32_t* line = kitScratchRow(0, w + 2 * radius);
   for (int j = 0; j < taps; ++j) src[j] = line + j;
   std::fill(line, line + radius, row[0]);
   std::copy(row, row + w, line + radius);
