@@ -9,6 +9,7 @@
 #endif
 
 #include "platform/bilinear_avx2.h"
+#include "platform/blend.h"
 #include "platform/draw_batch.h"
 #include "platform/raster.h"
 #include "platform/row_sampling.h"

@@ -151,3 +151,6 @@ bool kitReferenceDrawing();
 // SSE2 ones. Returns whether AVX2 is now in use.
 bool kitSetAvx2Drawing(bool on);
 bool kitAvx2Drawing();
+// Whether the AVX-512 kernels are in use: the processor has them, AVX2
+// drawing is on and kitSetAvx512Drawing has not switched them off.
+bool kitAvx512Drawing();

@@ -76,6 +76,60 @@ __attribute__((target("avx2"))) void convolveAvx2(const uint32_t* const* src, co
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(p01, p23));
   }
 }
+
+// convolveAvx2 sixteen pixels at a time, each tap pair's multiply and add
+// in one instruction; the row's end goes under a lane mask, so no pixel
+// takes a scalar step and no load reaches past a row.
+// GCC 12 takes the undefined upper lanes inside some AVX-512 intrinsics
+// for uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define KIT_AVX512_VNNI __attribute__((target("avx512f,avx512bw,avx512vnni")))
+template <bool Masked>
+KIT_AVX512_VNNI __attribute__((always_inline)) inline __m512i convolveSixteen(const uint32_t* const* src,
+                                                                             const uint32_t* weightPairs, int taps,
+                                                                             int x, __mmask16 lanes) {
+  const __m512i zero = _mm512_setzero_si512();
+  __m512i acc0 = _mm512_set1_epi32(1 << (kWeightBits - 1)), acc1 = acc0, acc2 = acc0, acc3 = acc0;
+  auto load = [&](const uint32_t* at) __attribute__((target("avx512f"))) {
+    return Masked ? _mm512_maskz_loadu_epi32(lanes, at) : _mm512_loadu_si512(at);
+  };
+  for (int j = 0; j < taps; j += 2) {
+    __m512i a = load(src[j] + x);
+    __m512i b = j + 1 < taps ? load(src[j + 1] + x) : zero;
+    const __m512i w = _mm512_set1_epi32(static_cast<int>(weightPairs[j / 2]));
+    __m512i lo = _mm512_unpacklo_epi8(a, b), hi = _mm512_unpackhi_epi8(a, b);
+    acc0 = _mm512_dpwssd_epi32(acc0, _mm512_unpacklo_epi8(lo, zero), w);
+    acc1 = _mm512_dpwssd_epi32(acc1, _mm512_unpackhi_epi8(lo, zero), w);
+    acc2 = _mm512_dpwssd_epi32(acc2, _mm512_unpacklo_epi8(hi, zero), w);
+    acc3 = _mm512_dpwssd_epi32(acc3, _mm512_unpackhi_epi8(hi, zero), w);
+  }
+  __m512i p01 = _mm512_packs_epi32(_mm512_srai_epi32(acc0, kWeightBits), _mm512_srai_epi32(acc1, kWeightBits));
+  __m512i p23 = _mm512_packs_epi32(_mm512_srai_epi32(acc2, kWeightBits), _mm512_srai_epi32(acc3, kWeightBits));
+  return _mm512_packus_epi16(p01, p23);
+}
+
+KIT_AVX512_VNNI void convolveAvx512(const uint32_t* const* src, const int16_t* weight, int taps, uint32_t* out, int n,
+                                    int& x) {
+  uint32_t pairs[(kMaxTaps + 1) / 2];
+  for (int j = 0; j < taps; j += 2)
+    pairs[j / 2] = uint32_t(uint16_t(weight[j])) | (j + 1 < taps ? uint32_t(uint16_t(weight[j + 1])) << 16 : 0u);
+  for (; x + 16 <= n; x += 16)
+    _mm512_storeu_si512(out + x, convolveSixteen<false>(src, pairs, taps, x, 0));
+  if (x < n) {
+    const __mmask16 left = static_cast<__mmask16>((1u << (n - x)) - 1);
+    _mm512_mask_storeu_epi32(out + x, left, convolveSixteen<true>(src, pairs, taps, x, left));
+    x = n;
+  }
+}
+#undef KIT_AVX512_VNNI
+#pragma GCC diagnostic pop
+
+bool detectVnni() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512vnni") != 0;
+}
+const bool vnniSupported = detectVnni();
 #endif
 
 // Integer weights of the kernel, the rounding remainder on the centre.
@@ -99,7 +153,10 @@ void kitConvolveRowScalar(const uint32_t* const* src, const int16_t* weight, int
 void kitConvolveRow(const uint32_t* const* src, const int16_t* weight, int taps, uint32_t* out, int n) {
   int x = 0;
 #if defined(__x86_64__)
-  if (kitAvx2Drawing()) convolveAvx2(src, weight, taps, out, n, x);
+  if (vnniSupported && kitAvx512Drawing())
+    convolveAvx512(src, weight, taps, out, n, x);
+  else if (kitAvx2Drawing())
+    convolveAvx2(src, weight, taps, out, n, x);
 #endif
 #if defined(__SSE2__)
   for (; x + 4 <= n; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), convolveQuad(src, weight, taps, x));
@@ -107,39 +164,108 @@ void kitConvolveRow(const uint32_t* const* src, const int16_t* weight, int taps,
   for (; x < n; ++x) out[x] = convolvePixel(src, weight, taps, x);
 }
 
+namespace {
+
+// One row across into out. Tap j of output x reads the row padded by its
+// edge pixels at x + j: inside, straight from the row; the radius at each
+// end from a short padded copy.
+void acrossRow(const uint32_t* row, int w, const int16_t* weight, int radius, uint32_t* out) {
+  const int taps = 2 * radius + 1;
+  const uint32_t* src[kMaxTaps];
+  if (w > 4 * radius) {
+    for (int j = 0; j < taps; ++j) src[j] = row + j;
+    kitConvolveRow(src, weight, taps, out + radius, w - 2 * radius);
+    uint32_t* line = kitScratchRow(0, 4 * radius);
+    for (int j = 0; j < taps; ++j) src[j] = line + j;
+    std::fill(line, line + radius, row[0]);
+    std::copy(row, row + 2 * radius, line + radius);
+    kitConvolveRow(src, weight, taps, out, radius);
+    std::copy(row + w - 2 * radius, row + w, line);
+    std::fill(line + 2 * radius, line + 3 * radius, row[w - 1]);
+    kitConvolveRow(src, weight, taps, out + w - radius, radius);
+    return;
+  }
+  uint32_t* line = kitScratchRow(0, w + 2 * radius);
+  for (int j = 0; j < taps; ++j) src[j] = line + j;
+  std::fill(line, line + radius, row[0]);
+  std::copy(row, row + w, line + radius);
+  std::fill(line + radius + w, line + w + 2 * radius, row[w - 1]);
+  kitConvolveRow(src, weight, taps, out, w);
+}
+
+// Both passes over the rows [from, to) at once: the rows across go into
+// a ring of taps rows, each made just before the first row down needs it,
+// so the source rows are all read before the band writes over them. Rows
+// outside the band come from saved (the band beside it may have written
+// them already).
+void blurBand(const KitView& v, const int16_t* weight, int radius, int from, int to,
+              const uint32_t* const* saved) {
+  const int taps = 2 * radius + 1, w = v.width, h = v.height;
+  thread_local std::vector<uint32_t> ringRows;
+  if (ringRows.size() < static_cast<size_t>(w) * taps) ringRows.resize(static_cast<size_t>(w) * taps);
+  uint32_t* const ring = ringRows.data();
+  auto slot = [&](int y) { return ring + static_cast<size_t>(y % taps) * w; };
+  int next = std::max(0, from - radius);
+  const uint32_t* src[kMaxTaps];
+  for (int y = from; y < to; ++y) {
+    for (const int need = std::min(h - 1, y + radius); next <= need; ++next)
+      acrossRow(next >= from && next < to ? v.row(next) : saved[next], w, weight, radius, slot(next));
+    for (int j = 0; j < taps; ++j) src[j] = slot(std::clamp(y + j - radius, 0, h - 1));
+    kitConvolveRow(src, weight, taps, v.row(y), w);
+  }
+}
+
+// The plain two passes through a whole-graph buffer, on one thread.
+void blurReference(const KitView& v, const int16_t* weight, int radius) {
+  const int taps = 2 * radius + 1, w = v.width, h = v.height;
+  std::vector<uint32_t> across(static_cast<size_t>(w) * h);
+  std::vector<uint32_t> line(static_cast<size_t>(w) + 2 * radius);
+  const uint32_t* src[kMaxTaps];
+  for (int j = 0; j < taps; ++j) src[j] = line.data() + j;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = v.row(y);
+    std::fill(line.begin(), line.begin() + radius, row[0]);
+    std::copy(row, row + w, line.begin() + radius);
+    std::fill(line.begin() + radius + w, line.end(), row[w - 1]);
+    kitConvolveRowScalar(src, weight, taps, across.data() + static_cast<size_t>(y) * w, w);
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int j = 0; j < taps; ++j) src[j] = across.data() + static_cast<size_t>(std::clamp(y + j - radius, 0, h - 1)) * w;
+    kitConvolveRowScalar(src, weight, taps, v.row(y), w);
+  }
+}
+
+}  // namespace
+
 void kitGaussBlur(const KitView& v, int pixelWidth, int strength) {
-  if (strength <= 0) return;
+  if (strength <= 0 || v.width <= 0 || v.height <= 0) return;
   int16_t weight[kMaxTaps];
   const int radius = gaussWeights(pixelWidth, strength, weight);
   const int taps = 2 * radius + 1;
   const int w = v.width, h = v.height;
-  // The pass across lands here; kept between calls, since allocating and
-  // clearing a screen's worth costs as much as a small blur.
-  thread_local std::vector<uint32_t> buffer;
-  if (buffer.size() < static_cast<size_t>(w) * h) buffer.resize(static_cast<size_t>(w) * h);
-  uint32_t* const across = buffer.data();  // the caller's buffer, also on the workers
-  const bool reference = kitReferenceDrawing();
-  auto convolve = reference ? kitConvolveRowScalar : kitConvolveRow;
-  const int64_t work = int64_t{w} * h * taps / 4;
-  // Across: each row padded by its edge pixels, tap j starting j further on.
-  kitForRows(0, h, work, [&](int from, int to) {
-    uint32_t* line = kitScratchRow(0, w + 2 * radius);
-    const uint32_t* src[kMaxTaps];
-    for (int j = 0; j < taps; ++j) src[j] = line + j;
-    for (int y = from; y < to; ++y) {
-      const uint32_t* row = v.row(y);
-      std::fill(line, line + radius, row[0]);
-      std::copy(row, row + w, line + radius);
-      std::fill(line + radius + w, line + w + 2 * radius, row[w - 1]);
-      convolve(src, weight, taps, across + static_cast<size_t>(y) * w, w);
+  if (kitReferenceDrawing()) return blurReference(v, weight, radius);
+  // One band per drawing thread, each at least a few kernels tall, so the
+  // rows across that two bands both make stay a small share.
+  const int64_t work = int64_t{w} * h * taps / 2;
+  const int bands = work < kKitParallelWork ? 1 : std::clamp(h / (4 * taps), 1, kitDrawThreads());
+  if (bands == 1) return blurBand(v, weight, radius, 0, h, nullptr);
+  // The source rows within a kernel of a band's edge, copied before any
+  // band writes: the bands on both sides read them.
+  thread_local std::vector<uint32_t> savedRows;
+  thread_local std::vector<const uint32_t*> saved;
+  auto edge = [&](int band) { return static_cast<int>(int64_t{h} * band / bands); };
+  savedRows.resize(static_cast<size_t>(bands - 1) * 2 * radius * w);
+  saved.assign(h, nullptr);
+  uint32_t* copy = savedRows.data();
+  for (int b = 1; b < bands; ++b)
+    for (int y = std::max(0, edge(b) - radius); y < std::min(h, edge(b) + radius); ++y) {
+      if (saved[y]) continue;
+      std::copy(v.row(y), v.row(y) + w, copy);
+      saved[y] = copy;
+      copy += w;
     }
-  });
-  // Down: tap j reads the row j - radius away, clamped to the graph.
-  kitForRows(0, h, work, [&](int from, int to) {
-    const uint32_t* src[kMaxTaps];
-    for (int y = from; y < to; ++y) {
-      for (int j = 0; j < taps; ++j) src[j] = across + static_cast<size_t>(std::clamp(y + j - radius, 0, h - 1)) * w;
-      convolve(src, weight, taps, v.row(y), w);
-    }
+  const uint32_t* const* rows = saved.data();
+  kitForRows(0, bands, work, [&](int first, int last) {
+    for (int b = first; b < last; ++b) blurBand(v, weight, radius, edge(b), edge(b + 1), rows);
   });
 }

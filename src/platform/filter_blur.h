@@ -1,6 +1,6 @@
 #pragma once
 // The Gaussian blur of kitFilterGraph as two separable passes (across,
-// then down), each split by rows over the drawing threads.
+// then down) made together over bands of rows, a band per drawing thread.
 
 #include "platform/pixels.h"
 

@@ -10,6 +10,10 @@ struct KitHsbFilter {
   float saturation = 1;  // multiplier of the saturation, 0..5
   bool bright = false;   // whether brightness moves the channels
   uint8_t brightness[256] = {};  // channel after the brightness move
+  // The same move as integer maths for the vector forms: channel c becomes
+  // (c ^ brightFlip) x brightScale / 255, plus c itself when brightening.
+  int brightFlip = 0;
+  int brightScale = 255;
 };
 
 KitHsbFilter kitMakeHsbFilter(int mode, int hue, int saturation, int brightness);

@@ -12,6 +12,7 @@
 #include "platform/filter_blur.h"
 #include "platform/filter_colour.h"
 #include "platform/graph_filter.h"
+#include "platform/raster.h"
 
 namespace {
 
@@ -59,15 +60,67 @@ uint32_t hsbExact(uint32_t p, const HsbCase& c) {
   return out;
 }
 
-// The vector kernels with the processor's widest forms and again with AVX2
-// switched off.
-class FilterKernelTest : public ::testing::TestWithParam<bool> {
+// The vector kernels with the processor's widest forms, again with AVX-512
+// switched off and again with AVX2 switched off too.
+enum class KernelForms { Widest, Avx2, Sse2 };
+
+void useForms(KernelForms forms) {
+  kitSetAvx2Drawing(forms != KernelForms::Sse2);
+  kitSetAvx512Drawing(forms == KernelForms::Widest);
+}
+
+class FilterKernelTest : public ::testing::TestWithParam<KernelForms> {
  protected:
-  void SetUp() override { kitSetAvx2Drawing(GetParam()); }
-  void TearDown() override { kitSetAvx2Drawing(true); }
+  void SetUp() override { useForms(GetParam()); }
+  void TearDown() override { useForms(KernelForms::Widest); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Avx2OnAndOff, FilterKernelTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(EachVectorForm, FilterKernelTest,
+                         ::testing::Values(KernelForms::Widest, KernelForms::Avx2, KernelForms::Sse2));
+
+// Pixels that reach every channel's ends: black, white, the primaries and
+// secondaries, greys, one-level differences, then noise.
+std::vector<uint32_t> extremes(std::mt19937& rng, size_t n) {
+  static const uint32_t kFixed[] = {0x00000000u, 0xFFFFFFFFu, 0x80FF0000u, 0x0000FF00u, 0xFF0000FFu, 0x12FFFF00u,
+                                    0x3400FFFFu, 0x56FF00FFu, 0xFF808080u, 0xFF010000u, 0xFF000001u, 0xFFFEFFFFu,
+                                    0xFFFF0001u, 0x00010101u, 0xFF7F8081u, 0xFFFEFEFFu};
+  std::vector<uint32_t> px = noise(rng, n);
+  for (size_t i = 0; i < n && i < std::size(kFixed); ++i) px[i] = kFixed[i];
+  return px;
+}
+
+// The brightness in the vector forms against its table, and the row's
+// ends: every width from one pixel up past two vectors, the extremes of
+// each parameter, and no write past the row.
+TEST_P(FilterKernelTest, HsbRowsOfEveryWidthMatchTheScalarRows) {
+  const HsbCase cases[] = {
+      {0, 0, 0, 0},         {0, 0, 0, 1},        {0, 0, 0, -1},        {0, 0, 0, 255},      {0, 0, 0, -255},
+      {0, 0, 0, 300},       {0, 0, 0, -300},     {0, -360, -255, 128}, {0, 360, -300, -128}, {1, 720, 1020, 7},
+      {1, 359, 5000, -7},   {0, 59, 1, 254},     {0, 61, -1, -254},    {1, 300, 255, 200},  {0, -1, 765, -200},
+      {1, -1000000, 0, 0},  {0, 1000000, 100, 50},
+  };
+  std::mt19937 rng(36);
+  for (const HsbCase& c : cases) {
+    const KitHsbFilter f = kitMakeHsbFilter(c.mode, c.hue, c.saturation, c.brightness);
+    for (int n = 1; n <= 70; ++n) {
+      std::vector<uint32_t> a = extremes(rng, n + 1), b = a;
+      kitHsbRow(a.data(), n, f);
+      kitHsbRowScalar(b.data(), n, f);
+      EXPECT_EQ(a, b) << c.mode << " " << c.hue << " " << c.saturation << " " << c.brightness << ", " << n;
+    }
+  }
+  // Every channel level through every brightness.
+  std::vector<uint32_t> ramp(256);
+  for (uint32_t c = 0; c < 256; ++c) ramp[c] = 0xFF000000u | (c << 16) | ((255 - c) << 8) | ((c * 7) & 255);
+  for (int bright = -256; bright <= 256; ++bright)
+    for (int mode : {0, 1}) {
+      const KitHsbFilter f = kitMakeHsbFilter(mode, 0, 0, bright);
+      std::vector<uint32_t> a = ramp, b = ramp;
+      kitHsbRow(a.data(), 256, f);
+      kitHsbRowScalar(b.data(), 256, f);
+      ASSERT_EQ(a, b) << "brightness " << bright << ", mode " << mode;
+    }
+}
 
 TEST_P(FilterKernelTest, HsbVectorRowsMatchTheScalarRows) {
   std::mt19937 rng(31);
@@ -116,6 +169,60 @@ TEST_P(FilterKernelTest, ConvolveVectorRowsMatchTheScalarRows) {
     }
 }
 
+// The blur, both passes in one over bands of rows, against the reference
+// two passes: graphs from one pixel up, widths and heights either side of
+// a vector and of the kernel, every radius, on one thread and on several
+// (whose bands share rows at their edges). The view has a pitch wider than
+// its width, and the pixels beside it stay.
+class BlurFormTest : public FilterKernelTest {
+ protected:
+  void TearDown() override {
+    kitSetReferenceDrawing(false);
+    kitSetDrawThreads(0);
+    FilterKernelTest::TearDown();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EachVectorForm, BlurFormTest,
+                         ::testing::Values(KernelForms::Widest, KernelForms::Avx2, KernelForms::Sse2));
+
+TEST_P(BlurFormTest, OnePassBandsMatchTheReferenceBlur) {
+  struct Size {
+    int w, h;
+  };
+  const Size sizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {15, 3}, {16, 17}, {17, 40}, {3, 70}, {33, 200}, {131, 97}, {64, 301}};
+  const int widths[] = {0, 1, 2, 3, 8, 15, 16, 17, 32, 33, 64};
+  const int strengths[] = {1, 100, 300, 100000};
+  std::mt19937 rng(37);
+  for (const Size& size : sizes) {
+    const int pitch = size.w + 5;
+    const std::vector<uint32_t> start = extremes(rng, size_t{pitch} * size.h);
+    for (int width : widths)
+      for (int strength : strengths) {
+        auto blur = [&](bool reference, int threads) {
+          std::vector<uint32_t> px = start;
+          kitSetDrawThreads(threads);
+          kitSetReferenceDrawing(reference);
+          KitView v;
+          v.base = px.data();
+          v.pitch = pitch;
+          v.width = size.w;
+          v.height = size.h;
+          kitGaussBlur(v, width, strength);
+          kitSetReferenceDrawing(false);
+          return px;
+        };
+        const std::vector<uint32_t> want = blur(true, 1);
+        for (int y = 0; y < size.h; ++y)
+          for (int x = size.w; x < pitch; ++x) ASSERT_EQ(want[size_t{pitch} * y + x], start[size_t{pitch} * y + x]);
+        for (int threads : {1, 3, 8})
+          EXPECT_TRUE(want == blur(false, threads))
+              << size.w << " x " << size.h << ", width " << width << ", strength " << strength << ", " << threads
+              << " threads";
+      }
+  }
+}
+
 class FilterGraphTest : public GraphicsTest {
  protected:
   void TearDown() override {
@@ -145,11 +252,11 @@ class FilterGraphTest : public GraphicsTest {
     EXPECT_NE(want, start);
     EXPECT_EQ(want[0], start[0]);
     EXPECT_EQ(want.back(), start.back());
-    for (bool avx2 : {true, false}) {
-      kitSetAvx2Drawing(avx2);
-      EXPECT_TRUE(want == run(false)) << "filter " << type << ", AVX2 " << avx2;
+    for (KernelForms forms : {KernelForms::Widest, KernelForms::Avx2, KernelForms::Sse2}) {
+      useForms(forms);
+      EXPECT_TRUE(want == run(false)) << "filter " << type << ", forms " << static_cast<int>(forms);
     }
-    kitSetAvx2Drawing(true);
+    useForms(KernelForms::Widest);
   }
 };
 
