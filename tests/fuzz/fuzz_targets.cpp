@@ -5,7 +5,8 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"game_dat", fuzzGameDat}, {"database", fuzzDatabase}, {"common_events", fuzzCommonEvents},
       {"map", fuzzMap},          {"tile_sets", fuzzTileSets}, {"archive", fuzzArchive},
       {"key_file", fuzzKeyFile}, {"save", fuzzSave},          {"game_ini", fuzzGameIni},
-      {"csv", fuzzCsv},          {"image", fuzzImage},
+      {"csv", fuzzCsv},          {"image", fuzzImage},        {"event_commands", fuzzEventCommands},
+      {"save_apply", fuzzSaveApply}, {"archive_disk", fuzzArchiveDisk}, {"download_apply", fuzzDownloadApply},
   };
   return targets;
 }
