@@ -20,7 +20,7 @@ build-fuzz/make_fuzz_corpus build-fuzz/seeds
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(game_dat database common_events map tile_sets archive key_file save game_ini csv image sound loop_file midi
-    movie text_codes)
+    movie text_codes event_commands save_apply archive_disk download_apply)
 fi
 # A hostile file must be refused long before it costs this much memory.
 export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"

@@ -1576,6 +1576,9 @@ constexpr MessageRow kRows[] = {
     // Loads refused before the running game changes: the saved map is gone.
     {u"セーブデータのマップ（ID %d）を読み込めないため、ロードを中止しました",
      u"The load was cancelled because the map of the save data (ID %d) cannot be read"},
+    // String operations: a result past the text limit ends the script.
+    {u"【文字列操作】文字列が長すぎます（%d MB以上）。イベントの処理を中断します",
+     u"[String operation] The text is too long (%d MB or more). The event's processing stops."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -13,10 +13,12 @@
 #include "core/error_report.h"
 #include "core/processing_location.h"
 #include "core/text_helpers.h"
+#include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "interpreter/command_arguments.h"
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/command_families.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/string_operation_files.h"
 #include "interpreter/string_queries.h"
 #include "interpreter/string_text_input.h"
@@ -160,6 +162,8 @@ void deleteAll(StringCommand& c) {
 void replaceAllSkippingBlocks(StringCommand& c) {
   const std::string replacement = expandedFor(c.interpreter, textAt(c.command, 1));
   for (int at = 0; (at = findSkippingBlocks(c.a, c.b, at)) >= 0;) {
+    // Past the limit the command refuses the result anyway.
+    if (c.a.size() > kMaxTextBytes) break;
     c.a.replace(static_cast<size_t>(at), c.b.size(), replacement);
     at += static_cast<int>(replacement.size());
   }
@@ -257,7 +261,15 @@ bool cmdString(EventInterpreter& interpreter) {
   }
 
   if (!runOperation(c)) return true;
-  const std::string result = c.a + expandedFor(interpreter, std::move(c.b));
+  const std::string added = expandedFor(interpreter, std::move(c.b));
+  if (c.a.size() > kMaxTextBytes || added.size() > kMaxTextBytes - c.a.size()) {
+    reportError(true, formatMessage(translateUtf8(u"【文字列操作】文字列が長すぎます（%d MB以上）。イベントの処理を中断します"),
+                                    static_cast<int32_t>(kMaxTextBytes >> 20)),
+                "", formatProcessingLocation());
+    finishInterpreter(interpreter);
+    return true;
+  }
+  const std::string result = c.a + added;
   if (isNumericArgument(interpreter, c.destination)) {
     storeIntToLocation(interpreter, c.destination, leadingNumberAt(result, 0));
   } else {

@@ -1,5 +1,6 @@
 #include "fuzz_game.h"
 
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,12 +13,40 @@
 #include "app/subsystem_links.h"
 #include "builder/fuzz_seeds.h"
 #include "core/error_report.h"
+#include "core/screen_geometry.h"
 #include "data/data_messages.h"
 #include "data/file_layer.h"
 #include "data/scrambler.h"
+#include "data/common_events.h"
+#include "data/database_model.h"
 #include "i18n/language.h"
+#include "interpreter/event_interpreter.h"
+#include "state/replay_recorder.h"
+#include "state/save_file.h"
+#include "state/save_snapshot.h"
+#include "state/saved_parts.h"
+#include "state/screen_state.h"
+#include "state/system_state.h"
+#include "state/variable_store.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define KOVA_FUZZ_LEAK_CHECK 1
+#endif
+#endif
 
 namespace {
+
+// The system fontconfig loses a few bytes while it first loads its
+// configuration; a target that reaches the fonts (a load resets them)
+// would report that once-only loss as its own leak.
+void loadFontConfigurationQuietly() {
+#ifdef KOVA_FUZZ_LEAK_CHECK
+  __lsan::ScopedDisabler notThisLoad;
+#endif
+  FcInit();
+}
 
 class FuzzMemoryStream final : public FileStream {
  public:
@@ -91,7 +120,7 @@ FuzzGame::FuzzGame()
       basicData_(gameBasicData),
       changeableFormat_(changeableFileFormat) {
   // The game state's parts are read by their owners, joined as at start-up.
-  static const bool linked = (installSubsystemLinks(), true);
+  static const bool linked = (loadFontConfigurationQuietly(), installSubsystemLinks(), true);
   (void)linked;
   exeFolder = scratchFolder();
   dataPath = exeFolder + "Data/";
@@ -124,4 +153,54 @@ FuzzGame::~FuzzGame() {
 
 void FuzzGame::serve(const std::string& path, std::vector<uint8_t> bytes) {
   servedFiles()[path] = std::move(bytes);
+}
+
+struct KeptRunningGame::Kept {
+  VariableStore variables = variableStore;
+  SystemState system = systemState;
+  ScreenState screen = screenState;
+  std::vector<CommonEvent> events = commonEvents;
+  Database user = userDatabase, changeable = changeableDatabase, systemData = systemDatabase;
+  int32_t unit = frameUnit;
+  uint8_t play = testPlay;
+  std::string log = debugLog;
+  std::map<std::string, int32_t> indexByName = commonEventIndexByName, imported = importedCommonFiles;
+  uint8_t justLoaded = saveJustLoaded;
+  uint8_t replaying = replayPlayback;
+  uint8_t replayDone = replayFinished;
+  ReplayRecorder recorder = replayRecorder;
+};
+
+KeptRunningGame::KeptRunningGame() : kept_(std::make_unique<Kept>()) {
+  testPlay = 0;
+  // A load reads the User and System Databases again from the game's
+  // files; the fuzzed game has none.
+  setSaveLoadDatabaseReload([] {});
+}
+
+KeptRunningGame::~KeptRunningGame() {
+  setSaveLoadDatabaseReload(nullptr);
+  mainInterpreter = EventInterpreter();
+  for (int part = 0; part < savedPartCount; ++part)
+    if (savedPart(static_cast<SavedPartId>(part))) clearLiveSavedPart(static_cast<SavedPartId>(part));
+  variableStore = kept_->variables;
+  variableStore.linkedSystemState = &systemState;
+  systemState = kept_->system;
+  screenState = kept_->screen;
+  commonEvents = kept_->events;
+  userDatabase = kept_->user;
+  changeableDatabase = kept_->changeable;
+  systemDatabase = kept_->systemData;
+  linkDatabases();
+  setUpInterpreter(mainInterpreter, 1);
+  frameUnit = kept_->unit;
+  testPlay = kept_->play;
+  debugLog = kept_->log;
+  commonEventIndexByName = kept_->indexByName;
+  importedCommonFiles = kept_->imported;
+  saveManager = SaveManager();
+  saveJustLoaded = kept_->justLoaded;
+  replayPlayback = kept_->replaying;
+  replayFinished = kept_->replayDone;
+  replayRecorder = kept_->recorder;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,4 +40,20 @@ class FuzzGame {
   int language_;
   GameBasicData basicData_;
   DatabaseFileFormat changeableFormat_;
+};
+
+// The running game's state (values, screen, system state, databases, common
+// events, the main interpreter, the save cache) kept while a target runs
+// scripts or loads saves into it, and put back when it ends; the map, hero
+// and pictures a load brought are cleared.
+class KeptRunningGame {
+ public:
+  KeptRunningGame();
+  ~KeptRunningGame();
+  KeptRunningGame(const KeptRunningGame&) = delete;
+  KeptRunningGame& operator=(const KeptRunningGame&) = delete;
+
+ private:
+  struct Kept;
+  std::unique_ptr<Kept> kept_;
 };

@@ -8,6 +8,8 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"csv", fuzzCsv},          {"image", fuzzImage},        {"sound", fuzzSound},
       {"loop_file", fuzzLoopFile}, {"midi", fuzzMidi},         {"movie", fuzzMovie},
       {"text_codes", fuzzTextCodes},
+      {"event_commands", fuzzEventCommands}, {"save_apply", fuzzSaveApply}, {"archive_disk", fuzzArchiveDisk},
+      {"download_apply", fuzzDownloadApply},
   };
   return targets;
 }

@@ -54,5 +54,20 @@ bool fuzzMovie(const uint8_t* data, size_t size);
 // when it holds a code.
 bool fuzzTextCodes(const uint8_t* data, size_t size);
 
+// A command list for common events (builder/fuzz_command_bytes.h) run by the
+// main interpreter for a few frames in a scratch game folder: true when the
+// script ended within them.
+bool fuzzEventCommands(const uint8_t* data, size_t size);
+// A save file loaded into the running game, loaded to replay, and read and
+// written by the save-value commands: true when both loads took it.
+bool fuzzSaveApply(const uint8_t* data, size_t size);
+// An archive file below the game folder opened by path, streamed and then
+// preloaded, every member read through the path walk and searched: true
+// when it opened.
+bool fuzzArchiveDisk(const uint8_t* data, size_t size);
+// Folder trees (FuzzTreeOp records) of a download and of the game's data
+// folder, the download applied as at start-up: true when there was one.
+bool fuzzDownloadApply(const uint8_t* data, size_t size);
+
 // Every target, named as fuzzTargetNames() of the seed builder names them.
 const std::vector<FuzzTarget>& fuzzTargets();

@@ -52,7 +52,7 @@ std::vector<std::u16string> conversionsOf(std::u16string_view text) {
 TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   const auto rows = messageRows();
   ASSERT_EQ(rows.size(), kMessageRowCount);
-  EXPECT_EQ(kMessageRowCount, 758u);
+  EXPECT_EQ(kMessageRowCount, 759u);
   std::set<std::u16string_view> keys;
   for (const MessageRow& row : rows) {
     EXPECT_TRUE(keys.insert(row.key).second) << describe(row.key);
@@ -70,6 +70,7 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   EXPECT_EQ(rows[742].key, u"ｼｽﾃﾑDBﾀｲﾌﾟ%d に %d 番のデータがありません");
   EXPECT_EQ(rows[745].key, u"【セーブ/ロード】0より小さい番号のセーブデータは扱えません: %d");
   EXPECT_EQ(rows[749].key, u"MIDIファイル（リスト番号 %d）を読めません: %s");
+  EXPECT_EQ(rows[758].key, u"【文字列操作】文字列が長すぎます（%d MB以上）。イベントの処理を中断します");
 }
 
 TEST(MessageTable, EnglishTextsTakeTheirKeysArgumentsInOrder) {

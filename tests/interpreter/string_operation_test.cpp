@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
+#include "interpreter/string_operation.h"
 #include "interpreter/string_queries.h"
 #include "interpreter/string_text_input.h"
 #include "platform/text_input.h"
@@ -187,6 +193,47 @@ TEST_F(StringOperationTest, MapQueriesAnswerNotFoundUntilTheMapAnswers) {
   EXPECT_EQ(literal(5, "<<GET_TILE_FILENAME>>-1"), "<<NotFound>>");
   // A text that starts with "<<" but no keyword names a file.
   EXPECT_EQ(literal(5, "<<GET_NOTHING>>"), "<NoFile>");
+}
+
+
+// A text that doubles on every pass of a loop would take all memory within
+// a frame. A string operation whose result passes the text limit is
+// reported and ends its script; the string keeps its last text. Run in a
+// child with a small address space, so that a failure cannot take the
+// machine's memory with it.
+TEST_F(StringOperationTest, ATextPastTheLimitEndsItsScript) {
+  using namespace strscript;
+  ScriptBuilder doubling;
+  doubling.add(kString, {text(1), options(kLiteral, 0), 0}, {"0123456789abcdef"})
+      .countedLoop(40)
+      .add(kString, {text(1), options(kStringAt, 1), text(1)})
+      .variable(var(1), 1, 0, script::ops(1, 0))
+      .endLoop()
+      .set(var(2), 1);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // 1 GiB more than the child holds already.
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+    rlimit space{limit, limit};
+    ::setrlimit(RLIMIT_AS, &space);
+    bool sound = false;
+    try {
+      runScript(doubling, -1, 3);
+      sound = reports().size() == 1 && variable(2) == 0 && interpreter_.commandList == nullptr &&
+              stringVariable(1).size() <= kMaxTextBytes && variable(1) >= 20;
+    } catch (...) {
+    }
+    // No destructors or exit handlers: they belong to the parent's test run.
+    ::_exit(sound ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "interpreter/command_dispatcher.h"
 #include "interpreter/variable_operation.h"
 #include "script_harness.h"
 
@@ -88,6 +89,24 @@ TEST_F(InterpreterTest, SmallLimitOptionAndRangesAndRandomOperands) {
   EXPECT_EQ(variable(11), 0);  // extent 0 (argument 5 missing): one destination
   for (int n = 20; n <= 23; ++n) EXPECT_EQ(variable(n), 7) << n;
   EXPECT_EQ(variable(24), 0);
+}
+
+// A range counts its destinations against the frame's step budget: a range
+// of two billion destinations would otherwise hold the frame for minutes.
+// Past the budget it is reported as a suspected endless loop and ends.
+TEST_F(InterpreterTest, ARangeEndsAtTheFrameStepLimit) {
+  EventInterpreter& run = interpreter_;
+  start(run, ScriptBuilder().add(kVariable, {var(0), 5, 0, ops(0, 0, 0x10000), 900}).set(var(999), 1));
+  screenState.frameCommandSteps = kFrameStepLimit - 100;
+  screenState.updateTimes[0] = kitGetUs();
+  runInterpreter(run);
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(variable(0), 5);
+  EXPECT_EQ(variable(50), 5);
+  EXPECT_EQ(variable(500), 0) << "destinations past the budget are left alone";
+  EXPECT_EQ(variable(999), 0) << "the interpreter pauses after the report";
+  for (int frame = 0; frame < 5; ++frame) runFrame(run);
+  EXPECT_EQ(variable(999), 1) << "the script goes on after the range";
 }
 
 TEST_F(InterpreterTest, RangeOfRandomNumbersDrawsEachAfresh) {

@@ -12,6 +12,7 @@
 #include "builder/database_writer.h"
 #include "builder/demo_game.h"
 #include "builder/event_writer.h"
+#include "builder/fuzz_command_bytes.h"
 #include "builder/game_dat_writer.h"
 #include "builder/map_writer.h"
 #include "builder/midi_writer.h"
@@ -420,6 +421,117 @@ std::vector<FuzzSeed> textCodeSeeds() {
           {"display", textBytes(display)},
           {"databases", textBytes("\\udb[0:1:1] \\cdb[0:0] \\sdb[1] \\udb[2:0:0]\\udb[2:1:0]")},
           {"message", textBytes("@3\n<C>\\\\ \\r[漢字,かんじ]\\f[-5]\\v[99999999999\r\n\\")}};
+
+
+std::vector<FuzzSeed> archiveDiskSeeds() { return archiveSeeds(); }
+
+std::vector<FuzzSeed> saveApplySeeds() {
+  std::vector<FuzzSeed> seeds = saveSeeds();
+  // A save with values in every store, so applying it reaches them all.
+  const std::vector<std::string> savedTitles = gameBasicData.stringSettings;
+  gameBasicData.stringSettings.resize(std::max<size_t>(gameBasicData.stringSettings.size(), kStringSettingCount));
+  gameBasicData.stringSettings[gameSetting::gameTitle] = kFuzzGameTitle;
+  SaveSnapshot snapshot;
+  snapshot.database = makeFuzzDatabase();
+  snapshot.variables.variableSets.assign(2, std::vector<int32_t>(20, 7));
+  snapshot.variables.stringVariables.assign(5, "text");
+  snapshot.variables.commonSelfInts.assign(2, std::vector<int32_t>(100, 3));
+  snapshot.variables.commonSelfStrings.assign(2, std::vector<std::string>(5, "self"));
+  snapshot.systemState.bgmFile = "bgm/field.ogg";
+  std::vector<uint8_t> values = buildSaveFileBytes(snapshot, 777);
+  gameBasicData.stringSettings = savedTitles;
+  if (!values.empty()) seeds.push_back({"values", values});
+  return seeds;
+}
+
+// The folder trees of the download target: records of an operation byte,
+// a name (one length byte) and, for files, the bytes (two length bytes).
+struct FolderTreeWriter {
+  ByteWriter out;
+  void entry(FuzzTreeOp op, const std::string& name, const std::vector<uint8_t>& bytes = {}) {
+    out.u8(static_cast<uint8_t>(op));
+    out.u8(static_cast<uint8_t>(name.size()));
+    out.raw(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(name.data()), name.size()));
+    if (op != FuzzTreeOp::file) return;
+    out.i16(static_cast<int16_t>(bytes.size()));
+    out.raw(bytes);
+  }
+};
+
+std::vector<FuzzSeed> downloadApplySeeds() {
+  const DemoGame demo = makeDemoGame();
+  const std::vector<uint8_t> gameDat = buildGameDat(demo.basicData);
+  const std::vector<uint8_t> map = buildMapFile(demo.map);
+  const std::vector<uint8_t> events = buildCommonEventFile(demo.commonEvents);
+
+  FolderTreeWriter nested;
+  nested.entry(FuzzTreeOp::gameTree, "");
+  nested.entry(FuzzTreeOp::folder, "BasicData");
+  nested.entry(FuzzTreeOp::file, "Game.dat", {1, 2, 3});
+  nested.entry(FuzzTreeOp::up, "");
+  nested.entry(FuzzTreeOp::downloadTree, "");
+  nested.entry(FuzzTreeOp::folder, "BasicData");
+  nested.entry(FuzzTreeOp::file, "Game.dat", gameDat);
+  nested.entry(FuzzTreeOp::file, "CommonEvent.dat", events);
+  nested.entry(FuzzTreeOp::up, "");
+  nested.entry(FuzzTreeOp::folder, "MapData");
+  nested.entry(FuzzTreeOp::file, "Demo.mps", map);
+
+  FolderTreeWriter awkward;
+  awkward.entry(FuzzTreeOp::gameTree, "");
+  awkward.entry(FuzzTreeOp::folder, "MapData");
+  awkward.entry(FuzzTreeOp::folder, "Demo.mps");
+  awkward.entry(FuzzTreeOp::downloadTree, "");
+  awkward.entry(FuzzTreeOp::file, ".hidden", {9});
+  awkward.entry(FuzzTreeOp::link, "out");
+  awkward.entry(FuzzTreeOp::folder, "MapData");
+  awkward.entry(FuzzTreeOp::file, "Demo.mps", map);
+  awkward.entry(FuzzTreeOp::link, "Other.mps");
+  return {{"nested", nested.out.take()}, {"awkward", awkward.out.take()}};
+}
+
+// Scripts that end within a few frames, touching the command families:
+// values and loops, texts, calls with a return value, pictures, sounds,
+// the databases and the values inside saves.
+std::vector<FuzzSeed> eventCommandSeeds() {
+  const auto var = [](int32_t n) { return 2'000'000 + n; };
+  const auto text = [](int32_t n) { return 3'000'000 + n; };
+  CommandList values = {
+      makeCommand(121, {var(1), 5, 0, 0}),
+      makeCommand(179, {20}),
+      makeCommand(121, {var(2), var(1), 3, 0x2000 | 0x100}, 1),
+      makeCommand(111, {1, var(2), 40, 1}, 1),
+      makeCommand(401, {1}, 1),
+      makeCommand(171, {}, 2),
+      makeCommand(499, {}, 1),
+      makeCommand(498, {}, 0),
+      makeCommand(124, {var(3), 1 << 12, -1, 5}),
+      makeCommand(180, {2}),
+  };
+  CommandList texts = {
+      makeCommand(122, {text(1), 0, 0}, 0, {"abc\\v[1]"}),
+      makeCommand(122, {text(2), 2 | 1 << 8, text(1)}),
+      makeCommand(112, {1 | 1 << 4, text(1), 0}, 0, {"", "abc"}),
+      makeCommand(401, {1}),
+      makeCommand(122, {var(4), 0, 0}, 1, {"-42"}),
+      makeCommand(499),
+      makeCommand(106, {}, 0, {"log \\s[1]"}),
+  };
+  CommandList calls = {
+      makeCommand(210, {500'001, 1 | 1 << 12 | 1 << 24, 9, var(5)}),
+      makeCommand(150, {0, 1, 0, 1, 1, 1, 255, 0, 0, 100, 0, 0, 100 * 65536 + 100 * 256 + 100}, 0, {"Picture/none.png"}),
+      makeCommand(140, {0, 0}, 0, {"bgm/none.ogg"}),
+      makeCommand(250, {0, 0, 0, 0, var(6)}),
+      makeCommand(222, {var(1), 3, var(2)}),
+      makeCommand(221, {var(7), 3, var(2)}),
+  };
+  CommandList called = {
+      makeCommand(121, {1'600'000, 1'600'000 + 80, 1, 0x1000 | 0x100}),
+      makeCommand(121, {var(8), 1'600'000, 0, 0}),
+  };
+  return {{"values", encodeFuzzCommands({values})},
+          {"texts", encodeFuzzCommands({texts})},
+          {"calls", encodeFuzzCommands({calls, called})}};
 }
 
 const std::map<std::string, std::function<std::vector<FuzzSeed>()>>& seedMakers() {
@@ -430,6 +542,8 @@ const std::map<std::string, std::function<std::vector<FuzzSeed>()>>& seedMakers(
       {"csv", csvSeeds},          {"image", imageSeeds},       {"sound", soundSeeds},
       {"loop_file", loopFileSeeds}, {"midi", midiSeeds},       {"movie", movieSeeds},
       {"text_codes", textCodeSeeds},
+      {"event_commands", eventCommandSeeds}, {"save_apply", saveApplySeeds}, {"archive_disk", archiveDiskSeeds},
+      {"download_apply", downloadApplySeeds},
   };
   return makers;
 }
@@ -440,7 +554,8 @@ const std::vector<std::string>& fuzzTargetNames() {
   static const std::vector<std::string> names = {"game_dat", "database", "common_events", "map",
                                                  "tile_sets", "archive",  "key_file",      "save",
                                                  "game_ini", "csv",      "image",         "sound",
-                                                 "loop_file", "midi",    "movie",         "text_codes"};
+                                                 "loop_file", "midi",    "movie",         "text_codes",
+                                                 "event_commands", "save_apply", "archive_disk", "download_apply"};
   return names;
 }
 

@@ -23,6 +23,18 @@ const std::vector<std::string>& fuzzTargetNames();
 // owners).
 std::vector<FuzzSeed> buildFuzzSeeds(const std::string& target);
 
+// The folder-tree records of the download target: each an operation byte
+// (its value modulo 8), a name (a length byte, then the bytes) and, for a
+// file, its bytes (two length bytes, little-endian, then the bytes).
+enum class FuzzTreeOp : uint8_t {
+  file,          // a file in the current folder
+  folder,        // a folder in the current folder, which it becomes
+  up,            // back to the parent (never above the tree's top)
+  link,          // a link to a file outside the game folder
+  downloadTree,  // from here on, the downloaded tree (the first tree)
+  gameTree,      // from here on, the game's own data folder
+};
+
 // The title the save seeds carry; the save target reads saves as this game.
 inline constexpr char kFuzzGameTitle[] = "Fuzz Quest";
 
