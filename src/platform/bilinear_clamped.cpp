@@ -32,6 +32,8 @@ bool avx512On = avx512Supported;
 bool kitSetAvx512Drawing(bool on) {
   kitFlushDraws();
   avx512On = on && avx512Supported;
+  // The blend kernels picked for the draw state depend on it too.
+  kitNoteDrawStateChange();
   return avx512On;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/draw_batch.h"
 #include "platform/draw_state.h"
 #include "platform/mask_screen.h"
+#include "platform/raster.h"
 
 // Channel maths work on two channels at once (red and blue in one word,
 // green alone) with 0..256 weights, so a weight of 256 reproduces the
@@ -108,6 +109,8 @@ inline uint32_t weightOf(uint32_t s, uint32_t param, const uint8_t* mask, int i)
 #include "platform/blend_sse2.h"
 
 #include "platform/blend_avx2.h"
+
+#include "platform/blend_avx512.h"
 #endif
 
 // AVX2 when the processor has it, chosen once at start-up; tests switch
@@ -137,6 +140,11 @@ __attribute__((always_inline)) inline void spanOpaque(uint32_t* dst, const uint3
   int start = 0;
 #if defined(__SSE2__)
   if constexpr (Vector) {
+#if defined(KIT_HAVE_AVX512_KERNELS)
+    if constexpr (!Mask && Wide) {
+      if (op.avx512) return avx512::rect<Mode, UseAlpha, Bright>(dst, 0, src, 0, n, 1, op);
+    }
+#endif
 #if defined(KIT_HAVE_AVX2_KERNELS)
     if constexpr (!Mask && Wide) {
       if (avx2On && n >= 8) {
@@ -241,6 +249,9 @@ void spanPremultiplied(uint32_t* dst, const uint32_t* src, int n, const uint8_t*
   int start = 0;
 #if defined(__SSE2__)
   if constexpr (Vector) {
+#if defined(KIT_HAVE_AVX512_KERNELS)
+    if (op.avx512) return avx512::premultipliedRow<Mode, Bright>(dst, src, n, op);
+#endif
 #if defined(KIT_HAVE_AVX2_KERNELS)
     if (avx2On) return avx2::premultipliedRow<Mode, Bright>(dst, src, n, op);
 #endif
@@ -381,6 +392,33 @@ typename As::Fn pickPremultiplied(int mode, bool bright, bool vector) {
   }
 }
 
+#if defined(KIT_HAVE_AVX512_KERNELS)
+template <int Mode>
+KitRectFn avx512RectOf(bool useAlpha, bool bright, bool narrow) {
+  if (useAlpha) {
+    if (bright) return narrow ? avx512::narrowRect<Mode, true, true> : avx512::rect<Mode, true, true>;
+    return narrow ? avx512::narrowRect<Mode, true, false> : avx512::rect<Mode, true, false>;
+  }
+  if (bright) return narrow ? avx512::narrowRect<Mode, false, true> : avx512::rect<Mode, false, true>;
+  return narrow ? avx512::narrowRect<Mode, false, false> : avx512::rect<Mode, false, false>;
+}
+
+// The AVX-512 rectangle kernel of a mode onto opaque targets outside the
+// mask screen (it takes any width), or null; narrow: widths of 8, 16, 24.
+KitRectFn avx512Rect(int mode, bool useAlpha, bool bright, bool narrow) {
+  switch (mode) {
+    case 0: return avx512RectOf<0>(useAlpha, bright, narrow);
+    case 1: return avx512RectOf<1>(useAlpha, bright, narrow);
+    case 2: return avx512RectOf<2>(useAlpha, bright, narrow);
+    case 3: return avx512RectOf<3>(useAlpha, bright, narrow);
+    case 4: return avx512RectOf<4>(useAlpha, bright, narrow);
+    case 10: return avx512RectOf<10>(useAlpha, bright, narrow);
+    case 11: return avx512RectOf<11>(useAlpha, bright, narrow);
+    default: return nullptr;
+  }
+}
+#endif
+
 bool& referenceDrawing() {
   static bool on = false;
   return on;
@@ -417,6 +455,8 @@ KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool 
   op.premultiplied = premultiplied;
   op.nothing = op.param == 0;
   bool bright = op.red != 256 || op.green != 256 || op.blue != 256;
+  // The AVX-512 kernels serve opaque targets only.
+  op.avx512 = vector && !alphaTarget && kitAvx512Drawing();
   fillLanes(op);
   if (premultiplied) {
     // Only ever prepared without the mask screen and onto opaque targets.
@@ -429,6 +469,12 @@ KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool 
   op.rect = pick<AsRect>(op.mode, alphaTarget, useAlpha, bright, false, vector);
   op.narrowEights = pick<AsEights<true>>(op.mode, alphaTarget, useAlpha, bright, false, vector);
   op.eights = pick<AsEights<false>>(op.mode, alphaTarget, useAlpha, bright, false, vector);
+#if defined(KIT_HAVE_AVX512_KERNELS)
+  if (op.avx512 && avx512Rect(op.mode, useAlpha, bright, false)) {
+    op.rect = op.eights = avx512Rect(op.mode, useAlpha, bright, false);
+    op.narrowEights = avx512Rect(op.mode, useAlpha, bright, true);
+  }
+#endif
   return op;
 }
 

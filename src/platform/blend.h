@@ -50,6 +50,7 @@ struct KitSpanOp {
   bool useAlpha = true;
   bool maskOn = false;
   bool premultiplied = false;  // sources hold premultiplied colour (premultiplied.h)
+  bool avx512 = false;         // the AVX-512 kernels serve (opaque targets only)
   bool nothing = false;        // the draw can change no pixel
 };
 

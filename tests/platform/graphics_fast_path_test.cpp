@@ -372,6 +372,92 @@ TEST_F(FastPathTest, ChipsDrawnAtOnceMatchTheScalarKernel) {
   kitSetDrawBrightness(255, 255, 255);
 }
 
+// Rows of every odd width up to 70 end at every lane of the widest
+// kernels' vectors and groups (their last pixels under a mask): each row of
+// the source holds one alpha throughout (0, 1, 128, 254, 255, so the
+// kernels' skips and copies are taken), the last mixes them. Unscaled
+// draws at once and stretched draws of premultiplied copies, under every
+// mode, opacity and brightness.
+int32_t alphaRowsGraph(std::mt19937& rng) {
+  static const uint32_t alphas[] = {0, 1, 128, 254, 255};
+  constexpr int kW = 70, kH = 6;
+  std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      px[static_cast<size_t>(y) * kW + x] = (alphas[y < 5 ? y : (x * 3 + x / 5) % 5] << 24) | (rng() & 0xFFFFFFu);
+  return kitCreateGraphFromPixels(px.data(), kW, kH, true);
+}
+
+// Each odd width once, side by side down the target.
+void forOddWidths(const std::function<void(int x, int y, int w)>& draw) {
+  int x = 1, y = 1;
+  for (int w = 1; w < 70; w += 2) {
+    if (x + w > kBigW - 1) {
+      x = 1;
+      y += 8;
+    }
+    draw(x, y, w);
+    x += w + 1;
+  }
+}
+
+TEST_F(FastPathTest, RowsOfEveryWidthMatchTheScalarKernel) {
+  kitSetDrawThreads(1);
+  const int32_t target = bigTarget(false);
+  const int32_t source = alphaRowsGraph(rng_);
+  // Each case over the same noise: multiplying again and again would
+  // darken the target to black, where a draw changes nothing.
+  const std::vector<uint32_t> noise = pixelsOf(target);
+  for (int mode : {0, 1, 2, 3, 4, 10, 11})
+    for (int param : {255, 254, 128, 30})
+      for (bool bright : {false, true})
+        for (int transparent : {1, 0}) {
+          SCOPED_TRACE(::testing::Message() << "mode " << mode << ", parameter " << param << ", bright " << bright
+                                            << ", transparent " << transparent);
+          setPixels(target, noise);
+          kitSetBlendMode(mode, param);
+          kitSetDrawBrightness(bright ? 200 : 255, 255, bright ? 37 : 255);
+          expectSameAsReference(target, [&] {
+            forOddWidths([&](int x, int y, int w) { kitDrawGraphRect(x, y, 70 - w, 0, w, 6, source, transparent, 0, 0); });
+          });
+        }
+  kitSetBlendMode(0, 255);
+  kitSetDrawBrightness(255, 255, 255);
+}
+
+// The premultiplied blend has no form in reference drawing (which weighs
+// by alpha, README.md): the forms are held to each other to the bit, the
+// SSE2 one finishing each row by the scalar blend (all of the narrowest
+// rows), and their rows stay where the draw put them.
+TEST_F(FastPathTest, PremultipliedRowsOfEveryWidthMatchTheScalarBlend) {
+  kitSetDrawThreads(1);
+  const int32_t target = bigTarget(false);
+  const int32_t source = alphaRowsGraph(rng_);
+  const std::vector<uint32_t> noise = pixelsOf(target);
+  kitSetDrawFilter(1);
+  for (int mode : {0, 1, 2, 3, 10, 11})
+    for (int param : {255, 254, 128, 30})
+      for (bool bright : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode << ", parameter " << param << ", bright " << bright);
+        kitSetBlendMode(mode, param);
+        kitSetDrawBrightness(bright ? 200 : 255, 255, bright ? 37 : 255);
+        const std::vector<uint32_t> got = drawnFast(target, noise, [&] {
+          forOddWidths([&](int x, int y, int w) { kitDrawGraphStretched(x, y, x + w, y + 7, source, 1); });
+        });
+        EXPECT_NE(got, noise) << "the draws changed nothing, so prove nothing";
+        for (int y = 0; y < kBigH; ++y)
+          for (int x = 0; x < kBigW; ++x) {
+            bool inside = false;
+            forOddWidths([&](int dx, int dy, int w) { inside = inside || (x >= dx && x < dx + w && y >= dy && y < dy + 7); });
+            const size_t i = static_cast<size_t>(y) * kBigW + x;
+            if (!inside) ASSERT_EQ(got[i], noise[i]) << "drawn outside at (" << x << ", " << y << ")";
+          }
+      }
+  kitSetDrawFilter(0);
+  kitSetBlendMode(0, 255);
+  kitSetDrawBrightness(255, 255, 255);
+}
+
 // Rotations, stretches and quads whose rows run off the graph on either
 // side, at exact quarter turns (steps of zero) and at angles and rates
 // that put the edges of the in-graph run on every sub-pixel phase.
