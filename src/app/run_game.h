@@ -17,6 +17,10 @@ struct PlayerOptions {
   // The desktop's colour depth as a display would report it; 0 asks the
   // system.
   int desktopDepth = 0;
+  // Ends the process right after the first frame is presented (see
+  // setExitAfterFirstFrame); runPlayer(argc, argv) sets it when the
+  // environment holds KOVA_EXIT_AFTER_FIRST_FRAME=1.
+  bool exitAfterFirstFrame = false;
 };
 
 // Start-up, then the title/reset pass and the scene loop. -1 after a
