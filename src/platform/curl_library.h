@@ -7,10 +7,12 @@
 
 #include <string>
 
-#define KOVA_CURL_FUNCTIONS(X)                                                                                 \
-  X(curl_global_init) X(curl_easy_init) X(curl_easy_cleanup) X(curl_easy_setopt) X(curl_easy_perform)          \
-  X(curl_easy_getinfo) X(curl_slist_append) X(curl_slist_free_all) X(curl_url) X(curl_url_cleanup) X(curl_url_set) \
-  X(curl_url_get) X(curl_free)
+#define KOVA_CURL_FUNCTIONS(CURL_FUNCTION)                                                          \
+  CURL_FUNCTION(curl_global_init) CURL_FUNCTION(curl_easy_init) CURL_FUNCTION(curl_easy_cleanup)    \
+  CURL_FUNCTION(curl_easy_setopt) CURL_FUNCTION(curl_easy_perform) CURL_FUNCTION(curl_easy_getinfo) \
+  CURL_FUNCTION(curl_slist_append) CURL_FUNCTION(curl_slist_free_all) CURL_FUNCTION(curl_url)       \
+  CURL_FUNCTION(curl_url_cleanup) CURL_FUNCTION(curl_url_set) CURL_FUNCTION(curl_url_get)           \
+  CURL_FUNCTION(curl_free)
 
 struct KitCurlLibrary {
 #define KOVA_CURL_POINTER(name) decltype(&::name) name = nullptr;

@@ -154,9 +154,11 @@ bool decodeJpeg(const uint8_t* bytes, size_t size, KitImage& out) {
 
 // The TIFF library and the codecs it brings (WebP, JBIG, LERC, ...) are
 // opened at the first TIFF image: few games have one.
-#define KOVA_TIFF_FUNCTIONS(X)                                                                                  \
-  X(TIFFClientOpen) X(TIFFClose) X(TIFFGetField) X(TIFFGetFieldDefaulted) X(TIFFIsTiled) X(TIFFNumberOfStrips) \
-  X(TIFFNumberOfTiles) X(TIFFReadRGBAImageOriented) X(TIFFSetErrorHandler) X(TIFFSetWarningHandler)
+#define KOVA_TIFF_FUNCTIONS(TIFF_FUNCTION)                                                          \
+  TIFF_FUNCTION(TIFFClientOpen) TIFF_FUNCTION(TIFFClose) TIFF_FUNCTION(TIFFGetField)                \
+  TIFF_FUNCTION(TIFFGetFieldDefaulted) TIFF_FUNCTION(TIFFIsTiled) TIFF_FUNCTION(TIFFNumberOfStrips) \
+  TIFF_FUNCTION(TIFFNumberOfTiles) TIFF_FUNCTION(TIFFReadRGBAImageOriented)                         \
+  TIFF_FUNCTION(TIFFSetErrorHandler) TIFF_FUNCTION(TIFFSetWarningHandler)
 
 struct TiffLibrary {
 #define KOVA_TIFF_POINTER(name) decltype(&::name) name = nullptr;

@@ -26,13 +26,16 @@ constexpr double kLimiterReleaseSeconds = 0.15;
 
 // The synthesizer library, opened when the first synthesizer is made (on
 // the thread that loads the sound font, off the start's path).
-#define KOVA_SYNTH_FUNCTIONS(X)                                                                                     \
-  X(new_fluid_settings) X(delete_fluid_settings) X(new_fluid_synth) X(delete_fluid_synth) X(fluid_set_log_function) \
-  X(fluid_settings_setint) X(fluid_settings_setnum) X(fluid_synth_sfload) X(fluid_synth_noteon)                     \
-  X(fluid_synth_noteoff) X(fluid_synth_key_pressure) X(fluid_synth_cc) X(fluid_synth_program_change)                \
-  X(fluid_synth_channel_pressure) X(fluid_synth_pitch_bend) X(fluid_synth_all_notes_off)                            \
-  X(fluid_synth_all_sounds_off) X(fluid_synth_system_reset) X(fluid_synth_get_active_voice_count)                   \
-  X(fluid_synth_write_float)
+#define KOVA_SYNTH_FUNCTIONS(SYNTH_FUNCTION)                                                                \
+  SYNTH_FUNCTION(new_fluid_settings) SYNTH_FUNCTION(delete_fluid_settings) SYNTH_FUNCTION(new_fluid_synth)  \
+  SYNTH_FUNCTION(delete_fluid_synth) SYNTH_FUNCTION(fluid_set_log_function)                                 \
+  SYNTH_FUNCTION(fluid_settings_setint) SYNTH_FUNCTION(fluid_settings_setnum)                               \
+  SYNTH_FUNCTION(fluid_synth_sfload) SYNTH_FUNCTION(fluid_synth_noteon) SYNTH_FUNCTION(fluid_synth_noteoff) \
+  SYNTH_FUNCTION(fluid_synth_key_pressure) SYNTH_FUNCTION(fluid_synth_cc)                                   \
+  SYNTH_FUNCTION(fluid_synth_program_change) SYNTH_FUNCTION(fluid_synth_channel_pressure)                   \
+  SYNTH_FUNCTION(fluid_synth_pitch_bend) SYNTH_FUNCTION(fluid_synth_all_notes_off)                          \
+  SYNTH_FUNCTION(fluid_synth_all_sounds_off) SYNTH_FUNCTION(fluid_synth_system_reset)                       \
+  SYNTH_FUNCTION(fluid_synth_get_active_voice_count) SYNTH_FUNCTION(fluid_synth_write_float)
 
 struct SynthLibrary {
 #define KOVA_SYNTH_POINTER(name) decltype(&::name) name = nullptr;
