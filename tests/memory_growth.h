@@ -7,6 +7,7 @@
 // earlier tests in the same run allocated. The child only measures; the test
 // checks results by running the work again itself.
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,10 @@
 // Bytes by which the peak resident memory grew while `work` ran, or -1 when
 // the child could not run or did not report.
 inline int64_t peakMemoryGrowth(const std::function<void()>& work) {
+  // Memory that earlier tests freed but the allocator kept would serve the
+  // child's work without raising its peak, so the measure would depend on
+  // what ran before: it goes back to the system first.
+  ::malloc_trim(0);
   int channel[2];
   if (::pipe(channel) != 0) return -1;
   const pid_t child = ::fork();

@@ -298,8 +298,6 @@ int startUp(const std::vector<std::string>& arguments, const PlayerOptions& opti
   dataFolderName = withTrailingSlash(commandOptions.dataFolderName);
 
   kitSetLogEnabled(testPlay);
-  // The system's fonts are read beside the start; the first text waits.
-  kitStartInstalledFontScan();
   kitSetStringEncoding(65001);
   kitUseXAudio2(1);
   currentLanguage = kitGetSystemLanguageName() == "Japanese" ? 0 : 1;
