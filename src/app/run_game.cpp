@@ -11,7 +11,6 @@
 #include "app/subsystem_links.h"
 #include "app/title_pass.h"
 #include "data/database_files.h"
-#include "platform/font_faces.h"
 #include "state/save_variables.h"
 #include "world/map_scene.h"
 
@@ -52,11 +51,8 @@ int runPlayer(const std::vector<std::string>& arguments, const PlayerOptions& op
 int runPlayer(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  // The system's fonts are read beside the start; the first text waits for
-  // them. Only here, in the program's own start: a run inside the tests
-  // leaves no thread working behind it.
-  kitStartInstalledFontScan();
   PlayerOptions options;
+  options.readFontsAside = true;
   const char* exitAfterFirstFrame = std::getenv("KOVA_EXIT_AFTER_FIRST_FRAME");
   options.exitAfterFirstFrame = exitAfterFirstFrame != nullptr && std::strcmp(exitAfterFirstFrame, "1") == 0;
   return runPlayer(arguments, options);

@@ -21,6 +21,11 @@ struct PlayerOptions {
   // setExitAfterFirstFrame); runPlayer(argc, argv) sets it when the
   // environment holds KOVA_EXIT_AFTER_FIRST_FRAME=1.
   bool exitAfterFirstFrame = false;
+  // Once the game's data is found, the system's fonts are read on a spare
+  // thread while the start goes on (the first text waits for them). Only
+  // the program's own start asks for it: a run inside the tests leaves no
+  // thread working behind it.
+  bool readFontsAside = false;
 };
 
 // Start-up, then the title/reset pass and the scene loop. -1 after a
