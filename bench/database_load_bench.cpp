@@ -87,24 +87,7 @@ struct DatabaseFixture {
   std::vector<uint8_t> project;
 
   DatabaseFixture() {
-    Database db;
-    db.kind = kUserDatabase;
-    std::vector<int32_t> kinds;
-    std::vector<std::string> fieldNames;
-    for (int f = 0; f < 20; ++f) {
-      kinds.push_back(f % 4 == 3 ? 2000 + f / 4 : 1000 + f - f / 4);
-      fieldNames.push_back("Field " + std::to_string(f));
-    }
-    for (int t = 0; t < 100; ++t) {
-      std::vector<DemoEntry> entries;
-      for (int e = 0; e < 1000; ++e) {
-        DemoEntry entry{"Data " + std::to_string(e), {}, {}};
-        for (int n = 0; n < 15; ++n) entry.numbers.push_back(e * 31 + n);
-        for (int s = 0; s < 5; ++s) entry.texts.push_back("text " + std::to_string(e) + "-" + std::to_string(s));
-        entries.push_back(std::move(entry));
-      }
-      addDatabaseType(db, "Type " + std::to_string(t), fieldNames, kinds, entries);
-    }
+    const Database db = makeLargeUserDatabase();
     folder = (std::filesystem::temp_directory_path() / ("kova_db_bench_" + std::to_string(::getpid()))).string() + "/";
     DatabaseFileOptions options;
     options.scrambled = std::getenv("KOVA_BENCH_PLAIN") == nullptr;

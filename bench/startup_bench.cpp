@@ -1,16 +1,32 @@
-// Start-up of the demo game up to its first frame, and the cost of one idle
-// frame (frame body with drawing, and the presentation of the frame).
-// Time runs on a manual clock, so the fixed waits of start-up (the window's
-// settling time, about 0.18 s, and shutdown's 0.1 s) are not counted: what
-// is measured is the work.
+// Start-up: the real Game program started afresh, headless, run to its
+// first frame and ended there (KOVA_EXIT_AFTER_FIRST_FRAME), for the demo
+// game and for the demo with a 14.8 MB User Database (100 types x 1,000
+// entries x 20 fields). Each iteration is a new process, so the loading of
+// the libraries, the page faults of a first load and every thread the
+// start makes count: "wall_ms" from the fork to the end of the process,
+// "cpu_ms" the processor time of all its threads (user and system). Beside
+// them, timed in the same run, the same fork and exec of /bin/true
+// ("true_wall_ms"); "x_true" is the median start in those. Medians of the
+// iterations, so a start that other work on the machine held up counts
+// less. BM_PlayerExecWithoutGame starts Game where there is no game: the
+// program loading and starting its libraries, then ending at once.
+//
+// Also the cost of one idle frame (frame body with drawing, and the
+// presentation of the frame), in this process on a manual clock.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/frame_body.h"
 #include "app/run_game.h"
@@ -39,33 +55,123 @@ struct DemoFolder {
   }
 };
 
+std::string newGameFolder(const char* kind, bool largeDatabase) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::string f = std::filesystem::temp_directory_path().string() + "/kova_startup_bench_" + kind + "_" +
+                  std::to_string(::getpid()) + "/";
+  std::string error;
+  writeDemoGame(f, false, &error);
+  addDemoDatabases(f, false, &error);
+  if (largeDatabase) addLargeUserDatabase(f, false, &error);
+  return f;
+}
+
 std::string demoFolder() {
+  static const DemoFolder folder{newGameFolder("demo", false)};
+  return folder.path;
+}
+
+std::string largeDatabaseFolder() {
+  static const DemoFolder folder{newGameFolder("large", true)};
+  return folder.path;
+}
+
+std::string emptyFolder() {
   static const DemoFolder folder{[] {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::string f = std::filesystem::temp_directory_path().string() + "/kova_startup_bench_" +
+    std::string f = std::filesystem::temp_directory_path().string() + "/kova_startup_bench_empty_" +
                     std::to_string(::getpid()) + "/";
-    std::string error;
-    writeDemoGame(f, false, &error);
-    addDemoDatabases(f, false, &error);
+    std::filesystem::create_directories(f);
     return f;
   }()};
   return folder.path;
 }
 
-void BM_StartupToFirstFrame(benchmark::State& state) {
-  const std::string folder = demoFolder();
-  KitManualClock clock;
-  KitScopedClock scoped(clock);
-  PlayerOptions options;
-  options.gameFolder = folder;
-  options.frameLimit = 1;
-  for (auto _ : state) {
-    int code = runPlayer({}, options);
-    benchmark::DoNotOptimize(code);
-  }
+// The player built beside this program.
+std::string gameProgram() {
+  std::error_code ignored;
+  return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "Game").string();
 }
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond);
+
+struct ProcessRun {
+  double wallSeconds = -1;
+  double cpuSeconds = 0;
+  int exitCode = -1;
+};
+
+// Forks, runs `program` in `folder` with its output thrown away and waits
+// for its end.
+ProcessRun runProcess(const std::string& program, const std::string& folder) {
+  ProcessRun run;
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (child < 0) return run;
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child) return run;
+  run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Starts `folder`'s game in a new process per iteration, each beside a
+// start of /bin/true; `expectedExit` is the exit code a good run gives.
+void timeFreshStarts(benchmark::State& state, const std::string& folder, int expectedExit) {
+  const std::string program = gameProgram();
+  if (!std::filesystem::exists(program)) {
+    state.SkipWithError("no Game program beside kova_bench: build the Game target");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  std::vector<double> walls, cpus, trueWalls, trueCpus;
+  for (auto _ : state) {
+    const ProcessRun reference = runProcess("/bin/true", folder);
+    const ProcessRun run = runProcess(program, folder);
+    if (run.wallSeconds < 0 || run.exitCode != expectedExit) {
+      state.SkipWithError(("Game ended with " + std::to_string(run.exitCode)).c_str());
+      break;
+    }
+    state.SetIterationTime(run.wallSeconds);
+    walls.push_back(run.wallSeconds);
+    cpus.push_back(run.cpuSeconds);
+    trueWalls.push_back(reference.wallSeconds);
+    trueCpus.push_back(reference.cpuSeconds);
+  }
+  state.counters["wall_ms"] = median(walls) * 1e3;
+  state.counters["cpu_ms"] = median(cpus) * 1e3;
+  state.counters["best_wall_ms"] = walls.empty() ? 0 : *std::min_element(walls.begin(), walls.end()) * 1e3;
+  state.counters["true_wall_ms"] = median(trueWalls) * 1e3;
+  state.counters["true_cpu_ms"] = median(trueCpus) * 1e3;
+  state.counters["x_true"] = median(trueWalls) > 0 ? median(walls) / median(trueWalls) : 0;
+}
+
+// Argument 0: the demo; 1: the demo with the 14.8 MB User Database.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  timeFreshStarts(state, state.range(0) == 1 ? largeDatabaseFolder() : demoFolder(), 0);
+}
+BENCHMARK(BM_StartupToFirstFrame)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A folder without a game: the start shows its message and ends with 1.
+void BM_PlayerExecWithoutGame(benchmark::State& state) { timeFreshStarts(state, emptyFolder(), 1); }
+BENCHMARK(BM_PlayerExecWithoutGame)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Reports made while the idle frame runs: the demo makes none, so any
 // (a script stopped at the step limit) means the frame measured is not idle.

@@ -1,5 +1,7 @@
-// make_demo_game <folder> [--scrambled]: writes a small demo game that the
-// player can run, into <folder>/Data/.
+// make_demo_game <folder> [--scrambled] [--large-database]: writes a small
+// demo game that the player can run, into <folder>/Data/. With
+// --large-database its User Database is the large one the start-up
+// benchmark reads (100 types x 1,000 entries x 20 fields, about 14.8 MB).
 
 #include <cstdio>
 #include <cstring>
@@ -9,13 +11,21 @@
 #include "builder/demo_game.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--scrambled") != 0)) {
-    std::fprintf(stderr, "usage: %s <game folder> [--scrambled]\n", argv[0]);
+  bool scrambled = false;
+  bool largeDatabase = false;
+  bool usage = argc < 2;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--scrambled") == 0) scrambled = true;
+    else if (std::strcmp(argv[i], "--large-database") == 0) largeDatabase = true;
+    else usage = true;
+  }
+  if (usage) {
+    std::fprintf(stderr, "usage: %s <game folder> [--scrambled] [--large-database]\n", argv[0]);
     return 2;
   }
   std::string error;
-  bool scrambled = argc == 3;
-  if (!writeDemoGame(argv[1], scrambled, &error) || !addDemoDatabases(argv[1], scrambled, &error)) {
+  if (!writeDemoGame(argv[1], scrambled, &error) || !addDemoDatabases(argv[1], scrambled, &error) ||
+      (largeDatabase && !addLargeUserDatabase(argv[1], scrambled, &error))) {
     std::fprintf(stderr, "make_demo_game: %s\n", error.c_str());
     return 1;
   }

@@ -186,7 +186,7 @@ void drawFrame(MapScene& scene) {
       drawMapScene(scene);
     } else {
       kitSetBlendMode(0, 255);
-      kitDrawGraph(0, 0, screenState.savedScreenGraph, 0);
+      kitDrawGraph(0, 0, screenState.savedScreenBuffer(), 0);
     }
     systemState.applyScreenTone(1, 0);
     kitSetDrawBrightness(255, 255, 255);

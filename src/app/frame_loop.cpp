@@ -1,5 +1,8 @@
 #include "app/frame_loop.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/frame_body.h"
 #include "app/frame_counters.h"
 #include "app/function_keys.h"
@@ -25,6 +28,7 @@ namespace {
 
 int64_t frameLimit = -1;
 int64_t frameCount = 0;
+bool exitAfterFirstFrame = false;
 
 bool windowStillOpen() { return kitProcessMessages() == 0; }
 
@@ -60,6 +64,8 @@ void setFrameLimit(int64_t frames) {
 
 int64_t framesRun() { return frameCount; }
 
+void setExitAfterFirstFrame(bool on) { exitAfterFirstFrame = on; }
+
 void runFrames(MapScene& scene) {
   FrameTiming& timing = scene.timing;
   FramePacingRun run;
@@ -70,7 +76,13 @@ void runFrames(MapScene& scene) {
   while (kitProcessMessages() == 0) {
     paceFrame(timing, run, systemState.framesPerSecond, systemState.drawRateFactor, screenState.frameDebt,
               windowStillOpen);
-    if (timing.flipPending == 1) kitFlipScreen();
+    if (timing.flipPending == 1) {
+      kitFlipScreen();
+      if (exitAfterFirstFrame) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+      }
+    }
     pollInput();
     // Movies take the frame's clock once, before anything reads or draws them.
     kitUpdateMovies();

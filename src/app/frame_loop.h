@@ -14,3 +14,8 @@ void runFrames(MapScene& scene);
 void setFrameLimit(int64_t frames);
 // Frames run since the limit was last set.
 int64_t framesRun();
+
+// With `on` the process ends at once (exit code 0, no orderly shutdown)
+// right after the loop presents its first frame: start-up timing runs a
+// fresh process to its first frame and no further.
+void setExitAfterFirstFrame(bool on);

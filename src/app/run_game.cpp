@@ -1,5 +1,7 @@
 #include "app/run_game.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "app/frame_body.h"
@@ -19,6 +21,7 @@ int runGame(const std::vector<std::string>& arguments, const PlayerOptions& opti
   // A save must not hold the frame while the disk syncs it.
   setSaveWritesInBackground(true);
   setFrameLimit(options.frameLimit);
+  setExitAfterFirstFrame(options.exitAfterFirstFrame);
   resetFramesDrawn();
   // A database file that cannot be opened ends the run in order, and as a
   // failure.
@@ -52,5 +55,9 @@ int runPlayer(const std::vector<std::string>& arguments, const PlayerOptions& op
 int runPlayer(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return runPlayer(arguments);
+  PlayerOptions options;
+  options.readFontsAside = true;
+  const char* exitAfterFirstFrame = std::getenv("KOVA_EXIT_AFTER_FIRST_FRAME");
+  options.exitAfterFirstFrame = exitAfterFirstFrame != nullptr && std::strcmp(exitAfterFirstFrame, "1") == 0;
+  return runPlayer(arguments, options);
 }

@@ -17,6 +17,15 @@ struct PlayerOptions {
   // The desktop's colour depth as a display would report it; 0 asks the
   // system.
   int desktopDepth = 0;
+  // Ends the process right after the first frame is presented (see
+  // setExitAfterFirstFrame); runPlayer(argc, argv) sets it when the
+  // environment holds KOVA_EXIT_AFTER_FIRST_FRAME=1.
+  bool exitAfterFirstFrame = false;
+  // Once the game's data is found, the system's fonts are read on a spare
+  // thread while the start goes on (the first text waits for them). Only
+  // the program's own start asks for it: a run inside the tests leaves no
+  // thread working behind it.
+  bool readFontsAside = false;
 };
 
 // Start-up, then the title/reset pass and the scene loop. -1 after a

@@ -319,6 +319,7 @@ int startUp(const std::vector<std::string>& arguments, const PlayerOptions& opti
   // Game data.
   applyNetDownload();
   if (!locateData()) return -1;
+  if (options.readFontsAside) kitStartInstalledFontScan();
 
   // "Game.dat".
   loadGameBasicData(exeFolder + dataFolderName + "BasicData/Game.dat", true);

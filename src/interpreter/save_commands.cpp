@@ -103,7 +103,7 @@ void loadAndGoOn(EventInterpreter& interpreter, const SaveFileChoice& file) {
   // the game before the load. The load made the capture graph anew, so a
   // freeze or an open window must not keep it empty: it is taken here.
   if (screenState.transitionActive == 0) {
-    kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, screenState.transitionGraph, 1);
+    kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, screenState.transitionBuffer(), 1);
     screenState.drawSuppressed = 1;
   }
   cmdPrepareTransition();

@@ -79,7 +79,7 @@ bool cmdPrepareTransition() {
   if (s.drawSuppressed == 0 && s.windowOpen == 0) {
     if (s.transitionActive) return false;
     s.drawSuppressed = 1;
-    kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, s.transitionGraph, 1);
+    kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, s.transitionBuffer(), 1);
   }
   if (s.transitionActive) return false;
   beginPreparedTransition();
@@ -89,7 +89,7 @@ bool cmdPrepareTransition() {
 void startPreparedTransitionFromScreen() {
   ScreenState& s = screenState;
   if (s.windowOpen != 0 || s.transitionActive) return;
-  kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, s.transitionGraph, 1);
+  kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, s.transitionBuffer(), 1);
   beginPreparedTransition();
 }
 

@@ -59,7 +59,7 @@ bool transitionSettings(EventInterpreter& interpreter) {
 bool freezeScreen(EventInterpreter&) {
   if (screenState.windowOpen || screenState.transitionActive) return false;
   screenState.drawSuppressed = 1;
-  kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, screenState.transitionGraph, 1);
+  kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, screenState.transitionBuffer(), 1);
   return true;
 }
 
@@ -81,7 +81,7 @@ bool cmdEndGame(EventInterpreter& interpreter) {
 
 bool mapDisplayOff(EventInterpreter&) {
   systemState.mapVisible = 0;
-  kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, screenState.savedScreenGraph, 1);
+  kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, screenState.savedScreenBuffer(), 1);
   return true;
 }
 

@@ -10,8 +10,6 @@
 
 #include "net/download_command.h"
 
-#include <curl/curl.h>
-
 #include "core/embedded_blocks.h"
 #include "core/error_report.h"
 #include "core/globals.h"
@@ -91,8 +89,6 @@ void moveDownloadWait(const EventInterpreter* from, EventInterpreter* to) {
 }  // namespace
 
 void installNetLinks() {
-  // Once, on the main thread, before any worker makes a handle.
-  curl_global_init(CURL_GLOBAL_DEFAULT);
   registerCommand(260, cmdDownload, CommandOutcome::result);
   addInterpreterWaitHolder(moveDownloadWait);
   gameStateLinks.downloadValue = downloadValue;

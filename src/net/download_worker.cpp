@@ -1,6 +1,5 @@
 #include "net/download_worker.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,14 +12,23 @@
 #include "net/download_settings.h"
 #include "net/download_state.h"
 #include "platform/clock.h"
+#include "platform/curl_library.h"
 
 namespace {
 
+// The worker starts only after the download command has loaded the library
+// (its localhost check parses the address with it); runDownload checks
+// again before the first call.
+const KitCurlLibrary& workerCurl() {
+  std::string ignored;
+  return *kitCurlLibrary(ignored);
+}
+
 struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL* handle) const { workerCurl().curl_easy_cleanup(handle); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { workerCurl().curl_slist_free_all(list); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
@@ -70,14 +78,14 @@ void updateFigures(DownloadJob& job, int32_t bytesRead) {
 // judged, the announced length taken (never trusted for sizing).
 bool acceptAnswer(Transfer& t) {
   long code = 0;
-  curl_easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &code);
+  workerCurl().curl_easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &code);
   lastHttpStatus = static_cast<int32_t>(code);
   if (code != 200) {
     t.refused = true;
     return false;
   }
   curl_off_t length = -1;
-  if (curl_easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
+  if (workerCurl().curl_easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
   if (length > downloadSettings.bodyCap) {
     t.capPassed = true;
     return false;
@@ -183,38 +191,38 @@ void storeFile(DownloadJob& job, const std::vector<char>& body) {
 
 void configure(CURL* handle, const DownloadRequest& r, const std::string& url, const PostParts& post,
                curl_slist* headers, Transfer& transfer) {
-  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, "KOVA RPG EDITOR");
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMostRedirects);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  workerCurl().curl_easy_setopt(handle, CURLOPT_USERAGENT, "KOVA RPG EDITOR");
+  workerCurl().curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  workerCurl().curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  workerCurl().curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMostRedirects);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!downloadSettings.certificateFile.empty()) {
-    curl_easy_setopt(handle, CURLOPT_CAINFO, downloadSettings.certificateFile.c_str());
+    workerCurl().curl_easy_setopt(handle, CURLOPT_CAINFO, downloadSettings.certificateFile.c_str());
   }
   const ProxyChoice proxy = chooseProxy(r.proxy, r.proxyPort);
   if (proxy.direct) {
-    curl_easy_setopt(handle, CURLOPT_PROXY, "");
-    curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+    workerCurl().curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    workerCurl().curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
   } else if (!proxy.system) {
-    curl_easy_setopt(handle, CURLOPT_PROXY, proxy.proxy.c_str());
+    workerCurl().curl_easy_setopt(handle, CURLOPT_PROXY, proxy.proxy.c_str());
   }
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
   if (r.postMode) {
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post.body.size()));
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, post.body.c_str());
+    workerCurl().curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post.body.size()));
+    workerCurl().curl_easy_setopt(handle, CURLOPT_POSTFIELDS, post.body.c_str());
   }
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkCancel);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkCancel);
+  workerCurl().curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
 }
 
 }  // namespace
@@ -252,22 +260,24 @@ ProxyChoice chooseProxy(const std::string& proxy, const std::string& proxyPort) 
 
 void runDownload(DownloadJob& job) {
   const DownloadRequest& r = job.request;
-  EasyHandle handle(curl_easy_init());
+  std::string libraryError;
+  if (kitCurlLibrary(libraryError) == nullptr) return finish(job, -1, DownloadFailure::connection);
+  EasyHandle handle(workerCurl().curl_easy_init());
   if (!handle) return finish(job, -1, DownloadFailure::connection);
 
   const PostParts post = r.postMode ? splitPostText(r.postText) : PostParts{};
-  HeaderList headers(curl_slist_append(nullptr, r.postMode ? ("Content-Type: " + post.contentType).c_str()
+  HeaderList headers(workerCurl().curl_slist_append(nullptr, r.postMode ? ("Content-Type: " + post.contentType).c_str()
                                                            : "Accept: */*"));
   // The answer always comes from the server, never from a cache between.
-  headers.reset(curl_slist_append(headers.release(), "Cache-Control: no-cache"));
+  headers.reset(workerCurl().curl_slist_append(headers.release(), "Cache-Control: no-cache"));
   Transfer transfer{job, handle.get(), {}};
   const std::string url = escapeUrlBytes(r.url);
   configure(handle.get(), r, url, post, headers.get(), transfer);
 
   lastHttpStatus = -1;
-  const CURLcode result = curl_easy_perform(handle.get());
+  const CURLcode result = workerCurl().curl_easy_perform(handle.get());
   long code = 0;
-  curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &code);
+  workerCurl().curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &code);
   if (code > 0) lastHttpStatus = static_cast<int32_t>(code);
   handle.reset();
 

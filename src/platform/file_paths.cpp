@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -89,10 +90,23 @@ std::u32string decodeLoose(std::string_view text) {
   return out;
 }
 
+// A folder's names by folded name, and the folder as it stood when read.
+struct FolderListing {
+  std::unordered_map<std::u32string, std::string> names;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  // The folder had not changed for a while when it was read. Only then does
+  // an unchanged modification time prove the listing current: a change made
+  // in the same clock tick as the last one would leave the time as it was.
+  bool settled = false;
+};
+
 // Folder listings keyed by the folder's absolute path in real case.
 struct PathCache {
   std::mutex lock;
-  std::unordered_map<std::string, std::unordered_map<std::u32string, std::string>> folders;
+  std::unordered_map<std::string, FolderListing> folders;
+  uint64_t listingsRead = 0;
 };
 
 PathCache& pathCache() {
@@ -104,14 +118,38 @@ PathCache& pathCache() {
 // growing the cache without limit.
 constexpr size_t kMaxCachedFolders = 512;
 
-std::unordered_map<std::u32string, std::string> readListing(const std::string& folder) {
-  std::unordered_map<std::u32string, std::string> listing;
+// Longer than the coarsest tick of the clock a file system stamps changes
+// with, so a change after the listing always moves the folder's time: a
+// time with a fraction of a second comes from the system's clock, whose
+// tick is at most 10 ms; whole seconds may be a two-second FAT stamp.
+constexpr int64_t kSettledFineNanoseconds = 100'000'000;
+constexpr int64_t kSettledWholeSecondsNanoseconds = 3'000'000'000;
+
+int64_t nanosecondsOf(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+bool sameFolderState(const FolderListing& listing, const struct stat& now) {
+  return listing.device == now.st_dev && listing.inode == now.st_ino &&
+         listing.modified.tv_sec == now.st_mtim.tv_sec && listing.modified.tv_nsec == now.st_mtim.tv_nsec;
+}
+
+// `before` is the folder's state taken before the names are read, so a
+// change while reading leaves the listing older than the folder, and the
+// next lookup reads it again.
+FolderListing readListing(const std::string& folder, const struct stat& before) {
+  FolderListing listing;
+  listing.device = before.st_dev;
+  listing.inode = before.st_ino;
+  listing.modified = before.st_mtim;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t settledAfter = before.st_mtim.tv_nsec != 0 ? kSettledFineNanoseconds : kSettledWholeSecondsNanoseconds;
+  listing.settled = nanosecondsOf(now) - nanosecondsOf(before.st_mtim) > settledAfter;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return listing;
   while (dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    auto [it, inserted] = listing.emplace(kitFoldedName(name), name);
+    auto [it, inserted] = listing.names.emplace(kitFoldedName(name), name);
     // Names that differ only in case: the same one wins every time.
     if (!inserted && name < it->second) it->second = name;
   }
@@ -119,23 +157,32 @@ std::unordered_map<std::u32string, std::string> readListing(const std::string& f
   return listing;
 }
 
+// Each folder is read once and kept while its modification time stands
+// still; the game's own writes drop the listing of their folder as well.
 std::optional<std::string> findFolded(const std::string& folder, std::string_view name) {
+  struct stat folderState;
+  if (::stat(folder.c_str(), &folderState) != 0 || !S_ISDIR(folderState.st_mode)) return std::nullopt;
   std::u32string folded = kitFoldedName(name);
   PathCache& cache = pathCache();
   {
     std::lock_guard guard(cache.lock);
     auto dir = cache.folders.find(folder);
-    if (dir != cache.folders.end()) {
-      auto hit = dir->second.find(folded);
-      if (hit != dir->second.end() && nameExists(folder + hit->second)) return hit->second;
+    if (dir != cache.folders.end() && sameFolderState(dir->second, folderState)) {
+      auto hit = dir->second.names.find(folded);
+      if (dir->second.settled) {
+        if (hit == dir->second.names.end()) return std::nullopt;
+        return hit->second;
+      }
+      if (hit != dir->second.names.end() && nameExists(folder + hit->second)) return hit->second;
     }
   }
-  // A miss, or a cached name that has gone: the folder may have changed
-  // since it was listed, so it is read once more.
-  auto listing = readListing(folder);
+  // Not listed yet, changed since, or too recently changed to tell: the
+  // folder is read once more.
+  FolderListing listing = readListing(folder, folderState);
   std::optional<std::string> found;
-  if (auto hit = listing.find(folded); hit != listing.end()) found = hit->second;
+  if (auto hit = listing.names.find(folded); hit != listing.names.end()) found = hit->second;
   std::lock_guard guard(cache.lock);
+  ++cache.listingsRead;
   if (cache.folders.size() >= kMaxCachedFolders) cache.folders.clear();
   cache.folders[folder] = std::move(listing);
   return found;
@@ -243,6 +290,12 @@ void kitForgetPathCache() {
   PathCache& cache = pathCache();
   std::lock_guard guard(cache.lock);
   cache.folders.clear();
+}
+
+uint64_t kitFolderListingsRead() {
+  PathCache& cache = pathCache();
+  std::lock_guard guard(cache.lock);
+  return cache.listingsRead;
 }
 
 void kitForgetFolderListing(const std::string& absoluteFolder) {

@@ -10,6 +10,7 @@
 // it, and the process's working folder is never changed while running.
 // Folder strings handed out here always end with "/".
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,9 +32,14 @@ std::u32string kitFoldedName(std::string_view utf8Name);
 std::string kitResolvePath(const std::string& path);
 
 // Drops cached folder listings (every one, or those of one folder). Writers
-// of this layer do it themselves; a missed lookup re-reads a folder anyway.
+// of this layer do it themselves. A listing is also read again whenever its
+// folder's modification time has moved, and, while the folder changed too
+// recently for its time to tell, whenever a name is missed, so writes made
+// by other means are seen too.
 void kitForgetPathCache();
 void kitForgetFolderListing(const std::string& absoluteFolder);
+// How many folder listings the resolver has read since the program started.
+uint64_t kitFolderListingsRead();
 
 // Existence tests through the resolver.
 bool kitPathExists(const std::string& path);

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <unordered_map>
 
 #include FT_SFNT_NAMES_H
@@ -141,7 +144,25 @@ void buildInstalled(InstalledIndex& index) {
   FcFontSetDestroy(set);
 }
 
+// The scan kitStartInstalledFontScan started; none once it was waited for.
+struct PendingFontScan {
+  std::mutex lock;
+  std::future<void> scan;
+};
+
+PendingFontScan& pendingFontScan() {
+  static PendingFontScan pending;
+  return pending;
+}
+
+void waitForFontScan() {
+  PendingFontScan& pending = pendingFontScan();
+  std::lock_guard guard(pending.lock);
+  if (pending.scan.valid()) pending.scan.get();
+}
+
 const InstalledIndex& installedIndex() {
+  waitForFontScan();
   InstalledIndex& index = installedIndexStore();
   if (!index.built) buildInstalled(index);
   return index;
@@ -352,6 +373,18 @@ std::optional<KitFontFile> kitResolveFontFace(std::string_view name) {
 }
 
 void kitRescanInstalledFonts() {
+  waitForFontScan();
   FcInitReinitialize();
   installedIndexStore().built = false;
+}
+
+void kitStartInstalledFontScan() {
+  PendingFontScan& pending = pendingFontScan();
+  std::lock_guard guard(pending.lock);
+  if (pending.scan.valid() || installedIndexStore().built) return;
+  try {
+    pending.scan = std::async(std::launch::async, [] { buildInstalled(installedIndexStore()); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the first lookup reads the fonts itself.
+  }
 }

@@ -52,3 +52,8 @@ std::string kitNormalizeFontName(std::string_view name);
 std::vector<std::string> kitFontFileFamilyNames(const std::string& path);
 // Reads the installed fonts again (after fonts were installed).
 void kitRescanInstalledFonts();
+// Starts reading the installed fonts on a spare thread, so the system's
+// font configuration (a tenth of a second) loads while the start does other
+// work; the first lookup waits for it. Without this call the first lookup
+// reads them itself.
+void kitStartInstalledFontScan();

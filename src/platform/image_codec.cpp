@@ -19,6 +19,7 @@
 #include "platform/large_memory.h"
 #include "platform/pixels.h"
 #include "platform/png_rows.h"
+#include "platform/shared_library.h"
 
 namespace {
 
@@ -157,6 +158,44 @@ bool decodeJpeg(const uint8_t* bytes, size_t size, KitImage& out) {
 
 // ---- TIFF ----------------------------------------------------------------
 
+// The TIFF library and the codecs it brings (WebP, JBIG, LERC, ...) are
+// opened at the first TIFF image: few games have one.
+#define KOVA_TIFF_FUNCTIONS(TIFF_FUNCTION)                                                          \
+  TIFF_FUNCTION(TIFFClientOpen) TIFF_FUNCTION(TIFFClose) TIFF_FUNCTION(TIFFGetField)                \
+  TIFF_FUNCTION(TIFFGetFieldDefaulted) TIFF_FUNCTION(TIFFIsTiled) TIFF_FUNCTION(TIFFNumberOfStrips) \
+  TIFF_FUNCTION(TIFFNumberOfTiles) TIFF_FUNCTION(TIFFReadRGBAImageOriented)                         \
+  TIFF_FUNCTION(TIFFSetErrorHandler) TIFF_FUNCTION(TIFFSetWarningHandler)
+
+struct TiffLibrary {
+#define KOVA_TIFF_POINTER(name) decltype(&::name) name = nullptr;
+  KOVA_TIFF_FUNCTIONS(KOVA_TIFF_POINTER)
+#undef KOVA_TIFF_POINTER
+  bool ready = false;
+};
+
+const TiffLibrary& loadTiffLibrary() {
+  static const TiffLibrary library = [] {
+    TiffLibrary l;
+    std::string error;
+    void* handle = kitOpenSharedLibrary(KOVA_TIFF_SONAME, error);
+    if (handle == nullptr) return l;
+    bool all = true;
+#define KOVA_TIFF_BIND(name) all = all && kitBindLibraryFunction(handle, #name, reinterpret_cast<void**>(&l.name), error);
+    KOVA_TIFF_FUNCTIONS(KOVA_TIFF_BIND)
+#undef KOVA_TIFF_BIND
+    if (all) {
+      l.TIFFSetErrorHandler(nullptr);
+      l.TIFFSetWarningHandler(nullptr);
+    }
+    l.ready = all;
+    return l;
+  }();
+  return library;
+}
+
+// Only reached after decodeTiff found the library loaded.
+const TiffLibrary& tiffLibrary() { return loadTiffLibrary(); }
+
 struct TiffMemory {
   const uint8_t* bytes;
   toff_t size;
@@ -223,13 +262,13 @@ uint64_t tiffMostRawBytes(uint16_t compression, uint64_t stored, uint64_t rowByt
 // 8192 x 8192 pixels.
 bool tiffDataCanFill(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileSize) {
   uint16_t compression = COMPRESSION_NONE, bitsPerSample = 1, samplesPerPixel = 1;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
-  const bool tiled = TIFFIsTiled(tif) != 0;
-  const uint32_t pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  tiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  tiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+  tiffLibrary().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+  const bool tiled = tiffLibrary().TIFFIsTiled(tif) != 0;
+  const uint32_t pieces = tiled ? tiffLibrary().TIFFNumberOfTiles(tif) : tiffLibrary().TIFFNumberOfStrips(tif);
   uint64_t* counts = nullptr;
-  if (!TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts) return false;
+  if (!tiffLibrary().TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts) return false;
   uint64_t stored = 0;
   for (uint32_t i = 0; i < pieces && stored < fileSize; ++i) stored += std::min(counts[i], fileSize);
   stored = std::min(stored, fileSize);  // bytes past the end of the file hold nothing
@@ -239,31 +278,27 @@ bool tiffDataCanFill(TIFF* tif, uint32_t width, uint32_t height, uint64_t fileSi
 }
 
 bool decodeTiff(const uint8_t* bytes, size_t size, KitImage& out) {
-  static const bool silenced = [] {
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
-    return true;
-  }();
-  (void)silenced;
+  // Silenced as it is loaded: its messages would go to standard error.
+  if (!loadTiffLibrary().ready) return false;
   TiffMemory mem{bytes, static_cast<toff_t>(size), 0};
-  TIFF* tif = TIFFClientOpen("memory", "rm", &mem, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+  TIFF* tif = tiffLibrary().TIFFClientOpen("memory", "rm", &mem, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
                              tiffMap, tiffUnmap);
   if (!tif) return false;
   uint32_t w = 0, h = 0;
   uint16_t extra = 0;
   uint16_t* extraTypes = nullptr;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+  tiffLibrary().TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+  tiffLibrary().TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
   bool ok = kitImageSizeAllowed(w, h) && tiffDataCanFill(tif, w, h, size);
   if (ok) {
-    out.hasAlpha = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes) && extra > 0;
+    out.hasAlpha = tiffLibrary().TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes) && extra > 0;
     kitSizeImage(out, static_cast<int>(w), static_cast<int>(h), 0);
-    ok = TIFFReadRGBAImageOriented(tif, w, h, out.pixels.data(), ORIENTATION_TOPLEFT, 1) != 0;
+    ok = tiffLibrary().TIFFReadRGBAImageOriented(tif, w, h, out.pixels.data(), ORIENTATION_TOPLEFT, 1) != 0;
     const uint32_t opaque = out.hasAlpha ? 0u : 0xFF000000u;
     for (uint32_t& p : out.pixels)  // ABGR words to ARGB
       p = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu) | opaque;
   }
-  TIFFClose(tif);
+  tiffLibrary().TIFFClose(tif);
   return ok;
 }
 

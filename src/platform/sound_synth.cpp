@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include "platform/log.h"
+#include "platform/shared_library.h"
 
 namespace {
 
@@ -24,6 +24,46 @@ constexpr double kSynthGain = 3.2;
 constexpr float kLimiterCeiling = 0.89f;  // about -1 dB
 constexpr double kLimiterReleaseSeconds = 0.15;
 
+// The synthesizer library, opened when the first synthesizer is made (on
+// the thread that loads the sound font, off the start's path).
+#define KOVA_SYNTH_FUNCTIONS(SYNTH_FUNCTION)                                                                \
+  SYNTH_FUNCTION(new_fluid_settings) SYNTH_FUNCTION(delete_fluid_settings) SYNTH_FUNCTION(new_fluid_synth)  \
+  SYNTH_FUNCTION(delete_fluid_synth) SYNTH_FUNCTION(fluid_set_log_function)                                 \
+  SYNTH_FUNCTION(fluid_settings_setint) SYNTH_FUNCTION(fluid_settings_setnum)                               \
+  SYNTH_FUNCTION(fluid_synth_sfload) SYNTH_FUNCTION(fluid_synth_noteon) SYNTH_FUNCTION(fluid_synth_noteoff) \
+  SYNTH_FUNCTION(fluid_synth_key_pressure) SYNTH_FUNCTION(fluid_synth_cc)                                   \
+  SYNTH_FUNCTION(fluid_synth_program_change) SYNTH_FUNCTION(fluid_synth_channel_pressure)                   \
+  SYNTH_FUNCTION(fluid_synth_pitch_bend) SYNTH_FUNCTION(fluid_synth_all_notes_off)                          \
+  SYNTH_FUNCTION(fluid_synth_all_sounds_off) SYNTH_FUNCTION(fluid_synth_system_reset)                       \
+  SYNTH_FUNCTION(fluid_synth_get_active_voice_count) SYNTH_FUNCTION(fluid_synth_write_float)
+
+struct SynthLibrary {
+#define KOVA_SYNTH_POINTER(name) decltype(&::name) name = nullptr;
+  KOVA_SYNTH_FUNCTIONS(KOVA_SYNTH_POINTER)
+#undef KOVA_SYNTH_POINTER
+  void* handle = nullptr;
+  bool ready = false;
+  std::string error;
+};
+
+const SynthLibrary& loadSynthLibrary() {
+  static const SynthLibrary library = [] {
+    SynthLibrary l;
+    l.handle = kitOpenSharedLibrary(KOVA_FLUIDSYNTH_SONAME, l.error);
+    if (l.handle == nullptr) return l;
+    bool all = true;
+#define KOVA_SYNTH_BIND(name) all = all && kitBindLibraryFunction(l.handle, #name, reinterpret_cast<void**>(&l.name), l.error);
+    KOVA_SYNTH_FUNCTIONS(KOVA_SYNTH_BIND)
+#undef KOVA_SYNTH_BIND
+    l.ready = all;
+    return l;
+  }();
+  return library;
+}
+
+// Only reached once open has made a synthesizer, so the library is there.
+const SynthLibrary& synthLibrary() { return loadSynthLibrary(); }
+
 }  // namespace
 
 struct KitSynthParts {
@@ -33,8 +73,8 @@ struct KitSynthParts {
   float limiterRelease = 0.0f;  // the share of the way back to 1 per frame
   ~KitSynthParts() {
     // The synthesizer frees its sound fonts with it.
-    if (synth) delete_fluid_synth(synth);
-    if (settings) delete_fluid_settings(settings);
+    if (synth) synthLibrary().delete_fluid_synth(synth);
+    if (settings) synthLibrary().delete_fluid_settings(settings);
   }
 };
 
@@ -46,11 +86,11 @@ void logSynthError(int, const char* message, void*) { kitLogAdd(std::string("syn
 // and they go to the kit's log.
 void quietLibrary() {
   static const bool once = [] {
-    fluid_set_log_function(FLUID_PANIC, logSynthError, nullptr);
-    fluid_set_log_function(FLUID_ERR, logSynthError, nullptr);
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    synthLibrary().fluid_set_log_function(FLUID_PANIC, logSynthError, nullptr);
+    synthLibrary().fluid_set_log_function(FLUID_ERR, logSynthError, nullptr);
+    synthLibrary().fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    synthLibrary().fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+    synthLibrary().fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
     return true;
   }();
   (void)once;
@@ -63,7 +103,8 @@ void quietLibrary() {
 // so it is looked up.
 void readFontsOnThisThreadOnly() {
   using SetThreads = void (*)(int);
-  static const auto setThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  static const auto setThreads =
+      reinterpret_cast<SetThreads>(kitSharedLibrarySymbol(synthLibrary().handle, "omp_set_num_threads"));
   if (setThreads) setThreads(1);
 }
 
@@ -80,45 +121,49 @@ bool KitSynth::fontFileExists(const std::string& soundFontPath, std::string& err
 }
 
 std::unique_ptr<KitSynth> KitSynth::open(const std::string& soundFontPath, int rate, std::string& error) {
-  quietLibrary();
   if (!fontFileExists(soundFontPath, error)) return nullptr;
+  if (!loadSynthLibrary().ready) {
+    error = loadSynthLibrary().error;
+    return nullptr;
+  }
+  quietLibrary();
   auto parts = std::make_unique<KitSynthParts>();
-  parts->settings = new_fluid_settings();
+  parts->settings = synthLibrary().new_fluid_settings();
   if (!parts->settings) {
     error = "the synthesizer's settings could not be made";
     return nullptr;
   }
-  fluid_settings_setnum(parts->settings, "synth.sample-rate", rate);
+  synthLibrary().fluid_settings_setnum(parts->settings, "synth.sample-rate", rate);
   parts->limiterRelease = static_cast<float>(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * std::max(rate, 1))));
   // Only the mixing thread calls it, so its own locking is dead weight.
-  fluid_settings_setint(parts->settings, "synth.threadsafe-api", 0);
-  fluid_settings_setint(parts->settings, "synth.cpu-cores", 1);
+  synthLibrary().fluid_settings_setint(parts->settings, "synth.threadsafe-api", 0);
+  synthLibrary().fluid_settings_setint(parts->settings, "synth.cpu-cores", 1);
   // Nearly all of the synthesizer's time goes to its voices, a voice being
   // one sample layer of a note, its release tail included: interpolation,
   // reverb and chorus each cost a few hundredths of that. Busy songs leave
   // a hundred or more tails ringing at once; past the limit the quietest
   // released voices are dropped first, which is not heard. The modules the
   // games' songs were written for had 24 to 64 voices.
-  fluid_settings_setint(parts->settings, "synth.polyphony", kSynthPolyphony);
+  synthLibrary().fluid_settings_setint(parts->settings, "synth.polyphony", kSynthPolyphony);
   // The library's own choice of the voice to drop favours young voices so
   // strongly that a stream of short notes takes the voice of a note held
   // for seconds, and a held pad or melody falls silent mid-note. A released
   // voice now always gives way before a held one; age only decides among
   // voices of the same kind.
-  fluid_settings_setnum(parts->settings, "synth.overflow.released", -10000);
-  fluid_settings_setnum(parts->settings, "synth.overflow.age", 100);
+  synthLibrary().fluid_settings_setnum(parts->settings, "synth.overflow.released", -10000);
+  synthLibrary().fluid_settings_setnum(parts->settings, "synth.overflow.age", 100);
   // Songs ask for reverb and chorus by controllers 91 and 93; both are
   // cheap next to the voices, so both stay on.
-  fluid_settings_setint(parts->settings, "synth.reverb.active", 1);
-  fluid_settings_setint(parts->settings, "synth.chorus.active", 1);
-  fluid_settings_setnum(parts->settings, "synth.gain", kSynthGain);
-  parts->synth = new_fluid_synth(parts->settings);
+  synthLibrary().fluid_settings_setint(parts->settings, "synth.reverb.active", 1);
+  synthLibrary().fluid_settings_setint(parts->settings, "synth.chorus.active", 1);
+  synthLibrary().fluid_settings_setnum(parts->settings, "synth.gain", kSynthGain);
+  parts->synth = synthLibrary().new_fluid_synth(parts->settings);
   if (!parts->synth) {
     error = "the synthesizer could not be made";
     return nullptr;
   }
   readFontsOnThisThreadOnly();
-  if (fluid_synth_sfload(parts->synth, soundFontPath.c_str(), 1) == FLUID_FAILED) {
+  if (synthLibrary().fluid_synth_sfload(parts->synth, soundFontPath.c_str(), 1) == FLUID_FAILED) {
     error = "the sound font \"" + soundFontPath + "\" could not be read";
     return nullptr;
   }
@@ -129,31 +174,31 @@ void KitSynth::send(int status, int data1, int data2) {
   fluid_synth_t* s = parts_->synth;
   const int channel = status & 0x0F;
   switch (status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(s, channel, data1); break;
+    case 0x80: synthLibrary().fluid_synth_noteoff(s, channel, data1); break;
     case 0x90:
-      if (data2 == 0) fluid_synth_noteoff(s, channel, data1);
-      else fluid_synth_noteon(s, channel, data1, data2);
+      if (data2 == 0) synthLibrary().fluid_synth_noteoff(s, channel, data1);
+      else synthLibrary().fluid_synth_noteon(s, channel, data1, data2);
       break;
-    case 0xA0: fluid_synth_key_pressure(s, channel, data1, data2); break;
-    case 0xB0: fluid_synth_cc(s, channel, data1, data2); break;
-    case 0xC0: fluid_synth_program_change(s, channel, data1); break;
-    case 0xD0: fluid_synth_channel_pressure(s, channel, data1); break;
-    case 0xE0: fluid_synth_pitch_bend(s, channel, data1 | (data2 << 7)); break;
+    case 0xA0: synthLibrary().fluid_synth_key_pressure(s, channel, data1, data2); break;
+    case 0xB0: synthLibrary().fluid_synth_cc(s, channel, data1, data2); break;
+    case 0xC0: synthLibrary().fluid_synth_program_change(s, channel, data1); break;
+    case 0xD0: synthLibrary().fluid_synth_channel_pressure(s, channel, data1); break;
+    case 0xE0: synthLibrary().fluid_synth_pitch_bend(s, channel, data1 | (data2 << 7)); break;
     default: break;
   }
 }
 
-void KitSynth::releaseAll() { fluid_synth_all_notes_off(parts_->synth, -1); }
-void KitSynth::silenceAll() { fluid_synth_all_sounds_off(parts_->synth, -1); }
+void KitSynth::releaseAll() { synthLibrary().fluid_synth_all_notes_off(parts_->synth, -1); }
+void KitSynth::silenceAll() { synthLibrary().fluid_synth_all_sounds_off(parts_->synth, -1); }
 void KitSynth::resetChannels() {
   silenceAll();
-  fluid_synth_system_reset(parts_->synth);
+  synthLibrary().fluid_synth_system_reset(parts_->synth);
 }
 
-int KitSynth::activeVoices() const { return fluid_synth_get_active_voice_count(parts_->synth); }
+int KitSynth::activeVoices() const { return synthLibrary().fluid_synth_get_active_voice_count(parts_->synth); }
 
 void KitSynth::render(float* out, int frames) {
-  fluid_synth_write_float(parts_->synth, frames, out, 0, 2, out, 1, 2);
+  synthLibrary().fluid_synth_write_float(parts_->synth, frames, out, 0, 2, out, 1, 2);
   float gain = parts_->limiterGain;
   const float release = parts_->limiterRelease;
   for (int i = 0; i < frames; ++i) {

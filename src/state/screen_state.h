@@ -63,10 +63,14 @@ struct ScreenState {
   int32_t transitionTimeLeft = 20;
   int32_t transitionValue = 20;  // length of the next transition in frames
   int32_t ruleGraph = 0;         // 0 or -1: none
+  // The two screen-sized graphs; 0 until first asked for through
+  // transitionBuffer() and savedScreenBuffer(), at the size recorded below.
   int32_t transitionGraph = 0;
   uint8_t transitionHold = 0;
   uint8_t stateReplaced = 0;
   int32_t savedScreenGraph = 0;
+  int32_t transitionBufferWidth = 0;
+  int32_t transitionBufferHeight = 0;
   int32_t systemValue12 = 0;
   uint8_t messageTextComplete = 0;  // the whole message shows (this update)
   uint8_t messageCloseRequest = 0;
@@ -122,8 +126,13 @@ struct ScreenState {
 
   ScreenState();
 
-  // Screen-sized graphs of the transition and of the kept screen.
+  // Screen-sized graphs of the transition and of the kept screen: the old
+  // ones go, and new blank ones of today's screen size are made when first
+  // used (most runs start without a transition, and each blank graph costs
+  // a screen's worth of memory filled).
   void createTransitionBuffers();
+  int32_t transitionBuffer();
+  int32_t savedScreenBuffer();
   // ruleEntry: System Database type 11 entry, -1 none, -2 reload the kept
   // file (length and flag then stay as they are).
   void loadTransitionRule(int32_t ruleEntry, int32_t length, uint8_t flag);

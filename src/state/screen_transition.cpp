@@ -13,8 +13,20 @@ void ScreenState::createTransitionBuffers() {
   savedScreenGraph = 0;
   pendingCommonEvent = -1;
   const int32_t s = screenScale > 0 ? screenScale : 1;
-  transitionGraph = kitMakeGraph(s * (screenWidth / s), s * (screenHeight / s));
-  savedScreenGraph = kitMakeGraph(s * (screenWidth / s), s * (screenHeight / s));
+  transitionBufferWidth = s * (screenWidth / s);
+  transitionBufferHeight = s * (screenHeight / s);
+}
+
+int32_t ScreenState::transitionBuffer() {
+  if (transitionGraph == 0 && transitionBufferWidth > 0)
+    transitionGraph = kitMakeGraph(transitionBufferWidth, transitionBufferHeight);
+  return transitionGraph;
+}
+
+int32_t ScreenState::savedScreenBuffer() {
+  if (savedScreenGraph == 0 && transitionBufferWidth > 0)
+    savedScreenGraph = kitMakeGraph(transitionBufferWidth, transitionBufferHeight);
+  return savedScreenGraph;
 }
 
 void ScreenState::drawTransition() {
@@ -24,16 +36,16 @@ void ScreenState::drawTransition() {
     const auto t = static_cast<int32_t>(static_cast<int64_t>(transitionDrawTimeLeft) * 255 / transitionFrames);
     if (transitionFade != 0) {
       kitSetBlendMode(1, t);
-      kitDrawGraph(0, 0, transitionGraph, 0);
+      kitDrawGraph(0, 0, transitionBuffer(), 0);
     } else {
       kitSetBlendMode(1, 255);
-      kitDrawGraphWithRule(0, 0, transitionGraph, transitionRuleGraph, 255 - t, 64, 0);
+      kitDrawGraphWithRule(0, 0, transitionBuffer(), transitionRuleGraph, 255 - t, 64, 0);
     }
     return;
   }
   if (transitionHold != 0) {
     // A held transition runs again over the screen as it is now.
-    kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, transitionGraph);
+    kitCopyScreenToGraph(0, 0, screenWidth, screenHeight, transitionBuffer());
     transitionHold = 0;
     drawSuppressed = 0;
     transitionTimeLeft = transitionFrames;

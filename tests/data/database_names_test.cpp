@@ -71,4 +71,20 @@ TEST_F(DatabaseNamesTest, NameMapsGiveTheLowestIndexAndShiftAfterInserts) {
   shiftDatabaseNameIndices(kSelectSystem, 9, 0, 1);  // no such type: nothing
 }
 
+TEST_F(DatabaseNamesTest, RepeatedNamesOfTypesFieldsAndEntriesMapToTheirLowestIndex) {
+  const size_t first = static_cast<size_t>(changeableDatabase.typeCount());
+  for (int copy = 0; copy < 3; ++copy)
+    addDatabaseType(changeableDatabase, copy == 1 ? "Other" : "Twice", {"F", "G", "F", "G"}, {1000, 1001, 1002, 1003},
+                    {{"B", {}, {}}, {"A", {}, {}}, {"B", {}, {}}, {"A", {}, {}}, {"C", {}, {}}});
+  buildDatabaseNameMaps();
+  const auto& types = databaseTypeNameMaps[kSelectChangeable];
+  EXPECT_EQ(types.at("Twice"), static_cast<int>(first));
+  EXPECT_EQ(types.at("Other"), static_cast<int>(first) + 1);
+  for (size_t t = first; t < first + 3; ++t) {
+    EXPECT_EQ(databaseDataNameMaps[kSelectChangeable][t],
+              (DatabaseNameMap{{"A", 1}, {"B", 0}, {"C", 4}}));
+    EXPECT_EQ(databaseFieldNameMaps[kSelectChangeable][t], (DatabaseNameMap{{"F", 0}, {"G", 1}}));
+  }
+}
+
 }  // namespace

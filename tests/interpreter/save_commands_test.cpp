@@ -277,7 +277,7 @@ TEST_F(SaveCommandTest, TheLoadedGameTurnsOverFromThePictureOnTheScreen) {
     ASSERT_EQ(saveJustLoaded, 1);
     EXPECT_EQ(screenState.transitionActive, 1);
     EXPECT_EQ(screenState.drawSuppressed, 0);
-    EXPECT_EQ(kitGetGraphPixel(screenState.transitionGraph, 4, 3) & 0xFFFFFFu, 0x00C080u);
+    EXPECT_EQ(kitGetGraphPixel(screenState.transitionBuffer(), 4, 3) & 0xFFFFFFu, 0x00C080u);
     saveJustLoaded = 0;
   }
   screenState.windowOpen = 0;

@@ -124,7 +124,7 @@ class TransitionCommandTest : public InterpreterTest {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) kitSetGraphPixel(kKitBackBuffer, x, y, argb);
   }
-  static uint32_t captured() { return kitGetGraphPixel(screenState.transitionGraph, 3, 2) & 0xFFFFFFu; }
+  static uint32_t captured() { return kitGetGraphPixel(screenState.transitionBuffer(), 3, 2) & 0xFFFFFFu; }
 
  private:
   int32_t savedWidth_ = 0, savedHeight_ = 0, savedScale_ = 1;

@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "platform/file_paths.h"
+#include "platform/files.h"
 #include "platform/files_test_folder.h"
 
 namespace {
@@ -65,6 +69,89 @@ TEST(FilesPaths, CachedListingFollowsChangesOnDisk) {
   EXPECT_EQ(kitResolvePath(dir / "new.txt"), dir / "NEW.TXT");
   ASSERT_EQ(std::rename((dir / "NEW.TXT").c_str(), (dir / "New.Txt").c_str()), 0);
   EXPECT_EQ(kitResolvePath(dir / "new.txt"), dir / "New.Txt");
+}
+
+namespace {
+
+// Sets a folder's modification time, as an old install (an hour ago) or a
+// change in the same clock tick as the last one (the time put back) leaves it.
+void setFolderTime(const std::string& folder, const timespec& when) {
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+timespec secondsFromNow(int seconds) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  now.tv_sec += seconds;
+  return now;
+}
+
+timespec anHourAgo() { return secondsFromNow(-3600); }
+
+}  // namespace
+
+TEST(FilesPaths, AFolderUnchangedForAWhileIsListedOnceForAnyNumberOfLookups) {
+  TestFolder dir;
+  dir.folder("Data");
+  dir.file("Data/Game.dat");
+  setFolderTime(dir.path(), anHourAgo());
+  setFolderTime(dir / "Data", anHourAgo());
+  const uint64_t before = kitFolderListingsRead();
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(kitResolvePath(dir / "Data.kova"), dir / "Data.kova");  // missing: kept as given
+    EXPECT_EQ(kitResolvePath(dir / "DATA/game.DAT"), dir / "Data/Game.dat");
+    EXPECT_FALSE(kitPathExists(dir / "data/BasicData.kova"));
+  }
+  EXPECT_EQ(kitFolderListingsRead() - before, 2u);  // the game folder and "Data/"
+}
+
+TEST(FilesPaths, AKeptListingSeesFilesMadeAndRemovedByOtherMeans) {
+  TestFolder dir;
+  dir.file("Old.txt");
+  setFolderTime(dir.path(), anHourAgo());
+  EXPECT_EQ(kitResolvePath(dir / "new.txt"), dir / "new.txt");
+  EXPECT_EQ(kitResolvePath(dir / "OLD.TXT"), dir / "Old.txt");
+  dir.file("NEW.TXT");
+  EXPECT_EQ(kitResolvePath(dir / "new.txt"), dir / "NEW.TXT");
+  ASSERT_EQ(::unlink((dir / "Old.txt").c_str()), 0);
+  EXPECT_EQ(kitResolvePath(dir / "OLD.TXT"), dir / "OLD.TXT");
+  EXPECT_FALSE(kitPathExists(dir / "old.txt"));
+}
+
+TEST(FilesPaths, TheGamesOwnWritesShowEvenWhenTheFolderTimeStandsStill) {
+  TestFolder dir;
+  dir.folder("Save");
+  const timespec installed = anHourAgo();
+  setFolderTime(dir / "Save", installed);
+  EXPECT_FALSE(kitPathExists(dir / "save/SAVEDATA01.SAV"));
+  const std::vector<uint8_t> bytes{1, 2, 3};
+  ASSERT_TRUE(kitWriteFileSafely(dir / "Save/SaveData01.sav", bytes));
+  setFolderTime(dir / "Save", installed);
+  EXPECT_EQ(kitResolvePath(dir / "save/SAVEDATA01.SAV"), dir / "Save/SaveData01.sav");
+  ASSERT_TRUE(kitWriteFileNoFollow(dir / "Save/Log.txt", bytes, false));
+  setFolderTime(dir / "Save", installed);
+  EXPECT_EQ(kitResolvePath(dir / "save/LOG.TXT"), dir / "Save/Log.txt");
+}
+
+TEST(FilesPaths, AFolderChangedJustNowIsReadAgainOnEveryMiss) {
+  for (const bool wholeSeconds : {false, true}) {
+    TestFolder dir;
+    dir.file("a.txt");
+    // Stamped later than the clock reads, the folder has not yet settled
+    // however slowly the test runs.
+    timespec changed = secondsFromNow(5);
+    changed.tv_nsec = wholeSeconds ? 0 : 123'456'789;
+    setFolderTime(dir.path(), changed);
+    EXPECT_EQ(kitResolvePath(dir / "B.TXT"), dir / "B.TXT");
+    // A file made in the same clock tick leaves the folder's time as it was.
+    dir.file("b.txt");
+    setFolderTime(dir.path(), changed);
+    EXPECT_EQ(kitResolvePath(dir / "B.TXT"), dir / "b.txt");
+    ASSERT_EQ(::unlink((dir / "b.txt").c_str()), 0);
+    setFolderTime(dir.path(), changed);
+    EXPECT_EQ(kitResolvePath(dir / "B.TXT"), dir / "B.TXT");
+  }
 }
 
 TEST(FilesPaths, NonAsciiLettersIgnoreCase) {

@@ -100,6 +100,27 @@ TEST(FontFaces, UnknownFacesFallBackToAJapaneseGothic) {
   }
 }
 
+TEST(FontFaces, AScanStartedAsideFindsWhatALookupWouldHaveRead) {
+  kitRescanInstalledFonts();
+  const auto fallback = kitFallbackFontFace();
+  ASSERT_TRUE(fallback);
+  const auto gothic = kitFindFontFace("IPAGothic");
+
+  kitRescanInstalledFonts();
+  kitStartInstalledFontScan();
+  kitStartInstalledFontScan();  // one scan at a time
+  EXPECT_EQ(kitFindFontFace("IPAGothic"), gothic);
+  EXPECT_EQ(kitFallbackFontFace(), fallback);
+  // Started after the fonts were read, it has nothing to do.
+  kitStartInstalledFontScan();
+  EXPECT_EQ(kitFallbackFontFace(), fallback);
+  // A rescan asked for while a scan runs waits for it, then reads again.
+  kitRescanInstalledFonts();
+  kitStartInstalledFontScan();
+  kitRescanInstalledFonts();
+  EXPECT_EQ(kitFallbackFontFace(), fallback);
+}
+
 TEST(FontFaces, NamesCompareIgnoringCaseAndFullWidth) {
   EXPECT_EQ(kitNormalizeFontName("ＭＳ　Ｐゴシック"), "ms pゴシック");
   EXPECT_EQ(kitNormalizeFontName("  Arial "), "arial");

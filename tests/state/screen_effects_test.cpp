@@ -250,13 +250,44 @@ TEST_F(ScreenEffectsTest, ToneOnAHeadlessFrame) {
   EXPECT_EQ(reds.back(), 0u);
 }
 
+TEST_F(ScreenEffectsTest, TransitionBuffersAreMadeBlankAtTheirScreenSizeWhenFirstUsed) {
+  ScreenState& t = screenState;
+  t.createTransitionBuffers();
+  const int32_t oldTransition = t.transitionBuffer();
+  ASSERT_GT(oldTransition, 0);
+  kitSetGraphPixel(oldTransition, 1, 1, 0xFF123456u);
+
+  // A new pair: the old graphs go at once, the new ones wait for their use.
+  t.createTransitionBuffers();
+  EXPECT_EQ(t.transitionGraph, 0);
+  EXPECT_EQ(t.savedScreenGraph, 0);
+  int width = 0;
+  int height = 0;
+  EXPECT_EQ(kitGetGraphSize(oldTransition, &width, &height), -1);
+
+  // Made at the size the screen had when they were asked for, even after
+  // the screen changed, and blank: opaque black.
+  const int savedWidth = screenWidth;
+  screenWidth = kW + 64;
+  const int32_t saved = t.savedScreenBuffer();
+  screenWidth = savedWidth;
+  ASSERT_GT(saved, 0);
+  EXPECT_EQ(t.savedScreenBuffer(), saved);
+  ASSERT_EQ(kitGetGraphSize(saved, &width, &height), 0);
+  EXPECT_EQ(width, kW);
+  EXPECT_EQ(height, kH);
+  EXPECT_EQ(kitGetGraphPixel(saved, 1, 1), 0xFF000000u);
+  EXPECT_EQ(kitGetGraphPixel(t.transitionBuffer(), 1, 1), 0xFF000000u);
+  EXPECT_NE(t.transitionBuffer(), saved);
+}
+
 TEST_F(ScreenEffectsTest, FadeTransitionOnAHeadlessFrame) {
   ScreenState& t = screenState;
   t.createTransitionBuffers();
-  ASSERT_GT(t.transitionGraph, 0);
+  ASSERT_GT(t.transitionBuffer(), 0);
   // The old screen, captured by the transition command.
   kitDrawBox(0, 0, kW, kH, kitMakeColor(200, 0, 0), 1);
-  kitCopyScreenToGraph(0, 0, kW, kH, t.transitionGraph);
+  kitCopyScreenToGraph(0, 0, kW, kH, t.transitionBuffer());
   t.transitionActive = 1;
   t.transitionFade = 1;
   t.transitionFrames = 4;
@@ -281,7 +312,7 @@ TEST_F(ScreenEffectsTest, RuleTransitionOnAHeadlessFrame) {
   ScreenState& t = screenState;
   t.createTransitionBuffers();
   kitDrawBox(0, 0, kW, kH, kitMakeColor(200, 0, 0), 1);
-  kitCopyScreenToGraph(0, 0, kW, kH, t.transitionGraph);
+  kitCopyScreenToGraph(0, 0, kW, kH, t.transitionBuffer());
   // Dark on the left: that half gives way to the new screen first.
   std::vector<uint32_t> rule(kW * kH);
   for (int y = 0; y < kH; ++y)
@@ -322,7 +353,7 @@ TEST_F(ScreenEffectsTest, HeldTransitionRunsAgainOverANewCapture) {
   EXPECT_EQ(t.drawSuppressed, 0);
   EXPECT_EQ(t.transitionDrawTimeLeft, 6);
   EXPECT_EQ(t.transitionTimeLeft, 6);
-  EXPECT_EQ(at(2, 2, t.transitionGraph), 0x005A00u);
+  EXPECT_EQ(at(2, 2, t.transitionBuffer()), 0x005A00u);
 }
 
 TEST_F(ScreenEffectsTest, TransitionRuleSettings) {

@@ -256,14 +256,14 @@ TEST_F(PlaceCommandTest, TheOptionStartsThePreparedTransition) {
     screenState.drawSuppressed = 1;
     screenState.windowOpen = c.windowOpen;
     kitSetGraphPixel(kKitBackBuffer, 3, 2, 0xFF405060u);
-    kitSetGraphPixel(screenState.transitionGraph, 3, 2, 0xFF000000u);
+    kitSetGraphPixel(screenState.transitionBuffer(), 3, 2, 0xFF000000u);
     place(c.arguments);
     EXPECT_EQ(screenState.transitionActive, c.active) << c.name;
     EXPECT_EQ(screenState.transitionFlag, c.waits) << c.name;
     if (c.active) {
       EXPECT_EQ(screenState.transitionTimeLeft, 12) << c.name;
       EXPECT_EQ(screenState.drawSuppressed, 0) << c.name;
-      EXPECT_EQ(kitGetGraphPixel(screenState.transitionGraph, 3, 2) & 0xFFFFFFu, 0x405060u) << c.name;
+      EXPECT_EQ(kitGetGraphPixel(screenState.transitionBuffer(), 3, 2) & 0xFFFFFFu, 0x405060u) << c.name;
     }
   }
   kitDeleteAllGraphs();

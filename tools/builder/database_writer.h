@@ -54,3 +54,11 @@ Database makeDemoChangeableDatabase();
 
 // Writes the three databases of the demo into gameFolder + "Data/".
 bool addDemoDatabases(const std::string& gameFolder, bool scrambled, std::string* error);
+
+// A large User Database: 100 types x 1,000 entries x 20 fields (15
+// numbers, 5 texts), about 14.8 MB in its two files; what the load and
+// start-up benchmarks read.
+Database makeLargeUserDatabase();
+
+// Replaces the User Database under gameFolder + "Data/" with the large one.
+bool addLargeUserDatabase(const std::string& gameFolder, bool scrambled, std::string* error);

@@ -1,0 +1,45 @@
+#include "platform/shared_library.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/curl_library.h"
+
+TEST(SharedLibrary, OpensOnceAndFindsFunctionsOfItsOwnAndOfWhatItBroughtIn) {
+  std::string error;
+  void* first = kitOpenSharedLibrary("libz.so.1", error);
+  ASSERT_NE(first, nullptr) << error;
+  EXPECT_EQ(kitOpenSharedLibrary("libz.so.1", error), first);
+  EXPECT_NE(kitSharedLibrarySymbol(first, "inflate"), nullptr);
+  EXPECT_EQ(kitSharedLibrarySymbol(first, "no_such_function_here"), nullptr);
+  EXPECT_EQ(kitSharedLibrarySymbol(nullptr, "inflate"), nullptr);
+
+  void* target = &error;
+  EXPECT_FALSE(kitBindLibraryFunction(first, "no_such_function_here", &target, error));
+  EXPECT_EQ(target, nullptr);
+  EXPECT_NE(error.find("no_such_function_here"), std::string::npos);
+}
+
+TEST(SharedLibrary, AMissingLibraryIsNamedInTheErrorEveryTimeItIsAsked) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string error;
+    EXPECT_EQ(kitOpenSharedLibrary("libkova-no-such-library.so.7", error), nullptr);
+    EXPECT_NE(error.find("libkova-no-such-library.so.7"), std::string::npos) << error;
+  }
+}
+
+TEST(SharedLibrary, TheDownloadLibraryLoadsWithEveryFunctionTheDownloadsCall) {
+  std::string error;
+  const KitCurlLibrary* curl = kitCurlLibrary(error);
+  ASSERT_NE(curl, nullptr) << error;
+  EXPECT_EQ(kitCurlLibrary(error), curl);
+  CURLU* url = curl->curl_url();
+  ASSERT_NE(url, nullptr);
+  EXPECT_EQ(curl->curl_url_set(url, CURLUPART_URL, "http://example.test:8080/a", 0), CURLUE_OK);
+  char* host = nullptr;
+  ASSERT_EQ(curl->curl_url_get(url, CURLUPART_HOST, &host, 0), CURLUE_OK);
+  EXPECT_STREQ(host, "example.test");
+  curl->curl_free(host);
+  curl->curl_url_cleanup(url);
+}
