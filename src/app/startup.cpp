@@ -390,7 +390,10 @@ int startUp(const std::vector<std::string>& arguments, const PlayerOptions& opti
     return -1;
   }
   setWindowTitle(0);
-  for (int i = 0; i < 11; ++i) kitWaitMs(16);
+  // Long enough for a window manager to show the window before the first
+  // frame, but no longer than it takes: a fixed wait here was most of the
+  // time to the first frame.
+  kitSettleWindow(11 * 16);
 
   // The game's own fonts, for this process only.
   clearPrivateFonts();

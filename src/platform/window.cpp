@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/sdl_event_sink.h"
 #include "platform/side_window.h"
@@ -64,6 +65,7 @@ struct WindowState {
   bool closingByKit = false;
   bool active = true;
   bool maximised = false;
+  bool shown = false;  // the window manager showed or exposed the window
   int64_t presentedFrames = 0;
   int openedDisplay = 0;
   KitRestoreCallback restoreCallback = nullptr;
@@ -145,6 +147,8 @@ void handleWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_MAXIMIZED: s.maximised = true; break;
     case SDL_WINDOWEVENT_RESTORED: s.maximised = false; break;
     case SDL_WINDOWEVENT_CLOSE: s.closeRequested = true; break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED: s.shown = true; break;
     default: break;
   }
 }
@@ -379,6 +383,17 @@ int kitProcessMessages() {
   }
   if (s.closeRequested) s.closed = true;
   return s.closed ? -1 : 0;
+}
+
+int kitSettleWindow(int maxMs) {
+  WindowState& s = windowState();
+  if (!s.initialised || headless()) return 0;
+  const int64_t end = kitGetUs() + int64_t{maxMs} * 1000;
+  while (!s.shown && kitGetUs() < end) {
+    if (kitProcessMessages() == -1) return -1;
+    if (!s.shown) kitWaitMs(2);
+  }
+  return kitProcessMessages();
 }
 
 int kitIsCloseRequested(int reset) {

@@ -54,6 +54,10 @@ bool kitIsInitialised();
 // Pumps the window's events. 0 while the program should go on, -1 once the
 // window was closed (close button, SIGINT or SIGTERM, or kitEnd).
 int kitProcessMessages();
+// Pumps the window's events until the window manager has shown the new
+// window, for at most maxMs; at once without a display. 0, or -1 once the
+// window was closed.
+int kitSettleWindow(int maxMs);
 // Non-zero once the user or the system asked the window to close.
 int kitIsCloseRequested(int reset);
 // Non-zero once the kit itself is closing its window.

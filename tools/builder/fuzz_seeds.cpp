@@ -421,7 +421,7 @@ std::vector<FuzzSeed> textCodeSeeds() {
           {"display", textBytes(display)},
           {"databases", textBytes("\\udb[0:1:1] \\cdb[0:0] \\sdb[1] \\udb[2:0:0]\\udb[2:1:0]")},
           {"message", textBytes("@3\n<C>\\\\ \\r[漢字,かんじ]\\f[-5]\\v[99999999999\r\n\\")}};
-
+}
 
 std::vector<FuzzSeed> archiveDiskSeeds() { return archiveSeeds(); }
 
