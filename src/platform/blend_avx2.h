@@ -137,6 +137,28 @@ __attribute__((target("avx2"), noinline)) void rect(uint32_t* dst, int dstPitch,
                                                     int n, int rows, const KitSpanOp& op) {
   const Consts k = constsOf(op);
   const bool copies = (Mode == 0 || Mode == 1) && !Bright && !k.scaled;
+  if constexpr (!UseAlpha) {
+    // Opaque pixels copied (the map's ground chips, most of a frame's
+    // pixels): nothing to test, the rows as plain loads and stores.
+    if (copies) {
+      for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
+        const __m256i* in = reinterpret_cast<const __m256i*>(src);
+        __m256i* out = reinterpret_cast<__m256i*>(dst);
+        const int vectors = n / 8;
+        int v = 0;
+        for (; v + 4 <= vectors; v += 4) {
+          const __m256i s0 = _mm256_loadu_si256(in + v), s1 = _mm256_loadu_si256(in + v + 1);
+          const __m256i s2 = _mm256_loadu_si256(in + v + 2), s3 = _mm256_loadu_si256(in + v + 3);
+          _mm256_storeu_si256(out + v, _mm256_or_si256(s0, k.opaque));
+          _mm256_storeu_si256(out + v + 1, _mm256_or_si256(s1, k.opaque));
+          _mm256_storeu_si256(out + v + 2, _mm256_or_si256(s2, k.opaque));
+          _mm256_storeu_si256(out + v + 3, _mm256_or_si256(s3, k.opaque));
+        }
+        for (; v < vectors; ++v) _mm256_storeu_si256(out + v, _mm256_or_si256(_mm256_loadu_si256(in + v), k.opaque));
+      }
+      return;
+    }
+  }
   for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
     int i = 0;
     for (; i + 32 <= n; i += 32) {
