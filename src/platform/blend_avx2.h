@@ -128,6 +128,16 @@ KIT_AVX2_INLINE void eightInto(__m256i s, __m256i* out, const Consts& k, bool co
   blendInto<Mode, UseAlpha, Bright>(s, out, k);
 }
 
+// Four vectors of pixels copied opaque.
+KIT_AVX2_INLINE void copyFour(const __m256i* in, __m256i* out, __m256i opaque) {
+  const __m256i s0 = _mm256_loadu_si256(in), s1 = _mm256_loadu_si256(in + 1);
+  const __m256i s2 = _mm256_loadu_si256(in + 2), s3 = _mm256_loadu_si256(in + 3);
+  _mm256_storeu_si256(out, _mm256_or_si256(s0, opaque));
+  _mm256_storeu_si256(out + 1, _mm256_or_si256(s1, opaque));
+  _mm256_storeu_si256(out + 2, _mm256_or_si256(s2, opaque));
+  _mm256_storeu_si256(out + 3, _mm256_or_si256(s3, opaque));
+}
+
 // rows rows of n pixels (a multiple of eight), pitches in pixels. Pixels
 // go four vectors at a time, tested together first. Blending a transparent
 // pixel leaves the target as it is, so a group only partly transparent is
@@ -137,6 +147,27 @@ __attribute__((target("avx2"), noinline)) void rect(uint32_t* dst, int dstPitch,
                                                     int n, int rows, const KitSpanOp& op) {
   const Consts k = constsOf(op);
   const bool copies = (Mode == 0 || Mode == 1) && !Bright && !k.scaled;
+  if constexpr (!UseAlpha) {
+    // Opaque pixels copied (the map's ground chips, most of a frame's
+    // pixels): nothing to test, the rows as plain loads and stores.
+    if (copies) {
+      // Chips 32 pixels wide, the usual tile: a row is straight code.
+      if (n == 32) {
+        for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch)
+          copyFour(reinterpret_cast<const __m256i*>(src), reinterpret_cast<__m256i*>(dst), k.opaque);
+        return;
+      }
+      for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
+        const __m256i* in = reinterpret_cast<const __m256i*>(src);
+        __m256i* out = reinterpret_cast<__m256i*>(dst);
+        const int vectors = n / 8;
+        int v = 0;
+        for (; v + 4 <= vectors; v += 4) copyFour(in + v, out + v, k.opaque);
+        for (; v < vectors; ++v) _mm256_storeu_si256(out + v, _mm256_or_si256(_mm256_loadu_si256(in + v), k.opaque));
+      }
+      return;
+    }
+  }
   for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
     int i = 0;
     for (; i + 32 <= n; i += 32) {

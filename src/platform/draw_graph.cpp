@@ -163,10 +163,14 @@ __attribute__((noinline)) int drawOverOwedClear(int x, int y, int32_t graph, boo
   if (x0 >= x1 || y0 >= y1) return 0;
   const KitSpanOp& op = kitPrepareSpan(useAlpha && src.alpha, target);
   // Drawn as it is and opaque: every pixel of the rectangle is replaced.
-  if (op.mode == 0 && !op.maskOn && !op.nothing && (!op.useAlpha || kitGraphOpaque(*g)))
+  // An opaque chip of a sheet with alpha draws by the kernels that skip
+  // the alpha tests: the same pixels (the map's ground layers, the most
+  // pixels of a frame).
+  if (op.mode == 0 && !op.maskOn && !op.nothing && (!op.useAlpha || kitGraphOpaque(*g))) {
     kitCoverOwedRect(back, x0, y0, x1, y1);
-  else
-    kitSettleOwedRect(back, x0, y0, x1, y1);
+    return blit(target, src, x, y, false, false, false);
+  }
+  kitSettleOwedRect(back, x0, y0, x1, y1);
   return blit(target, src, x, y, useAlpha, false, false);
 }
 

@@ -28,6 +28,11 @@ struct KitGlyph {
   // draw, kept for the next draw in the same colours (see text_draw.cpp).
   mutable std::vector<uint32_t> composed;
   mutable uint64_t composedColours = ~uint64_t{0};  // text << 32 | edge; none yet
+  // A plain glyph as source pixels (the colour under each coverage) in the
+  // two colours it was last drawn in: text and its shadow alternate.
+  mutable std::vector<uint32_t> coloured[2];
+  mutable uint32_t colouredRgb[2] = {~0u, ~0u};  // none yet (no colour has alpha bits)
+  mutable uint8_t colouredNext = 0;
 };
 
 // Kit font types: bit 0 edge, bit 1 anti-aliasing, 32 finer anti-aliasing.

@@ -45,7 +45,19 @@ void sampleNearestSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int64
   // (unsigned, so the step past the run may wrap harmlessly).
   uint32_t x = static_cast<uint32_t>(u + a * du), y = static_cast<uint32_t>(v + a * dv);
   const uint32_t dx = static_cast<uint32_t>(du), dy = static_cast<uint32_t>(dv);
-  if (dy == 0) {
+  if (dy == 0 && du > 0 && du <= kOne / 4) {
+    // Enlarged four times or more (a window skin's edges and centre): each
+    // source pixel fills the run of samples that lands on it.
+    const uint32_t* row = s.base + static_cast<int64_t>(y >> 16) * s.pitch;
+    for (int i = a; i < b;) {
+      const uint32_t column = x >> 16;
+      const uint32_t run = ((column + 1) * static_cast<uint32_t>(kOne) - x + dx - 1) / dx;
+      const int end = static_cast<int>(std::min<int64_t>(int64_t{i} + run, b));
+      std::fill(out + i, out + end, row[column]);
+      x += static_cast<uint32_t>(end - i) * dx;
+      i = end;
+    }
+  } else if (dy == 0) {
     const uint32_t* row = s.base + static_cast<int64_t>(y >> 16) * s.pitch;
     for (int i = a; i < b; ++i, x += dx) out[i] = row[x >> 16];
   } else {

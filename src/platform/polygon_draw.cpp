@@ -85,6 +85,26 @@ void drawTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, ClampedFo
   kitBlendRow(d.op, d.target, r.x0, r.y, out, r.count);
 }
 
+// Nearest rows that step across only read one source row each: rows that
+// start at the same position and read the same (clamped) source row are the
+// same samples, so an upright stretch (a window skin's edges and centre)
+// samples each source row once and blends it as often as it shows.
+struct NearestRowReuse {
+  bool on = false;
+  int64_t u = 0;
+  int count = -1, sourceRow = -1;
+  // True when out already holds the samples of r.
+  bool holds(const TexturedRow& r, int sourceHeight) {
+    if (!on) return false;
+    const int row = clampIndex(r.v >> 16, sourceHeight);
+    if (row == sourceRow && r.u == u && r.count == count) return true;
+    u = r.u;
+    count = r.count;
+    sourceRow = row;
+    return false;
+  }
+};
+
 }  // namespace
 
 // Rows are set up a batch ahead of drawing them: each row's span and start
@@ -102,8 +122,15 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
   constexpr int kBatch = 32;
   TexturedRow rows[kBatch];
   int pending = 0;
+  NearestRowReuse reuse;
+  reuse.on = d.sampling == KitSampling::Nearest && !d.tile && dv == 0 && !kitReferenceDrawing();
   auto drawPending = [&] {
-    for (int k = 0; k < pending; ++k) drawTexturedRow(d, du, dv, forms, rows[k], out);
+    for (int k = 0; k < pending; ++k) {
+      if (reuse.holds(rows[k], d.source.height))
+        kitBlendRow(d.op, d.target, rows[k].x0, rows[k].y, out, rows[k].count);
+      else
+        drawTexturedRow(d, du, dv, forms, rows[k], out);
+    }
     pending = 0;
   };
   auto row = [&](int y, int x0, int x1) {

@@ -82,11 +82,36 @@ const uint32_t* composedGlyph(const KitGlyph& g, uint32_t text, uint32_t edge) {
   return g.composed.data();
 }
 
+// The rows of a glyph's coloured pixels, padded to whole eights with
+// transparent pixels, so the widest kernels take whole glyphs.
+int colouredPitch(const KitGlyph& g) { return (g.width + 7) & ~7; }
+
+// A plain glyph's coverage under the text colour, as source pixels, kept
+// for the next draw in that colour: blended as one rectangle, no row made
+// per draw.
+const uint32_t* colouredGlyph(const KitGlyph& g, uint32_t rgb) {
+  const int pitch = colouredPitch(g);
+  const size_t size = static_cast<size_t>(pitch) * g.height;
+  for (int k = 0; k < 2; ++k)
+    if (g.colouredRgb[k] == rgb && g.coloured[k].size() == size) return g.coloured[k].data();
+  const int k = g.colouredNext;
+  g.colouredNext = static_cast<uint8_t>(k ^ 1);
+  std::vector<uint32_t>& out = g.coloured[k];
+  out.assign(size, rgb);
+  for (int y = 0; y < g.height; ++y) {
+    const uint8_t* cover = g.cover.data() + static_cast<size_t>(y) * g.width;
+    uint32_t* row = out.data() + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < g.width; ++x) row[x] = (uint32_t(cover[x]) << 24) | rgb;
+  }
+  g.colouredRgb[k] = rgb;
+  return out.data();
+}
+
 int drawPlainText(KitFont* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
   if (!font) return -1;
   KitView view;
   if (!kitTargetView(view)) return -1;
-  const KitSpanOp op = kitPrepareSpan(true, view);
+  const KitSpanOp& op = kitPrepareSpan(true, view);
   if (op.nothing) return 0;
   const uint32_t rgb = colour & 0xFFFFFFu, edgeRgb = edgeColour & 0xFFFFFFu;
   walkText(*font, text, [&](const KitGlyph& g, int64_t penX, int64_t penY) {
@@ -96,8 +121,21 @@ int drawPlainText(KitFont* font, int x, int y, std::string_view text, uint32_t c
     const int64_t y0 = std::max<int64_t>(gy, 0), y1 = std::min<int64_t>(gy + g.height, view.height);
     if (x0 >= x1 || y0 >= y1) return;
     if (g.edge.empty()) {
-      kitDrawCoverage(static_cast<int>(gx), static_cast<int>(gy), g.cover.data(), g.width, g.height, g.width,
-                      rgb);
+      // The reference draws the coverage row by row, as any coverage is.
+      if (kitReferenceDrawing()) {
+        kitDrawCoverage(static_cast<int>(gx), static_cast<int>(gy), g.cover.data(), g.width, g.height, g.width,
+                        rgb);
+        return;
+      }
+      // Transparent pixels change nothing in any mode: the padding widens
+      // the rectangle to whole eights where the target and the rows have
+      // room for it.
+      const int pitch = colouredPitch(g);
+      int n = static_cast<int>(x1 - x0);
+      const int wide = (n + 7) & ~7;
+      if (x0 + wide <= view.width && (x0 - gx) + wide <= pitch) n = wide;
+      kitBlendRect(op, view, static_cast<int>(x0), static_cast<int>(y0),
+                   colouredGlyph(g, rgb) + (y0 - gy) * pitch + (x0 - gx), pitch, n, static_cast<int>(y1 - y0));
       return;
     }
     // Edged glyphs are composed (text over edge) before one blend, so a

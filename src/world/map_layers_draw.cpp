@@ -65,29 +65,40 @@ void drawAutotile(const AutotileSource& a, TileId tile, int32_t animationFrame, 
   }
 }
 
+// One layer of a cell: done when drawn or when it has nothing to show.
+CellEnd drawCellLayer(MapRenderer& renderer, const TileSources& sources, const TilePlacement& placement,
+                      int32_t pass, int32_t ts, const MapCellPlace& at, int32_t layer) {
+  TileId tile = 0;
+  if (!tileAtCell(layer, at.column, at.row, tile)) return CellEnd::done;
+  if (tile < 0) {
+    endForInvalidTile(tile, layer, at.column, at.row);
+    return CellEnd::programEnded;
+  }
+  uint8_t priority = 0;
+  if (!isAutotile(tile)) {
+    if (tile >= sources.chipCount || !drawPriorityAt(renderer, attributeIndexOf(tile), priority)) return CellEnd::done;
+    if (pass < priority) return CellEnd::held;
+    placeTileGraph(placement, (*sources.baseCells)[static_cast<size_t>(tile) + 1], at.x, at.y, ts, ts);
+    return CellEnd::done;
+  }
+  if (!drawPriorityAt(renderer, attributeIndexOf(tile), priority)) return CellEnd::done;
+  if (pass < priority) return CellEnd::held;
+  const int32_t slot = autotileSlot(autotileNumber(tile));
+  if (tile >= kTileIdDrawEnd || slot < 0 || !sources.autotiles[static_cast<size_t>(slot)].cells) return CellEnd::done;
+  drawAutotile(sources.autotiles[static_cast<size_t>(slot)], tile, renderer.animationFrame, at, ts, placement);
+  return CellEnd::done;
+}
+
+// A layer with nothing to show has nothing in any later pass of the frame
+// either (the map, the tileset and the priorities stay put while a frame
+// draws), so the cell's progress moves past it as past a drawn one: later
+// passes look only at the layers still held.
 CellEnd drawCellLayers(MapRenderer& renderer, const TileSources& sources, const TilePlacement& placement,
                        int32_t pass, int32_t ts, const MapCellPlace& at, int32_t& progress) {
   for (int32_t layer = progress + 1; layer <= 2; ++layer) {
-    TileId tile = 0;
-    if (!tileAtCell(layer, at.column, at.row, tile)) continue;
-    if (tile < 0) {
-      endForInvalidTile(tile, layer, at.column, at.row);
-      return CellEnd::programEnded;
-    }
-    uint8_t priority = 0;
-    if (!isAutotile(tile)) {
-      if (tile >= sources.chipCount || !drawPriorityAt(renderer, attributeIndexOf(tile), priority)) continue;
-      if (pass < priority) return CellEnd::held;
-      progress = layer;
-      placeTileGraph(placement, (*sources.baseCells)[static_cast<size_t>(tile) + 1], at.x, at.y, ts, ts);
-      continue;
-    }
-    if (!drawPriorityAt(renderer, attributeIndexOf(tile), priority)) continue;
-    if (pass < priority) return CellEnd::held;
-    const int32_t slot = autotileSlot(autotileNumber(tile));
-    if (tile >= kTileIdDrawEnd || slot < 0 || !sources.autotiles[static_cast<size_t>(slot)].cells) continue;
+    const CellEnd end = drawCellLayer(renderer, sources, placement, pass, ts, at, layer);
+    if (end != CellEnd::done) return end;
     progress = layer;
-    drawAutotile(sources.autotiles[static_cast<size_t>(slot)], tile, renderer.animationFrame, at, ts, placement);
   }
   return CellEnd::done;
 }
@@ -126,11 +137,27 @@ void drawStandardLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
   const TileDrawRange range = tileDrawRangeOfFrame([ts] { return standardTileDrawRange(ts); });
   const TileSources sources = tileSourcesOf(renderer);
   const TilePlacement placement = currentTilePlacement(false);
+  // The columns the pass draws, worked out once rather than per cell: each
+  // one's place in the per-cell tables, its map column and screen x.
+  struct ColumnPlace {
+    int32_t cacheColumn, column, x;
+  };
+  std::array<ColumnPlace, kTileCacheSide> columns;
+  size_t columnCount = 0;
+  for (int32_t c = range.firstColumn; c < range.columnEnd; ++c) {
+    const int64_t cacheColumn = int64_t{c} + range.columnCacheOffset;
+    int32_t column = 0;
+    if (cacheColumn < 0 || cacheColumn >= kTileCacheSide || !mapColumnAt(view, c, column)) continue;
+    columns[columnCount++] = ColumnPlace{static_cast<int32_t>(cacheColumn), column, cellScreenX(view, c)};
+  }
   forEachPassRow(view, range, pass, row, [&](int32_t r, MapCellPlace at) {
-    for (int32_t c = range.firstColumn; c < range.columnEnd; ++c) {
-      const int32_t cache = cacheIndexOf(range, c, r);
-      if (cache < 0 || !mapColumnAt(view, c, at.column)) continue;
-      at.x = cellScreenX(view, c);
+    // forEachPassRow hands over only rows inside the tables.
+    const int32_t rowBase = (r + range.rowCacheOffset) * kTileCacheSide;
+    for (size_t k = 0; k < columnCount; ++k) {
+      const ColumnPlace& place = columns[k];
+      const int32_t cache = rowBase + place.cacheColumn;
+      at.column = place.column;
+      at.x = place.x;
       int32_t& progress = renderer.layerProgress[static_cast<size_t>(cache)];
       uint32_t& stamp = renderer.layerProgressStamps[static_cast<size_t>(cache)];
       if (stamp != renderer.layerProgressFrame) {

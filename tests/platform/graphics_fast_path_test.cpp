@@ -684,6 +684,99 @@ TEST_F(FastPathTest, TurnedOpaqueSamplingIsExact) {
   }
 }
 
+// Nearest stretches of upright rectangles sample each source row once and
+// blend it as often as it shows (a window skin's edges and centre): held to
+// the scalar drawing, which samples every row, over skin cells stretched
+// across and down, enlarged by whole and by broken rates, shrunk, mirrored,
+// one row high, at whole and fractional corners and past every edge of the
+// screen, in each blend mode, with and without the transparent flag and
+// brightness, onto opaque and alpha targets, under the mask screen, and
+// recorded for the drawing threads.
+TEST_F(FastPathTest, NearestStretchesMatchTheScalarSampling) {
+  struct Place {
+    const char* name;
+    double x1, y1, x2, y2;
+  };
+  const Place places[] = {
+      {"across", 20, 10, 260, 26},           {"down", 5, 30, 21, 200},
+      {"both", 30, 40, 270, 190},            {"whole rate", 40, 50, 88, 98},
+      {"broken corners", 7.25, 3.5, 291.75, 41.4}, {"shrunk", 100, 100, 109, 105},
+      {"mirrored", 250, 200, 12, 60},        {"one row", 10, 120, 290, 121},
+      {"past left and top", -37, -11, 120, 70}, {"past right and bottom", 180, 150, 340, 260},
+      {"wider than the screen", -50, 60, 350, 64},
+  };
+  for (int threads : {1, 3})
+    for (bool alphaTarget : {false, true})
+      for (bool masked : {false, true}) {
+        if (alphaTarget && masked) continue;
+        kitSetDrawThreads(threads);
+        const int32_t target = bigTarget(alphaTarget);
+        if (masked) randomMask();
+        const int32_t skin = spriteGraph(rng_, 48, 48);
+        const int32_t plain = randomGraph(rng_, 48, 48, false);
+        int32_t cells[9];
+        for (int i = 0; i < 9; ++i) cells[i] = kitDeriveGraph(i % 3 * 16, i / 3 * 16, 16, 16, i == 4 ? plain : skin);
+        const std::vector<uint32_t> noise = pixelsOf(target);
+        for (int mode : {0, 1, 2, 3, 4, 10, 11})
+          for (int param : {255, 128})
+            for (int transparent : {1, 0}) {
+              SCOPED_TRACE(::testing::Message() << threads << " threads, alpha target " << alphaTarget
+                                                << ", masked " << masked << ", mode " << mode << ", parameter "
+                                                << param << ", transparent " << transparent);
+              kitSetBlendMode(mode, param);
+              kitSetDrawBrightness(param == 128 ? 200 : 255, 255, param == 128 ? 37 : 255);
+              setPixels(target, noise);
+              expectSameAsReference(target, [&] {
+                int k = 0;
+                for (const Place& p : places) {
+                  const int32_t cell = cells[k++ % 9];
+                  if (p.x1 == std::floor(p.x1) && p.y1 == std::floor(p.y1) && p.x2 == std::floor(p.x2) &&
+                      p.y2 == std::floor(p.y2))
+                    kitDrawGraphStretched(int(p.x1), int(p.y1), int(p.x2), int(p.y2), cell, transparent);
+                  else
+                    kitDrawGraphStretched(p.x1, p.y1, p.x2, p.y2, cell, transparent);
+                }
+              });
+            }
+        kitEnableMaskScreen(0);
+        kitDeleteMaskScreen();
+        kitSetDrawTarget(-2);
+      }
+  kitSetBlendMode(0, 255);
+  kitSetDrawBrightness(255, 255, 255);
+}
+
+// Chips of a sheet with alpha whose own pixels are all opaque, drawn as
+// they are over a cleared screen, go through the kernels that skip the
+// alpha tests: held to the scalar kernel over a clear done at once, with
+// brightness, next to chips with holes and translucent ones, past every
+// edge of the screen and overlapping.
+TEST_F(FastPathTest, OpaqueChipsOverAClearedScreenMatchTheScalarKernel) {
+  const int32_t target = bigTarget(false);
+  std::vector<uint32_t> px(96 * 32);
+  for (size_t i = 0; i < px.size(); ++i) {
+    const int x = static_cast<int>(i % 96);
+    px[i] = randomPixel(rng_, true);
+    if (x < 64) px[i] |= 0xFF000000u;  // two opaque chips, then one with holes
+  }
+  const int32_t sheet = kitCreateGraphFromPixels(px.data(), 96, 32, true);
+  const int32_t chips[] = {kitDeriveGraph(0, 0, 32, 32, sheet), kitDeriveGraph(32, 0, 32, 32, sheet),
+                           kitDeriveGraph(64, 0, 32, 32, sheet), kitDeriveGraph(40, 8, 13, 7, sheet)};
+  for (int threads : {1, 3})
+    for (bool bright : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads, bright " << bright);
+      kitSetDrawThreads(threads);
+      kitSetDrawBrightness(bright ? 200 : 255, 255, bright ? 37 : 255);
+      expectSameAsReference(target, [&] {
+        kitClearDrawTarget();
+        int k = 0;
+        for (int y = -20; y < kBigH; y += 29)
+          for (int x = -17; x < kBigW; x += 31) kitDrawGraph(x, y, chips[k++ % 4], 1);
+      });
+    }
+  kitSetDrawBrightness(255, 255, 255);
+}
+
 // Every thread count gives the same pixels, also counts beyond the cores.
 TEST_F(FastPathTest, ThreadCountNeverChangesTheResult) {
   int32_t target = bigTarget(false);

@@ -8,7 +8,10 @@
 #include <set>
 #include <vector>
 
+#include "platform/blend.h"
 #include "platform/draw_state.h"
+#include "platform/graph.h"
+#include "platform/mask_screen.h"
 #include "platform/font_glyphs.h"
 #include "platform/fonts.h"
 #include "platform/opaque_colours.h"
@@ -268,6 +271,78 @@ TEST_F(TextDrawTest, EdgedTextFollowsEachDrawsColours) {
   EXPECT_EQ(drawWith(used, kOpaqueRed, kOpaqueBlue), redOnBlue);
   int32_t fresh = kitCreateFont("ＭＳ ゴシック", 24, 5, 3, -1, 2);
   EXPECT_EQ(drawWith(fresh, kOpaqueBlue, kOpaqueRed), blueOnRed);
+}
+
+// Plain glyphs are blended as whole rectangles of pixels kept in the
+// colours of their last two draws; the reference draws their coverage row
+// by row. Held to it in every blend mode, with brightness, in three colours
+// drawn in turn (so the kept colours are replaced), one-bit and
+// anti-aliased, past every edge of the target, onto an alpha target and
+// under the mask screen.
+TEST_F(TextDrawTest, PlainGlyphsMatchTheCoverageDrawnRowByRow) {
+  uint32_t seed = 12345;
+  auto noise = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  const int32_t fonts[] = {kitCreateFont("ＭＳ ゴシック", 24, 5, 0, -1, 1), kitCreateFont("ＭＳ ゴシック", 17, 5, 2, -1, 1)};
+  for (int32_t font : fonts) ASSERT_GT(font, 0);
+  const int32_t alphaTarget = kitMakeDrawableGraph(640, 480, 1);
+  ASSERT_GT(alphaTarget, 0);
+  for (int32_t target : {kKitBackBuffer, alphaTarget})
+    for (bool masked : {false, true}) {
+      if (target != kKitBackBuffer && masked) continue;
+      ASSERT_EQ(kitSetDrawTarget(target), 0);
+      if (masked) {
+        ASSERT_EQ(kitCreateMaskScreen(), 0);
+        for (int y = 0; y < 480; ++y) {
+          int width = 0;
+          // The test scribbles noise on the mask screen's own buffer.
+          uint8_t* row = const_cast<uint8_t*>(kitMaskScreenRow(y, width));
+          for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(x % 7 == 0 ? 0 : x % 5 == 0 ? 255 : noise());
+        }
+      }
+      std::vector<uint32_t> start;
+      {
+        KitView v;
+        ASSERT_TRUE(kitGraphView(target, v));
+        for (int y = 0; y < v.height; ++y)
+          for (int x = 0; x < v.width; ++x) {
+            v.row(y)[x] = target == kKitBackBuffer ? noise() | 0xFF000000u : noise();
+            start.push_back(v.row(y)[x]);
+          }
+      }
+      auto drawn = [&](bool reference) {
+        KitView v;
+        EXPECT_TRUE(kitGraphView(target, v));
+        for (int y = 0; y < v.height; ++y) std::copy_n(start.data() + static_cast<size_t>(y) * 640, 640, v.row(y));
+        kitSetReferenceDrawing(reference);
+        const uint32_t colours[] = {0xFFFF2010u, 0xFF000000u, 0xFF30A0FFu};
+        int k = 0;
+        for (int32_t font : fonts)
+          for (const auto& at : {std::pair{-5, -7}, std::pair{100, 200}, std::pair{101, 200}, std::pair{610, 465}})
+            for (int turn = 0; turn < 4; ++turn)
+              kitDrawTextWithFont(at.first + 3 * turn, at.second + turn, "Wあ@g", colours[k++ % 3], font, 0);
+        kitSetReferenceDrawing(false);
+        std::vector<uint32_t> out;
+        EXPECT_TRUE(kitGraphView(target, v));
+        for (int y = 0; y < v.height; ++y) out.insert(out.end(), v.row(y), v.row(y) + v.width);
+        return out;
+      };
+      for (int mode : {0, 1, 2, 3, 4, 10, 11})
+        for (int param : {255, 128}) {
+          SCOPED_TRACE(::testing::Message() << "target " << target << ", masked " << masked << ", mode " << mode
+                                            << ", parameter " << param);
+          kitSetBlendMode(mode, param);
+          kitSetDrawBrightness(param == 128 ? 200 : 255, 255, param == 128 ? 37 : 255);
+          const std::vector<uint32_t> want = drawn(true);
+          EXPECT_NE(want, start);
+          EXPECT_TRUE(drawn(false) == want);
+        }
+      kitEnableMaskScreen(0);
+      kitDeleteMaskScreen();
+    }
+  kitSetDrawTarget(kKitBackBuffer);
 }
 
 }  // namespace

@@ -86,6 +86,40 @@ TEST_F(PassOrderTest, EachPassDrawsTheLayersItsPriorityAllows) {
   EXPECT_TRUE(reports().empty());
 }
 
+// Layers with nothing to show (no autotile image, a chip past the tileset)
+// are passed over once and stay passed over: the layers above them still
+// wait for their own passes, and are drawn once each.
+TEST_F(PassOrderTest, LayersWithNothingToShowLeaveTheLaterLayersToTheirPasses) {
+  constexpr int32_t E = 100000, Past = 9999;
+  const std::array<uint32_t, 4> red{kRed, kRed, kRed, kRed}, black{kBlack, kBlack, kBlack, kBlack};
+  struct Cell {
+    int x, y;
+    std::array<int32_t, 3> layers;
+    std::array<uint32_t, 4> after[3];
+  };
+  const Cell cells[] = {
+      {0, 0, {E, chip(1, 1), chip(2, 2)}, {black, {kBlack, kGreen, kBlack, kBlack}, {kBlack, kGreen, kBlack, kBlue}}},
+      {1, 0, {chip(0, 0), E, chip(1, 2)}, {red, red, {kRed, kGreen, kRed, kRed}}},
+      {2, 1, {Past, E, chip(2, 1)}, {black, {kBlack, kBlack, kBlack, kBlue}, {kBlack, kBlack, kBlack, kBlue}}},
+      {1, 2, {E, Past, E}, {black, black, black}},
+  };
+  for (const Cell& c : cells)
+    for (int layer = 0; layer < 3; ++layer) put(layer, c.x, c.y, c.layers[static_cast<size_t>(layer)]);
+  MapRenderer renderer;
+  invalidateTileDrawRange();
+  drawMapLayers(renderer, 0, -1);
+  for (const Cell& c : cells) EXPECT_EQ(quarters(c.x, c.y), c.after[0]) << "pass 0, cell " << c.x << "," << c.y;
+  for (int row = 0; row < 3; ++row) {
+    drawMapLayers(renderer, 1, row);
+    for (const Cell& c : cells)
+      EXPECT_EQ(quarters(c.x, c.y), c.after[c.y <= row ? 1 : 0]) << "pass 1 row " << row << ", cell " << c.x << ","
+                                                                  << c.y;
+  }
+  drawMapLayers(renderer, 2, -1);
+  for (const Cell& c : cells) EXPECT_EQ(quarters(c.x, c.y), c.after[2]) << "pass 2, cell " << c.x << "," << c.y;
+  EXPECT_TRUE(reports().empty());
+}
+
 TEST_F(PassOrderTest, AttributeFlagsGiveThePriority) {
   struct Case {
     int32_t flags;
