@@ -53,10 +53,10 @@ bool fuzzSaveApply(const uint8_t* data, size_t size) {
   // The value commands go through the game's own save cache; what they
   // write lands in the scratch game folder and is removed again.
   saveManager = SaveManager();
-  int32_t sum = 0;
+  uint32_t sum = 0;  // only keeps the reads from being dropped
   for (int32_t code : kSaveValueCodes) {
     sum += readSaveVariable(saveManager, 1, code, kDefaultSavePrefix);
-    sum += static_cast<int32_t>(readSaveString(saveManager, 1, code, kDefaultSavePrefix).size());
+    sum += static_cast<uint32_t>(readSaveString(saveManager, 1, code, kDefaultSavePrefix).size());
     writeSaveVariable(saveManager, 1, code, code ^ 0x5A5A, kDefaultSavePrefix);
     writeSaveString(saveManager, 1, code, "written", kDefaultSavePrefix);
   }

@@ -11,6 +11,16 @@
 #include "platform/font_name_bytes.h"
 #include "platform/fonts.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define KOVA_FONT_TEST_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define KOVA_FONT_TEST_LEAK_CHECK 1
+#endif
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -101,6 +111,11 @@ TEST(FontFaces, UnknownFacesFallBackToAJapaneseGothic) {
 }
 
 TEST(FontFaces, AScanStartedAsideFindsWhatALookupWouldHaveRead) {
+#ifdef KOVA_FONT_TEST_LEAK_CHECK
+  // The system fontconfig loses a few bytes each time it reloads its
+  // configuration, as at its first load (see the test environment).
+  __lsan::ScopedDisabler notTheReloads;
+#endif
   kitRescanInstalledFonts();
   const auto fallback = kitFallbackFontFace();
   ASSERT_TRUE(fallback);
