@@ -47,11 +47,10 @@ namespace {
 // The cell of a variable operand: found when the list was decoded.
 [[gnu::always_inline]] inline int32_t* variableCell(const StepOperand& operand) { return operand.cell; }
 
-// The value of a plain operand. Reading a variable leaves the store's
-// one-shot map cleared, as any read does: the step clears it once.
-[[gnu::always_inline]] inline int32_t plainValue(const StepOperand& operand) {
-  return operand.literal ? operand.value : *operand.cell;
-}
+// The value of a plain operand, a literal's included. Reading a variable
+// leaves the store's one-shot map cleared, as any read does: the step
+// clears it once.
+[[gnu::always_inline]] inline int32_t plainValue(const StepOperand& operand) { return *operand.cell; }
 
 // applyPlainInteger clears the one-shot map, as the reads would have.
 [[gnu::always_inline]] inline bool runPlainVariable(const Step& step) {
@@ -59,6 +58,20 @@ namespace {
   const int32_t a = plainValue(step.operands[1]);
   const int32_t b = plainValue(step.operands[2]);
   applyPlainInteger(*variableCell(step.operands[0]), a, b, step.options);
+  return true;
+}
+
+// A variable operation of known operators, `apply(old, a, b)` giving the
+// new value: what applyPlainInteger does for them.
+template <typename Apply>
+[[gnu::always_inline]] inline bool runOperatorStep(const Step& step, Apply apply) {
+  if (!watchedLocations.empty()) return false;
+  const int32_t a = plainValue(step.operands[1]);
+  const int32_t b = plainValue(step.operands[2]);
+  int32_t& destination = *variableCell(step.operands[0]);
+  requestPageRefresh();
+  clearMapOverride();
+  destination = apply(destination, a, b);
   return true;
 }
 
@@ -76,8 +89,8 @@ namespace {
 [[gnu::always_inline]] inline bool runPlainCondition(EventInterpreter& interpreter, const Step& step) {
   const int32_t left = plainValue(step.operands[0]);
   const int32_t right = plainValue(step.operands[1]);
-  if (!step.operands[0].literal || !step.operands[1].literal) clearMapOverride();
-  interpreter.branchState[step.slot] = compareNumbers(step.op, left, right) ? 1 : 0;
+  if (step.readsVariable) clearMapOverride();
+  interpreter.branchState[step.slot] = holds(step.relations, step.op, left, right) ? 1 : 0;
   return true;
 }
 
@@ -126,6 +139,7 @@ inline void popLoops(EventInterpreter& interpreter) {
 // step count stay in locals; they are handed over before every handler
 // call and on the way out.
 bool executeCommands(EventInterpreter& interpreter) {
+  using variableArithmetic::limited;
   // Held for the whole run: a handler may finish, reset or restart this
   // interpreter, or reload the data the list came from.
   const std::shared_ptr<const CommandList> list = interpreter.commandList;
@@ -154,7 +168,8 @@ bool executeCommands(EventInterpreter& interpreter) {
       &&variableBound, &&variableForm,   &&formSum,        &&formAddSum,     &&remainderPlain,
       &&remainderBound, &&conditionPlain, &&conditionBound, &&caseMarker,    &&goOnAt,
       &&branchEnd,     &&endlessLoop,    &&loopEnd,        &&loopEnd,        &&breakForm,
-      &&databaseRead,  &&databaseBoundRead, &&breakPlain, &&conditionThenCase};
+      &&databaseRead,  &&databaseBoundRead, &&breakPlain, &&conditionThenCase, &&setSum,
+      &&setProduct,    &&setRemainder,   &&addSum,         &&subtractSum};
   static_assert(std::size(kLabels) == kStepKindCount);
   const Step* next = nullptr;
 // Counts the step just run and goes on with `to`: the command after a
@@ -181,6 +196,28 @@ jump:
   GO_TO(step->to);
 variablePlain:
   if (!runPlainVariable(*step)) goto call;
+  GO_TO(step + 1);
+setSum:
+  if (!runOperatorStep(*step, [](int32_t, int32_t a, int32_t b) { return limited(int64_t{a} + b); })) goto call;
+  GO_TO(step + 1);
+setProduct:
+  if (!runOperatorStep(*step, [](int32_t, int32_t a, int32_t b) { return limited(int64_t{a} * b); })) goto call;
+  GO_TO(step + 1);
+setRemainder:
+  if (!runOperatorStep(*step, [](int32_t, int32_t a, int32_t b) { return variableArithmetic::remainder(a, b); }))
+    goto call;
+  GO_TO(step + 1);
+addSum:
+  if (!runOperatorStep(*step, [](int32_t old, int32_t a, int32_t b) {
+        return limited(int64_t{old} + limited(int64_t{a} + b));
+      }))
+    goto call;
+  GO_TO(step + 1);
+subtractSum:
+  if (!runOperatorStep(*step, [](int32_t old, int32_t a, int32_t b) {
+        return limited(int64_t{old} - limited(int64_t{a} + b));
+      }))
+    goto call;
   GO_TO(step + 1);
 variableBound:
   applyBoundVariable(step->op, step->op2, step->op3, *step->cells[0], *step->cells[1], *step->cells[2]);

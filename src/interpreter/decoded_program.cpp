@@ -33,6 +33,19 @@ bool plainOperand(int32_t code, StepOperand& operand) {
   return operand.cell != nullptr;
 }
 
+// The step of the usual operators, each of them known; the others go by
+// switch.
+StepKind operatorStep(int32_t assignment, int32_t calculation) {
+  constexpr int32_t kAssign = 0, kAdd = 1, kSubtract = 2;
+  constexpr int32_t kSum = 0, kProduct = 2, kRemainder = 4;
+  if (assignment == kAssign && calculation == kSum) return StepKind::setSum;
+  if (assignment == kAssign && calculation == kProduct) return StepKind::setProduct;
+  if (assignment == kAssign && calculation == kRemainder) return StepKind::setRemainder;
+  if (assignment == kAdd && calculation == kSum) return StepKind::addSum;
+  if (assignment == kSubtract && calculation == kSum) return StepKind::subtractSum;
+  return StepKind::variablePlain;
+}
+
 // The usual variable operation: integer variables and literals, one
 // destination, no indirection.
 bool decodePlainVariable(const EventCommand& command, Step& step) {
@@ -50,7 +63,10 @@ bool decodePlainVariable(const EventCommand& command, Step& step) {
       step.operands[2].literal) {
     step.kind = StepKind::remainderPlain;
     step.divisor = constantDivisor(calculateInteger(calculation, step.operands[1].value, step.operands[2].value));
+    return true;
   }
+  if (step.options & kLimitSmall) return true;
+  step.kind = operatorStep(assignment, calculation);
   return true;
 }
 
@@ -124,6 +140,8 @@ void decodeCondition(const EventCommand& command, Step& step) {
     return;
   }
   step.op = flags & 0x0F;
+  step.relations = relationsOf(step.op);
+  step.readsVariable = !step.operands[0].literal || !step.operands[1].literal;
   step.kind = StepKind::conditionPlain;
 }
 
@@ -316,8 +334,10 @@ void link(DecodedProgram& program) {
   Step* steps = program.steps.data();
   auto afterLine = [steps](int32_t line) { return steps + (line + 1); };
   for (Step& step : program.steps) {
-    for (size_t k = 0; k < 3; ++k)
+    for (size_t k = 0; k < 3; ++k) {
       if (!step.cells[k]) step.cells[k] = &step.literals[k];
+      if (step.operands[k].literal) step.operands[k].cell = &step.operands[k].value;
+    }
     switch (step.kind) {
       case StepKind::jump:
       case StepKind::breakForm:

@@ -46,8 +46,15 @@ enum class StepKind : uint8_t {
   databaseBoundRead,  // 250101
   breakPlain,      // 171 inside the loop it was written in: target is that loop's end
   conditionThenCase,  // conditionPlain whose next step is a caseMarker
+  // variablePlain with one pair of operators and results not limited to
+  // ±999,999: the operators are known, so no switch runs.
+  setSum,          // "=" a + b
+  setProduct,      // "=" a × b
+  setRemainder,    // "=" a % b
+  addSum,          // "+=" a + b
+  subtractSum,     // "-=" a + b
 };
-inline constexpr size_t kStepKindCount = static_cast<size_t>(StepKind::conditionThenCase) + 1;
+inline constexpr size_t kStepKindCount = static_cast<size_t>(StepKind::subtractSum) + 1;
 
 // The largest data number a database cell's code can carry; the database
 // command refuses larger ones.
@@ -56,7 +63,8 @@ inline constexpr int32_t kLastDataInCellCode = 9999;
 // An operand of an inline step: a literal (value) or a variable-set cell,
 // found when the list is decoded. A program is decoded again as soon as a
 // variable set moved or changed size (setShapes), so the cell is always
-// the one the general steps would find.
+// the one the general steps would find. Once the program is complete a
+// literal's cell is its own value, so a step reads either kind alike.
 struct StepOperand {
   bool literal = true;
   int32_t value = 0;
@@ -116,6 +124,7 @@ struct Step {
   const Step* to = nullptr;
   const Step* to2 = nullptr;
   uint8_t relations = 0;  // conditions: which of <, =, > make the operator hold
+  bool readsVariable = false;  // plain conditions: an operand is a variable
   StepOperand operands[3];
   CommandHandler handler = nullptr;
   const EventCommand* command = nullptr;
