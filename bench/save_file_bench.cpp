@@ -102,6 +102,18 @@ struct SaveFixture {
   }
 };
 
+// The yardstick: the size of the save in `slot` and a memcpy of that many
+// bytes, timed in this run.
+void reportSaveFileBesideMemcpy(benchmark::State& state, int slot) {
+  std::string path;
+  std::error_code sizeError;
+  if (!saveFilePath(kDefaultSavePrefix, slot, path)) return;
+  const auto bytes = std::filesystem::file_size(path, sizeError);
+  if (sizeError) return;
+  state.counters["save_kb"] = static_cast<double>(bytes) / 1024.0;
+  state.counters["memcpy_ms"] = memcpySeconds(static_cast<size_t>(bytes)) * 1e3;
+}
+
 // The pause a save makes on the frame thread, by the wall clock: the file's
 // bytes are built there, the write and the disk's sync run on the writer
 // thread. Between saves the writer is waited for outside the timing, so
@@ -121,15 +133,7 @@ void BM_SaveGameState(benchmark::State& state) {
   }
   setSaveWritesInBackground(false);
   if (state.iterations() > 0) state.counters["disk_ms"] = diskSeconds * 1e3 / static_cast<double>(state.iterations());
-  std::string path;
-  std::error_code sizeError;
-  if (saveFilePath(kDefaultSavePrefix, 1, path)) {
-    const auto bytes = std::filesystem::file_size(path, sizeError);
-    if (!sizeError) {
-      state.counters["save_kb"] = static_cast<double>(bytes) / 1024.0;
-      state.counters["memcpy_ms"] = memcpySeconds(static_cast<size_t>(bytes)) * 1e3;
-    }
-  }
+  reportSaveFileBesideMemcpy(state, 1);
 }
 
 // The same save written before saveToSlot returns, as tools and tests
@@ -159,16 +163,7 @@ void BM_LoadGameState(benchmark::State& state) {
     if (!loadSaveFile(manager, 1, true, false, kDefaultSavePrefix)) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(manager);
   }
-  // The yardstick: a memcpy of the save file's bytes, timed in this run.
-  std::string path;
-  std::error_code sizeError;
-  if (saveFilePath(kDefaultSavePrefix, 1, path)) {
-    const auto bytes = std::filesystem::file_size(path, sizeError);
-    if (!sizeError) {
-      state.counters["save_kb"] = static_cast<double>(bytes) / 1024.0;
-      state.counters["memcpy_ms"] = memcpySeconds(static_cast<size_t>(bytes)) * 1e3;
-    }
-  }
+  reportSaveFileBesideMemcpy(state, 1);
 }
 
 // 500 x 500 tiles on three layers and 1,000 events, each with a route.
