@@ -14,8 +14,8 @@ namespace {
 
 TEST_F(SoundManagerTest, OggTagsGiveLoopPointsAndTheItemsOwnStartComesFirst) {
   const std::vector<float> music = soundfix::sine(48000, 1, 220, 48000);
-  writeFile("bgm/tagged.ogg", soundfix::encodeVorbis(music, 1, 48000, {{"LOOPSTART", "100"}, {"LOOPLENGTH", "50"}}));
-  writeFile("bgm/endonly.ogg", soundfix::encodeVorbis(music, 1, 48000, {{"LOOPSTART", "0"}, {"LOOPLENGTH", "200"}}));
+  writeFile("bgm/tagged.ogg", buildOggVorbis(music, 1, 48000, {{"LOOPSTART", "100"}, {"LOOPLENGTH", "50"}}));
+  writeFile("bgm/endonly.ogg", buildOggVorbis(music, 1, 48000, {{"LOOPSTART", "0"}, {"LOOPLENGTH", "200"}}));
   setSounds(kSoundBgm, {{"bgm/tagged.ogg"}, {"bgm/tagged.ogg", 0, 0, 500}, {"bgm/endonly.ogg"}});
   sizeSoundTables();
 

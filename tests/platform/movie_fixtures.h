@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builder/movie_writer.h"
+#include "builder/sound_writer.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/handles.h"
@@ -33,7 +34,7 @@ inline std::vector<uint8_t> fourFrameClip(bool withSound = true, int pixelFormat
 }
 
 // An Ogg file holding only Vorbis sound.
-inline std::vector<uint8_t> encodeOggSoundOnly() { return soundfix::encodeVorbis(soundfix::sine(4410, 1, 440.0, 22050), 1, 22050); }
+inline std::vector<uint8_t> encodeOggSoundOnly() { return buildOggVorbis(soundfix::sine(4410, 1, 440.0, 22050), 1, 22050); }
 
 // Interleaved stereo frames of the mix, pulled offline.
 inline std::vector<float> pullMix(int frames) {

@@ -44,7 +44,7 @@ TEST_F(OfflineMixTest, WavSampleFormatsDecodeToTheirSamples) {
 
 TEST_F(OfflineMixTest, VorbisDecodesToItsLengthAndSamples) {
   const std::vector<float> music = sine(44100, 2, 440, 44100);
-  const std::vector<uint8_t> ogg = soundfix::encodeVorbis(music, 2, 44100);
+  const std::vector<uint8_t> ogg = buildOggVorbis(music, 2, 44100);
   for (int storage : {0, 2}) {
     kitSetSoundStorageType(storage);
     const int32_t h = load(ogg);
@@ -65,7 +65,7 @@ TEST_F(OfflineMixTest, VorbisDecodesToItsLengthAndSamples) {
 
 TEST_F(OfflineMixTest, OpusDecodesToItsLengthAndSamples) {
   const std::vector<float> voice = sine(24000, 1, 300, 48000);
-  const std::vector<uint8_t> opus = soundfix::encodeOpus(voice, 1);
+  const std::vector<uint8_t> opus = buildOggOpus(voice, 1);
   for (int storage : {0, 2}) {
     kitSetSoundStorageType(storage);
     const int32_t h = load(opus);
@@ -82,10 +82,10 @@ TEST_F(OfflineMixTest, OpusDecodesToItsLengthAndSamples) {
 }
 
 TEST_F(OfflineMixTest, LoopTagsInTheFileSetLoopPointsUnlessIgnored) {
-  const soundfix::Tags tags = {{"LOOPSTART", "1000"}, {"LOOPLENGTH", "2000"}};
+  const SoundTags tags = {{"LOOPSTART", "1000"}, {"LOOPLENGTH", "2000"}};
   const std::vector<float> samples = sine(9600, 1, 200, 48000);
   for (const std::vector<uint8_t>& file :
-       {soundfix::encodeVorbis(samples, 1, 48000, tags), soundfix::encodeOpus(samples, 1, tags)}) {
+       {buildOggVorbis(samples, 1, 48000, tags), buildOggOpus(samples, 1, tags)}) {
     kitIgnoreSoundLoopInfo(0);
     const int32_t heeded = load(file);
     ASSERT_GT(heeded, 0);
@@ -153,7 +153,7 @@ TEST_F(OfflineMixTest, WavSamplerLoopsSetLoopPointsUnlessIgnored) {
 
 TEST_F(OfflineMixTest, DamagedOrForeignBytesAreRefused) {
   const std::vector<uint8_t> wav = makeWav(sine(100, 1, 440, 48000), 1, 48000);
-  const std::vector<uint8_t> ogg = soundfix::encodeVorbis(sine(4000, 1, 440, 48000), 1, 48000);
+  const std::vector<uint8_t> ogg = buildOggVorbis(sine(4000, 1, 440, 48000), 1, 48000);
   std::vector<std::vector<uint8_t>> bad = {
       {},
       std::vector<uint8_t>(100, 0x55),
@@ -226,8 +226,8 @@ namespace {
 TEST_F(OfflineMixTest, FilesCutAnywhereLoadOrAreRefusedSafely) {
   const std::vector<float> samples = sine(4800, 2, 330, 48000);
   const std::vector<std::vector<uint8_t>> files = {
-      soundfix::encodeVorbis(samples, 2, 48000, {{"LOOPSTART", "10"}}),
-      soundfix::encodeOpus(samples, 2),
+      buildOggVorbis(samples, 2, 48000, {{"LOOPSTART", "10"}}),
+      buildOggOpus(samples, 2),
       makeWav(samples, 2, 48000, 24),
   };
   std::vector<float> out(2 * 512);

@@ -1,17 +1,10 @@
 #pragma once
-// Sound files made by the tests themselves: WAV written byte by byte, Ogg
-// Vorbis and Ogg Opus through the reference encoders.
+// Sound made by the tests themselves: WAV of any sample format written byte
+// by byte, and the samples to put in it. Ogg files come from the builder.
 
-#include <opus/opusenc.h>
-#include <vorbis/vorbisenc.h>
-
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
-#include <string>
-#include <utility>
 #include <vector>
 
 namespace soundfix {
@@ -85,86 +78,6 @@ inline std::vector<float> sine(int frames, int channels, double hz, int rate, fl
       s[static_cast<size_t>(i * channels + c)] =
           amplitude * static_cast<float>(std::sin(2.0 * M_PI * hz * i / rate));
   return s;
-}
-
-using Tags = std::vector<std::pair<std::string, std::string>>;
-
-inline std::vector<uint8_t> encodeVorbis(const std::vector<float>& samples, int channels, int rate,
-                                         const Tags& tags = {}) {
-  std::vector<uint8_t> out;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  vorbis_encode_init_vbr(&vi, channels, rate, 0.6f);
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  for (const auto& [key, value] : tags) vorbis_comment_add_tag(&vc, key.c_str(), value.c_str());
-  vorbis_dsp_state vd;
-  vorbis_block vb;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 1234);
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  ogg_page page;
-  auto emit = [&] { out.insert(out.end(), page.header, page.header + page.header_len);
-                    out.insert(out.end(), page.body, page.body + page.body_len); };
-  while (ogg_stream_flush(&os, &page)) emit();
-  const int frames = static_cast<int>(samples.size()) / channels;
-  for (int at = 0;; at += 1024) {
-    // The last call writes nothing: that marks the end of the stream.
-    const int n = std::max(0, std::min(1024, frames - at));
-    if (n > 0) {
-      float** buffer = vorbis_analysis_buffer(&vd, n);
-      for (int i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c) buffer[c][i] = samples[static_cast<size_t>((at + i) * channels + c)];
-    }
-    vorbis_analysis_wrote(&vd, n);
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-        ogg_stream_packetin(&os, &packet);
-        while (ogg_stream_pageout(&os, &page)) emit();
-      }
-    }
-    if (n <= 0) break;
-  }
-  while (ogg_stream_flush(&os, &page)) emit();
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
-}
-
-inline int collect(void* user, const unsigned char* data, opus_int32 length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(user);
-  out->insert(out->end(), data, data + length);
-  return 0;
-}
-inline int closeNothing(void*) { return 0; }
-
-// Opus at 48 kHz.
-inline std::vector<uint8_t> encodeOpus(const std::vector<float>& samples, int channels, const Tags& tags = {}) {
-  std::vector<uint8_t> out;
-  OggOpusComments* comments = ope_comments_create();
-  for (const auto& [key, value] : tags) ope_comments_add(comments, key.c_str(), value.c_str());
-  OpusEncCallbacks callbacks{collect, closeNothing};
-  int error = 0;
-  OggOpusEnc* encoder = ope_encoder_create_callbacks(&callbacks, &out, comments, 48000, channels, 0, &error);
-  if (encoder) {
-    ope_encoder_write_float(encoder, samples.data(), static_cast<int>(samples.size()) / channels);
-    ope_encoder_drain(encoder);
-    ope_encoder_destroy(encoder);
-  }
-  ope_comments_destroy(comments);
-  return out;
 }
 
 }  // namespace soundfix
