@@ -10,15 +10,25 @@
 #include "state/save_snapshot.h"
 #include "state/save_variables.h"
 
-bool fuzzSave(const uint8_t* data, size_t size) {
+namespace {
+
+// Serves the input as the save in slot 1, at `path`, beside the game's own
+// ".project" that the save's database section is read with.
+bool serveFuzzSaveInSlotOne(FuzzGame& game, const uint8_t* data, size_t size, std::string& path) {
   static const std::vector<uint8_t> project = buildDatabaseProject(makeFuzzDatabase());
-  FuzzGame game;
-  // The save's database section is read with the game's own ".project".
   changeableFileFormat = DatabaseFileFormat{true, DatabaseFileOptions{}.version, DatabaseFileOptions{}.utf8};
   game.serve(dataPath + kChangeableDatabaseStem + ".project", project);
-  std::string path;
   if (!saveFilePath(kDefaultSavePrefix, 1, path)) return false;
   game.serve(path, data, size);
+  return true;
+}
+
+}  // namespace
+
+bool fuzzSave(const uint8_t* data, size_t size) {
+  FuzzGame game;
+  std::string path;
+  if (!serveFuzzSaveInSlotOne(game, data, size, path)) return false;
   SaveManager manager;
   return loadSaveFile(manager, 1, false, false, kDefaultSavePrefix);
 }
@@ -36,14 +46,10 @@ constexpr int32_t kSaveValueCodes[] = {
 }  // namespace
 
 bool fuzzSaveApply(const uint8_t* data, size_t size) {
-  static const std::vector<uint8_t> project = buildDatabaseProject(makeFuzzDatabase());
   FuzzGame game;
   KeptRunningGame keptGame;
-  changeableFileFormat = DatabaseFileFormat{true, DatabaseFileOptions{}.version, DatabaseFileOptions{}.utf8};
-  game.serve(dataPath + kChangeableDatabaseStem + ".project", project);
   std::string path;
-  if (!saveFilePath(kDefaultSavePrefix, 1, path)) return false;
-  game.serve(path, data, size);
+  if (!serveFuzzSaveInSlotOne(game, data, size, path)) return false;
 
   SaveManager loading;
   const bool applied = loadSaveFile(loading, 1, true, false, kDefaultSavePrefix);

@@ -5,6 +5,8 @@
 
 #include "tile_draw_fixture.h"
 
+#include <span>
+
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "state/system_state.h"
@@ -42,15 +44,35 @@ class PassOrderTest : public TileDrawTest {
     const int px = x * kTile, py = y * kTile;
     return {pixel(px + 4, py + 4), pixel(px + 12, py + 4), pixel(px + 4, py + 12), pixel(px + 12, py + 12)};
   }
-};
 
-TEST_F(PassOrderTest, EachPassDrawsTheLayersItsPriorityAllows) {
   struct Cell {
     int x, y;
     std::array<int32_t, 3> layers;
     // Quarters after pass 0, after pass 1 for the cell's row, after pass 2.
     std::array<uint32_t, 4> after[3];
   };
+  // Puts the cells' chips on the map, then draws the three passes (pass 1
+  // row by row), checking every cell's quarters after each.
+  void drawPassesAndCheck(std::span<const Cell> cells) {
+    for (const Cell& c : cells)
+      for (int layer = 0; layer < 3; ++layer) put(layer, c.x, c.y, c.layers[static_cast<size_t>(layer)]);
+    MapRenderer renderer;
+    invalidateTileDrawRange();
+    drawMapLayers(renderer, 0, -1);
+    for (const Cell& c : cells) EXPECT_EQ(quarters(c.x, c.y), c.after[0]) << "pass 0, cell " << c.x << "," << c.y;
+    for (int row = 0; row < 3; ++row) {
+      drawMapLayers(renderer, 1, row);
+      for (const Cell& c : cells) {
+        const size_t stage = c.y <= row ? 1 : 0;
+        EXPECT_EQ(quarters(c.x, c.y), c.after[stage]) << "pass 1 row " << row << ", cell " << c.x << "," << c.y;
+      }
+    }
+    drawMapLayers(renderer, 2, -1);
+    for (const Cell& c : cells) EXPECT_EQ(quarters(c.x, c.y), c.after[2]) << "pass 2, cell " << c.x << "," << c.y;
+  }
+};
+
+TEST_F(PassOrderTest, EachPassDrawsTheLayersItsPriorityAllows) {
   constexpr int32_t E = 100000;
   const std::array<uint32_t, 4> red{kRed, kRed, kRed, kRed}, black{kBlack, kBlack, kBlack, kBlack};
   const Cell cells[] = {
@@ -67,22 +89,7 @@ TEST_F(PassOrderTest, EachPassDrawsTheLayersItsPriorityAllows) {
       // 0, 2, 0: the upper layers wait for pass 2 together.
       {0, 2, {chip(0, 0), chip(1, 2), chip(2, 0)}, {red, red, {kRed, kGreen, kRed, kBlue}}},
   };
-  for (const Cell& c : cells)
-    for (int layer = 0; layer < 3; ++layer) put(layer, c.x, c.y, c.layers[static_cast<size_t>(layer)]);
-  MapRenderer renderer;
-  invalidateTileDrawRange();
-  drawMapLayers(renderer, 0, -1);
-  for (const Cell& c : cells) EXPECT_EQ(quarters(c.x, c.y), c.after[0]) << "pass 0, cell " << c.x << "," << c.y;
-
-  for (int row = 0; row < 3; ++row) {
-    drawMapLayers(renderer, 1, row);
-    for (const Cell& c : cells) {
-      const size_t stage = c.y <= row ? 1 : 0;
-      EXPECT_EQ(quarters(c.x, c.y), c.after[stage]) << "pass 1 row " << row << ", cell " << c.x << "," << c.y;
-    }
-  }
-  drawMapLayers(renderer, 2, -1);
-  for (const Cell& c : cells) EXPECT_EQ(quarters(c.x, c.y), c.after[2]) << "pass 2, cell " << c.x << "," << c.y;
+  drawPassesAndCheck(cells);
   EXPECT_TRUE(reports().empty());
 }
 
@@ -92,31 +99,13 @@ TEST_F(PassOrderTest, EachPassDrawsTheLayersItsPriorityAllows) {
 TEST_F(PassOrderTest, LayersWithNothingToShowLeaveTheLaterLayersToTheirPasses) {
   constexpr int32_t E = 100000, Past = 9999;
   const std::array<uint32_t, 4> red{kRed, kRed, kRed, kRed}, black{kBlack, kBlack, kBlack, kBlack};
-  struct Cell {
-    int x, y;
-    std::array<int32_t, 3> layers;
-    std::array<uint32_t, 4> after[3];
-  };
   const Cell cells[] = {
       {0, 0, {E, chip(1, 1), chip(2, 2)}, {black, {kBlack, kGreen, kBlack, kBlack}, {kBlack, kGreen, kBlack, kBlue}}},
       {1, 0, {chip(0, 0), E, chip(1, 2)}, {red, red, {kRed, kGreen, kRed, kRed}}},
       {2, 1, {Past, E, chip(2, 1)}, {black, {kBlack, kBlack, kBlack, kBlue}, {kBlack, kBlack, kBlack, kBlue}}},
       {1, 2, {E, Past, E}, {black, black, black}},
   };
-  for (const Cell& c : cells)
-    for (int layer = 0; layer < 3; ++layer) put(layer, c.x, c.y, c.layers[static_cast<size_t>(layer)]);
-  MapRenderer renderer;
-  invalidateTileDrawRange();
-  drawMapLayers(renderer, 0, -1);
-  for (const Cell& c : cells) EXPECT_EQ(quarters(c.x, c.y), c.after[0]) << "pass 0, cell " << c.x << "," << c.y;
-  for (int row = 0; row < 3; ++row) {
-    drawMapLayers(renderer, 1, row);
-    for (const Cell& c : cells)
-      EXPECT_EQ(quarters(c.x, c.y), c.after[c.y <= row ? 1 : 0]) << "pass 1 row " << row << ", cell " << c.x << ","
-                                                                  << c.y;
-  }
-  drawMapLayers(renderer, 2, -1);
-  for (const Cell& c : cells) EXPECT_EQ(quarters(c.x, c.y), c.after[2]) << "pass 2, cell " << c.x << "," << c.y;
+  drawPassesAndCheck(cells);
   EXPECT_TRUE(reports().empty());
 }
 
