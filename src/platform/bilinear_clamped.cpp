@@ -144,44 +144,6 @@ KIT_AVX512 __attribute__((always_inline)) inline __m512i positionFractions16(__m
   return _mm512_shuffle_epi8(positions, _mm512_broadcast_i32x4(spread));
 }
 
-// Sixteen samples whose neighbours all lie in a window of the graph at
-// most sixteen pixels wide: each row of the window is loaded whole once
-// and the samples pick their pixels out of it, rather than loading each
-// sample's pairs apart and shuffling them together. column and row are
-// each sample's top-left neighbour within the window (row counted from
-// window, rows the rows holding top-left neighbours); the fractions are
-// spread as positionFractions16 spreads them.
-KIT_AVX512 __attribute__((always_inline)) inline void windowGroup(const uint32_t* window, int pitch, int rows,
-                                                                  int width, __m512i column, __m512i row,
-                                                                  __m512i fu0, __m512i fu1, __m512i fv0,
-                                                                  __m512i fv1, uint32_t* out) {
-  const __mmask16 span = static_cast<__mmask16>((1u << width) - 1);
-  const __m512i nextColumn = _mm512_add_epi32(column, _mm512_set1_epi32(1));
-  __m512i upper = _mm512_maskz_loadu_epi32(span, window);
-  __m512i lower = _mm512_maskz_loadu_epi32(span, window + pitch);
-  __m512i tl = _mm512_permutexvar_epi32(column, upper), tr = _mm512_permutexvar_epi32(nextColumn, upper);
-  __m512i bl = _mm512_permutexvar_epi32(column, lower), br = _mm512_permutexvar_epi32(nextColumn, lower);
-  for (int k = 1; k < rows; ++k) {
-    upper = lower;
-    window += pitch;
-    lower = _mm512_maskz_loadu_epi32(span, window + pitch);
-    const __mmask16 on = _mm512_cmpeq_epi32_mask(row, _mm512_set1_epi32(k));
-    tl = _mm512_mask_permutexvar_epi32(tl, on, column, upper);
-    tr = _mm512_mask_permutexvar_epi32(tr, on, nextColumn, upper);
-    bl = _mm512_mask_permutexvar_epi32(bl, on, column, lower);
-    br = _mm512_mask_permutexvar_epi32(br, on, nextColumn, lower);
-  }
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i a = lerp16x4(lerp16x4(_mm512_unpacklo_epi8(tl, zero), _mm512_unpacklo_epi8(tr, zero), fu0),
-                             lerp16x4(_mm512_unpacklo_epi8(bl, zero), _mm512_unpacklo_epi8(br, zero), fu0), fv0);
-  const __m512i b = lerp16x4(lerp16x4(_mm512_unpackhi_epi8(tl, zero), _mm512_unpackhi_epi8(tr, zero), fu1),
-                             lerp16x4(_mm512_unpackhi_epi8(bl, zero), _mm512_unpackhi_epi8(br, zero), fu1), fv1);
-  _mm512_storeu_si512(out, _mm512_packus_epi16(a, b));
-}
-
-// Past this many rows a window costs more than loading each sample's pairs.
-constexpr int kWindowRows = 6;
-
 // bilinearClampedAvx2 sixteen samples at a time, lane by lane the same
 // maths (the same pixels): each 128-bit lane holds four samples, its first
 // two as the first group, its last two as the second. The last group may
@@ -200,36 +162,12 @@ KIT_AVX512 int bilinearClampedAvx512(const ClampedRow& r, int n, uint32_t* out) 
   const __m512i stride = _mm512_set1_epi32(r.pitch);
   const uint32_t* top = r.base;
   const uint32_t* bottom = r.base + r.pitch;
-  // A group spans fifteen steps: rows steeper than this never fit a window.
-  const bool windows = 15 * std::llabs(int64_t{r.dx}) < int64_t{15} << 16 &&
-                       15 * std::llabs(int64_t{r.dy}) < int64_t{kWindowRows} << 16;
   int i = 0;
   for (; i < n; i += 16) {
     __m512i at, fu0, fu1, fv0, fv1;
     // Unsigned, a position left of or above the graph compares as huge.
     const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(xs, xLast), ys, yLast);
     if (inside == 0xFFFF) {
-      if (windows) {
-        // The group's first and last samples bound it (positions step
-        // evenly), so the rows and columns it reads are known at once.
-        const uint32_t x0 = static_cast<uint32_t>(r.x) + static_cast<uint32_t>(i) * static_cast<uint32_t>(r.dx);
-        const uint32_t y0 = static_cast<uint32_t>(r.y) + static_cast<uint32_t>(i) * static_cast<uint32_t>(r.dy);
-        const uint32_t x15 = x0 + 15u * static_cast<uint32_t>(r.dx), y15 = y0 + 15u * static_cast<uint32_t>(r.dy);
-        const int left = static_cast<int>(std::min(x0, x15) >> 16), right = static_cast<int>(std::max(x0, x15) >> 16);
-        const int firstRow = static_cast<int>(std::min(y0, y15) >> 16);
-        const int rows = static_cast<int>(std::max(y0, y15) >> 16) - firstRow + 1;
-        if (right - left < 15 && rows <= kWindowRows) {
-          const __m512i positionFu0 = positionFractions16<0>(xs), positionFu1 = positionFractions16<1>(xs);
-          const __m512i positionFv0 = positionFractions16<0>(ys), positionFv1 = positionFractions16<1>(ys);
-          windowGroup(r.base + static_cast<int64_t>(firstRow) * r.pitch + left, r.pitch, rows, right + 2 - left,
-                      _mm512_sub_epi32(_mm512_srli_epi32(xs, 16), _mm512_set1_epi32(left)),
-                      _mm512_sub_epi32(_mm512_srli_epi32(ys, 16), _mm512_set1_epi32(firstRow)), positionFu0,
-                      positionFu1, positionFv0, positionFv1, out + i);
-          xs = _mm512_add_epi32(xs, xStep);
-          ys = _mm512_add_epi32(ys, yStep);
-          continue;
-        }
-      }
       at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(ys, 16), stride), _mm512_srli_epi32(xs, 16));
       fu0 = positionFractions16<0>(xs), fu1 = positionFractions16<1>(xs);
       fv0 = positionFractions16<0>(ys), fv1 = positionFractions16<1>(ys);
