@@ -159,8 +159,7 @@ struct GroupReader {
   const uint32_t* bottom;
 };
 
-// The group at positions xs, ys. Whatever the positions, every read lies
-// inside the graph, so a group past the row's end may be read too.
+// The group at positions xs, ys.
 KIT_AVX512 __attribute__((always_inline)) inline LoadedGroup readGroup(const GroupReader& r, __m512i xs,
                                                                        __m512i ys) {
   LoadedGroup g;
@@ -217,18 +216,24 @@ KIT_AVX512 int bilinearClampedAvx512(const ClampedRow& r, int n, uint32_t* out) 
                            _mm512_set1_epi32(r.pitch),
                            r.base,
                            r.base + r.pitch};
+  if (n <= 0) return 0;
   LoadedGroup next = readGroup(reader, xs, ys);
   int i = 0;
-  for (; i < n; i += 16) {
+  for (;;) {
     const LoadedGroup g = next;
-    xs = _mm512_add_epi32(xs, xStep);
-    ys = _mm512_add_epi32(ys, yStep);
-    next = readGroup(reader, xs, ys);
+    // No group is read past the last: short rows would pay for it.
+    const bool more = i + 16 < n;
+    if (more) {
+      xs = _mm512_add_epi32(xs, xStep);
+      ys = _mm512_add_epi32(ys, yStep);
+      next = readGroup(reader, xs, ys);
+    }
     const __m512i a = bilinearEight(g.top0, g.bottom0, g.fu0, g.fv0);
     const __m512i b = bilinearEight(g.top1, g.bottom1, g.fu1, g.fv1);
     _mm512_storeu_si512(out + i, _mm512_packus_epi16(a, b));
+    i += 16;
+    if (!more) return i;
   }
-  return i;
 }
 #pragma GCC diagnostic pop
 #undef KIT_AVX512
