@@ -63,10 +63,9 @@ TEST(TurnedSampler, EveryClampedFormGivesTheScalarPixels) {
   ASSERT_FALSE(forms.empty());
   std::mt19937 rng(57);
   const std::pair<int, int> sizes[] = {{97, 61}, {2, 2}, {3, 2}, {2, 9}, {9, 2}, {33, 17}, {255, 3}, {300, 40}};
-  // Shallow rows (within about 20 degrees of level at rates near 1) read
-  // a few graph rows per group of samples, which the AVX-512 form takes
-  // from whole rows at once: up to six rows, one more, and every turn of
-  // such a row.
+  // Shallow turns (10 to 23 degrees off level) read a few graph rows per
+  // group of samples; rows of 96 samples or more (130, 290) take the
+  // AVX-512 form that reads a group ahead.
   const double degrees[] = {0, 1, 5, 10, 20, 23, 30, 45, 89, 90, 135, 160, 180, 200, 270, 300, 340, -3, 359.5};
   const double rates[] = {0.3, 1.0, 1.25, 3.7, 16.0};
   const int lengths[] = {1, 7, 15, 16, 17, 45, 130, 290};
