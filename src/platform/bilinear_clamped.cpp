@@ -195,6 +195,94 @@ KIT_AVX512 int bilinearClampedAvx512(const ClampedRow& r, int n, uint32_t* out) 
   }
   return i;
 }
+
+// A group of sixteen samples read but not yet interpolated: their pixel
+// pairs (the first and second groups' top and bottom rows, as
+// pairsSplitAt8 lays them out) and fractions.
+struct LoadedGroup {
+  __m512i top0, bottom0, top1, bottom1;
+  __m512i fu0, fu1, fv0, fv1;
+};
+
+// What reading a group of a clamped row needs, set up once per row.
+struct GroupReader {
+  __m512i xLast, yLast, xPair, yPair, stride;
+  const uint32_t* top;
+  const uint32_t* bottom;
+};
+
+// The group at positions xs, ys.
+KIT_AVX512 __attribute__((always_inline)) inline LoadedGroup readGroup(const GroupReader& r, __m512i xs,
+                                                                       __m512i ys) {
+  LoadedGroup g;
+  __m512i at;
+  // Unsigned, a position left of or above the graph compares as huge.
+  const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(xs, r.xLast), ys, r.yLast);
+  if (inside == 0xFFFF) {
+    at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(ys, 16), r.stride), _mm512_srli_epi32(xs, 16));
+    g.fu0 = positionFractions16<0>(xs), g.fu1 = positionFractions16<1>(xs);
+    g.fv0 = positionFractions16<0>(ys), g.fv1 = positionFractions16<1>(ys);
+  } else {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i xc = _mm512_min_epi32(_mm512_max_epi32(xs, zero), r.xLast);
+    const __m512i yc = _mm512_min_epi32(_mm512_max_epi32(ys, zero), r.yLast);
+    const __m512i ix = _mm512_min_epi32(_mm512_srli_epi32(xc, 16), r.xPair);
+    const __m512i iy = _mm512_min_epi32(_mm512_srli_epi32(yc, 16), r.yPair);
+    const __m512i fx = _mm512_sub_epi32(_mm512_srli_epi32(xc, 8), _mm512_slli_epi32(ix, 8));
+    const __m512i fy = _mm512_sub_epi32(_mm512_srli_epi32(yc, 8), _mm512_slli_epi32(iy, 8));
+    at = _mm512_add_epi32(_mm512_mullo_epi32(iy, r.stride), ix);
+    g.fu0 = groupFractions16<0>(fx), g.fu1 = groupFractions16<1>(fx);
+    g.fv0 = groupFractions16<0>(fy), g.fv1 = groupFractions16<1>(fy);
+  }
+  alignas(64) uint32_t offsets[16];
+  _mm512_store_si512(offsets, at);
+  const uint32_t* o = offsets;
+  const uint32_t first[8] = {o[0], o[1], o[4], o[5], o[8], o[9], o[12], o[13]};
+  const uint32_t second[8] = {o[2], o[3], o[6], o[7], o[10], o[11], o[14], o[15]};
+  g.top0 = pairsSplitAt8(r.top, first), g.bottom0 = pairsSplitAt8(r.bottom, first);
+  g.top1 = pairsSplitAt8(r.top, second), g.bottom1 = pairsSplitAt8(r.bottom, second);
+  return g;
+}
+
+// bilinearClampedAvx512 for long rows. A group's reads wait on a chain of
+// position, offset and load latencies longer than its interpolation,
+// which the processor's reordering does not reach far enough ahead to
+// hide: so each group is read before the one before it is interpolated.
+// Rows shorter than kReadAheadSamples go the plain way, as reading ahead
+// cost them more than it saved.
+constexpr int kReadAheadSamples = 96;
+
+KIT_AVX512 int bilinearClampedAheadAvx512(const ClampedRow& r, int n, uint32_t* out) {
+  const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i xs = _mm512_add_epi32(_mm512_set1_epi32(r.x), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dx)));
+  __m512i ys = _mm512_add_epi32(_mm512_set1_epi32(r.y), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dy)));
+  const __m512i xStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dx)));
+  const __m512i yStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dy)));
+  const GroupReader reader{_mm512_set1_epi32(r.xLast),
+                           _mm512_set1_epi32(r.yLast),
+                           _mm512_set1_epi32((r.xLast >> 16) - 1),
+                           _mm512_set1_epi32((r.yLast >> 16) - 1),
+                           _mm512_set1_epi32(r.pitch),
+                           r.base,
+                           r.base + r.pitch};
+  LoadedGroup next = readGroup(reader, xs, ys);
+  int i = 0;
+  for (;;) {
+    const LoadedGroup g = next;
+    // No group is read past the last.
+    const bool more = i + 16 < n;
+    if (more) {
+      xs = _mm512_add_epi32(xs, xStep);
+      ys = _mm512_add_epi32(ys, yStep);
+      next = readGroup(reader, xs, ys);
+    }
+    const __m512i a = bilinearEight(g.top0, g.bottom0, g.fu0, g.fv0);
+    const __m512i b = bilinearEight(g.top1, g.bottom1, g.fu1, g.fv1);
+    _mm512_storeu_si512(out + i, _mm512_packus_epi16(a, b));
+    i += 16;
+    if (!more) return i;
+  }
+}
 #pragma GCC diagnostic pop
 #undef KIT_AVX512
 #endif
@@ -264,7 +352,8 @@ bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, i
                      (s.height - 1) << 16};
   int i = 0;
 #if defined(__x86_64__)
-  if (forms == ClampedForms::Avx512) i = bilinearClampedAvx512(r, n, out);
+  if (forms == ClampedForms::Avx512)
+    i = n < kReadAheadSamples ? bilinearClampedAvx512(r, n, out) : bilinearClampedAheadAvx512(r, n, out);
   else if (forms == ClampedForms::Avx2) i = bilinearClampedAvx2(r, n, out);
 #endif
   bilinearClampedSse2(r, i, n, out);
