@@ -40,6 +40,7 @@
 #include "platform/font_faces.h"
 #include "platform/handles.h"
 #include "platform/log.h"
+#include "platform/sdl_library.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "state/system_state.h"
@@ -319,6 +320,9 @@ int startUp(const std::vector<std::string>& arguments, const PlayerOptions& opti
   // Game data.
   applyNetDownload();
   if (!locateData()) return -1;
+  // A game is there: its window will be needed, so the windowing library
+  // loads beside the reading of its data.
+  kitStartSdlLoadAside();
   if (options.readFontsAside) kitStartInstalledFontScan();
 
   // "Game.dat".
@@ -410,8 +414,11 @@ int startUp(const std::vector<std::string>& arguments, const PlayerOptions& opti
 
   if (commandOptions.useDebugWindow && gameIniSettings.windowModeFlag != 0) openDebugWindow();
 
-  // A game without a synthesizer to play its MIDI runs on without it.
-  if (gameBasicData.byteAt(3) == 1 && !startMidiPlayer()) midiEnabled = 0;
+  // A game without a synthesizer to play its MIDI runs on without it. The
+  // font is read once the first frame is shown, or at the first song if
+  // that comes sooner: its reading took a third of the start's processor
+  // time, and a song that starts before it has its notes held, not lost.
+  if (gameBasicData.byteAt(3) == 1 && !startMidiPlayer(MidiFontLoad::WhenWanted)) midiEnabled = 0;
 
   writeGameIni(0, 0);
 
