@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 
 #include "app/archive_steps.h"
 #include "app/command_line.h"
@@ -290,7 +291,10 @@ void resetProgramGlobals() {
   forgetRandomSeed();
 }
 
-int startUp(const std::vector<std::string>& arguments, const PlayerOptions& options, MapScene& scene) {
+namespace {
+
+int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions& options,
+                 const std::function<MapScene&()>& sceneOf) {
   // Command line. Arguments arrive split already and are kept whole, so a
   // restart hands on exactly what this run was given.
   commandLine = arguments;
@@ -320,13 +324,17 @@ int startUp(const std::vector<std::string>& arguments, const PlayerOptions& opti
   // Game data.
   applyNetDownload();
   if (!locateData()) return -1;
-  // A game is there: its window will be needed, so the windowing library
-  // loads beside the reading of its data.
-  kitStartSdlLoadAside();
+  MapScene& scene = sceneOf();
   if (options.readFontsAside) kitStartInstalledFontScan();
 
   // "Game.dat".
   loadGameBasicData(exeFolder + dataFolderName + "BasicData/Game.dat", true);
+  // A game is there: its window will be needed, so the windowing library
+  // loads aside from here. Not sooner: the loading holds the program
+  // loader's lock, which this thread also takes the first time it uses each
+  // of its per-thread records (the file layer's, the text conversions'),
+  // as reading "Game.dat" has now done.
+  kitStartSdlLoadAside();
   kitSetGraphCreateOption(0);
   kitUseOldVolumeCurve(gameBasicData.dataVersion() <= 210 ? 1 : 0);
   kitSetAlwaysRun(1);
@@ -437,4 +445,17 @@ int startUp(const std::vector<std::string>& arguments, const PlayerOptions& opti
   kitSetRestoreCallback(restoreLostGraphics);
   if (testPlay) kitLogAdd(translateUtf8("タイトル処理開始\n"));
   return 0;
+}
+
+}  // namespace
+
+int startUp(const std::vector<std::string>& arguments, const PlayerOptions& options, MapScene& scene) {
+  return startUpSteps(arguments, options, [&scene]() -> MapScene& { return scene; });
+}
+
+int startUp(const std::vector<std::string>& arguments, const PlayerOptions& options, std::optional<MapScene>& scene) {
+  return startUpSteps(arguments, options, [&scene]() -> MapScene& {
+    if (!scene) scene.emplace();
+    return *scene;
+  });
 }
