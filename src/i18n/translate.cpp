@@ -48,11 +48,22 @@ const MessageText* findMessage(std::u16string_view key) {
   return found == table->entries.end() ? nullptr : &found->second;
 }
 
+// The key is turned to UTF-16 for the one table: a second table by UTF-8
+// keys cost every start a copy and a conversion of every row.
 const MessageText* findMessage(std::string_view utf8Key) {
-  const MessageTable* table = tableFor(currentLanguage);
-  if (table == nullptr) return nullptr;
-  auto found = table->entriesByUtf8Key.find(utf8Key);
-  return found == table->entriesByUtf8Key.end() ? nullptr : found->second;
+  std::u16string key;
+  key.reserve(utf8Key.size());
+  for (size_t pos = 0; pos < utf8Key.size();) {
+    const char32_t c = kitDecodeUtf8(utf8Key, pos);
+    if (c == kBadChar) return nullptr;  // no key is malformed
+    if (c >= 0x10000) {
+      key += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      key += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      key += static_cast<char16_t>(c);
+    }
+  }
+  return findMessage(std::u16string_view(key));
 }
 
 }  // namespace
@@ -66,8 +77,6 @@ MessageTable buildMessageTable(int language, std::span<const MessageRow> rows) {
     const std::u16string_view text = language == 0 ? row.key : row.english;
     table.entries.insert_or_assign(row.key, MessageText{std::u16string(text), toUtf8(text)});
   }
-  // Node addresses of the map stay put when the table is moved.
-  for (const auto& [key, text] : table.entries) table.entriesByUtf8Key.emplace(toUtf8(key), &text);
   return table;
 }
 
