@@ -7,9 +7,13 @@ namespace {
 
 // The table's texts are well-formed; an unpaired surrogate would still come
 // out as U+FFFD rather than as invalid UTF-8.
+// Every start converts each of the table's rows, so the bytes are written
+// straight into a buffer of the largest size (three bytes a unit; a
+// surrogate pair's four bytes come from two units).
 std::string toUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size() * 3);
+  std::string out(text.size() * 3, '\0');
+  char* p = out.data();
+  auto put = [&p](unsigned value) { *p++ = static_cast<char>(value); };
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -19,8 +23,23 @@ std::string toUtf8(std::u16string_view text) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    kitAppendUtf8(out, c);
+    if (c < 0x80) {
+      put(c);
+    } else if (c < 0x800) {
+      put(0xC0 | (c >> 6));
+      put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      put(0xE0 | (c >> 12));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    } else {
+      put(0xF0 | (c >> 18));
+      put(0x80 | ((c >> 12) & 0x3F));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    }
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
   return out;
 }
 

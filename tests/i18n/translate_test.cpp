@@ -192,6 +192,18 @@ TEST_F(Translate, NarrowKeysFindTheSameEntries) {
   EXPECT_STREQ(translateUtf8("エラー"), kErrorString);
 }
 
+TEST(MessageTableBuild, TextsOfEveryLengthOfCharacterComeOutAsUtf8) {
+  const MessageRow rows[] = {
+      {u"a", u"A\u00e9\u3042\U0001F600"},
+      {u"lone", u"x\xD800y\xDC00"},  // unpaired halves
+      {u"empty", u""},
+  };
+  const MessageTable english = buildMessageTable(1, rows);
+  EXPECT_EQ(english.entries.at(u"a").utf8, "A\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80");
+  EXPECT_EQ(english.entries.at(u"lone").utf8, "x\xEF\xBF\xBDy\xEF\xBF\xBD");
+  EXPECT_EQ(english.entries.at(u"empty").utf8, "");
+}
+
 // Narrow keys are looked up in the one table, so a moved table serves them
 // as it serves wide ones.
 TEST(MessageTableBuild, TextsSurviveAMove) {
