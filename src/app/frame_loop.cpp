@@ -82,6 +82,9 @@ void runFrames(MapScene& scene) {
         std::fflush(nullptr);
         std::_Exit(0);
       }
+      // The first frame is out: the MIDI font, held back so as not to slow
+      // it, may be read now.
+      wantMidiFont();
     }
     pollInput();
     // Movies take the frame's clock once, before anything reads or draws them.

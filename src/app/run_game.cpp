@@ -28,8 +28,7 @@ int runGame(const std::vector<std::string>& arguments, const PlayerOptions& opti
   setDatabaseExitHook([](int exitCode) { shutDown(exitCode == 0 ? 1 : exitCode); });
 
   std::optional<MapScene> scene;
-  scene.emplace();
-  if (startUp(arguments, options, *scene) < 0) return -1;
+  if (startUp(arguments, options, scene) < 0) return -1;
   titleResetPass(*scene);
   runSceneLoop(*scene);
   scene.reset();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 
 #include "app/archive_steps.h"
 #include "app/command_line.h"
@@ -40,6 +41,7 @@
 #include "platform/font_faces.h"
 #include "platform/handles.h"
 #include "platform/log.h"
+#include "platform/sdl_library.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "state/system_state.h"
@@ -289,7 +291,10 @@ void resetProgramGlobals() {
   forgetRandomSeed();
 }
 
-int startUp(const std::vector<std::string>& arguments, const PlayerOptions& options, MapScene& scene) {
+namespace {
+
+int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions& options,
+                 const std::function<MapScene&()>& sceneOf) {
   // Command line. Arguments arrive split already and are kept whole, so a
   // restart hands on exactly what this run was given.
   commandLine = arguments;
@@ -319,10 +324,17 @@ int startUp(const std::vector<std::string>& arguments, const PlayerOptions& opti
   // Game data.
   applyNetDownload();
   if (!locateData()) return -1;
+  MapScene& scene = sceneOf();
   if (options.readFontsAside) kitStartInstalledFontScan();
 
   // "Game.dat".
   loadGameBasicData(exeFolder + dataFolderName + "BasicData/Game.dat", true);
+  // A game is there: its window will be needed, so the windowing library
+  // loads aside from here. Not sooner: the loading holds the program
+  // loader's lock, which this thread also takes the first time it uses each
+  // of its per-thread records (the file layer's, the text conversions'),
+  // as reading "Game.dat" has now done.
+  kitStartSdlLoadAside();
   kitSetGraphCreateOption(0);
   kitUseOldVolumeCurve(gameBasicData.dataVersion() <= 210 ? 1 : 0);
   kitSetAlwaysRun(1);
@@ -410,8 +422,11 @@ int startUp(const std::vector<std::string>& arguments, const PlayerOptions& opti
 
   if (commandOptions.useDebugWindow && gameIniSettings.windowModeFlag != 0) openDebugWindow();
 
-  // A game without a synthesizer to play its MIDI runs on without it.
-  if (gameBasicData.byteAt(3) == 1 && !startMidiPlayer()) midiEnabled = 0;
+  // A game without a synthesizer to play its MIDI runs on without it. The
+  // font is read once the first frame is shown, or at the first song if
+  // that comes sooner: its reading took a third of the start's processor
+  // time, and a song that starts before it has its notes held, not lost.
+  if (gameBasicData.byteAt(3) == 1 && !startMidiPlayer(MidiFontLoad::WhenWanted)) midiEnabled = 0;
 
   writeGameIni(0, 0);
 
@@ -430,4 +445,17 @@ int startUp(const std::vector<std::string>& arguments, const PlayerOptions& opti
   kitSetRestoreCallback(restoreLostGraphics);
   if (testPlay) kitLogAdd(translateUtf8("タイトル処理開始\n"));
   return 0;
+}
+
+}  // namespace
+
+int startUp(const std::vector<std::string>& arguments, const PlayerOptions& options, MapScene& scene) {
+  return startUpSteps(arguments, options, [&scene]() -> MapScene& { return scene; });
+}
+
+int startUp(const std::vector<std::string>& arguments, const PlayerOptions& options, std::optional<MapScene>& scene) {
+  return startUpSteps(arguments, options, [&scene]() -> MapScene& {
+    if (!scene) scene.emplace();
+    return *scene;
+  });
 }

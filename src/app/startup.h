@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ void clearPrivateFonts();
 // The start-up steps up to the first title/reset pass; `scene` is built
 // and completed here. -1 after a failure that was shown to the user.
 int startUp(const std::vector<std::string>& arguments, const PlayerOptions& options, MapScene& scene);
+// The same, but the scene is made only once a game was found: a start
+// without one ends sooner.
+int startUp(const std::vector<std::string>& arguments, const PlayerOptions& options, std::optional<MapScene>& scene);
 
 // Puts every program-wide value start-up reads back to its value at
 // program start, so a run in an already used process starts alike.

@@ -32,9 +32,6 @@ struct MessageTable {
   int builtLanguage = -1;
   // Keys view the rows the table was built from, which must outlive it.
   std::unordered_map<std::u16string_view, MessageText> entries;
-  // The same entries by the key's UTF-8 form, for callers that hold their
-  // keys as narrow literals.
-  std::map<std::string, const MessageText*, std::less<>> entriesByUtf8Key;
 };
 
 // Fills a table for `language` from `rows`; where rows repeat a key the

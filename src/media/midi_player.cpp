@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/error_report.h"
@@ -45,6 +46,7 @@ void post() {
 }
 
 void play(int32_t, int32_t listNumber, int32_t startMs, int32_t, int32_t key) {
+  wantMidiFont();
   PlayerState& s = playerState();
   const auto it = s.list.find(listNumber);
   retire(s.request.song);
@@ -169,6 +171,17 @@ MidiFontLoader& fontLoader() {
   return loader;
 }
 
+// A load opened with MidiFontLoad::WhenWanted, not yet handed over.
+std::function<void()>& heldFontLoad() {
+  static std::function<void()> held;
+  return held;
+}
+
+void handOver(std::function<void()> load) {
+  if (fontLoader()) fontLoader()(std::move(load));
+  else kitRunOnSpareThreads(load, 1);
+}
+
 std::shared_ptr<MidiSynthSlot>& loadingSlot() {
   static std::shared_ptr<MidiSynthSlot> slot;
   return slot;
@@ -186,7 +199,7 @@ bool openMidiPlayer(const std::string& soundFontPath, std::string& error) {
 
 void setMidiFontLoader(MidiFontLoader loader) { fontLoader() = std::move(loader); }
 
-bool openMidiPlayerAside(const std::string& soundFontPath, std::string& error) {
+bool openMidiPlayerAside(const std::string& soundFontPath, std::string& error, MidiFontLoad when) {
   if (playerState().sequencer) return true;
   // A missing file is the common failure and costs nothing to see now, so
   // it is reported at start-up like any other.
@@ -209,9 +222,15 @@ bool openMidiPlayerAside(const std::string& soundFontPath, std::string& error) {
     slot->owned = std::move(synth);
     slot->ready.store(slot->owned.get(), std::memory_order_release);
   };
-  if (fontLoader()) fontLoader()(std::move(load));
-  else kitRunOnSpareThreads(load, 1);
+  if (when == MidiFontLoad::WhenWanted) heldFontLoad() = std::move(load);
+  else handOver(std::move(load));
   return true;
+}
+
+void wantMidiFont() {
+  std::function<void()>& held = heldFontLoad();
+  if (!held) return;
+  handOver(std::exchange(held, nullptr));
 }
 
 bool midiFontLoaded() {
@@ -229,6 +248,7 @@ void closeMidiPlayer() {
   mixerRemoveSource(s.sequencer);
   s.sequencer = nullptr;
   loadingSlot().reset();
+  heldFontLoad() = nullptr;
   getMidiPlayer() = MidiPlayer();
   post();
 }

@@ -48,7 +48,15 @@ bool openMidiPlayer(const std::string& soundFontPath, std::string& error);
 // is read is silent and stands at its start until it is, then plays from
 // there. Only a missing font file fails here; a font that cannot be read
 // is logged and MIDI stays silent.
-bool openMidiPlayerAside(const std::string& soundFontPath, std::string& error);
+// When the font is read: at once, or only once it is wanted (the first
+// song played, or wantMidiFont), so that reading it does not take the
+// processors a start needs for its first frame.
+enum class MidiFontLoad { Now, WhenWanted };
+bool openMidiPlayerAside(const std::string& soundFontPath, std::string& error,
+                         MidiFontLoad when = MidiFontLoad::Now);
+// Hands a load held back by MidiFontLoad::WhenWanted to its loader (once);
+// nothing when none is held. Cheap enough to call every frame.
+void wantMidiFont();
 // The font is read and the synthesizer plays (false while closed).
 bool midiFontLoaded();
 // Who runs the font's load; empty for a spare thread. A test holds the

@@ -8,9 +8,9 @@
 #include "platform/log.h"
 #include "platform/system.h"
 
-bool startMidiPlayer() {
+bool startMidiPlayer(MidiFontLoad when) {
   std::string error;
-  if (openMidiPlayerAside(findMidiSoundFont(), error)) return true;
+  if (openMidiPlayerAside(findMidiSoundFont(), error, when)) return true;
   kitLogAdd("MIDI: " + error + "\n");
   kitShowMessageBox(translateUtf8(u"初期化失敗"),
                     std::string(translateUtf8(u"MIDI音源（サウンドフォント）を開けませんでした。\r\nMIDI再生なしで起動します。")) +

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/log.h"
 #include "platform/movie_colour.h"
 #include "platform/pixels.h"
 #include "platform/ogg_header_checks.h"
+#include "platform/theora_library.h"
 
 namespace {
 
@@ -55,6 +57,10 @@ struct MovieStreamParts {
   size_t feedAt = 0;      // next byte handed to the sync layer
   int64_t syncAt = 0;     // file offset of the sync layer's read position
 
+  // Null until the decoder's library is opened: nothing of Theora's may be
+  // touched without it.
+  const KitTheoraLibrary* theora = nullptr;
+
   // Theora. Any serial number is valid, -1 included, so whether a track
   // was found is kept apart from its number.
   bool haveTheora = false;
@@ -95,10 +101,12 @@ struct MovieStreamParts {
   int64_t soundReadEnd = 0;
 
   ~MovieStreamParts() {
-    if (decoder) th_decode_free(decoder);
-    if (setup) th_setup_free(setup);
-    th_comment_clear(&comment);
-    th_info_clear(&info);
+    if (theora) {
+      if (decoder) theora->th_decode_free(decoder);
+      if (setup) theora->th_setup_free(setup);
+      theora->th_comment_clear(&comment);
+      theora->th_info_clear(&info);
+    }
     if (haveTheora) ogg_stream_clear(&theoraStream);
     if (haveVorbis) ogg_stream_clear(&vorbisStream);
     if (soundReady) {
@@ -146,8 +154,8 @@ struct MovieStreamParts {
     ogg_page page;
     int64_t offset = 0;
     int theoraHeaders = 0, vorbisHeaders = 0;
-    th_info_init(&info);
-    th_comment_init(&comment);
+    theora->th_info_init(&info);
+    theora->th_comment_init(&comment);
     vorbis_info_init(&vorbisInfo);
     vorbis_comment_init(&vorbisComment);
     while (readPage(page, &offset) && offset < kHeaderSearchBytes) {
@@ -158,7 +166,7 @@ struct MovieStreamParts {
         ogg_stream_pagein(&probe, &page);
         ogg_packet packet;
         if (ogg_stream_packetout(&probe, &packet) == 1) {
-          if (!haveTheora && th_decode_headerin(&info, &comment, &setup, &packet) > 0) {
+          if (!haveTheora && theora->th_decode_headerin(&info, &comment, &setup, &packet) > 0) {
             haveTheora = true;
             theoraSerial = serial;
             theoraHeaders = 1;
@@ -177,7 +185,7 @@ struct MovieStreamParts {
         ogg_stream_pagein(&theoraStream, &page);
         ogg_packet packet;
         while (theoraHeaders < 3 && ogg_stream_packetout(&theoraStream, &packet) == 1) {
-          if (th_decode_headerin(&info, &comment, &setup, &packet) <= 0) return false;
+          if (theora->th_decode_headerin(&info, &comment, &setup, &packet) <= 0) return false;
           ++theoraHeaders;
         }
       } else if (isVorbis(serial) && vorbisHeaders < 3) {
@@ -200,7 +208,7 @@ struct MovieStreamParts {
         int64_t{info.frame_width} * info.frame_height > kMaxMovieFramePixels || info.pic_width == 0 ||
         info.pic_height == 0 || info.fps_numerator == 0 || info.fps_denominator == 0 || info.pixel_fmt == TH_PF_RSVD)
       return false;
-    decoder = th_decode_alloc(&info, setup);
+    decoder = theora->th_decode_alloc(&info, setup);
     if (!decoder) return false;
     if (vorbisHeaders == 3 && vorbisInfo.channels > 0 && vorbisInfo.rate > 0 &&
         vorbis_synthesis_init(&dsp, &vorbisInfo) == 0) {
@@ -222,7 +230,7 @@ struct MovieStreamParts {
       const int64_t granule = ogg_page_granulepos(&page);
       if (granule < 0) continue;
       if (isTheora(serial)) {
-        const int64_t frame = th_granule_frame(decoder, granule);
+        const int64_t frame = theora->th_granule_frame(decoder, granule);
         if (frame < 0) continue;
         pages.push_back({offset, frame, std::max<int64_t>(0, frame - (granule & shiftMask))});
         frameCount = std::max(frameCount, frame + 1);
@@ -355,7 +363,7 @@ struct MovieStreamParts {
         if (packet.bytes > 0 && (packet.packet[0] & 0x80)) continue;  // a header
         frame = nextPacketFrame;
         if (packet.granulepos >= 0) {
-          const int64_t f = th_granule_frame(decoder, packet.granulepos);
+          const int64_t f = theora->th_granule_frame(decoder, packet.granulepos);
           if (f >= 0) frame = f;
         }
         nextPacketFrame = frame + 1;
@@ -423,6 +431,12 @@ bool MovieStream::looksLikeOgg(const uint8_t* bytes, size_t size) {
 std::unique_ptr<MovieStream> MovieStream::open(std::vector<uint8_t> bytes) {
   if (!looksLikeOgg(bytes.data(), bytes.size())) return nullptr;
   auto parts = std::make_unique<MovieStreamParts>();
+  std::string error;
+  parts->theora = kitTheoraLibrary(error);
+  if (parts->theora == nullptr) {
+    kitLogAdd("Movie: " + error + "\n");
+    return nullptr;
+  }
   parts->bytes = std::move(bytes);
   ogg_sync_init(&parts->sync);
   if (!parts->readHeaders()) return nullptr;
@@ -468,11 +482,11 @@ bool MovieStream::advanceTo(int64_t frame) {
       return p.current >= 0;
     }
     if (p.awaitingKey) {
-      if (packet.bytes <= 0 || th_packet_iskeyframe(&packet) != 1) continue;
+      if (packet.bytes <= 0 || p.theora->th_packet_iskeyframe(&packet) != 1) continue;
       p.awaitingKey = false;
     }
     ogg_int64_t granule = 0;
-    const int result = th_decode_packetin(p.decoder, &packet, &granule);
+    const int result = p.theora->th_decode_packetin(p.decoder, &packet, &granule);
     if (result < 0) {
       p.awaitingKey = true;
       return false;
@@ -486,7 +500,7 @@ bool MovieStream::advanceTo(int64_t frame) {
 void MovieStream::picture(uint32_t* out) {
   MovieStreamParts& p = *parts_;
   th_ycbcr_buffer buffer;
-  if (p.current < 0 || th_decode_ycbcr_out(p.decoder, buffer) != 0) return;
+  if (p.current < 0 || p.theora->th_decode_ycbcr_out(p.decoder, buffer) != 0) return;
   MoviePicture picture;
   picture.luma = {buffer[0].data, buffer[0].stride};
   picture.blue = {buffer[1].data, buffer[1].stride};

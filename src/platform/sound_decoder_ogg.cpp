@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sound_decoder.h"
+#include "platform/log.h"
 #include "platform/ogg_header_checks.h"
+#include "platform/opus_library.h"
+#include "platform/sound_decoder.h"
 
 namespace {
 
@@ -104,20 +106,20 @@ class VorbisStreamDecoder : public SoundDecoder {
 
 class OpusStreamDecoder : public SoundDecoder {
  public:
-  explicit OpusStreamDecoder(SoundBytes bytes) : bytes_(std::move(bytes)) {}
+  OpusStreamDecoder(SoundBytes bytes, const KitOpusLibrary& op) : bytes_(std::move(bytes)), op_(op) {}
   ~OpusStreamDecoder() override {
-    if (file_) op_free(file_);
+    if (file_) op_.op_free(file_);
   }
 
   bool open() {
     int error = 0;
-    file_ = op_open_memory(bytes_->data(), bytes_->size(), &error);
+    file_ = op_.op_open_memory(bytes_->data(), bytes_->size(), &error);
     if (file_ == nullptr) return false;
     format_.channels = 2;
     format_.sampleRate = 48000;
-    const ogg_int64_t total = op_pcm_total(file_, -1);
+    const ogg_int64_t total = op_.op_pcm_total(file_, -1);
     format_.frames = total >= 0 ? total : -1;
-    if (const OpusTags* tags = op_tags(file_, -1))
+    if (const OpusTags* tags = op_.op_tags(file_, -1))
       readLoopComments(tags->user_comments, tags->comment_lengths, tags->comments, format_);
     return true;
   }
@@ -127,7 +129,7 @@ class OpusStreamDecoder : public SoundDecoder {
     int failures = 0;
     while (done < frames) {
       const int room = static_cast<int>(std::min<int64_t>(frames - done, 5760) * 2);
-      const int got = op_read_float_stereo(file_, out + done * 2, room);
+      const int got = op_.op_read_float_stereo(file_, out + done * 2, room);
       if (got == OP_HOLE && ++failures < 8) continue;
       if (got <= 0) break;
       done += got;
@@ -135,10 +137,11 @@ class OpusStreamDecoder : public SoundDecoder {
     return done;
   }
 
-  bool seek(int64_t frame) override { return op_pcm_seek(file_, frame) == 0; }
+  bool seek(int64_t frame) override { return op_.op_pcm_seek(file_, frame) == 0; }
 
  private:
   SoundBytes bytes_;
+  const KitOpusLibrary& op_;
   OggOpusFile* file_ = nullptr;
 };
 
@@ -153,7 +156,13 @@ std::unique_ptr<SoundDecoder> openVorbisDecoder(const SoundBytes& bytes) {
 
 std::unique_ptr<SoundDecoder> openOpusDecoder(const SoundBytes& bytes) {
   if (!oggOpusLinksHoldSound(bytes->data(), bytes->size())) return nullptr;
-  auto decoder = std::make_unique<OpusStreamDecoder>(bytes);
+  std::string error;
+  const KitOpusLibrary* op = kitOpusLibrary(error);
+  if (op == nullptr) {
+    kitLogAdd("Sound: " + error + "\n");
+    return nullptr;
+  }
+  auto decoder = std::make_unique<OpusStreamDecoder>(bytes, *op);
   if (!decoder->open()) return nullptr;
   return decoder;
 }

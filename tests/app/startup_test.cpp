@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/frame_loop.h"
 #include "app/game_ini.h"
+#include "app/run_game.h"
+#include "app/shutdown.h"
 #include "app/startup.h"
 #include "core/globals.h"
 #include "core/screen_geometry.h"
 #include "i18n/translate.h"
+#include "media/choice_window.h"
+#include "media/message_window.h"
 #include "player_run_fixture.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
 #include "world/game_player.h"
+#include "world/map_scene.h"
 #include "world/map_state.h"
 
 namespace {
@@ -31,6 +37,34 @@ TEST_F(PlayerRunTest, MissingDataFolderStopsWithItsMessageAndLeavesTheSettings) 
 TEST_F(PlayerRunTest, MissingDataFolderWithoutSettingsCreatesNone) {
   EXPECT_NE(run({}), 0);
   EXPECT_FALSE(std::filesystem::exists(folder_ + "Game.ini"));
+}
+
+// The map scene's buffers are not made for a start that finds no game.
+TEST_F(PlayerRunTest, TheMapSceneIsMadeOnlyOnceAGameIsFound) {
+  PlayerOptions options;
+  options.gameFolder = folder_;
+  std::optional<MapScene> scene;
+  resetProgramGlobals();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(startUp({}, options, scene), -1);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(scene.has_value());
+
+  writeGame();
+  resetProgramGlobals();
+  setProgramEndCatcher(true);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(startUp({}, options, scene), 0);
+  ASSERT_TRUE(scene.has_value());
+  EXPECT_EQ(activeMessageWindow, &scene->messageWindow);
+  EXPECT_EQ(activeChoiceWindow, &scene->choiceWindow);
+  try {
+    releaseForShutdown();
+  } catch (const ProgramEnded&) {
+  }
+  setProgramEndCatcher(false);
+  ::testing::internal::GetCapturedStderr();
+  mapState = MapState();
 }
 
 TEST_F(PlayerRunTest, DemoGameRunsItsFramesAndEndsWithStartZero) {

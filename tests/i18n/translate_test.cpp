@@ -192,12 +192,34 @@ TEST_F(Translate, NarrowKeysFindTheSameEntries) {
   EXPECT_STREQ(translateUtf8("エラー"), kErrorString);
 }
 
-TEST(MessageTableBuild, NarrowIndexSurvivesAMove) {
+TEST(MessageTableBuild, TextsOfEveryLengthOfCharacterComeOutAsUtf8) {
+  const MessageRow rows[] = {
+      {u"a", u"A\u00e9\u3042\U0001F600"},
+      {u"lone", u"x\xD800y\xDC00"},  // unpaired halves
+      {u"empty", u""},
+  };
+  const MessageTable english = buildMessageTable(1, rows);
+  EXPECT_EQ(english.entries.at(u"a").utf8, "A\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80");
+  EXPECT_EQ(english.entries.at(u"lone").utf8, "x\xEF\xBF\xBDy\xEF\xBF\xBD");
+  EXPECT_EQ(english.entries.at(u"empty").utf8, "");
+}
+
+// Narrow keys are looked up in the one table, so a moved table serves them
+// as it serves wide ones.
+TEST(MessageTableBuild, TextsSurviveAMove) {
   const MessageRow rows[] = {{u"a", u"A"}, {u"b", u"B"}};
   MessageTable built = buildMessageTable(1, rows);
   const MessageTable moved = std::move(built);
-  ASSERT_EQ(moved.entriesByUtf8Key.size(), 2u);
-  EXPECT_EQ(moved.entriesByUtf8Key.find("b")->second->utf8, "B");
+  ASSERT_EQ(moved.entries.size(), 2u);
+  EXPECT_EQ(moved.entries.at(u"b").utf8, "B");
+}
+
+TEST_F(Translate, NarrowKeysThatAreNotWellFormedFindNothing) {
+  currentLanguage = 1;
+  EXPECT_STREQ(translateUtf8("\xE3\x82"), kErrorString);  // "エ" cut short
+  EXPECT_STREQ(translateUtf8("\xFF"), kErrorString);
+  EXPECT_STREQ(translateUtf8(std::string_view("\0", 1)), kErrorString);
+  EXPECT_STREQ(translateUtf8("エラー"), "Error");
 }
 
 }  // namespace

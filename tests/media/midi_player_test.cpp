@@ -308,6 +308,50 @@ TEST_F(MidiFontAsideTest, ClosingOrReopeningWhileTheFontLoadsIsSafe) {
   EXPECT_GT(peak(render(100)), 0.02f);
 }
 
+// The player's own start holds the font back until it is wanted: a song
+// played first asks for it itself, and its opening notes wait for it.
+TEST_F(MidiFontAsideTest, AFontHeldUntilWantedIsAskedForByTheFirstSongAndItsStartIsHeard) {
+  ASSERT_TRUE(startMidiPlayer(MidiFontLoad::WhenWanted));
+  EXPECT_TRUE(loads_.empty()) << "nothing is read at start";
+  ASSERT_TRUE(midiPlayerReady());
+  add(1, twoChannelSong());
+  EXPECT_TRUE(loads_.empty()) << "registering a song does not read it";
+  callMidi(midi().play, 1, 1, 0, 0, 0);
+  ASSERT_EQ(loads_.size(), 1u) << "the first song asks for the font";
+  EXPECT_EQ(peak(render(300)), 0.0f);
+  EXPECT_EQ(positionMs(), 0) << "the song waits at its start";
+  callMidi(midi().play, 1, 1, 0, 0, 0);
+  wantMidiFont();
+  EXPECT_EQ(loads_.size(), 1u) << "asked for once";
+  loads_.front()();
+  EXPECT_TRUE(midiFontLoaded());
+  EXPECT_GT(peak(render(100)), 0.02f) << "the opening note is heard";
+  EXPECT_NEAR(positionMs(), 100, 10);
+}
+
+TEST_F(MidiFontAsideTest, AFontHeldUntilWantedIsReadWhenWantedAndNotAfterItsPlayerCloses) {
+  ASSERT_TRUE(startMidiPlayer(MidiFontLoad::WhenWanted));
+  wantMidiFont();
+  ASSERT_EQ(loads_.size(), 1u);
+  loads_.front()();
+  EXPECT_TRUE(midiFontLoaded());
+  add(1, twoChannelSong());
+  callMidi(midi().play, 1, 1, 0, 0, 0);
+  EXPECT_GT(peak(render(100)), 0.02f) << "a song after the font plays at once";
+
+  // A player closed (a reset) before its font was wanted drops the load.
+  closeMidiPlayer();
+  ASSERT_TRUE(startMidiPlayer(MidiFontLoad::WhenWanted));
+  closeMidiPlayer();
+  wantMidiFont();
+  EXPECT_EQ(loads_.size(), 1u);
+  // Opened at once, it reads at once as before.
+  ASSERT_TRUE(startMidiPlayer());
+  EXPECT_EQ(loads_.size(), 2u);
+  wantMidiFont();
+  EXPECT_EQ(loads_.size(), 2u);
+}
+
 // A piano melody at full velocity, one note at a time, on the channel's
 // power-on volume.
 std::vector<uint8_t> fullVelocityMelody() {

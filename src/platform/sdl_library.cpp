@@ -1,0 +1,87 @@
+#include "platform/sdl_library.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/shared_library.h"
+#include "platform/spare_threads.h"
+
+namespace {
+
+struct SdlFunctions {
+#define KOVA_SDL_POINTER(ret, name, params, args) decltype(&::name) name = nullptr;
+  KOVA_SDL_FUNCTIONS(KOVA_SDL_POINTER)
+  KOVA_SDL_FUNCTIONS_IF_LOADED(KOVA_SDL_POINTER)
+#undef KOVA_SDL_POINTER
+};
+
+struct LoadedSdl {
+  SdlFunctions functions;
+  bool ready = false;
+  std::string error;
+};
+
+std::atomic<bool> sdlLoaded{false};
+
+// Loaded once, by whichever thread asks first; a second asker waits for it.
+const LoadedSdl& loadedSdl() {
+  static const LoadedSdl loaded = [] {
+    LoadedSdl l;
+    void* handle = kitOpenSharedLibrary(KOVA_SDL2_SONAME, l.error);
+    if (handle == nullptr) return l;
+    bool all = true;
+#define KOVA_SDL_BIND(ret, name, params, args) \
+  all = all && kitBindLibraryFunction(handle, #name, reinterpret_cast<void**>(&l.functions.name), l.error);
+    KOVA_SDL_FUNCTIONS(KOVA_SDL_BIND)
+    KOVA_SDL_FUNCTIONS_IF_LOADED(KOVA_SDL_BIND)
+#undef KOVA_SDL_BIND
+    l.ready = all;
+    return l;
+  }();
+  if (loaded.ready) sdlLoaded.store(true, std::memory_order_release);
+  return loaded;
+}
+
+// Every window, sound and input call goes through here: without the
+// library the program cannot go on, as when the loader could not find it.
+const SdlFunctions& sdl() {
+  const LoadedSdl& loaded = loadedSdl();
+  if (!loaded.ready) {
+    std::fprintf(stderr, "%s\n", loaded.error.c_str());
+    std::_Exit(127);
+  }
+  return loaded.functions;
+}
+
+}  // namespace
+
+void kitStartSdlLoadAside() {
+  if (kitSdlLoaded()) return;
+  kitRunOnSpareThreads([] { loadedSdl(); }, 1);
+}
+
+bool kitSdlLoaded() { return sdlLoaded.load(std::memory_order_acquire); }
+
+bool kitLoadSdl(std::string& error) {
+  const LoadedSdl& loaded = loadedSdl();
+  if (!loaded.ready) error = loaded.error;
+  return loaded.ready;
+}
+
+extern "C" {
+
+#define KOVA_SDL_STUB(ret, name, params, args) \
+  ret name params { return sdl().name args; }
+KOVA_SDL_FUNCTIONS(KOVA_SDL_STUB)
+#undef KOVA_SDL_STUB
+
+#define KOVA_SDL_STUB_IF_LOADED(ret, name, params, args) \
+  ret name params {                                      \
+    if (!kitSdlLoaded()) return ret();                   \
+    return sdl().name args;                              \
+  }
+KOVA_SDL_FUNCTIONS_IF_LOADED(KOVA_SDL_STUB_IF_LOADED)
+#undef KOVA_SDL_STUB_IF_LOADED
+
+}  // extern "C"
