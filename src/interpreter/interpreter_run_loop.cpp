@@ -45,7 +45,11 @@ void reportStepLimit(EventInterpreter& interpreter) {
         16 * frameUnit);
   reportError(true, translateUtf8(u"1フレームあたりの処理が500万回を越えました！ 無限ループに入った疑いがあります"),
               timeLine, formatProcessingLocation());
-  interpreter.waitFrames = kPauseAfterStepLimit;
+  // The pause goes to the script that runs: the bottom of the chain of
+  // calls. Paused higher up, a called event would go on with a fresh budget.
+  EventInterpreter* running = &interpreter;
+  while (!running->children.empty()) running = &running->children.front();
+  running->waitFrames = kPauseAfterStepLimit;
   screenState.frameCommandSteps = 0;
 }
 

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "i18n/language.h"
 #include "interpreter/command_arguments.h"
+#include "interpreter/command_dispatcher.h"
 #include "interpreter/interpreter_services.h"
 #include "platform/files.h"
 #include "script_harness.h"
@@ -65,6 +66,30 @@ TEST_F(RunLoopTest, EndlessLoopReportsOnceThenPausesThreeTicksAndRunsAgain) {
   runFrame(interpreter_);
   EXPECT_GT(variable(1), afterFirst);
   EXPECT_EQ(reports().size(), 2u);
+}
+
+// The pause after the step limit must hold the script that runs, even when
+// the limit is met in the loop of the event that called it: otherwise the
+// called event starts afresh with the whole budget, and each level of a deep
+// chain of calls gets another.
+TEST_F(RunLoopTest, StepLimitMetInTheCallerPausesTheCalledEventToo) {
+  interpreter_ = EventInterpreter();
+  start(interpreter_, ScriptBuilder().add(kComment), -1);
+  interpreter_.line = 1;
+  EventInterpreter& child = interpreter_.addChild({});
+  child.commonEventIndex = 4;
+  child.callDepth = 1;
+  startCommands(child, ScriptBuilder().loop().variable(var(1), 1, 0, ops(1, 0)).endLoop().shared());
+  screenState.frameCommandSteps = kFrameStepLimit;
+  runInterpreter(interpreter_);
+  EXPECT_EQ(reports().size(), 1u);
+  EXPECT_EQ(variable(1), 0);
+
+  runFrame(interpreter_);
+  runFrame(interpreter_);
+  EXPECT_EQ(variable(1), 0);
+  runFrame(interpreter_);
+  EXPECT_GT(variable(1), 0);
 }
 
 TEST_F(RunLoopTest, StepLimitReportNamesASlowFrame) {
