@@ -45,10 +45,12 @@ void reportStepLimit(EventInterpreter& interpreter) {
         16 * frameUnit);
   reportError(true, translateUtf8(u"1フレームあたりの処理が500万回を越えました！ 無限ループに入った疑いがあります"),
               timeLine, formatProcessingLocation());
-  // The pause goes to the script that runs: the bottom of the chain of
-  // calls. Paused higher up, a called event would go on with a fresh budget.
+  // The pause goes to the script that runs next: the bottom of the chain of
+  // calls, or the caller of one that has just ended. Paused anywhere else,
+  // that script would go on at once with a fresh budget.
   EventInterpreter* running = &interpreter;
   while (!running->children.empty()) running = &running->children.front();
+  while (running->commandList == nullptr && running->parent) running = running->parent;
   running->waitFrames = kPauseAfterStepLimit;
   screenState.frameCommandSteps = 0;
 }
