@@ -1,10 +1,13 @@
 #include "media/midi_player.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/error_report.h"
@@ -174,6 +177,36 @@ std::shared_ptr<MidiSynthSlot>& loadingSlot() {
   return slot;
 }
 
+// The fonts being read aside; shutdown waits for the count to reach 0.
+struct AsideLoads {
+  std::mutex mutex;
+  std::condition_variable settled;
+  int pending = 0;
+};
+
+AsideLoads& asideLoads() {
+  static AsideLoads loads;
+  return loads;
+}
+
+// Counts one aside load as settled when its task ends, however it ends;
+// only once, should the task be run again.
+struct AsideLoadEnd {
+  explicit AsideLoadEnd(std::shared_ptr<std::atomic<bool>> pending) : pending_(std::move(pending)) {}
+  AsideLoadEnd(const AsideLoadEnd&) = delete;
+  AsideLoadEnd& operator=(const AsideLoadEnd&) = delete;
+  ~AsideLoadEnd() {
+    if (!pending_->exchange(false)) return;
+    AsideLoads& loads = asideLoads();
+    std::lock_guard<std::mutex> lock(loads.mutex);
+    loads.pending -= 1;
+    loads.settled.notify_all();
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> pending_;
+};
+
 }  // namespace
 
 bool openMidiPlayer(const std::string& soundFontPath, std::string& error) {
@@ -197,7 +230,13 @@ bool openMidiPlayerAside(const std::string& soundFontPath, std::string& error) {
   const int rate = mixerRate();
   // The task holds the slot: if the player is closed first, the synthesizer
   // it makes is freed when it lets go.
-  std::function<void()> load = [slot, soundFontPath, rate] {
+  {
+    std::lock_guard<std::mutex> lock(asideLoads().mutex);
+    asideLoads().pending += 1;
+  }
+  auto pending = std::make_shared<std::atomic<bool>>(true);
+  std::function<void()> load = [slot, soundFontPath, rate, pending] {
+    const AsideLoadEnd end(pending);
     std::string why;
     std::unique_ptr<KitSynth> synth = KitSynth::open(soundFontPath, rate, why);
     // The game runs on without music, as with a font missing at start-up,
@@ -212,6 +251,12 @@ bool openMidiPlayerAside(const std::string& soundFontPath, std::string& error) {
   if (fontLoader()) fontLoader()(std::move(load));
   else kitRunOnSpareThreads(load, 1);
   return true;
+}
+
+void waitForMidiFontLoads() {
+  AsideLoads& loads = asideLoads();
+  std::unique_lock<std::mutex> lock(loads.mutex);
+  loads.settled.wait(lock, [&loads] { return loads.pending <= 0; });
 }
 
 bool midiFontLoaded() {
