@@ -18,6 +18,7 @@ filter+=':PremultipliedTest.*:OfflineMixTest.*:SoundSynthTest.*:MidiPlayerTest.*
 filter+=':DataFilePiecesTest.*:DatabaseFilesTest.ALargeFile*:FilesStreams.ReadAtOffsets'
 filter+=':*ScramblerReference.LongRangesInParts*:LargeMemoryTest.*'
 filter+=':Download*:ApplyNetDownload.*'
+filter+=':SaveWritesTest.*:QueuedWrites.*:OwedClearTest.*:FrameClearTest.*:FontFaces.*'
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan-suppressions.txt:${TSAN_OPTIONS:-}"
 build-tsan/kova_tests --gtest_filter="$filter" --gtest_brief=1 "$@"

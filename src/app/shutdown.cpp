@@ -55,6 +55,7 @@ void releaseForShutdown() {
   if (kitIsInitialised()) kitWaitMs(100);
   for (const std::string& font : privateFonts) kitRemovePrivateFontFile(exeFolder + font);
   clearPrivateFonts();
+  waitForMidiFontLoads();
   kitEnd();
   closeArchives();
 }

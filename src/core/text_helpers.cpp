@@ -19,12 +19,16 @@ size_t blockSpan(const std::string& text, size_t at) {
 
 std::string replaceAll(const std::string& text, const std::string& search, const std::string& replacement) {
   if (search.empty()) return text;
-  std::string result = text;
-  size_t position = 0;
-  while ((position = result.find(search, position)) != std::string::npos) {
-    result.replace(position, search.size(), replacement);
-    position += replacement.size();
+  // Copied piece by piece: replacing in place moves the whole tail at each
+  // match, which a long text with many matches pays for squared.
+  std::string result;
+  result.reserve(text.size());
+  size_t from = 0;
+  for (size_t at; (at = text.find(search, from)) != std::string::npos; from = at + search.size()) {
+    result.append(text, from, at - from);
+    result += replacement;
   }
+  result.append(text, from, std::string::npos);
   return result;
 }
 

@@ -45,7 +45,13 @@ void reportStepLimit(EventInterpreter& interpreter) {
         16 * frameUnit);
   reportError(true, translateUtf8(u"1フレームあたりの処理が500万回を越えました！ 無限ループに入った疑いがあります"),
               timeLine, formatProcessingLocation());
-  interpreter.waitFrames = kPauseAfterStepLimit;
+  // The pause goes to the script that runs next: the bottom of the chain of
+  // calls, or the caller of one that has just ended. Paused anywhere else,
+  // that script would go on at once with a fresh budget.
+  EventInterpreter* running = &interpreter;
+  while (!running->children.empty()) running = &running->children.front();
+  while (running->commandList == nullptr && running->parent) running = running->parent;
+  running->waitFrames = kPauseAfterStepLimit;
   screenState.frameCommandSteps = 0;
 }
 

@@ -1,10 +1,14 @@
 #include "media/midi_player.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -177,14 +181,57 @@ std::function<void()>& heldFontLoad() {
   return held;
 }
 
-void handOver(std::function<void()> load) {
-  if (fontLoader()) fontLoader()(std::move(load));
-  else kitRunOnSpareThreads(load, 1);
-}
-
 std::shared_ptr<MidiSynthSlot>& loadingSlot() {
   static std::shared_ptr<MidiSynthSlot> slot;
   return slot;
+}
+
+// The fonts being read aside; shutdown waits for the count to reach 0.
+constexpr std::chrono::seconds kLongestFontRead{10};
+
+struct AsideLoads {
+  std::mutex mutex;
+  std::condition_variable settled;
+  int pending = 0;
+};
+
+AsideLoads& asideLoads() {
+  static AsideLoads loads;
+  return loads;
+}
+
+// Counts one aside load as settled when its task ends, however it ends;
+// only once, should the task be run again.
+struct AsideLoadEnd {
+  explicit AsideLoadEnd(std::shared_ptr<std::atomic<bool>> pending) : pending_(std::move(pending)) {}
+  AsideLoadEnd(const AsideLoadEnd&) = delete;
+  AsideLoadEnd& operator=(const AsideLoadEnd&) = delete;
+  ~AsideLoadEnd() {
+    if (!pending_->exchange(false)) return;
+    AsideLoads& loads = asideLoads();
+    std::lock_guard<std::mutex> lock(loads.mutex);
+    loads.pending -= 1;
+    loads.settled.notify_all();
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> pending_;
+};
+
+// Counted from here, not from its making: a held load that is dropped never
+// runs, and nothing waits for it.
+void handOver(std::function<void()> load) {
+  {
+    std::lock_guard<std::mutex> lock(asideLoads().mutex);
+    asideLoads().pending += 1;
+  }
+  auto pending = std::make_shared<std::atomic<bool>>(true);
+  std::function<void()> counted = [load = std::move(load), pending] {
+    const AsideLoadEnd end(pending);
+    load();
+  };
+  if (fontLoader()) fontLoader()(std::move(counted));
+  else kitRunOnSpareThreads(counted, 1);
 }
 
 }  // namespace
@@ -231,6 +278,13 @@ void wantMidiFont() {
   std::function<void()>& held = heldFontLoad();
   if (!held) return;
   handOver(std::exchange(held, nullptr));
+}
+
+void waitForMidiFontLoads() {
+  AsideLoads& loads = asideLoads();
+  std::unique_lock<std::mutex> lock(loads.mutex);
+  // Bounded: a load whose thread never came would hold the program open.
+  loads.settled.wait_for(lock, kLongestFontRead, [&loads] { return loads.pending <= 0; });
 }
 
 bool midiFontLoaded() {

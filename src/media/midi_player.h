@@ -59,6 +59,9 @@ bool openMidiPlayerAside(const std::string& soundFontPath, std::string& error,
 void wantMidiFont();
 // The font is read and the synthesizer plays (false while closed).
 bool midiFontLoaded();
+// Returns once no font is being read aside. The reading thread uses the
+// platform layer, so the program waits for it before closing that layer.
+void waitForMidiFontLoads();
 // Who runs the font's load; empty for a spare thread. A test holds the
 // task to decide when the font arrives.
 using MidiFontLoader = std::function<void(std::function<void()> load)>;

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "i18n/language.h"
 #include "interpreter/command_arguments.h"
+#include "interpreter/command_dispatcher.h"
 #include "interpreter/interpreter_services.h"
 #include "platform/files.h"
 #include "script_harness.h"
@@ -65,6 +66,38 @@ TEST_F(RunLoopTest, EndlessLoopReportsOnceThenPausesThreeTicksAndRunsAgain) {
   runFrame(interpreter_);
   EXPECT_GT(variable(1), afterFirst);
   EXPECT_EQ(reports().size(), 2u);
+}
+
+// The pause after the step limit must hold the script that runs next, even
+// when the limit is met in the loop of an event waiting for a call: otherwise
+// that script goes on with the whole budget, and each level of a deep chain
+// of calls gets another.
+TEST_F(RunLoopTest, StepLimitMetInTheCallersLoopPausesTheScriptThatRunsNext) {
+  for (const bool calledEventEnded : {false, true}) {
+    variable(1) = 0;
+    interpreter_ = EventInterpreter();
+    ScriptBuilder counting;
+    counting.loop().variable(var(1), 1, 0, ops(1, 0)).endLoop();
+    ScriptBuilder waitingForTheCall;
+    waitingForTheCall.add(kComment);
+    start(interpreter_, calledEventEnded ? counting : waitingForTheCall, -1);
+    interpreter_.line = 1;
+    EventInterpreter& child = interpreter_.addChild({});
+    child.commonEventIndex = 4;
+    child.callDepth = 1;
+    if (!calledEventEnded) startCommands(child, counting.shared());
+    const size_t reportsBefore = reports().size();
+    screenState.frameCommandSteps = kFrameStepLimit;
+    runInterpreter(interpreter_);
+    EXPECT_EQ(reports().size(), reportsBefore + 1) << calledEventEnded;
+    EXPECT_EQ(variable(1), 0) << calledEventEnded;
+
+    runFrame(interpreter_);
+    runFrame(interpreter_);
+    EXPECT_EQ(variable(1), 0) << calledEventEnded;
+    runFrame(interpreter_);
+    EXPECT_GT(variable(1), 0) << calledEventEnded;
+  }
 }
 
 TEST_F(RunLoopTest, StepLimitReportNamesASlowFrame) {

@@ -3,8 +3,11 @@
 // files and sound fonts the player refuses.
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "builder/midi_writer.h"
 #include "media/midi_player.h"
@@ -284,6 +287,23 @@ TEST_F(MidiFontAsideTest, StartUpReturnsBeforeTheFontAndAnEarlySongPlaysFromItsS
   callMidi(midi().play, 1, 1, 1000, 0, 0);
   render(50);
   EXPECT_NEAR(positionMs(), 1050, 10);
+}
+
+TEST_F(MidiFontAsideTest, ShutdownWaitsForTheFontStillBeingRead) {
+  ASSERT_TRUE(startMidiPlayer());
+  ASSERT_EQ(loads_.size(), 1u);
+  const std::function<void()> load = std::move(loads_.front());
+  loads_.clear();
+  std::atomic<bool> waited{false};
+  std::thread shutdown([&waited] {
+    waitForMidiFontLoads();
+    waited = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(waited);
+  load();
+  shutdown.join();
+  EXPECT_TRUE(waited);
 }
 
 TEST_F(MidiFontAsideTest, ClosingOrReopeningWhileTheFontLoadsIsSafe) {
