@@ -3,7 +3,7 @@
 # tests that use threads: the drawing threads and their band workers, the
 # audio mixing thread, the spare threads with the data-file pieces and
 # archive parts they read and unscramble, the thread that hands kept memory
-# back, and downloads. The first report fails the run.
+# back, the save writer, the aside font scan and downloads. The first report fails the run.
 #   bash tools/run-tsan.sh [extra gtest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,5 +20,14 @@ filter+=':*ScramblerReference.LongRangesInParts*:LargeMemoryTest.*'
 filter+=':Download*:ApplyNetDownload.*'
 filter+=':SaveWritesTest.*:QueuedWrites.*:OwedClearTest.*:FrameClearTest.*:FontFaces.*'
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan-suppressions.txt:${TSAN_OPTIONS:-}"
-build-tsan/kova_tests --gtest_filter="$filter" --gtest_brief=1 "$@"
+# Reports go to files: tests that run the player catch its standard error,
+# and a report written there would be lost with it.
+rm -f build-tsan/tsan-report.*
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$PWD/build-tsan/tsan-report:suppressions=$PWD/tools/tsan-suppressions.txt:${TSAN_OPTIONS:-}"
+status=0
+build-tsan/kova_tests --gtest_filter="$filter" --gtest_brief=1 "$@" || status=$?
+if compgen -G "build-tsan/tsan-report.*" > /dev/null; then
+  cat build-tsan/tsan-report.*
+  [ "$status" -ne 0 ] || status=1
+fi
+exit $status
