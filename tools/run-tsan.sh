@@ -3,7 +3,8 @@
 # tests that use threads: the drawing threads and their band workers, the
 # audio mixing thread, the spare threads with the data-file pieces and
 # archive parts they read and unscramble, the thread that hands kept memory
-# back, the save writer, the aside font scan and downloads. The first report fails the run.
+# back, the save writer, the aside font scan, the windowing library loaded
+# aside, and downloads. The first report fails the run.
 #   bash tools/run-tsan.sh [extra gtest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ filter+=':PremultipliedTest.*:OfflineMixTest.*:SoundSynthTest.*:MidiPlayerTest.*
 filter+=':DataFilePiecesTest.*:DatabaseFilesTest.ALargeFile*:FilesStreams.ReadAtOffsets'
 filter+=':*ScramblerReference.LongRangesInParts*:LargeMemoryTest.*'
 filter+=':Download*:ApplyNetDownload.*'
-filter+=':SaveWritesTest.*:QueuedWrites.*:OwedClearTest.*:FrameClearTest.*:FontFaces.*'
+filter+=':SaveWritesTest.*:QueuedWrites.*:OwedClearTest.*:FrameClearTest.*:FontFaces.*:SdlLibrary.*'
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Reports go to files: tests that run the player catch its standard error,
 # and a report written there would be lost with it.
