@@ -205,6 +205,8 @@ bool plainEntriesBelow(const std::string& base, const std::string& probe, const 
   return true;
 }
 
+bool insideResolvedFolder(const std::string& base, std::string probe);
+
 // Lexical "." and ".." removal, as the original platform treats its current
 // folder; only used for the recorded current directory.
 std::string collapseDots(const std::string& absolute) {
@@ -364,10 +366,24 @@ bool kitIsRelativePathSafe(std::string_view relative) {
 bool kitIsInsideFolder(const std::string& folder, const std::string& relative) {
   if (!kitIsRelativePathSafe(relative)) return false;
   std::string base = withSlash(kitResolvePath(folder));
+  return insideResolvedFolder(base, kitResolvePath(base + relative));
+}
 
+bool kitIsResolvedPathInsideFolder(const std::string& resolvedFolder, const std::string& resolvedPath) {
+  const std::string base = withSlash(resolvedFolder);
+  if (withSlash(resolvedPath) == base) return true;  // the folder itself
+  if (resolvedPath.size() < base.size() || resolvedPath.compare(0, base.size(), base) != 0) return false;
+  if (!kitIsRelativePathSafe(std::string_view(resolvedPath).substr(base.size()))) return false;
+  return insideResolvedFolder(base, resolvedPath);
+}
+
+namespace {
+
+// `base` ends in "/"; `target` is resolved and starts with it, and what
+// follows has passed kitIsRelativePathSafe.
+bool insideResolvedFolder(const std::string& base, std::string probe) {
   // Walk up from the target to the deepest part that exists; the rest has
   // no ".." and so cannot climb out by itself.
-  std::string probe = kitResolvePath(base + relative);
   while (probe.size() > 1 && probe.back() == '/') probe.pop_back();
   struct stat info;
   while (::lstat(probe.c_str(), &info) != 0) {
@@ -389,6 +405,8 @@ bool kitIsInsideFolder(const std::string& folder, const std::string& relative) {
   return real.size() > realBase.size() && real.compare(0, realBase.size(), realBase) == 0 &&
          real[realBase.size()] == '/';
 }
+
+}  // namespace
 
 bool kitSetCurrentDirectory(const std::string& folder) {
   std::string resolved = kitResolvePath(folder);

@@ -55,6 +55,12 @@ bool kitIsRelativePathSafe(std::string_view relative);
 // (a dangling link counts as leaving it). The folder must exist.
 bool kitIsInsideFolder(const std::string& folder, const std::string& relative);
 
+// kitIsInsideFolder for a folder and a path that kitResolvePath has
+// resolved already (the folder ending in "/"), without resolving either
+// again: what is below the folder in `resolvedPath` is the relative path.
+// False when the path does not start with the folder.
+bool kitIsResolvedPathInsideFolder(const std::string& resolvedFolder, const std::string& resolvedPath);
+
 // True when `path` (through the resolver, links followed) names the file of
 // the running program, under any name: the same device and inode.
 bool kitIsRunningProgram(const std::string& path);

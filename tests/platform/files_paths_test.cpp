@@ -270,6 +270,15 @@ TEST(FilesPaths, InsideFolderFollowsLinks) {
   EXPECT_TRUE(kitIsInsideFolder(game / "in", "a.sav"));
   EXPECT_FALSE(kitIsInsideFolder(game / "in", "Deep/out/secret.txt"));
   EXPECT_TRUE(kitIsInsideFolder(game / "out", "secret.txt"));
+
+  // Paths resolved already: the same answers, and what does not start with
+  // the folder, or climbs out by its text, is refused.
+  const std::string base = kitResolvePath(game.path());
+  EXPECT_TRUE(kitIsResolvedPathInsideFolder(base, kitResolvePath(game / "save/A.SAV")));
+  EXPECT_TRUE(kitIsResolvedPathInsideFolder(base, base));
+  EXPECT_FALSE(kitIsResolvedPathInsideFolder(base, kitResolvePath(game / "Save/Deep/out/secret.txt")));
+  EXPECT_FALSE(kitIsResolvedPathInsideFolder(base, kitResolvePath(outside / "secret.txt")));
+  EXPECT_FALSE(kitIsResolvedPathInsideFolder(base, base + "Save/../../x"));
 }
 
 TEST(FilesPaths, GameFolderRuleTable) {
