@@ -1,5 +1,7 @@
 #include "data/database_names.h"
 
+#include <algorithm>
+
 #include "data/database_access.h"
 #include "i18n/translate.h"
 
@@ -81,17 +83,20 @@ void buildDatabaseNameMaps() {
     std::vector<DatabaseNameMap>& dataMaps = databaseDataNameMaps[static_cast<size_t>(s)];
     std::vector<DatabaseNameMap>& fieldMaps = databaseFieldNameMaps[static_cast<size_t>(s)];
     typeMap.clear();
-    dataMaps.assign(static_cast<size_t>(typeCount), {});
-    fieldMaps.assign(static_cast<size_t>(typeCount), {});
-    // Highest index first: later entries overwrite, so the lowest index of
-    // a repeated name wins.
-    for (int t = typeCount - 1; t >= 0; --t) {
-      typeMap[getDatabaseTypeName(database, t)] = t;
+    typeMap.reserve(static_cast<size_t>(typeCount));
+    dataMaps.resize(static_cast<size_t>(typeCount));
+    fieldMaps.resize(static_cast<size_t>(typeCount));
+    // Lowest index first: a repeated name keeps the first index it got.
+    for (int t = 0; t < typeCount; ++t) {
+      typeMap.try_emplace(getDatabaseTypeName(database, t), t);
       DatabaseNameMap& dataMap = dataMaps[static_cast<size_t>(t)];
-      for (int d = getDatabaseDataCount(database, t) - 1; d >= 0; --d)
-        dataMap[getDatabaseDataName(database, t, d, 0)] = d;
+      dataMap.clear();
+      const int dataCount = getDatabaseDataCount(database, t);
+      dataMap.reserve(static_cast<size_t>(std::max(dataCount, 0)));
+      for (int d = 0; d < dataCount; ++d) dataMap.try_emplace(getDatabaseDataName(database, t, d, 0), d);
       DatabaseNameMap& fieldMap = fieldMaps[static_cast<size_t>(t)];
-      for (int f = getDatabaseFieldCount(database, t) - 1; f >= 0; --f) fieldMap[getDatabaseFieldName(database, t, f)] = f;
+      fieldMap.clear();
+      for (int f = 0; f < getDatabaseFieldCount(database, t); ++f) fieldMap.try_emplace(getDatabaseFieldName(database, t, f), f);
     }
   }
 }
