@@ -104,11 +104,13 @@ std::string createPathFolders(const std::string& baseFolder, const std::string& 
   return path.substr(lastSeparator + 1);
 }
 
-bool staysInsideGameFolder(const std::string& path) {
+bool staysInsideGameFolder(const std::string& path, std::string* resolved) {
   std::string base;
-  if (!resolvedGameFolder(base)) return true;
+  const bool gameFolder = resolvedGameFolder(base);
+  if (!gameFolder && !resolved) return true;
   const std::string full = kitResolvePath(path);
-  if (full.size() <= base.size() || full.compare(0, base.size(), base) != 0) return true;
+  if (resolved) *resolved = full;
+  if (!gameFolder || full.size() <= base.size() || full.compare(0, base.size(), base) != 0) return true;
   return kitIsResolvedPathInsideFolder(base, full);
 }
 
