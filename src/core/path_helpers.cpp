@@ -43,10 +43,7 @@ bool passesTextRules(std::string_view path) {
 // is none. Every file the game opens checks it, so it is resolved once per
 // check, not again by each step of it.
 bool resolvedGameFolder(std::string& base) {
-  if (exeFolder.empty()) return false;
-  base = kitResolvePath(exeFolder);
-  struct stat state;
-  if (::stat(base.c_str(), &state) != 0 || !S_ISDIR(state.st_mode)) return false;
+  if (exeFolder.empty() || !kitResolveFolder(exeFolder, base)) return false;
   if (base.back() != '/') base.push_back('/');
   return true;
 }

@@ -322,6 +322,19 @@ std::string kitResolvePath(const std::string& path) {
   return result;
 }
 
+bool kitResolveFolder(const std::string& path, std::string& resolved) {
+  std::string normal = kitNormalisePath(path);
+  std::string full = (!normal.empty() && normal.front() == '/') ? normal : kitGetCurrentDirectory() + normal;
+  // What stat finds, lstat finds too, so the resolver would keep the path.
+  struct stat state;
+  if (::stat(full.c_str(), &state) == 0) {
+    resolved = std::move(full);
+    return S_ISDIR(state.st_mode);
+  }
+  resolved = kitResolvePath(path);
+  return ::stat(resolved.c_str(), &state) == 0 && S_ISDIR(state.st_mode);
+}
+
 void kitForgetPathCache() {
   PathCache& cache = pathCache();
   std::lock_guard guard(cache.lock);

@@ -31,6 +31,10 @@ std::u32string kitFoldedName(std::string_view utf8Name);
 // Relative paths are taken from kitGetCurrentDirectory().
 std::string kitResolvePath(const std::string& path);
 
+// kitResolvePath, and whether the result is a folder (links followed), in
+// one system call when the path names one exactly as given.
+bool kitResolveFolder(const std::string& path, std::string& resolved);
+
 // Drops cached folder listings (every one, or those of one folder). Writers
 // of this layer do it themselves. A listing is also read again whenever its
 // folder's modification time has moved, and, while the folder changed too

@@ -281,6 +281,34 @@ TEST(FilesPaths, InsideFolderFollowsLinks) {
   EXPECT_FALSE(kitIsResolvedPathInsideFolder(base, base + "Save/../../x"));
 }
 
+TEST(FilesPaths, ResolveFolderTellsFoldersInAnyCaseThroughLinks) {
+  TestFolder dir, other;
+  dir.folder("Game");
+  dir.file("Game/file.txt");
+  dir.link("ToGame", dir / "Game");
+  dir.link("Dangling", other / "gone");
+  struct Case {
+    const char* relative;
+    const char* resolved;
+    bool folder;
+  } cases[] = {
+      {"Game/", "Game/", true},
+      {"game", "Game", true},
+      {"GAME\\", "Game/", true},
+      {"ToGame/", "ToGame/", true},
+      {"Game/file.txt", "Game/file.txt", false},
+      {"game/FILE.TXT", "Game/file.txt", false},
+      {"Dangling", "Dangling", false},
+      {"Missing/", "Missing/", false},
+  };
+  for (const Case& c : cases) {
+    std::string resolved;
+    EXPECT_EQ(kitResolveFolder(dir / c.relative, resolved), c.folder) << c.relative;
+    EXPECT_EQ(resolved, dir / c.resolved) << c.relative;
+    EXPECT_EQ(resolved, kitResolvePath(dir / c.relative)) << c.relative;
+  }
+}
+
 TEST(FilesPaths, GameFolderRuleTable) {
   auto holdsGameIn = [](std::string gameFolder) {
     return [gameFolder](const std::string& folder) { return folder == gameFolder; };
