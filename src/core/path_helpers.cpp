@@ -39,6 +39,15 @@ bool passesTextRules(std::string_view path) {
   return !hasDotDotSegment(path);
 }
 
+// The game folder in its real letter case, ending in "/"; false when there
+// is none. Every file the game opens checks it, so it is resolved once per
+// check, not again by each step of it.
+bool resolvedGameFolder(std::string& base) {
+  if (exeFolder.empty() || !kitResolveFolder(exeFolder, base)) return false;
+  if (base.back() != '/') base.push_back('/');
+  return true;
+}
+
 void showWriteError(const std::string& path) {
   const std::string message =
       formatMessage(translateUtf8(u"%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"), path.c_str());
@@ -55,8 +64,9 @@ bool isSafeGamePath(const std::string& path, int /*level*/) {
   // replaces it, by its name or by any other link to it.
   if (kitIsRunningProgram(exeFolder + path)) return false;
   // Without a game folder there is nothing a link could leave.
-  if (exeFolder.empty() || !kitIsFolder(exeFolder)) return true;
-  return kitIsInsideFolder(exeFolder, path);
+  std::string base;
+  if (!resolvedGameFolder(base)) return true;
+  return kitIsResolvedPathInsideFolder(base, kitResolvePath(base + path));
 }
 
 std::string createPathFolders(const std::string& baseFolder, const std::string& relativePath) {
@@ -91,13 +101,14 @@ std::string createPathFolders(const std::string& baseFolder, const std::string& 
   return path.substr(lastSeparator + 1);
 }
 
-bool staysInsideGameFolder(const std::string& path) {
-  if (exeFolder.empty() || !kitIsFolder(exeFolder)) return true;
-  std::string base = kitResolvePath(exeFolder);
-  if (base.back() != '/') base.push_back('/');
+bool staysInsideGameFolder(const std::string& path, std::string* resolved) {
+  std::string base;
+  const bool gameFolder = resolvedGameFolder(base);
+  if (!gameFolder && !resolved) return true;
   const std::string full = kitResolvePath(path);
-  if (full.size() <= base.size() || full.compare(0, base.size(), base) != 0) return true;
-  return kitIsInsideFolder(base, full.substr(base.size()));
+  if (resolved) *resolved = full;
+  if (!gameFolder || full.size() <= base.size() || full.compare(0, base.size(), base) != 0) return true;
+  return kitIsResolvedPathInsideFolder(base, full);
 }
 
 bool writeTextFile(const char* text, const std::string& path) {

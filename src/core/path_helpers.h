@@ -19,7 +19,8 @@ bool isSafeGamePath(const std::string& path, int level = 0);
 // names something below the game folder that lies outside it once links are
 // followed (kitIsInsideFolder). Paths elsewhere are not the game's files
 // and pass, as does any path while there is no game folder.
-bool staysInsideGameFolder(const std::string& path);
+// `resolved`, when given, receives the path through kitResolvePath.
+bool staysInsideGameFolder(const std::string& path, std::string* resolved = nullptr);
 
 // Creates each folder of `relativePath` below `baseFolder` (absolute; a
 // missing trailing "/" is added) and returns the file-name part, the text

@@ -1,5 +1,7 @@
 #include "data/database_names.h"
 
+#include <algorithm>
+
 #include "data/database_access.h"
 #include "i18n/translate.h"
 
@@ -72,6 +74,36 @@ std::string getDatabaseDataName(const Database& database, int t, int d, int dept
   return {};
 }
 
+namespace {
+
+// Fills `map` from `count` names, the lowest index of a repeated name
+// winning, unless it holds exactly that already: a load reads the same
+// files again, and checking a name costs less than storing it anew.
+template <class NameOf>
+void fillNameMap(DatabaseNameMap& map, int count, NameOf nameOf) {
+  count = std::max(count, 0);
+  size_t firsts = 0;
+  bool same = map.size() <= static_cast<size_t>(count);
+  for (int i = 0; same && i < count; ++i) {
+    const std::string name = nameOf(i);
+    const auto found = map.find(name);
+    if (found == map.end()) {
+      same = false;
+    } else if (found->second == i) {
+      ++firsts;
+    } else {
+      // Only an earlier index of the same name may stand in its place.
+      same = found->second >= 0 && found->second < i && nameOf(found->second) == name;
+    }
+  }
+  if (same && firsts == map.size()) return;
+  map.clear();
+  map.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) map.try_emplace(nameOf(i), i);
+}
+
+}  // namespace
+
 void buildDatabaseNameMaps() {
   linkDatabases();
   for (int s = 0; s < 3; ++s) {
@@ -80,18 +112,14 @@ void buildDatabaseNameMaps() {
     DatabaseNameMap& typeMap = databaseTypeNameMaps[static_cast<size_t>(s)];
     std::vector<DatabaseNameMap>& dataMaps = databaseDataNameMaps[static_cast<size_t>(s)];
     std::vector<DatabaseNameMap>& fieldMaps = databaseFieldNameMaps[static_cast<size_t>(s)];
-    typeMap.clear();
-    dataMaps.assign(static_cast<size_t>(typeCount), {});
-    fieldMaps.assign(static_cast<size_t>(typeCount), {});
-    // Highest index first: later entries overwrite, so the lowest index of
-    // a repeated name wins.
-    for (int t = typeCount - 1; t >= 0; --t) {
-      typeMap[getDatabaseTypeName(database, t)] = t;
-      DatabaseNameMap& dataMap = dataMaps[static_cast<size_t>(t)];
-      for (int d = getDatabaseDataCount(database, t) - 1; d >= 0; --d)
-        dataMap[getDatabaseDataName(database, t, d, 0)] = d;
-      DatabaseNameMap& fieldMap = fieldMaps[static_cast<size_t>(t)];
-      for (int f = getDatabaseFieldCount(database, t) - 1; f >= 0; --f) fieldMap[getDatabaseFieldName(database, t, f)] = f;
+    dataMaps.resize(static_cast<size_t>(typeCount));
+    fieldMaps.resize(static_cast<size_t>(typeCount));
+    fillNameMap(typeMap, typeCount, [&](int t) { return getDatabaseTypeName(database, t); });
+    for (int t = 0; t < typeCount; ++t) {
+      fillNameMap(dataMaps[static_cast<size_t>(t)], getDatabaseDataCount(database, t),
+                  [&](int d) { return getDatabaseDataName(database, t, d, 0); });
+      fillNameMap(fieldMaps[static_cast<size_t>(t)], getDatabaseFieldCount(database, t),
+                  [&](int f) { return getDatabaseFieldName(database, t, f); });
     }
   }
 }

@@ -5,8 +5,8 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/database_model.h"
@@ -14,7 +14,8 @@
 // Database selectors of the name maps and the database commands.
 enum DatabaseSelector : int { kSelectChangeable = 0, kSelectSystem = 1, kSelectUser = 2 };
 
-using DatabaseNameMap = std::map<std::string, int, std::less<>>;
+// Looked up by name only: a load rebuilds them all, a thousand names a type.
+using DatabaseNameMap = std::unordered_map<std::string, int>;
 
 // Indexed by DatabaseSelector; the per-type lists hold one map per type.
 extern std::array<DatabaseNameMap, 3> databaseTypeNameMaps;

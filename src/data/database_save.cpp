@@ -57,6 +57,18 @@ int32_t SaveSectionReader::readInt32() {
   return static_cast<int32_t>(value);
 }
 
+void SaveSectionReader::readInt32s(int32_t* values, size_t count) {
+  if (count > remaining() / 4) {
+    for (size_t i = 0; i < count; ++i) values[i] = readInt32();
+    return;
+  }
+  const uint8_t* p = bytes.data() + position;
+  for (size_t i = 0; i < count; ++i, p += 4)
+    values[i] = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+  position += 4 * count;
+}
+
 std::string SaveSectionReader::readRawString() {
   int32_t length = readInt32();
   if (overrun || !expect(length, 1)) return {};
@@ -72,6 +84,21 @@ std::string readDatabaseText(SaveSectionReader& in) {
   if (!in.utf8Strings && !text.empty()) text = codePageToUtf8KeepingBlocks(text, gameLocaleName());
   if (in.version < kSaveVersionCurrentBlocks) text = upgradeEmbeddedBlocks(text);
   return text;
+}
+
+void appendDatabaseText(SaveSectionReader& in, DatabaseTextStore& store) {
+  if (!in.utf8Strings || in.version < kSaveVersionCurrentBlocks) {
+    const std::string text = readDatabaseText(in);
+    store.appendStored(text.data(), text.size());
+    return;
+  }
+  const int32_t length = in.readInt32();
+  if (in.overrun || !in.expect(length, 1)) {
+    store.appendStored("", 0);
+    return;
+  }
+  store.appendStored(reinterpret_cast<const char*>(in.bytes.data() + in.position), static_cast<size_t>(length));
+  in.position += static_cast<size_t>(length);
 }
 
 void writeDatabaseEntry(std::vector<uint8_t>& out, const DatabaseType& type, size_t d) {

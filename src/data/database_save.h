@@ -30,6 +30,8 @@ struct SaveSectionReader {
   bool expect(int64_t count, int64_t itemBytes);
   uint8_t readByte();
   int32_t readInt32();
+  // `count` readInt32 calls in one.
+  void readInt32s(int32_t* values, size_t count);
   // An int32 length counting the terminating zero, then the bytes; the text
   // ends at the first zero.
   std::string readRawString();
@@ -39,6 +41,9 @@ struct SaveSectionReader {
 // embedded blocks) unless the save is UTF-8, then upgraded to the current
 // block form for saves older than version 125.
 std::string readDatabaseText(SaveSectionReader& in);
+// readDatabaseText into a text store: a text that needs no conversion goes
+// in as stored (the store cuts it at its first zero, as the read does).
+void appendDatabaseText(SaveSectionReader& in, DatabaseTextStore& store);
 
 // Appends the records; `formatValue` becomes -2, and a type whose kinds
 // name more cells than its entries hold is reshaped in memory as in the

@@ -114,8 +114,9 @@ constexpr int64_t kMaxWholeFileBytes = int64_t{1} << 31;
 std::unique_ptr<FileStream> openPlainFileStream(const std::string& path) {
   // A game's own files are read from inside its folder: a link it ships
   // cannot make us read a file elsewhere as one of them.
-  if (path.empty() || !staysInsideGameFolder(path)) return nullptr;
-  int32_t file = kitPlatformFileOpen(path);
+  std::string resolved;
+  if (path.empty() || !staysInsideGameFolder(path, &resolved)) return nullptr;
+  int32_t file = kitPlatformFileOpenResolved(path, resolved);
   if (file < 0) return nullptr;
   return std::make_unique<PlainFileStream>(file);
 }

@@ -480,7 +480,8 @@ constexpr unsigned kMostParts = 4;
 size_t applyThreeStreamsInParts(uint8_t* bytes, size_t start, size_t end, size_t rangeOffset, const uint8_t* seeds,
                                 bool wantBefore, bool threads, RangeSums& sums) {
   const size_t units = (end - start) / kFusedUnit;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  // Asking costs a file read each time; every save and data file asks.
+  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t parts =
       threads ? std::max<size_t>(1, std::min<size_t>({(end - start) / kBytesPerPart, cores, kMostParts})) : 1;
   std::vector<RangeSums> partSums(parts);

@@ -23,11 +23,21 @@ int32_t createFont(int slot, int size, int thickness, int type, int edge) {
 }  // namespace
 
 void clearFontCache() {
+  // Every entry is written with a creation counted, so none counted since
+  // the last flush leaves nothing to release: a load sets each font slot
+  // and flushes each time, over lists of thousands of entries.
+  if (fontCache.creationCount == 0) return;
   for (auto& list : fontCache.sizeLists) {
     for (int32_t font : list) {
       if (font > 0) textKit.releaseFont(font);
     }
-    list.assign(kEmptyListLength, 0);
+    // A list keeps its length: a flush inside getFontHandle is followed by
+    // a write at the size asked for, which may lie past the first length.
+    if (list.size() < kEmptyListLength) {
+      list.assign(kEmptyListLength, 0);
+    } else {
+      std::fill(list.begin(), list.end(), 0);
+    }
   }
   fontCache.creationCount = 0;
 }

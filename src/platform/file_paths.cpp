@@ -188,6 +188,25 @@ std::optional<std::string> findFolded(const std::string& folder, std::string_vie
   return found;
 }
 
+// Whether `probe` (existing, `probeState` its lstat) is reached from the
+// folder `base` (ending in "/") through plain folders and names alone, no
+// link among them. Then it lies inside whatever `base` names, wherever that
+// is, and neither end needs resolving in full: realpath costs a readlink
+// for every part of the path, the game folder's own parts included, and
+// the game's files are opened many times a second. False only means the
+// cheap proof does not apply.
+bool plainEntriesBelow(const std::string& base, const std::string& probe, const struct stat& probeState) {
+  if (probe.size() <= base.size() || probe.compare(0, base.size(), base) != 0) return false;
+  if (S_ISLNK(probeState.st_mode)) return false;
+  for (size_t slash = probe.find('/', base.size()); slash != std::string::npos; slash = probe.find('/', slash + 1)) {
+    struct stat state;
+    if (::lstat(probe.substr(0, slash).c_str(), &state) != 0 || !S_ISDIR(state.st_mode)) return false;
+  }
+  return true;
+}
+
+bool insideResolvedFolder(const std::string& base, std::string probe);
+
 // Lexical "." and ".." removal, as the original platform treats its current
 // folder; only used for the recorded current directory.
 std::string collapseDots(const std::string& absolute) {
@@ -262,6 +281,23 @@ std::string kitResolvePath(const std::string& path) {
   if (nameExists(full)) return full;
 
   bool trailing = full.size() > 1 && full.back() == '/';
+  // Most misses are a file not made yet, or named in another case, in a
+  // folder that exists as named: every folder above it then exists as named
+  // too, so only the last name needs matching.
+  const size_t lastSlash = full.find_last_of('/', full.size() - (trailing ? 2 : 1));
+  if (lastSlash != std::string::npos && lastSlash > 0 && nameExists(full.substr(0, lastSlash))) {
+    std::string result = full.substr(0, lastSlash + 1);
+    const std::string_view last =
+        std::string_view(full).substr(lastSlash + 1, full.size() - lastSlash - 1 - (trailing ? 1 : 0));
+    std::optional<std::string> real = findFolded(result, last);
+    if (real) {
+      result += *real;
+    } else {
+      result += last;
+    }
+    if (trailing) result += '/';
+    return result;
+  }
   std::vector<std::string_view> segments = splitSegments(full);
   std::string result = "/";
   for (size_t i = 0; i < segments.size(); ++i) {
@@ -284,6 +320,19 @@ std::string kitResolvePath(const std::string& path) {
   }
   if (trailing && result.back() != '/') result += '/';
   return result;
+}
+
+bool kitResolveFolder(const std::string& path, std::string& resolved) {
+  std::string normal = kitNormalisePath(path);
+  std::string full = (!normal.empty() && normal.front() == '/') ? normal : kitGetCurrentDirectory() + normal;
+  // What stat finds, lstat finds too, so the resolver would keep the path.
+  struct stat state;
+  if (::stat(full.c_str(), &state) == 0) {
+    resolved = std::move(full);
+    return S_ISDIR(state.st_mode);
+  }
+  resolved = kitResolvePath(path);
+  return ::stat(resolved.c_str(), &state) == 0 && S_ISDIR(state.st_mode);
 }
 
 void kitForgetPathCache() {
@@ -330,13 +379,24 @@ bool kitIsRelativePathSafe(std::string_view relative) {
 bool kitIsInsideFolder(const std::string& folder, const std::string& relative) {
   if (!kitIsRelativePathSafe(relative)) return false;
   std::string base = withSlash(kitResolvePath(folder));
-  char buffer[PATH_MAX];
-  if (!::realpath(base.c_str(), buffer)) return false;
-  std::string realBase = buffer;
+  return insideResolvedFolder(base, kitResolvePath(base + relative));
+}
 
+bool kitIsResolvedPathInsideFolder(const std::string& resolvedFolder, const std::string& resolvedPath) {
+  const std::string base = withSlash(resolvedFolder);
+  if (withSlash(resolvedPath) == base) return true;  // the folder itself
+  if (resolvedPath.size() < base.size() || resolvedPath.compare(0, base.size(), base) != 0) return false;
+  if (!kitIsRelativePathSafe(std::string_view(resolvedPath).substr(base.size()))) return false;
+  return insideResolvedFolder(base, resolvedPath);
+}
+
+namespace {
+
+// `base` ends in "/"; `target` is resolved and starts with it, and what
+// follows has passed kitIsRelativePathSafe.
+bool insideResolvedFolder(const std::string& base, std::string probe) {
   // Walk up from the target to the deepest part that exists; the rest has
   // no ".." and so cannot climb out by itself.
-  std::string probe = kitResolvePath(base + relative);
   while (probe.size() > 1 && probe.back() == '/') probe.pop_back();
   struct stat info;
   while (::lstat(probe.c_str(), &info) != 0) {
@@ -344,6 +404,12 @@ bool kitIsInsideFolder(const std::string& folder, const std::string& relative) {
     if (slash == std::string::npos || slash == 0) return false;
     probe.resize(slash);
   }
+  if (plainEntriesBelow(base, probe, info)) return true;
+
+  // Links on the way: both ends are resolved in full and compared.
+  char buffer[PATH_MAX];
+  if (!::realpath(base.c_str(), buffer)) return false;
+  std::string realBase = buffer;
   // A dangling link would let a write create its target wherever it points.
   if (!::realpath(probe.c_str(), buffer)) return false;
   std::string real = buffer;
@@ -352,6 +418,8 @@ bool kitIsInsideFolder(const std::string& folder, const std::string& relative) {
   return real.size() > realBase.size() && real.compare(0, realBase.size(), realBase) == 0 &&
          real[realBase.size()] == '/';
 }
+
+}  // namespace
 
 bool kitSetCurrentDirectory(const std::string& folder) {
   std::string resolved = kitResolvePath(folder);
@@ -402,9 +470,21 @@ std::string kitChooseGameFolder(const std::string& executableFolder,
 }
 
 bool kitIsRunningProgram(const std::string& path) {
-  struct stat program {};
+  // The running program's file is the same one for the whole run: a file
+  // put at its path later is another inode, and a renamed one keeps its
+  // inode, so the identity taken once still tells it under any name.
+  struct ProgramIdentity {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  static const ProgramIdentity program = [] {
+    struct stat state {};
+    if (::stat("/proc/self/exe", &state) != 0) return ProgramIdentity{};
+    return ProgramIdentity{true, state.st_dev, state.st_ino};
+  }();
+  if (!program.known) return false;
   struct stat candidate {};
-  if (::stat("/proc/self/exe", &program) != 0) return false;
   if (::stat(kitResolvePath(path).c_str(), &candidate) != 0) return false;
-  return candidate.st_dev == program.st_dev && candidate.st_ino == program.st_ino;
+  return candidate.st_dev == program.device && candidate.st_ino == program.inode;
 }

@@ -31,6 +31,10 @@ std::u32string kitFoldedName(std::string_view utf8Name);
 // Relative paths are taken from kitGetCurrentDirectory().
 std::string kitResolvePath(const std::string& path);
 
+// kitResolvePath, and whether the result is a folder (links followed), in
+// one system call when the path names one exactly as given.
+bool kitResolveFolder(const std::string& path, std::string& resolved);
+
 // Drops cached folder listings (every one, or those of one folder). Writers
 // of this layer do it themselves. A listing is also read again whenever its
 // folder's modification time has moved, and, while the folder changed too
@@ -54,6 +58,12 @@ bool kitIsRelativePathSafe(std::string_view relative);
 // folder + relative lies inside the folder even when links are followed
 // (a dangling link counts as leaving it). The folder must exist.
 bool kitIsInsideFolder(const std::string& folder, const std::string& relative);
+
+// kitIsInsideFolder for a folder and a path that kitResolvePath has
+// resolved already (the folder ending in "/"), without resolving either
+// again: what is below the folder in `resolvedPath` is the relative path.
+// False when the path does not start with the folder.
+bool kitIsResolvedPathInsideFolder(const std::string& resolvedFolder, const std::string& resolvedPath);
 
 // True when `path` (through the resolver, links followed) names the file of
 // the running program, under any name: the same device and inode.

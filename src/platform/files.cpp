@@ -34,9 +34,8 @@ PlainFile* plainFile(int32_t file) { return kitHandleAs<PlainFile>(file, KitHand
 
 // Opens without blocking (a FIFO must not hang the game) and only regular
 // files: a folder or device is not something a game can read as data.
-int openRegularFile(const std::string& path, uint64_t& size) {
-  kitAwaitQueuedWrites(path);
-  int fd = ::open(kitResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+int openResolvedRegularFile(const std::string& resolved, uint64_t& size) {
+  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -45,6 +44,11 @@ int openRegularFile(const std::string& path, uint64_t& size) {
   }
   size = static_cast<uint64_t>(info.st_size);
   return fd;
+}
+
+int openRegularFile(const std::string& path, uint64_t& size) {
+  kitAwaitQueuedWrites(path);
+  return openResolvedRegularFile(kitResolvePath(path), size);
 }
 
 // Up to `wanted` bytes from `offset`; fewer when the file ends first or a
@@ -129,6 +133,16 @@ std::atomic<SafeWriteHook> safeWriteHook{nullptr};
 int32_t kitPlatformFileOpen(const std::string& path) {
   auto file = std::make_unique<PlainFile>();
   file->fd = openRegularFile(path, file->size);
+  if (file->fd < 0) return -1;
+  return kitNewHandle(KitHandleType::File, std::move(file));
+}
+
+int32_t kitPlatformFileOpenResolved(const std::string& path, const std::string& resolved) {
+  // A queued write may yet make or replace the file: the path is resolved
+  // again once it has landed.
+  if (kitQueuedWriteCount() != 0) return kitPlatformFileOpen(path);
+  auto file = std::make_unique<PlainFile>();
+  file->fd = openResolvedRegularFile(resolved, file->size);
   if (file->fd < 0) return -1;
   return kitNewHandle(KitHandleType::File, std::move(file));
 }

@@ -17,6 +17,11 @@ enum KitSeekOrigin : int { KitSeekStart = 0, KitSeekCurrent = 1, KitSeekEnd = 2 
 // beyond it.
 int32_t kitPlatformFileOpen(const std::string& path);
 
+// kitPlatformFileOpen for `path` that the caller has just put through
+// kitResolvePath (`resolved`), without resolving it again; while a queued
+// write is pending, the path is waited for and resolved anew.
+int32_t kitPlatformFileOpenResolved(const std::string& path, const std::string& resolved);
+
 // Reads up to elementCount whole elements of elementSize bytes; returns the
 // number of whole elements read (fewer at the end, 0 after it, which sets
 // the end flag), or -1 for an invalid handle.

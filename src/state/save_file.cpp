@@ -136,8 +136,20 @@ enum class ReadOutcome {
   unsupported,       // whole, but holds a part this player cannot read yet
 };
 
+// Where the check of the whole file read the variables, so the load that
+// follows takes them from the checked snapshot instead of reading the same
+// bytes again.
+struct VariablesRange {
+  int32_t start = -1;
+  int32_t end = -1;
+};
+
+bool readStagedState(SaveSnapshot& s, VariablesRange& variables);
+bool applyLiveState(SaveSnapshot& s, const VariablesRange* staged);
+
 struct ReadResult {
   ReadOutcome outcome = ReadOutcome::unreadable;
+  VariablesRange variables;
   std::vector<uint8_t> plain;  // the unscrambled file
   int32_t sectionStart = 0;
   int16_t version = 0;
@@ -196,7 +208,7 @@ ReadResult readSaveImage(SaveManager& manager, std::vector<uint8_t> bytes, SaveS
   screenState.runningInterpreter = nullptr;
 
   const bool scrambled = seeds[0] != 0 || seeds[1] != 0 || seeds[2] != 0;
-  applyGameState(target, false);
+  readStagedState(target, result.variables);
   if (saveBuffer.unsupported) {
     const bool whole = !scrambled || checksumFitsATrailer(saveBuffer.data, checksum);
     result.outcome = whole ? ReadOutcome::unsupported : ReadOutcome::checksumMismatch;
@@ -447,7 +459,7 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
       BusyScope busy;
       beginSaveRead(std::move(read.plain), read.version, read.utf8);
       saveBuffer.position = read.sectionStart;
-      applyGameState(staged, true);
+      applyLiveState(staged, &read.variables);
       saveBuffer.data.clear();
       saveBuffer.data.shrink_to_fit();
       saveBuffer.size = 0;
@@ -472,18 +484,35 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
 
 bool applyGameState(SaveSnapshot& s, bool apply) {
   if (!apply) {
-    s.parts = makeEmptySavedParts();
-    readStep([&] { return readSavedPart(savedMapPart, s.parts); }) &&
-        readStep([&] { return readSystemState(s.systemState); }) &&
-        readStep([&] { return readVariableStore(s.variables, false); }) &&
-        readStep([&] { return readSavedPart(savedPlayerPart, s.parts); }) &&
-        readStep([&] { return readSavedPart(savedPicturePart, s.parts); }) &&
-        readStep([&] { return readDatabaseSectionFromBuffer(s.database); }) &&
-        readStep([&] { return readReplayInto(s.replay); });
-    s.relink();
-    return true;
+    VariablesRange unused;
+    return readStagedState(s, unused);
   }
+  return applyLiveState(s, nullptr);
+}
 
+namespace {
+
+bool readStagedState(SaveSnapshot& s, VariablesRange& variables) {
+  s.parts = makeEmptySavedParts();
+  readStep([&] { return readSavedPart(savedMapPart, s.parts); }) &&
+      readStep([&] { return readSystemState(s.systemState); }) &&
+      readStep([&] {
+        variables.start = saveBuffer.position;
+        const bool ok = readVariableStore(s.variables, false);
+        variables.end = ok && !readingStopped() ? saveBuffer.position : -1;
+        return ok;
+      }) &&
+      readStep([&] { return readSavedPart(savedPlayerPart, s.parts); }) &&
+      readStep([&] { return readSavedPart(savedPicturePart, s.parts); }) &&
+      readStep([&] { return readDatabaseSectionFromBuffer(s.database); }) &&
+      readStep([&] { return readReplayInto(s.replay); });
+  s.relink();
+  return true;
+}
+
+// `staged`: where readStagedState found the variables of `s` in the same
+// bytes; the snapshot's variables are then taken, not copied.
+bool applyLiveState(SaveSnapshot& s, const VariablesRange* staged) {
   runLink(gameStateLinks.stopMusic);
   runLink(gameStateLinks.releaseGraphics);
   kitDeleteAllGraphs(0);
@@ -521,7 +550,14 @@ bool applyGameState(SaveSnapshot& s, bool apply) {
   databaseReload();
 
   readStep([] { return readLiveSavedPart(savedMapPart); }) && readStep([] { return readSystemState(systemState); }) &&
-      readStep([] { return readVariableStore(variableStore, true); });
+      readStep([&] {
+        // The same bytes where the check read them: the values it read are
+        // what a second read would give, the running game's own having been
+        // dropped above.
+        if (staged && staged->end >= 0 && staged->start == saveBuffer.position)
+          return takeVariableStore(variableStore, std::move(s.variables), staged->end);
+        return readVariableStore(variableStore, true);
+      });
   variableStore.linkedSystemState = &systemState;
   readStep([] { return readLiveSavedPart(savedPlayerPart); }) &&
       readStep([] { return readLiveSavedPart(savedPicturePart); }) &&
@@ -540,3 +576,5 @@ bool applyGameState(SaveSnapshot& s, bool apply) {
   readStep([] { return readReplayRecorder(); });
   return true;
 }
+
+}  // namespace

@@ -81,3 +81,7 @@ void writeVariableStore(const VariableStore& store);
 // handed to the generator. False on a count out of bounds or a short
 // buffer (overrun set); the store may then hold a partly read state.
 bool readVariableStore(VariableStore& store, bool live);
+// The live load of a section that `staged` was read from already (the
+// section ending at `end`): the random state is handed on and the values
+// taken over, without reading them again.
+bool takeVariableStore(VariableStore& store, VariableStore&& staged, int32_t end);

@@ -125,6 +125,16 @@ void writeVariableStore(const VariableStore& store) {
   }
 }
 
+bool takeVariableStore(VariableStore& store, VariableStore&& staged, int32_t end) {
+  noteVariableStorageChange();
+  int32_t randomState = 0;
+  if (!saveReadInt32(randomState) || end < saveBuffer.position || end > saveBuffer.size) return false;
+  nextRandom(2, static_cast<uint32_t>(randomState));
+  store = std::move(staged);
+  saveBuffer.position = end;
+  return true;
+}
+
 bool readVariableStore(VariableStore& store, bool live) {
   noteVariableStorageChange();
   int32_t randomState = 0;

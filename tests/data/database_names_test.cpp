@@ -71,6 +71,50 @@ TEST_F(DatabaseNamesTest, NameMapsGiveTheLowestIndexAndShiftAfterInserts) {
   shiftDatabaseNameIndices(kSelectSystem, 9, 0, 1);  // no such type: nothing
 }
 
+// Maps kept from the last build must not outlive a change of the names,
+// nor a change made to the maps themselves.
+TEST_F(DatabaseNamesTest, ARebuildFollowsEveryChangeSinceTheLastBuild) {
+  const size_t t = static_cast<size_t>(changeableDatabase.typeCount());
+  addDatabaseType(changeableDatabase, "Things", {"a", "b"}, {1000, 1001},
+                  {{"A", {}, {}}, {"B", {}, {}}, {"C", {}, {}}});
+  TypeDefinition& names = changeableDatabase.definitions[t];
+  const auto dataMap = [t] { return databaseDataNameMaps[kSelectChangeable][t]; };
+  buildDatabaseNameMaps();
+  ASSERT_EQ(dataMap(), (DatabaseNameMap{{"A", 0}, {"B", 1}, {"C", 2}}));
+  buildDatabaseNameMaps();
+  EXPECT_EQ(dataMap(), (DatabaseNameMap{{"A", 0}, {"B", 1}, {"C", 2}}));
+
+  names.dataNames.set(1, "D");
+  buildDatabaseNameMaps();
+  EXPECT_EQ(dataMap(), (DatabaseNameMap{{"A", 0}, {"D", 1}, {"C", 2}}));
+
+  names.dataNames.set(0, "C");
+  names.dataNames.set(2, "A");
+  buildDatabaseNameMaps();
+  EXPECT_EQ(dataMap(), (DatabaseNameMap{{"C", 0}, {"D", 1}, {"A", 2}}));
+
+  names.dataNames.set(2, "C");  // now a repeat of the first
+  buildDatabaseNameMaps();
+  EXPECT_EQ(dataMap(), (DatabaseNameMap{{"C", 0}, {"D", 1}}));
+  names.dataNames.set(0, "A");  // the repeat becomes the only one
+  buildDatabaseNameMaps();
+  EXPECT_EQ(dataMap(), (DatabaseNameMap{{"A", 0}, {"D", 1}, {"C", 2}}));
+
+  shiftDatabaseNameIndices(kSelectChangeable, static_cast<int>(t), 0, -1);
+  buildDatabaseNameMaps();
+  EXPECT_EQ(dataMap(), (DatabaseNameMap{{"A", 0}, {"D", 1}, {"C", 2}}));
+  databaseDataNameMaps[kSelectChangeable][t]["Extra"] = 5;
+  buildDatabaseNameMaps();
+  EXPECT_EQ(dataMap(), (DatabaseNameMap{{"A", 0}, {"D", 1}, {"C", 2}}));
+  databaseDataNameMaps[kSelectChangeable][t]["C"] = 0;
+  buildDatabaseNameMaps();
+  EXPECT_EQ(dataMap(), (DatabaseNameMap{{"A", 0}, {"D", 1}, {"C", 2}}));
+
+  changeableDatabase.definitions[t].fieldNames[1] = "a";
+  buildDatabaseNameMaps();
+  EXPECT_EQ(databaseFieldNameMaps[kSelectChangeable][t], (DatabaseNameMap{{"a", 0}}));
+}
+
 TEST_F(DatabaseNamesTest, RepeatedNamesOfTypesFieldsAndEntriesMapToTheirLowestIndex) {
   const size_t first = static_cast<size_t>(changeableDatabase.typeCount());
   for (int copy = 0; copy < 3; ++copy)

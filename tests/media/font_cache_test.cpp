@@ -122,6 +122,17 @@ TEST_F(FontCacheTest, AFaceThatCannotBeMadeFallsBackToTheDefaultAndIsReportedOnc
   EXPECT_EQ(fontCache.creationCount, 1);
 }
 
+// A large size whose face fails flushes the cache before the fallback is
+// made; the fallback must still be kept for that size.
+TEST_F(FontCacheTest, ALargeSizeKeepsItsFallbackAfterTheFlush) {
+  recorder().failing = {"Face2"};
+  const int32_t font = getFontHandle(2, 510, 5, 0, -1);
+  ASSERT_GT(font, 0);
+  const size_t made = recorder().created.size();
+  EXPECT_EQ(getFontHandle(2, 510, 5, 0, -1), font);
+  EXPECT_EQ(recorder().created.size(), made);
+}
+
 TEST_F(FontCacheTest, SizesBeyondWhatFontsCanBeAreClamped) {
   const int32_t big = getFontHandle(0, 2000000000, 5, 0, -1);
   EXPECT_EQ(recorder().fontOf(big).size, kMaxFontPixels);

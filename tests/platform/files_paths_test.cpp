@@ -231,6 +231,12 @@ TEST(FilesPaths, InsideFolderFollowsLinks) {
   game.link("in", game / "Save");
   game.link("dangling", outside / "made_by_a_write.txt");
   game.link("loop", game / "loop");
+  // The same links deeper down, below folders that are plain.
+  game.folder("Save/Deep");
+  game.link("Save/Deep/out", outside.path());
+  game.link("Save/Deep/secret", outside / "secret.txt");
+  game.link("Save/Deep/up", "../../..");
+  game.link("Save/Deep/back", "..");
 
   struct Case {
     const char* relative;
@@ -249,10 +255,58 @@ TEST(FilesPaths, InsideFolderFollowsLinks) {
       {"../x", false},
       {"Save/../../x", false},
       {"/etc/passwd", false},
+      {"Save/Deep/out/secret.txt", false},
+      {"save/deep/OUT/new/x.txt", false},
+      {"Save/Deep/secret", false},
+      {"Save/Deep/up/x", false},   // a relative link climbing out
+      {"Save/Deep/back/a.sav", true},  // one that stays inside
+      {"Save/a.sav/x", true},      // below a file: only the file exists
   };
   for (const Case& c : cases) EXPECT_EQ(kitIsInsideFolder(game.path(), c.relative), c.inside) << c.relative;
 
   EXPECT_FALSE(kitIsInsideFolder(game / "missing/", "x"));
+  EXPECT_FALSE(kitIsInsideFolder(game / "Save/a.sav", "x"));
+  // The folder named through a link: inside is where the link leads.
+  EXPECT_TRUE(kitIsInsideFolder(game / "in", "a.sav"));
+  EXPECT_FALSE(kitIsInsideFolder(game / "in", "Deep/out/secret.txt"));
+  EXPECT_TRUE(kitIsInsideFolder(game / "out", "secret.txt"));
+
+  // Paths resolved already: the same answers, and what does not start with
+  // the folder, or climbs out by its text, is refused.
+  const std::string base = kitResolvePath(game.path());
+  EXPECT_TRUE(kitIsResolvedPathInsideFolder(base, kitResolvePath(game / "save/A.SAV")));
+  EXPECT_TRUE(kitIsResolvedPathInsideFolder(base, base));
+  EXPECT_FALSE(kitIsResolvedPathInsideFolder(base, kitResolvePath(game / "Save/Deep/out/secret.txt")));
+  EXPECT_FALSE(kitIsResolvedPathInsideFolder(base, kitResolvePath(outside / "secret.txt")));
+  EXPECT_FALSE(kitIsResolvedPathInsideFolder(base, base + "Save/../../x"));
+}
+
+TEST(FilesPaths, ResolveFolderTellsFoldersInAnyCaseThroughLinks) {
+  TestFolder dir, other;
+  dir.folder("Game");
+  dir.file("Game/file.txt");
+  dir.link("ToGame", dir / "Game");
+  dir.link("Dangling", other / "gone");
+  struct Case {
+    const char* relative;
+    const char* resolved;
+    bool folder;
+  } cases[] = {
+      {"Game/", "Game/", true},
+      {"game", "Game", true},
+      {"GAME\\", "Game/", true},
+      {"ToGame/", "ToGame/", true},
+      {"Game/file.txt", "Game/file.txt", false},
+      {"game/FILE.TXT", "Game/file.txt", false},
+      {"Dangling", "Dangling", false},
+      {"Missing/", "Missing/", false},
+  };
+  for (const Case& c : cases) {
+    std::string resolved;
+    EXPECT_EQ(kitResolveFolder(dir / c.relative, resolved), c.folder) << c.relative;
+    EXPECT_EQ(resolved, dir / c.resolved) << c.relative;
+    EXPECT_EQ(resolved, kitResolvePath(dir / c.relative)) << c.relative;
+  }
 }
 
 TEST(FilesPaths, GameFolderRuleTable) {

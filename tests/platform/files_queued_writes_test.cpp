@@ -73,6 +73,16 @@ TEST(QueuedWrites, EveryReaderOfAPathWaitsForTheWriteQueuedForIt) {
          text.resize(got > 0 ? static_cast<size_t>(got) : 0);
          return text;
        }},
+      {"stream of a path resolved before the write landed", false,
+       [](const TestFolder& dir) {
+         const std::string path = dir / "save/savedata01.sav";
+         const int32_t file = kitPlatformFileOpenResolved(path, kitResolvePath(path));
+         std::string text(16, '\0');
+         const int64_t got = kitPlatformFileRead(text.data(), 1, text.size(), file);
+         kitPlatformFileClose(file);
+         text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+         return text;
+       }},
       {"existence", false,
        [](const TestFolder& dir) {
          return std::string(kitPathExists(dir / "Save/savedata01.sav") ? "new" : "missing");

@@ -10,6 +10,7 @@
 
 #include "app/subsystem_links.h"
 #include "core/globals.h"
+#include "core/random.h"
 #include "data/database_files.h"
 #include "data/database_save.h"
 #include "data/game_basic_data.h"
@@ -141,6 +142,32 @@ TEST_F(SaveFileTest, WriteThenProbeGivesTheSameStateAndBytes) {
   EXPECT_EQ(plain[20], 25);
   EXPECT_EQ(plain.back(), 25);
   EXPECT_EQ(plain[plain.size() - 2], 0) << "replay section: no record";
+}
+
+// The load takes the variables the file check read; every part of them,
+// and the random state saved beside them, must still reach the running game.
+TEST_F(SaveFileTest, LoadBringsBackEveryKindOfVariableAndTheRandomState) {
+  fillLiveState();
+  variableStore.writeLocationInt(1100001, 5);  // a self variable of this map's event 1
+  ASSERT_FALSE(variableStore.commonSelfInts.empty());
+  variableStore.commonSelfInts[0][3] = 31;
+  nextRandom(2, 4242);
+  const uint32_t saved = nextRandom(1);
+  ASSERT_TRUE(saveToSlot(1, kDefaultSavePrefix));
+  const VariableStore before = variableStore;
+  variableStore.variableSets[1][2] = 0;
+  variableStore.stringVariables[1] = "";
+  variableStore.commonSelfInts[0][3] = 0;
+  variableStore.mapSelfVariables.clear();
+  nextRandom(2, 7);
+  ASSERT_TRUE(loadSaveFile(saveManager, 1, true, false, kDefaultSavePrefix));
+  EXPECT_EQ(nextRandom(1), saved);
+  EXPECT_EQ(variableStore.variableSets, before.variableSets);
+  EXPECT_EQ(variableStore.stringVariables, before.stringVariables);
+  EXPECT_EQ(variableStore.commonSelfInts, before.commonSelfInts);
+  EXPECT_EQ(variableStore.commonSelfStrings, before.commonSelfStrings);
+  EXPECT_EQ(variableStore.mapSelfVariables, before.mapSelfVariables);
+  EXPECT_EQ(variableStore.linkedSystemState, &systemState);
 }
 
 TEST_F(SaveFileTest, LoadMakesTheSaveTheRunningGameAndEmptiesTheCache) {
