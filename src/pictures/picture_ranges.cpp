@@ -8,6 +8,7 @@
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_sources.h"
 #include "pictures/picture_show.h"
 #include "pictures/picture_show_free.h"
 #include "pictures/picture_show_text.h"
@@ -37,6 +38,7 @@ void warnOfWideRange(int32_t first, int32_t last) {
 template <class SetUp>
 void showOverRange(int32_t first, int32_t last, SetUp setUp) {
   warnOfWideRange(first, last);
+  const FailedSourceMemo memo;
   int32_t found = 0;
   findPicture(first, found);
   std::vector<Picture>& pictures = pictureList.pictures;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 #include "core/error_report.h"
@@ -54,20 +55,31 @@ int32_t graphFromMemory(const std::string& fullPath, int32_t file) {
   return kitCreateGraphFromMemory(bytes.data(), bytes.size(), nullptr, 0, 1, 0);
 }
 
+// The files that made no graph while a FailedSourceMemo lives.
+std::unordered_set<std::string> failedSources;
+bool rememberingFailures = false;
+
+int32_t failedSource(const std::string& fullPath) {
+  if (rememberingFailures) failedSources.insert(fullPath);
+  return -1;
+}
+
 // The graph of a file of the data folder, or -1 after the report.
 int32_t graphFromFile(const std::string& name, const std::string& fullPath) {
+  if (rememberingFailures && failedSources.contains(fullPath)) return -1;
   const int32_t file = staysInDataFolder(name) ? fileOpen(fullPath) : 0;
   if (file == 0) {
     reportMissingFile(name, fullPath);
-    return -1;
+    return failedSource(fullPath);
   }
   // The movie extensions are those of isMovieFileName: the kit plays
   // movies from their files.
   const int32_t graph =
       testPlay == 1 && !isMovieFileName(fullPath) ? graphFromMemory(fullPath, file) : kitLoadGraph(fullPath, 0);
   kitReleaseHandle(file);
-  if (graph == -1) reportUnusableFile(fullPath);
-  return graph;
+  if (graph != -1) return graph;
+  reportUnusableFile(fullPath);
+  return failedSource(fullPath);
 }
 
 // Measures the graph and cuts its cells row by row from the top-left. A
@@ -155,6 +167,14 @@ const int32_t* captureGraphOfKeyword(const std::string& sourceName) {
 
 // A movie just shown plays at full video volume, scaled by the BGM volume.
 int32_t movieKitVolume(int32_t percent) { return pictureMovieVolume(100, percent); }
+
+FailedSourceMemo::FailedSourceMemo() : outermost_(!rememberingFailures) { rememberingFailures = true; }
+
+FailedSourceMemo::~FailedSourceMemo() {
+  if (!outermost_) return;
+  rememberingFailures = false;
+  failedSources.clear();
+}
 
 bool loadPictureSource(Picture& picture, int32_t divisionsX, int32_t divisionsY, const std::string& sourceName) {
   const std::string fullPath = dataPath + sourceName;

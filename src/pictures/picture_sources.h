@@ -23,6 +23,19 @@ inline constexpr char kScreenshotKeyword[] = "<SCREENSHOT>";
 // capture keyword; the picture and the cache are then unchanged.
 bool loadPictureSource(Picture& picture, int32_t divisionsX, int32_t divisionsY, const std::string& sourceName);
 
+// While one lives, a file that made no graph is neither opened nor reported
+// again: one command may show a range of up to 32,767 pictures from it.
+class FailedSourceMemo {
+ public:
+  FailedSourceMemo();
+  ~FailedSourceMemo();
+  FailedSourceMemo(const FailedSourceMemo&) = delete;
+  FailedSourceMemo& operator=(const FailedSourceMemo&) = delete;
+
+ private:
+  bool outermost_ = false;
+};
+
 // A private, uncached graph of the same file with its own cells, for the
 // picture filters, which own and release it. No keywords, no movie start.
 bool loadPictureSourceCopy(Picture& picture, int32_t divisionsX, int32_t divisionsY, const std::string& sourceName);

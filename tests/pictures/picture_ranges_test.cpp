@@ -9,6 +9,7 @@
 #include "i18n/translate.h"
 #include "pictures/picture_ranges.h"
 #include "pictures/picture_show_support.h"
+#include "platform/file_paths.h"
 
 namespace {
 
@@ -56,6 +57,26 @@ TEST_F(ShowRangeTest, ARangeOnAnEmptyListMakesEveryNumberWithItsOrigin) {
     EXPECT_EQ(p.sourceName, "a.png");
   }
   EXPECT_TRUE(reports().empty());
+}
+
+// A range may hold 32,767 pictures: a missing file is looked for, and
+// reported, once for the whole range, and again by the next command.
+TEST_F(ShowRangeTest, AMissingFileIsReportedOnceForTheWholeRange) {
+  const auto missingReports = [] {
+    size_t count = 0;
+    for (const Report& r : reports()) count += r.line1 == translateUtf8(u"【ピクチャ表示】ファイル読み込みエラー");
+    return count;
+  };
+  showRange(1, 40, 0, "missing.png");
+  EXPECT_EQ(missingReports(), 1u);
+  EXPECT_EQ(numbers().size(), 40u);
+  showRange(41, 42, 0, "missing.png");
+  EXPECT_EQ(missingReports(), 2u);
+  folder_.png("missing.png", 8, 8);
+  kitForgetPathCache();
+  showRange(43, 44, 0, "missing.png");
+  EXPECT_EQ(missingReports(), 2u) << "a file that came since is read";
+  EXPECT_GT(pictureNumbered(44).graphHandle, 0);
 }
 
 TEST_F(ShowRangeTest, ARangeOverExistingPicturesReusesThemAndKeepsTheOrder) {
