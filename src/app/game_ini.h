@@ -21,3 +21,9 @@ void readGameIni(int* start, int* softMode, int* windowMode, int* seAndBgm, int*
 // Writes the file safely; false (after a message box) when it failed, and
 // the old file is then left as it was.
 bool writeGameIni(int startValue, int frameSkipValue);
+
+enum class GameIniWrite { Unchanged, Written, Queued, Failed };
+// The same, but not when the file already holds that text. With `aside`
+// the write goes to the writer thread (for a start whose last write just
+// succeeded, so the main thread does not wait for the disk again).
+GameIniWrite writeGameIniIfChanged(int startValue, int frameSkipValue, bool aside);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "i18n/translate.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/queued_writes.h"
 #include "platform/system.h"
 
 namespace {
@@ -19,6 +21,10 @@ namespace {
 constexpr int64_t maximumIniBytes = 5000;
 
 bool iniRead = false;
+// The file's text as this run last knew it on disk (read or written), so
+// that a write that would change nothing is not made. Empty when unknown.
+std::string iniOnDisk;
+bool iniOnDiskKnown = false;
 
 std::string readIniText(const std::string& path) {
   int32_t handle = fileOpen(path);
@@ -40,12 +46,25 @@ std::string readIniText(const std::string& path) {
 }  // namespace
 
 bool gameIniWasRead() { return iniRead; }
-void forgetGameIniRead() { iniRead = false; }
+void forgetGameIniRead() {
+  iniRead = false;
+  iniOnDisk.clear();
+  iniOnDiskKnown = false;
+}
 
 void readGameIni(int* start, int* softMode, int* windowMode, int* seAndBgm, int* frameSkip) {
   int startValue = 0;
-  gameIniSettings = parseGameIni(readIniText(exeFolder + "Game.ini"), &startValue);
+  const std::string path = exeFolder + "Game.ini";
+  std::string text = readIniText(path);
+  gameIniSettings = parseGameIni(text, &startValue);
   iniRead = true;
+  // Only a plain file read whole is known: a longer one, or one with a zero
+  // byte, is rewritten.
+  std::error_code error;
+  const auto plainSize = std::filesystem::file_size(path, error);
+  iniOnDiskKnown = !error && !text.empty() && plainSize == text.size() &&
+                   static_cast<int64_t>(text.size()) < maximumIniBytes;
+  iniOnDisk = iniOnDiskKnown ? std::move(text) : std::string();
   if (start) *start = startValue;
   if (softMode) *softMode = gameIniSettings.softModeFlag;
   if (windowMode) *windowMode = gameIniSettings.windowModeFlag;
@@ -56,9 +75,27 @@ void readGameIni(int* start, int* softMode, int* windowMode, int* seAndBgm, int*
 bool writeGameIni(int startValue, int frameSkipValue) {
   const std::string text = formatGameIni(gameIniSettings, startValue, frameSkipValue, translateUtf8(gameIniFormat));
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  if (kitWriteFileSafely(exeFolder + "Game.ini", std::span<const uint8_t>(bytes, text.size()))) return true;
+  if (kitWriteFileSafely(exeFolder + "Game.ini", std::span<const uint8_t>(bytes, text.size()))) {
+    iniOnDisk = text;
+    iniOnDiskKnown = true;
+    return true;
+  }
+  iniOnDiskKnown = false;
   kitShowMessageBox(translateUtf8("書き込みエラー"),
                     translateUtf8("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
                     KitMessageBoxKind::Error);
   return false;
+}
+
+GameIniWrite writeGameIniIfChanged(int startValue, int frameSkipValue, bool aside) {
+  std::string text = formatGameIni(gameIniSettings, startValue, frameSkipValue, translateUtf8(gameIniFormat));
+  if (iniOnDiskKnown && text == iniOnDisk) return GameIniWrite::Unchanged;
+  if (!aside) return writeGameIni(startValue, frameSkipValue) ? GameIniWrite::Written : GameIniWrite::Failed;
+  // Later reads and writes of the file wait for this one, and the program's
+  // end waits for it too.
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  kitQueueSafeWrite(exeFolder + "Game.ini", std::move(bytes));
+  iniOnDisk = std::move(text);
+  iniOnDiskKnown = true;
+  return GameIniWrite::Queued;
 }

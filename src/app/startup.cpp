@@ -360,6 +360,8 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
 
   // "Game.ini".
   int start = 0;
+  // Whether "Game.ini" now holds Start=1, written by this start.
+  bool markerWritten = false;
   readGameIni(&start, nullptr, nullptr, nullptr, nullptr);
   // A 24-bit desktop is true colour and windows work there, so the forced
   // full screen that 24-bit desktops once needed is not made.
@@ -385,7 +387,7 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
     kitAllowDirect3D11(0);
     kitUsePaletteTextures(0);
   } else {
-    writeGameIni(1, 0);
+    markerWritten = writeGameIniIfChanged(1, 0, false) != GameIniWrite::Failed;
   }
 
   // The kit's window.
@@ -428,7 +430,10 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
   // time, and a song that starts before it has its notes held, not lost.
   if (gameBasicData.byteAt(3) == 1 && !startMidiPlayer(MidiFontLoad::WhenWanted)) midiEnabled = 0;
 
-  writeGameIni(0, 0);
+  // Once the marker is on disk the file can be written, so its clearing
+  // need not hold up the first frame; without a marker, a file that already
+  // says the same is left alone.
+  writeGameIniIfChanged(0, 0, markerWritten);
 
   loadDatabases(false);
   buildDatabaseNameMaps();

@@ -88,7 +88,9 @@ struct ArchiveSlot {
 
 struct ArchiveLayer {
   std::mutex lock;
-  std::vector<ArchiveSlot> slots = std::vector<ArchiveSlot>(archive::kMaxOpenArchives);
+  // Made whole at the first archive opened: a start that opens none (a
+  // folder game, or no game at all) need not build them.
+  std::vector<ArchiveSlot> slots;
   int used = 0;
 
   std::string extension;
@@ -106,6 +108,8 @@ struct ArchiveLayer {
   std::vector<std::pair<std::string, std::string>> pendingReports;
   std::string lastRefusal;
 };
+
+int slotCount(const ArchiveLayer& l) { return static_cast<int>(l.slots.size()); }
 
 ArchiveLayer& layer() {
   static ArchiveLayer instance;
@@ -158,13 +162,13 @@ bool archiveFileStaysInside(const ArchiveLayer& l, const std::string& path) {
 int openArchiveLocked(ArchiveLayer& l, const std::string& path, bool preload, int hint,
                       const std::vector<uint8_t>* image = nullptr) {
   const std::string key = asciiUpper(path);
-  if (hint >= 0 && hint < archive::kMaxOpenArchives && l.slots[static_cast<size_t>(hint)].archive &&
+  if (hint >= 0 && hint < slotCount(l) && l.slots[static_cast<size_t>(hint)].archive &&
       l.slots[static_cast<size_t>(hint)].key == key) {
     ++l.slots[static_cast<size_t>(hint)].references;
     return hint;
   }
   int freeSlot = -1;
-  for (int i = 0; i < archive::kMaxOpenArchives; ++i) {
+  for (int i = 0; i < slotCount(l); ++i) {
     ArchiveSlot& slot = l.slots[static_cast<size_t>(i)];
     if (!slot.archive) {
       freeSlot = i;
@@ -179,7 +183,7 @@ int openArchiveLocked(ArchiveLayer& l, const std::string& path, bool preload, in
   }
   if (freeSlot < 0 || l.slots[static_cast<size_t>(freeSlot)].archive) {
     freeSlot = -1;
-    for (int i = 0; i < archive::kMaxOpenArchives && freeSlot < 0; ++i)
+    for (int i = 0; i < slotCount(l) && freeSlot < 0; ++i)
       if (!l.slots[static_cast<size_t>(i)].archive) freeSlot = i;
   }
   if (!image && !archiveFileStaysInside(l, path)) return -1;
@@ -193,6 +197,12 @@ int openArchiveLocked(ArchiveLayer& l, const std::string& path, bool preload, in
       if (l.reportedPaths.insert(key).second) l.pendingReports.emplace_back(path, error);
     }
     return -1;
+  }
+  if (l.slots.empty()) {
+    // The first archive takes the last slot, as when the slots were made
+    // at start.
+    l.slots.resize(archive::kMaxOpenArchives);
+    freeSlot = archive::kMaxOpenArchives - 1;
   }
   ArchiveSlot& slot = l.slots[static_cast<size_t>(freeSlot)];
   slot.references = 1;
@@ -458,8 +468,9 @@ int openArchiveFromMemory(const std::string& name, const std::vector<uint8_t>& i
 void dropArchiveReference(int archiveIndex) { dropArchiveReference(archiveIndex, nullptr); }
 
 void dropArchiveReference(int archiveIndex, const OpenArchive* archive) {
-  if (archiveIndex < 0 || archiveIndex >= archive::kMaxOpenArchives) return;
+  if (archiveIndex < 0) return;
   std::lock_guard guard(layer().lock);
+  if (archiveIndex >= slotCount(layer())) return;
   ArchiveSlot& slot = layer().slots[static_cast<size_t>(archiveIndex)];
   // A slot closed by force and reused since belongs to another archive.
   if (!slot.archive || (archive && slot.archive.get() != archive)) return;
@@ -467,8 +478,9 @@ void dropArchiveReference(int archiveIndex, const OpenArchive* archive) {
 }
 
 std::shared_ptr<OpenArchive> archiveInSlot(int archiveIndex) {
-  if (archiveIndex < 0 || archiveIndex >= archive::kMaxOpenArchives) return nullptr;
+  if (archiveIndex < 0) return nullptr;
   std::lock_guard guard(layer().lock);
+  if (archiveIndex >= slotCount(layer())) return nullptr;
   return layer().slots[static_cast<size_t>(archiveIndex)].archive;
 }
 
@@ -480,7 +492,7 @@ int closeUnusedArchives(bool force) {
 int findOpenArchive(const std::string& archivePath) {
   const std::string key = asciiUpper(absolutePath(archivePath));
   std::lock_guard guard(layer().lock);
-  for (int i = 0; i < archive::kMaxOpenArchives; ++i) {
+  for (int i = 0; i < slotCount(layer()); ++i) {
     const ArchiveSlot& slot = layer().slots[static_cast<size_t>(i)];
     if (slot.archive && slot.key == key) return i;
   }
@@ -493,8 +505,9 @@ int countOpenArchives() {
 }
 
 int archiveReferenceCount(int archiveIndex) {
-  if (archiveIndex < 0 || archiveIndex >= archive::kMaxOpenArchives) return -1;
+  if (archiveIndex < 0) return -1;
   std::lock_guard guard(layer().lock);
+  if (archiveIndex >= slotCount(layer())) return -1;
   const ArchiveSlot& slot = layer().slots[static_cast<size_t>(archiveIndex)];
   return slot.archive ? slot.references : -1;
 }

@@ -7,9 +7,7 @@ const MapRenderer* liveMapRenderer = nullptr;
 
 MapRenderer::MapRenderer()
     : layerProgress(static_cast<size_t>(kTileCacheSide) * kTileCacheSide, -1),
-      layerProgressStamps(static_cast<size_t>(kTileCacheSide) * kTileCacheSide, 0),
-      chipLayerProgress(static_cast<size_t>(kTileCacheSide) * kTileCacheSide, -1),
-      emptyRuns(static_cast<size_t>(kTileCacheSide) * kTileCacheSide, 0) {
+      layerProgressStamps(static_cast<size_t>(kTileCacheSide) * kTileCacheSide, 0) {
   autotileGraphics.fill(-1);
   drawPriority.assign(mapState.tileAttributes.size(), 0);
   refreshTileset(*this);

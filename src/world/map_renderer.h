@@ -34,8 +34,10 @@ struct MapRenderer {
   // reset the whole table, most of which lies off the screen.
   std::vector<uint32_t> layerProgressStamps;
   uint32_t layerProgressFrame = 0;
+  // Whole-chip mode, per visible cell; empty until the first whole-chip draw.
   std::vector<int32_t> chipLayerProgress;
-  // Whole-chip mode, per cache row: offsets of the next cell with content.
+  // Whole-chip mode, per cache row: offsets of the next cell with content
+  // (made with chipLayerProgress).
   std::vector<int32_t> emptyRuns;
   // The range and corner cell the empty runs were built for.
   std::array<int64_t, 6> emptyRunsKey{};

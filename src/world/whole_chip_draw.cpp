@@ -82,9 +82,19 @@ bool drawChipCell(MapRenderer& renderer, const TilePlacement& placement, int32_t
   return true;
 }
 
+// The whole-chip tables are made at the first whole-chip draw: most maps
+// never draw so, and a start should not fill them before its first frame.
+void makeWholeChipTables(MapRenderer& renderer) {
+  if (!renderer.emptyRuns.empty()) return;
+  const size_t cells = static_cast<size_t>(kTileCacheSide) * kTileCacheSide;
+  renderer.chipLayerProgress.assign(cells, -1);
+  renderer.emptyRuns.assign(cells, 0);
+}
+
 }  // namespace
 
 void buildEmptyRuns(MapRenderer& renderer, const LayerPassView& view, const TileDrawRange& range) {
+  makeWholeChipTables(renderer);
   const int32_t count = columnCount(range);
   for (int32_t r = range.firstRow; r < range.rowEnd; ++r) {
     if (!cacheRowInside(range, r)) continue;
@@ -103,6 +113,7 @@ void buildEmptyRuns(MapRenderer& renderer, const LayerPassView& view, const Tile
 void drawWholeChipLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
   const int32_t zoom = mapState.zoomPercent;
   if (zoom <= 0) return;
+  makeWholeChipTables(renderer);
   if (pass == 0) {
     renderer.displayX = clampTo32(int64_t{renderer.displayX} - mapState.shakeOffsetX);
     renderer.displayY = clampTo32(int64_t{renderer.displayY} - mapState.shakeOffsetY);

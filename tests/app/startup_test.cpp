@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+
+#include <sys/stat.h>
 
 #include "app/frame_loop.h"
 #include "app/game_ini.h"
@@ -13,6 +16,7 @@
 #include "i18n/translate.h"
 #include "media/choice_window.h"
 #include "media/message_window.h"
+#include "platform/queued_writes.h"
 #include "player_run_fixture.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
@@ -189,3 +193,81 @@ TEST_F(PlayerRunTest, FrameRateAboveSixtyRunsAtOneTickAFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Game.ini's identity on disk: a safe write puts a new file in its place.
+ino_t iniFileNumber(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+class StartupIniTest : public PlayerRunTest {
+ protected:
+  void TearDown() override {
+    try {
+      releaseForShutdown();
+    } catch (const ProgramEnded&) {
+    }
+    setProgramEndCatcher(false);
+    ::testing::internal::GetCapturedStderr();
+    mapState = MapState();
+    PlayerRunTest::TearDown();
+  }
+  // The file as start-up writes it for the demo, whose language is the original.
+  std::string normalIni(int softMode) {
+    GameIniSettings settings;
+    settings.softModeFlag = softMode;
+    settings.seAndBgm = 2;
+    return formatGameIni(settings, 0, 0, gameIniFormat);
+  }
+  MapScene scene_;
+};
+
+}  // namespace
+
+// In software rendering start-up writes no crash marker, so a file that
+// already says what start-up would write is left as it is.
+TEST_F(StartupIniTest, SoftModeStartLeavesAnUnchangedFileAlone) {
+  writeGame();
+  const std::string text = normalIni(1);
+  writeIni(text);
+  const ino_t before = iniFileNumber(folder_ + "Game.ini");
+  startInProcess(scene_);
+  kitAwaitAllQueuedWrites();
+  EXPECT_EQ(iniFileNumber(folder_ + "Game.ini"), before);
+  EXPECT_EQ(readIni(), text);
+}
+
+// A changed file, and each start with its crash marker, still ends with the
+// player's settings and Start=0 on disk.
+struct IniStartCase {
+  const char* name;
+  const char* before;  // null: no file
+  int softMode;        // of the file start-up leaves
+};
+
+class StartupIniCaseTest : public StartupIniTest, public ::testing::WithParamInterface<IniStartCase> {};
+
+TEST_P(StartupIniCaseTest, StartEndsWithTheSettingsAndStartZeroOnDisk) {
+  const IniStartCase& c = GetParam();
+  if (c.before) writeIni(c.before);
+  writeGame();
+  startInProcess(scene_);
+  kitAwaitAllQueuedWrites();
+  std::string expected;
+  if (c.before) {
+    expected = normalIni(c.softMode);
+  } else {
+    expected = formatGameIni(GameIniSettings(), 0, 0, gameIniFormat);
+  }
+  EXPECT_EQ(readIni(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartupIniCaseTest,
+    ::testing::Values(IniStartCase{"HardwareNormalFile", "Start=0\r\nSoftModeFlag=0\r\nSEandBGM=2\r\n", 0},
+                      IniStartCase{"HardwareNoFile", nullptr, 0},
+                      IniStartCase{"SoftKeysOutOfOrder", "SEandBGM=2\r\nSoftModeFlag=1\r\nStart=0\r\n", 1},
+                      IniStartCase{"HardwareCrashLeftBehind", "Start=1\r\nSEandBGM=2\r\n", 0}),
+    [](const ::testing::TestParamInfo<IniStartCase>& info) { return std::string(info.param.name); });

@@ -177,6 +177,27 @@ TEST_F(ArchiveReader, StreamReadsSeeksAndEndFlag) {
   }
 }
 
+// Slot queries hold whether or not an archive has been opened in this
+// process yet (the slots are made at the first one).
+TEST_F(ArchiveReader, SlotQueriesOfEmptyAndOutOfRangeSlots) {
+  const auto check = [] {
+    for (int index : {-1, 0, 17, 4094, 4096, 100000}) {
+      SCOPED_TRACE(index);
+      dropArchiveReference(index);
+      EXPECT_EQ(archiveReferenceCount(index), -1);
+      EXPECT_EQ(archiveInSlot(index), nullptr);
+      EXPECT_FALSE(isArchiveInMemory(index));
+    }
+    EXPECT_EQ(findOpenArchive("/nowhere/Data.kova"), -1);
+  };
+  check();
+  pack({{"a.txt", bytesOf("A")}}, {});
+  std::unique_ptr<ArchiveMemberStream> member = openArchiveMember(game_ + "Data/a.txt");
+  ASSERT_TRUE(member);
+  EXPECT_GE(archiveReferenceCount(member->archiveIndex()), 1);
+  check();
+}
+
 TEST_F(ArchiveReader, ReferencesFollowStreams) {
   pack({{"a.txt", bytesOf("A")}, {"Map/b.txt", bytesOf("B")}}, {});
   std::unique_ptr<ArchiveMemberStream> first = openArchiveMember(game_ + "Data/a.txt");
