@@ -18,5 +18,30 @@ void* kitSharedLibrarySymbol(void* library, const char* symbol);
 
 // Fills each function pointer of a table from the library, by the names
 // the list gives; false (with `error` naming the first missing one) when
-// any is missing. Used through KOVA_BIND_LIBRARY_FUNCTIONS.
+// any is missing.
 bool kitBindLibraryFunction(void* library, const char* name, void** target, std::string& error);
+
+// A library's table of functions, bound once for the whole program.
+template <typename Functions>
+struct LoadedLibrary {
+  Functions functions{};
+  bool ready = false;
+  std::string error;
+
+  // The table, or null with the reason in `why`.
+  const Functions* get(std::string& why) const {
+    if (ready) return &functions;
+    why = error;
+    return nullptr;
+  }
+};
+
+// Opens `soname` and lets `bind(handle, functions, error)` fill the table;
+// `bind` answers whether the library is ready to use.
+template <typename Functions, typename Bind>
+LoadedLibrary<Functions> kitLoadLibrary(const char* soname, Bind bind) {
+  LoadedLibrary<Functions> loaded;
+  if (void* handle = kitOpenSharedLibrary(soname, loaded.error))
+    loaded.ready = bind(handle, loaded.functions, loaded.error);
+  return loaded;
+}
