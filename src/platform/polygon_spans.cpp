@@ -44,6 +44,23 @@ bool kitPolygonRows(const KitPoint* pts, int n, int height, int& y0, int& y1, do
   return y0 < y1;
 }
 
+bool kitUprightRectOf(const KitPoint* pts, int n, KitUprightRect& out) {
+  if (n != 4) return false;
+  // Far corners are left to the edges, whose crossings there are no
+  // longer sure to land on the corners' x.
+  for (int i = 0; i < 4; ++i)
+    if (!(std::fabs(pts[i].x) < 1e15 && std::fabs(pts[i].y) < 1e15)) return false;
+  const KitPoint &a = pts[0], &b = pts[1], &c = pts[2], &d = pts[3];
+  const bool levelFirst = a.y == b.y && c.y == d.y && b.x == c.x && d.x == a.x;
+  const bool standingFirst = a.x == b.x && c.x == d.x && b.y == c.y && d.y == a.y;
+  if (!levelFirst && !standingFirst) return false;
+  out.left = std::min(a.x, c.x);
+  out.right = std::max(a.x, c.x);
+  out.top = std::min(a.y, c.y);
+  out.bottom = std::max(a.y, c.y);
+  return true;
+}
+
 namespace {
 
 // std::fmin and std::fmax without the library call, NaN handled alike:

@@ -55,6 +55,13 @@ bool kitPolygonSpan(const KitPolygonEdges& edges, double yc, double& xl, double&
 // row k has a span (each pair as kitPolygonSpan gives it, when it does).
 void kitPolygonSpanPair(const KitPolygonEdges& edges, double yc, double xl[2], double xr[2]);
 
+// A polygon of four finite corners making an upright rectangle, its sides
+// in order; false for any other.
+struct KitUprightRect {
+  double left = 0, right = 0, top = 0, bottom = 0;
+};
+bool kitUprightRectOf(const KitPoint* pts, int n, KitUprightRect& out);
+
 enum class KitSampling { Nearest, Bilinear };
 
 // Fills a convex polygon of the target with the source sampled through
@@ -103,14 +110,26 @@ void kitFillPolygon(const KitView& target, const KitPoint* pts, int n, uint32_t 
 
 template <class Row>
 void kitScanPolygon(const KitPoint* pts, int n, int width, int yFrom, int yTo, Row&& row) {
-  KitPolygonEdges edges;
-  kitPolygonEdgesOf(pts, n, edges);
   auto span = [&](int y, double xl, double xr) {
     double xs = std::ceil(xl - 0.5), xe = std::ceil(xr - 0.5);
     if (xs < 0) xs = 0;
     if (xe > width) xe = width;
     if (xs < xe) row(y, static_cast<int>(xs), static_cast<int>(xe));
   };
+  // An upright rectangle (every stretched draw, a window skin's pieces):
+  // its level edges cross no row and its standing ones cross each row at
+  // their own x exactly, so every row it covers has the one span, found
+  // once rather than edge by edge.
+  KitUprightRect box;
+  if (kitUprightRectOf(pts, n, box)) {
+    for (int y = yFrom; y < yTo; ++y) {
+      const double yc = y + 0.5;
+      if (box.top <= yc && yc < box.bottom) span(y, box.left, box.right);
+    }
+    return;
+  }
+  KitPolygonEdges edges;
+  kitPolygonEdgesOf(pts, n, edges);
   if (!edges.usable) {
     for (int y = yFrom; y < yTo; ++y) {
       double xl, xr;

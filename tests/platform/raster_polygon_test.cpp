@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -103,6 +105,43 @@ TEST(PolygonEdgesTest, ScanCoversOddAndEvenRanges) {
       ASSERT_EQ(want.size(), static_cast<size_t>(to - from));
       EXPECT_EQ(rows, want) << from << " to " << to;
     }
+}
+
+// Upright rectangles are scanned without their edges: each row must still
+// get exactly the span the edges give it, whatever corner the list starts
+// at and whichever way it turns, on pixel centres, partly off the target,
+// mirrored, empty or with corners too far off to trust.
+TEST(PolygonEdgesTest, UprightRectanglesScanAsTheirEdgesGive) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<PolygonCase> boxes = {
+      {"whole pixels", {{10, 10}, {30, 10}, {30, 30}, {10, 30}}},
+      {"starting at a standing edge", {{10, 10}, {10, 30}, {30, 30}, {30, 10}}},
+      {"mirrored both ways", {{30, 30}, {10, 30}, {10, 10}, {30, 10}}},
+      {"on pixel centres", {{0.5, 0.5}, {8.5, 0.5}, {8.5, 4.5}, {0.5, 4.5}}},
+      {"fractions", {{3.25, 2.75}, {40.49, 2.75}, {40.49, 17.51}, {3.25, 17.51}}},
+      {"off the left and top", {{-12.5, -7}, {20.25, -7}, {20.25, 9.5}, {-12.5, 9.5}}},
+      {"past the right and bottom", {{50, 60}, {90, 60}, {90, 80}, {50, 80}}},
+      {"one column", {{7, 3}, {8, 3}, {8, 9}, {7, 9}}},
+      {"no width", {{7, 3}, {7, 3}, {7, 9}, {7, 9}}},
+      {"no height", {{2, 5}, {9, 5}, {9, 5}, {2, 5}}},
+      {"less than a pixel", {{4.6, 4.6}, {5.4, 4.6}, {5.4, 5.4}, {4.6, 5.4}}},
+      {"far to the left", {{-1e300, 2}, {20, 2}, {20, 6}, {-1e300, 6}}},
+      {"infinite side", {{-inf, 2}, {20, 2}, {20, 6}, {-inf, 6}}},
+      {"not quite upright", {{10, 10}, {30, 10.0001}, {30, 30}, {10, 30}}},
+  };
+  for (const PolygonCase& c : boxes)
+    for (int from : {0, 5})
+      for (int to : {6, 64}) {
+        std::vector<std::array<int, 3>> got, want;
+        kitScanPolygon(c.pts.data(), 4, 64, from, to, [&](int y, int x0, int x1) { got.push_back({y, x0, x1}); });
+        for (int y = from; y < to; ++y) {
+          double xl, xr;
+          if (!kitPolygonSpan(c.pts.data(), 4, y + 0.5, xl, xr)) continue;
+          const double xs = std::max(0.0, std::ceil(xl - 0.5)), xe = std::min(64.0, std::ceil(xr - 0.5));
+          if (xs < xe) want.push_back({y, static_cast<int>(xs), static_cast<int>(xe)});
+        }
+        EXPECT_EQ(got, want) << c.name << ", rows " << from << " to " << to;
+      }
 }
 
 // Polygons of more corners than the edge store holds are scanned edge by
