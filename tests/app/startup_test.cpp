@@ -212,6 +212,9 @@ class StartupIniTest : public PlayerRunTest {
     setProgramEndCatcher(false);
     ::testing::internal::GetCapturedStderr();
     mapState = MapState();
+    // The files these starts read set software rendering, which later
+    // tests of the window title must not inherit.
+    gameIniSettings = savedSettings_;
     PlayerRunTest::TearDown();
   }
   // The file as start-up writes it for the demo, whose language is the original.
@@ -222,6 +225,7 @@ class StartupIniTest : public PlayerRunTest {
     return formatGameIni(settings, 0, 0, gameIniFormat);
   }
   MapScene scene_;
+  GameIniSettings savedSettings_ = gameIniSettings;
 };
 
 }  // namespace
