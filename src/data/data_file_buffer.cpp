@@ -52,11 +52,14 @@ void DataFileBuffer::readInt32s(int32_t* values, size_t count) {
     for (size_t i = 0; i < count; ++i) values[i] = readInt32();
     return;
   }
-  const uint8_t* p = bytes.data() + position;
+  decodeInt32s(bytes.data() + position, values, count);
+  position += 4 * count;
+}
+
+void decodeInt32s(const uint8_t* p, int32_t* values, size_t count) {
   for (size_t i = 0; i < count; ++i, p += 4)
     values[i] = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                                      (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-  position += 4 * count;
 }
 
 void DataFileBuffer::skipBytes(int64_t count) {

@@ -95,3 +95,6 @@ class DataFileRelease {
 // Converts a text of the game's code page (the locale `codePageIndex`
 // names) to UTF-8. Texts are cut at their first zero.
 std::string gameTextToUtf8(const std::string& codePageText);
+
+// Reads `count` little-endian 32-bit numbers from `p`, which holds them all.
+void decodeInt32s(const uint8_t* p, int32_t* values, size_t count);
