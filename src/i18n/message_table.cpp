@@ -1579,6 +1579,9 @@ constexpr MessageRow kRows[] = {
     // String operations: a result past the text limit ends the script.
     {u"【文字列操作】文字列が長すぎます（%d MB以上）。イベントの処理を中断します",
      u"[String operation] The text is too long (%d MB or more). The event's processing stops."},
+    // Pictures: a delayed command past the limit of waiting ones ends the script.
+    {u"【ピクチャ】待機中のディレイ付き命令が%d件に達しました。イベントの処理を中断します",
+     u"[Picture] %d delayed picture commands are already waiting. The event's processing stops."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -17,9 +17,9 @@
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/command_families.h"
 #include "interpreter/interpreter_services.h"
+#include "interpreter/range_steps.h"
 #include "interpreter/ten_decimal_pi.h"
 #include "media/control_code_expansion.h"
-#include "state/screen_state.h"
 #include "state/storage_location.h"
 
 namespace {
@@ -299,10 +299,7 @@ bool cmdVariable(EventInterpreter& interpreter) {
   const int64_t extent = range ? std::max(0, argumentAt(command, 5)) : 0;
   const bool toDatabase = first == kDatabaseDestination;
   for (int64_t i = 0; i <= extent; ++i) {
-    // Each further destination is a step of the frame: a range of billions
-    // ends at the step limit, which the run loop then reports, instead of
-    // holding the frame.
-    if (i > 0 && ++screenState.frameCommandSteps >= kFrameStepLimit) return true;
+    if (i > 0 && rangeStepBudgetSpent()) return true;
     int32_t destination = toDatabase ? databaseDestination(interpreter, command) : wrapped(first + i);
     if (options & kIndirectDestination) destination = resolveArgument(interpreter, destination);
     if (!isNumericCode(interpreter, destination)) {

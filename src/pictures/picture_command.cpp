@@ -1,7 +1,11 @@
 #include <string>
 
+#include "core/error_report.h"
 #include "core/processing_location.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/range_steps.h"
 #include "pictures/picture_command_settings.h"
 #include "pictures/picture_command_sources.h"
 #include "pictures/picture_commands.h"
@@ -89,14 +93,19 @@ void show(const EventInterpreter& interpreter, const PictureCommandValues& comma
 
 // Calls `act` on every existing picture numbered first..last, in list
 // order; numbers without a picture are skipped without being visited.
+// Each picture past the first is a step of the frame.
 template <class Act>
 void forExistingPictures(const PictureNumberRange& numbers, Act act) {
   int32_t position = 0;
   findPicture(numbers.first, position);
+  bool first = true;
   for (size_t i = static_cast<size_t>(position); i < pictureList.pictures.size(); ++i) {
     Picture& picture = pictureList.pictures[i];
     if (picture.number > numbers.last) break;
-    if (picture.number >= numbers.first) act(picture);
+    if (picture.number < numbers.first) continue;
+    if (!first && rangeStepBudgetSpent()) break;
+    first = false;
+    act(picture);
   }
 }
 
@@ -160,6 +169,13 @@ bool cmdPicture(EventInterpreter& interpreter) {
     case PictureOperation::move: move(command, values); break;
     case PictureOperation::erase: erase(command, values); break;
     case PictureOperation::delayReset: clearPictureDelays(command.numbers.first, command.numbers.last); break;
+  }
+  if (takePictureDelayRefusal()) {
+    reportError(true,
+                formatMessage(translateUtf8(u"【ピクチャ】待機中のディレイ付き命令が%d件に達しました。イベントの処理を中断します"),
+                              static_cast<int32_t>(kMaxWaitingPictureDelays)),
+                "", formatProcessingLocation());
+    finishInterpreter(interpreter);
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "interpreter/range_steps.h"
 #include "pictures/picture_erase.h"
 #include "pictures/picture_filter.h"
 #include "pictures/picture_list.h"
@@ -63,6 +64,7 @@ void copyPictureRange(int32_t from, int32_t to, int32_t source, bool move) {
                  static_cast<size_t>(std::min(count, kPictureRecordCap - static_cast<int64_t>(pictures.size()))));
   size_t next = 0;
   for (int64_t number = from; number <= to; ++number) {
+    if (number > from && rangeStepBudgetSpent()) break;
     while (next < pictures.size() && pictures[next].number < number) merged.push_back(std::move(pictures[next++]));
     if (static_cast<int64_t>(merged.size() + (pictures.size() - next)) >= kPictureRecordCap) {
       reportPictureRecordCap(from, to);

@@ -29,11 +29,28 @@ enum PictureDelayCode : int32_t {
 // 0 for an unknown code.
 int32_t pictureDelayEntrySize(int32_t code);
 
+// The most delayed commands that may wait in all pictures together: about
+// 100 MB of entries. A script that queues past it, as one that queues a
+// range of thousands with a long delay on every pass of a loop, is ended
+// by its command instead of taking every byte of memory.
+inline constexpr int64_t kMaxWaitingPictureDelays = 500'000;
+
 // Appends one entry: `integers` starts with the delay and the code, then
 // the operation's arguments without its delay; `text` is the show's source
 // name or text (empty for moves and erases). In test play with the debug
-// window open the watch line of `watchKind` follows the text.
+// window open the watch line of `watchKind` follows the text. With
+// kMaxWaitingPictureDelays entries waiting the entry is dropped and the
+// refusal noted for takePictureDelayRefusal.
 void queuePictureDelay(Picture& picture, PictureDelayEntry integers, std::string text, PictureWatchKind watchKind);
+
+// Whether an entry was dropped since the last call, which forgets it.
+bool takePictureDelayRefusal();
+
+// The entries waiting in the live pictures, counted afresh by the per-frame
+// update; queuing adds to it in between. Copies of queued pictures are
+// counted from the next update on.
+void noteWaitingPictureDelays(int64_t count);
+int64_t waitingPictureDelays();
 
 // "Delay Reset": empties the queues of every picture numbered first..last.
 void clearPictureDelays(int32_t first, int32_t last);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/screen_geometry.h"
+#include "interpreter/range_steps.h"
 #include "pictures/picture_arithmetic.h"
 #include "pictures/picture_copy.h"
 #include "pictures/picture_filter.h"
@@ -224,9 +225,12 @@ void applyPictureRangeOperation(int32_t from, int32_t to, int32_t code, int32_t 
   int32_t first = 0;
   findPicture(from, first);
   std::vector<Picture>& pictures = pictureList.pictures;
+  bool visited = false;
   for (size_t i = static_cast<size_t>(first); i < pictures.size() && pictures[i].number <= to; ++i) {
     Picture& picture = pictures[i];
     if (picture.number < from) continue;
+    if (visited && rangeStepBudgetSpent()) break;
+    visited = true;
     if (type == Type::MaskOn || type == Type::MaskOff)
       picture.maskFlag = type == Type::MaskOn ? 1 : 0;
     else

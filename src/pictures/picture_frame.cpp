@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pictures/mask_screen_record.h"
+#include "pictures/picture_delay_queue.h"
 #include "pictures/picture_draw.h"
 #include "pictures/picture_image_cache.h"
 #include "pictures/picture_list.h"
@@ -40,13 +41,16 @@ void updatePictures() {
   // moves down at most once, past all the finished ones before it, so a
   // frame in which many pictures end costs one pass over the list.
   size_t kept = 0;
+  int64_t waiting = 0;
   for (size_t i = 0; i < pictures.size(); ++i) {
     updatePicture(pictures[i]);
     if (removable(pictures[i])) continue;
+    waiting += static_cast<int64_t>(pictures[i].delayQueue.size());
     if (kept != i) pictures[kept] = std::move(pictures[i]);
     ++kept;
   }
   pictures.erase(pictures.begin() + static_cast<ptrdiff_t>(kept), pictures.end());
+  noteWaitingPictureDelays(waiting);
   pictureList.rebuildPictureIndex();
   releaseUnusedPictureImages();
 }

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/command_dispatcher.h"
 #include "pictures/picture_argument_support.h"
 #include "pictures/picture_command_fixture.h"
+#include "pictures/picture_delay_queue.h"
+#include "pictures/picture_frame.h"
 #include "pictures/picture_values.h"
 
 namespace {
@@ -311,6 +314,92 @@ TEST_F(PictureCommandTest, ANameLeavingTheGameFolderIsNotRead) {
   EXPECT_EQ(numbered(1).erased, 1);
   EXPECT_EQ(numbered(1).graphHandle, 0);
   EXPECT_FALSE(reports().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace picture_script;
+
+// A command over a range counts each picture past the first as a step of
+// the frame: a range of thousands in a loop meets the step limit, which is
+// reported, and the script goes on in a later frame after the pause.
+TEST_F(PictureCommandTest, RangesEndAtTheFrameStepLimit) {
+  folder_.png("a.png", 4, 4);
+  constexpr int32_t kLast = 1000;
+  struct Case {
+    const char* what;
+    std::vector<int32_t> command;                 // first 1, last kLast
+    bool (*touched)(const Picture&);
+  } cases[] = {
+      {"delayed show",
+       {Settings{.range = true}.packed(), 1, 0, 1, 1, 1, 255, 0, 0, 100, 0, 0, kNeutralEffectColor, 30, kLast},
+       [](const Picture& p) { return p.delayQueue.size() == 1; }},
+      {"move",
+       {Settings{.operation = 1, .range = true}.packed(), 1, 10, 1, 1, 1, 255, 50, 0, 100, 0, 0, kNeutralEffectColor,
+        0, kLast},
+       [](const Picture& p) { return p.targetX == 50; }},
+      {"erase", {Settings{.operation = 2, .range = true}.packed(), 1, 10, 0, 0, kLast},
+       [](const Picture& p) { return p.erasing == 1; }},
+      {"flash effect", {effectKind(0, 0), 10, 1, kLast, 255, 0, 0},
+       [](const Picture& p) { return p.flashTotal != 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetPictures();
+    Elements all;
+    all.rangeEnd = kLast;
+    picture({.range = true}, all);
+    ASSERT_EQ(pictureList.pictures.size(), size_t{kLast});
+    reports().clear();
+
+    const int32_t code = c.command[0] == effectKind(0, 0) ? kEffect : kPicture;
+    start(interpreter_, ScriptBuilder().add(code, c.command).set(script::var(999), 1), 2);
+    screenState.frameCommandSteps = kFrameStepLimit - 100;
+    screenState.updateTimes[0] = kitGetUs();
+    runInterpreter(interpreter_);
+    size_t touched = 0;
+    for (const Picture& p : pictureList.pictures) touched += c.touched(p) ? 1 : 0;
+    EXPECT_GT(touched, 50u);
+    EXPECT_LT(touched, 150u) << "pictures past the budget are left alone";
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(variable(999), 0) << "the interpreter pauses after the report";
+    for (int frame = 0; frame < 5; ++frame) runFrame(interpreter_);
+    EXPECT_EQ(variable(999), 1) << "the script goes on after the range";
+    variable(999) = 0;
+  }
+}
+
+// Delayed commands wait in memory until they run: past the limit of waiting
+// entries the command that queues one is reported and ends its script. The
+// per-frame update counts the waiting entries afresh, so the limit follows
+// what actually waits.
+TEST_F(PictureCommandTest, QueuingPastTheWaitingLimitEndsTheScript) {
+  folder_.png("a.png", 4, 4);
+  Elements delayed;
+  delayed.delay = 30;
+  delayed.rangeEnd = 10;
+  noteWaitingPictureDelays(kMaxWaitingPictureDelays - 4);
+  runScript(ScriptBuilder()
+                .add(kPicture, delayed.arguments({.range = true}), {"a.png"})
+                .set(script::var(999), 1),
+            2, 3);
+  size_t queued = 0;
+  for (const Picture& p : pictureList.pictures) queued += p.delayQueue.size();
+  EXPECT_EQ(queued, 4u);
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_NE(reports()[0].line1.find("500000"), std::string::npos) << reports()[0].line1;
+  EXPECT_EQ(variable(999), 0) << "the script ended at the command";
+
+  // The frame's update finds only the four entries waiting.
+  updatePictures();
+  EXPECT_EQ(waitingPictureDelays(), 4);
+  reports().clear();
+  runScript(ScriptBuilder().add(kPicture, delayed.arguments({.range = true}), {"a.png"}).set(script::var(999), 1), 2);
+  EXPECT_TRUE(reports().empty());
+  EXPECT_EQ(variable(999), 1);
+  EXPECT_EQ(waitingPictureDelays(), 14);
 }
 
 }  // namespace
