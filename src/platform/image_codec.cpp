@@ -166,35 +166,32 @@ bool decodeJpeg(const uint8_t* bytes, size_t size, KitImage& out) {
   TIFF_FUNCTION(TIFFNumberOfTiles) TIFF_FUNCTION(TIFFReadRGBAImageOriented)                         \
   TIFF_FUNCTION(TIFFSetErrorHandler) TIFF_FUNCTION(TIFFSetWarningHandler)
 
-struct TiffLibrary {
+struct TiffFunctions {
 #define KOVA_TIFF_POINTER(name) decltype(&::name) name = nullptr;
   KOVA_TIFF_FUNCTIONS(KOVA_TIFF_POINTER)
 #undef KOVA_TIFF_POINTER
-  bool ready = false;
 };
 
-const TiffLibrary& loadTiffLibrary() {
-  static const TiffLibrary library = [] {
-    TiffLibrary l;
-    std::string error;
-    void* handle = kitOpenSharedLibrary(KOVA_TIFF_SONAME, error);
-    if (handle == nullptr) return l;
-    bool all = true;
-#define KOVA_TIFF_BIND(name) all = all && kitBindLibraryFunction(handle, #name, reinterpret_cast<void**>(&l.name), error);
-    KOVA_TIFF_FUNCTIONS(KOVA_TIFF_BIND)
+const LoadedLibrary<TiffFunctions>& loadTiffLibrary() {
+  static const LoadedLibrary<TiffFunctions> library =
+      kitLoadLibrary<TiffFunctions>(KOVA_TIFF_SONAME, [](void* handle, TiffFunctions& functions, std::string& why) {
+        bool all = true;
+#define KOVA_TIFF_BIND(name) \
+  all = all && kitBindLibraryFunction(handle, #name, reinterpret_cast<void**>(&functions.name), why);
+        KOVA_TIFF_FUNCTIONS(KOVA_TIFF_BIND)
 #undef KOVA_TIFF_BIND
-    if (all) {
-      l.TIFFSetErrorHandler(nullptr);
-      l.TIFFSetWarningHandler(nullptr);
-    }
-    l.ready = all;
-    return l;
-  }();
+        // The library would write its complaints on standard error.
+        if (all) {
+          functions.TIFFSetErrorHandler(nullptr);
+          functions.TIFFSetWarningHandler(nullptr);
+        }
+        return all;
+      });
   return library;
 }
 
 // Only reached after decodeTiff found the library loaded.
-const TiffLibrary& tiffLibrary() { return loadTiffLibrary(); }
+const TiffFunctions& tiffLibrary() { return loadTiffLibrary().functions; }
 
 struct TiffMemory {
   const uint8_t* bytes;

@@ -16,29 +16,22 @@ struct SdlFunctions {
 #undef KOVA_SDL_POINTER
 };
 
-struct LoadedSdl {
-  SdlFunctions functions;
-  bool ready = false;
-  std::string error;
-};
+using LoadedSdl = LoadedLibrary<SdlFunctions>;
 
 std::atomic<bool> sdlLoaded{false};
 
 // Loaded once, by whichever thread asks first; a second asker waits for it.
 const LoadedSdl& loadedSdl() {
-  static const LoadedSdl loaded = [] {
-    LoadedSdl l;
-    void* handle = kitOpenSharedLibrary(KOVA_SDL2_SONAME, l.error);
-    if (handle == nullptr) return l;
-    bool all = true;
+  static const LoadedSdl loaded =
+      kitLoadLibrary<SdlFunctions>(KOVA_SDL2_SONAME, [](void* handle, SdlFunctions& functions, std::string& why) {
+        bool all = true;
 #define KOVA_SDL_BIND(ret, name, params, args) \
-  all = all && kitBindLibraryFunction(handle, #name, reinterpret_cast<void**>(&l.functions.name), l.error);
-    KOVA_SDL_FUNCTIONS(KOVA_SDL_BIND)
-    KOVA_SDL_FUNCTIONS_IF_LOADED(KOVA_SDL_BIND)
+  all = all && kitBindLibraryFunction(handle, #name, reinterpret_cast<void**>(&functions.name), why);
+        KOVA_SDL_FUNCTIONS(KOVA_SDL_BIND)
+        KOVA_SDL_FUNCTIONS_IF_LOADED(KOVA_SDL_BIND)
 #undef KOVA_SDL_BIND
-    l.ready = all;
-    return l;
-  }();
+        return all;
+      });
   if (loaded.ready) sdlLoaded.store(true, std::memory_order_release);
   return loaded;
 }

@@ -25,6 +25,7 @@ bool kitBindLibraryFunction(void* library, const char* name, void** target, std:
 template <typename Functions>
 struct LoadedLibrary {
   Functions functions{};
+  void* handle = nullptr;  // for symbols looked up by name later
   bool ready = false;
   std::string error;
 
@@ -41,7 +42,7 @@ struct LoadedLibrary {
 template <typename Functions, typename Bind>
 LoadedLibrary<Functions> kitLoadLibrary(const char* soname, Bind bind) {
   LoadedLibrary<Functions> loaded;
-  if (void* handle = kitOpenSharedLibrary(soname, loaded.error))
-    loaded.ready = bind(handle, loaded.functions, loaded.error);
+  loaded.handle = kitOpenSharedLibrary(soname, loaded.error);
+  if (loaded.handle) loaded.ready = bind(loaded.handle, loaded.functions, loaded.error);
   return loaded;
 }

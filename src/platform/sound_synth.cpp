@@ -37,32 +37,27 @@ constexpr double kLimiterReleaseSeconds = 0.15;
   SYNTH_FUNCTION(fluid_synth_all_sounds_off) SYNTH_FUNCTION(fluid_synth_system_reset)                       \
   SYNTH_FUNCTION(fluid_synth_get_active_voice_count) SYNTH_FUNCTION(fluid_synth_write_float)
 
-struct SynthLibrary {
+struct SynthFunctions {
 #define KOVA_SYNTH_POINTER(name) decltype(&::name) name = nullptr;
   KOVA_SYNTH_FUNCTIONS(KOVA_SYNTH_POINTER)
 #undef KOVA_SYNTH_POINTER
-  void* handle = nullptr;
-  bool ready = false;
-  std::string error;
 };
 
-const SynthLibrary& loadSynthLibrary() {
-  static const SynthLibrary library = [] {
-    SynthLibrary l;
-    l.handle = kitOpenSharedLibrary(KOVA_FLUIDSYNTH_SONAME, l.error);
-    if (l.handle == nullptr) return l;
-    bool all = true;
-#define KOVA_SYNTH_BIND(name) all = all && kitBindLibraryFunction(l.handle, #name, reinterpret_cast<void**>(&l.name), l.error);
-    KOVA_SYNTH_FUNCTIONS(KOVA_SYNTH_BIND)
+const LoadedLibrary<SynthFunctions>& loadSynthLibrary() {
+  static const LoadedLibrary<SynthFunctions> library =
+      kitLoadLibrary<SynthFunctions>(KOVA_FLUIDSYNTH_SONAME, [](void* handle, SynthFunctions& functions, std::string& why) {
+        bool all = true;
+#define KOVA_SYNTH_BIND(name) \
+  all = all && kitBindLibraryFunction(handle, #name, reinterpret_cast<void**>(&functions.name), why);
+        KOVA_SYNTH_FUNCTIONS(KOVA_SYNTH_BIND)
 #undef KOVA_SYNTH_BIND
-    l.ready = all;
-    return l;
-  }();
+        return all;
+      });
   return library;
 }
 
 // Only reached once open has made a synthesizer, so the library is there.
-const SynthLibrary& synthLibrary() { return loadSynthLibrary(); }
+const SynthFunctions& synthLibrary() { return loadSynthLibrary().functions; }
 
 }  // namespace
 
@@ -104,7 +99,7 @@ void quietLibrary() {
 void readFontsOnThisThreadOnly() {
   using SetThreads = void (*)(int);
   static const auto setThreads =
-      reinterpret_cast<SetThreads>(kitSharedLibrarySymbol(synthLibrary().handle, "omp_set_num_threads"));
+      reinterpret_cast<SetThreads>(kitSharedLibrarySymbol(loadSynthLibrary().handle, "omp_set_num_threads"));
   if (setThreads) setThreads(1);
 }
 
