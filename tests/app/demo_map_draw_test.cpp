@@ -29,14 +29,8 @@ std::vector<std::string>& reportedLines() {
 class DemoMapDrawTest : public PlayerRunTest {
  protected:
   void TearDown() override {
-    try {
-      releaseForShutdown();
-    } catch (const ProgramEnded&) {
-    }
-    setProgramEndCatcher(false);
+    endInProcess();
     setErrorReportHook(nullptr);
-    ::testing::internal::GetCapturedStderr();
-    mapState = MapState();
     PlayerRunTest::TearDown();
   }
   void startGame() {

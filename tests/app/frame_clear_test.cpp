@@ -72,12 +72,7 @@ class FrameClearTest : public PlayerRunTest {
       EXPECT_EQ(n.leftOver, 0) << "frame " << frame;
       sawBlack |= n.black > 0;
     }
-    try {
-      releaseForShutdown();
-    } catch (const ProgramEnded&) {
-    }
-    ::testing::internal::GetCapturedStderr();
-    mapState = MapState();
+    endInProcess();
     return sawBlack;
   }
   KitScopedClock clock{manualClock_};

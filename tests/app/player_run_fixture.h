@@ -19,6 +19,7 @@
 #include "builder/game_dat_writer.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "world/map_state.h"
 
 class PlayerRunTest : public ::testing::Test {
  protected:
@@ -85,6 +86,19 @@ class PlayerRunTest : public ::testing::Test {
     options.gameFolder = folder_;
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(startUp(arguments, options, scene), 0);
+  }
+
+  // Ends a player started in this process: releases what start-up took
+  // (its ending caught), stops catching the ending, ends the capture of
+  // stderr and forgets the map, so the next test starts clean.
+  static void endInProcess() {
+    try {
+      releaseForShutdown();
+    } catch (const ProgramEnded&) {
+    }
+    setProgramEndCatcher(false);
+    ::testing::internal::GetCapturedStderr();
+    mapState = MapState();
   }
 
   std::string folder_;

@@ -62,13 +62,7 @@ TEST_F(PlayerRunTest, TheMapSceneIsMadeOnlyOnceAGameIsFound) {
   ASSERT_TRUE(scene.has_value());
   EXPECT_EQ(activeMessageWindow, &scene->messageWindow);
   EXPECT_EQ(activeChoiceWindow, &scene->choiceWindow);
-  try {
-    releaseForShutdown();
-  } catch (const ProgramEnded&) {
-  }
-  setProgramEndCatcher(false);
-  ::testing::internal::GetCapturedStderr();
-  mapState = MapState();
+  endInProcess();
 }
 
 TEST_F(PlayerRunTest, DemoGameRunsItsFramesAndEndsWithStartZero) {
@@ -205,13 +199,7 @@ ino_t iniFileNumber(const std::string& path) {
 class StartupIniTest : public PlayerRunTest {
  protected:
   void TearDown() override {
-    try {
-      releaseForShutdown();
-    } catch (const ProgramEnded&) {
-    }
-    setProgramEndCatcher(false);
-    ::testing::internal::GetCapturedStderr();
-    mapState = MapState();
+    endInProcess();
     // The files these starts read set software rendering, which later
     // tests of the window title must not inherit.
     gameIniSettings = savedSettings_;
