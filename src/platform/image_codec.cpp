@@ -176,10 +176,7 @@ const LoadedLibrary<TiffFunctions>& loadTiffLibrary() {
   static const LoadedLibrary<TiffFunctions> library =
       kitLoadLibrary<TiffFunctions>(KOVA_TIFF_SONAME, [](void* handle, TiffFunctions& functions, std::string& why) {
         bool all = true;
-#define KOVA_TIFF_BIND(name) \
-  all = all && kitBindLibraryFunction(handle, #name, reinterpret_cast<void**>(&functions.name), why);
-        KOVA_TIFF_FUNCTIONS(KOVA_TIFF_BIND)
-#undef KOVA_TIFF_BIND
+        KOVA_TIFF_FUNCTIONS(KIT_BIND_FUNCTION)
         // The library would write its complaints on standard error.
         if (all) {
           functions.TIFFSetErrorHandler(nullptr);

@@ -25,8 +25,7 @@ const LoadedSdl& loadedSdl() {
   static const LoadedSdl loaded =
       kitLoadLibrary<SdlFunctions>(KOVA_SDL2_SONAME, [](void* handle, SdlFunctions& functions, std::string& why) {
         bool all = true;
-#define KOVA_SDL_BIND(ret, name, params, args) \
-  all = all && kitBindLibraryFunction(handle, #name, reinterpret_cast<void**>(&functions.name), why);
+#define KOVA_SDL_BIND(ret, name, params, args) KIT_BIND_FUNCTION(name)
         KOVA_SDL_FUNCTIONS(KOVA_SDL_BIND)
         KOVA_SDL_FUNCTIONS_IF_LOADED(KOVA_SDL_BIND)
 #undef KOVA_SDL_BIND

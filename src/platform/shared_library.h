@@ -21,6 +21,13 @@ void* kitSharedLibrarySymbol(void* library, const char* symbol);
 // any is missing.
 bool kitBindLibraryFunction(void* library, const char* name, void** target, std::string& error);
 
+// Inside a bind function of kitLoadLibrary, whose parameters are named
+// handle, functions and why, with a flag `all`: binds the member `name` to
+// the library's function of that name. Meant for the libraries' X-macro
+// lists of functions.
+#define KIT_BIND_FUNCTION(name) \
+  all = all && kitBindLibraryFunction(handle, #name, reinterpret_cast<void**>(&functions.name), why);
+
 // A library's table of functions, bound once for the whole program.
 template <typename Functions>
 struct LoadedLibrary {

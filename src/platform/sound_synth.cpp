@@ -47,10 +47,7 @@ const LoadedLibrary<SynthFunctions>& loadSynthLibrary() {
   static const LoadedLibrary<SynthFunctions> library =
       kitLoadLibrary<SynthFunctions>(KOVA_FLUIDSYNTH_SONAME, [](void* handle, SynthFunctions& functions, std::string& why) {
         bool all = true;
-#define KOVA_SYNTH_BIND(name) \
-  all = all && kitBindLibraryFunction(handle, #name, reinterpret_cast<void**>(&functions.name), why);
-        KOVA_SYNTH_FUNCTIONS(KOVA_SYNTH_BIND)
-#undef KOVA_SYNTH_BIND
+        KOVA_SYNTH_FUNCTIONS(KIT_BIND_FUNCTION)
         return all;
       });
   return library;
