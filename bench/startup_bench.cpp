@@ -4,7 +4,10 @@
 // entries x 20 fields). Each iteration is a new process, so the loading of
 // the libraries, the page faults of a first load and every thread the
 // start makes count: "wall_ms" from the fork to the end of the process,
-// "cpu_ms" the processor time of all its threads (user and system). Beside
+// "cpu_ms" the processor time of all its threads (user and system),
+// "main_cpu_ms" that of its main thread alone (read from the ended
+// process before it is reaped, so the main thread's share of the exit
+// counts too: a little more than its work to the first frame). Beside
 // them, timed in the same run, the same fork and exec of /bin/true
 // ("true_wall_ms"); "x_true" is the median start in those. Medians of the
 // iterations, so a start that other work on the machine held up counts
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -96,8 +100,19 @@ std::string gameProgram() {
 struct ProcessRun {
   double wallSeconds = -1;
   double cpuSeconds = 0;
+  double mainThreadCpuSeconds = 0;
   int exitCode = -1;
 };
+
+// The processor time the scheduler counted for the main thread of
+// `process` (the first number of its schedstat, in nanoseconds: exact,
+// where the clock ticks of its stat are 10 ms); 0 when it cannot be read.
+double mainThreadCpuSeconds(pid_t process) {
+  const std::string id = std::to_string(process);
+  std::ifstream in("/proc/" + id + "/task/" + id + "/schedstat");
+  unsigned long long nanoseconds = 0;
+  return in >> nanoseconds ? static_cast<double>(nanoseconds) * 1e-9 : 0;
+}
 
 // Forks, runs `program` in `folder` with its output thrown away and waits
 // for its end.
@@ -114,6 +129,10 @@ ProcessRun runProcess(const std::string& program, const std::string& folder) {
     ::_exit(127);
   }
   if (child < 0) return run;
+  // Ended but not reaped, the process still shows its main thread's time.
+  siginfo_t ended{};
+  if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) == 0)
+    run.mainThreadCpuSeconds = mainThreadCpuSeconds(child);
   int status = 0;
   rusage usage{};
   if (::wait4(child, &status, 0, &usage) != child) return run;
@@ -141,7 +160,7 @@ void timeFreshStarts(benchmark::State& state, const std::string& folder, int exp
     }
     return;
   }
-  std::vector<double> walls, cpus, trueWalls, trueCpus;
+  std::vector<double> walls, cpus, mainCpus, trueWalls, trueCpus;
   for (auto _ : state) {
     const ProcessRun reference = runProcess("/bin/true", folder);
     const ProcessRun run = runProcess(program, folder);
@@ -152,11 +171,13 @@ void timeFreshStarts(benchmark::State& state, const std::string& folder, int exp
     state.SetIterationTime(run.wallSeconds);
     walls.push_back(run.wallSeconds);
     cpus.push_back(run.cpuSeconds);
+    mainCpus.push_back(run.mainThreadCpuSeconds);
     trueWalls.push_back(reference.wallSeconds);
     trueCpus.push_back(reference.cpuSeconds);
   }
   state.counters["wall_ms"] = median(walls) * 1e3;
   state.counters["cpu_ms"] = median(cpus) * 1e3;
+  state.counters["main_cpu_ms"] = median(mainCpus) * 1e3;
   state.counters["best_wall_ms"] = walls.empty() ? 0 : *std::min_element(walls.begin(), walls.end()) * 1e3;
   state.counters["true_wall_ms"] = median(trueWalls) * 1e3;
   state.counters["true_cpu_ms"] = median(trueCpus) * 1e3;

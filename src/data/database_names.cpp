@@ -6,7 +6,6 @@
 #include "i18n/translate.h"
 
 std::array<DatabaseNameMap, 3> databaseTypeNameMaps;
-std::array<std::vector<DatabaseNameMap>, 3> databaseDataNameMaps;
 std::array<std::vector<DatabaseNameMap>, 3> databaseFieldNameMaps;
 
 namespace {
@@ -14,6 +13,16 @@ namespace {
 constexpr int kMaxNameReferrals = 50;
 
 std::string noData() { return translateUtf8(u"×NoData"); }
+std::string loopError() { return translateUtf8(u"×LoopError"); }
+
+// A data name where it lies, or which translated stand-in takes its place:
+// a build copies a hundred thousand of them, and making a text of each
+// would cost more than the copy.
+struct DataNameView {
+  enum class StandIn { none, noData, loopError };
+  std::string_view text;
+  StandIn standIn = StandIn::none;
+};
 
 int32_t modeOf(const Database& database, int t) {
   return t >= 0 && t < database.typeCount() ? database.types[static_cast<size_t>(t)].dataNameMode : 0;
@@ -45,22 +54,25 @@ std::string getDatabaseFieldName(const Database& database, int t, int f) {
   return definition->fieldNames[static_cast<size_t>(f)];
 }
 
-std::string getDatabaseDataName(const Database& database, int t, int d, int depth) {
-  if (depth > kMaxNameReferrals) return translateUtf8(u"×LoopError");
-  if (t < 0 || d < 0 || static_cast<size_t>(d) >= dataNameCount(database, t)) return noData();
+namespace {
+
+DataNameView dataNameView(const Database& database, int t, int d, int depth) {
+  using StandIn = DataNameView::StandIn;
+  if (depth > kMaxNameReferrals) return {{}, StandIn::loopError};
+  if (t < 0 || d < 0 || static_cast<size_t>(d) >= dataNameCount(database, t)) return {{}, StandIn::noData};
   const int32_t mode = modeOf(database, t);
-  if (mode == 0) return std::string(database.definitions[static_cast<size_t>(t)].dataNames[static_cast<size_t>(d)]);
+  if (mode == 0) return {database.definitions[static_cast<size_t>(t)].dataNames[static_cast<size_t>(d)]};
   if (mode == 1) {
     if (t >= database.typeCount()) return {};
     const DatabaseType& type = database.types[static_cast<size_t>(t)];
     if (static_cast<size_t>(d) >= type.entryCount() || type.textCells() == 0) return {};
-    return std::string(type.text(static_cast<size_t>(d), 0));
+    return {type.text(static_cast<size_t>(d), 0)};
   }
   if (mode == 2) {
     int source = t - 1;
     while (source >= 0 && modeOf(database, source) == 2) --source;
-    if (source < 0 || static_cast<size_t>(d) >= dataNameCount(database, source)) return noData();
-    return getDatabaseDataName(database, source, d, depth + 1);
+    if (source < 0 || static_cast<size_t>(d) >= dataNameCount(database, source)) return {{}, StandIn::noData};
+    return dataNameView(database, source, d, depth + 1);
   }
   if (mode >= 10000 && mode < 40000) {
     const Database* target = mode < 20000 ? database.systemDb : mode < 30000 ? database.userDb : database.changeableDb;
@@ -68,10 +80,22 @@ std::string getDatabaseDataName(const Database& database, int t, int d, int dept
     const int source = mode % 10000;
     if (source < static_cast<int>(target->definitions.size()) &&
         static_cast<size_t>(d) < dataNameCount(*target, source) && modeOf(*target, source) != mode)
-      return getDatabaseDataName(*target, source, d, depth + 1);
-    return noData();
+      return dataNameView(*target, source, d, depth + 1);
+    return {{}, StandIn::noData};
   }
   return {};
+}
+
+}  // namespace
+
+std::string getDatabaseDataName(const Database& database, int t, int d, int depth) {
+  const DataNameView name = dataNameView(database, t, d, depth);
+  switch (name.standIn) {
+    case DataNameView::StandIn::noData: return noData();
+    case DataNameView::StandIn::loopError: return loopError();
+    case DataNameView::StandIn::none: break;
+  }
+  return std::string(name.text);
 }
 
 namespace {
@@ -102,22 +126,107 @@ void fillNameMap(DatabaseNameMap& map, int count, NameOf nameOf) {
   for (int i = 0; i < count; ++i) map.try_emplace(nameOf(i), i);
 }
 
+// A type's entry names as a build saw them, all in one block, until its
+// map is made from them.
+struct WaitingNames {
+  bool waiting = false;
+  std::string bytes;
+  // Where each name ends in `bytes`.
+  std::vector<uint32_t> ends;
+
+  std::string_view name(size_t i) const {
+    const uint32_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(begin, ends[i] - begin);
+  }
+};
+
+struct DataNameMaps {
+  std::vector<DatabaseNameMap> maps;
+  std::vector<WaitingNames> waiting;
+};
+
+std::array<DataNameMaps, 3> dataNameMaps;
+
+void copyDataNames(const Database& database, int t, int count, WaitingNames& names, std::string& noDataText,
+                   std::string& loopErrorText) {
+  names.waiting = true;
+  names.bytes.clear();
+  names.ends.clear();
+  names.ends.reserve(static_cast<size_t>(count));
+  int d = 0;
+  // Most types name their entries themselves: those names are taken in a
+  // row, without asking each entry how its name is formed.
+  if (modeOf(database, t) == 0 && t < static_cast<int>(database.definitions.size())) {
+    const DatabaseNameList& list = database.definitions[static_cast<size_t>(t)].dataNames;
+    const int named = static_cast<int>(std::min(list.size(), static_cast<size_t>(count)));
+    for (; d < named; ++d) {
+      names.bytes.append(list[static_cast<size_t>(d)]);
+      names.ends.push_back(static_cast<uint32_t>(names.bytes.size()));
+    }
+  }
+  for (; d < count; ++d) {
+    const DataNameView name = dataNameView(database, t, d, 0);
+    switch (name.standIn) {
+      case DataNameView::StandIn::none: names.bytes.append(name.text); break;
+      case DataNameView::StandIn::noData:
+        if (noDataText.empty()) noDataText = noData();
+        names.bytes.append(noDataText);
+        break;
+      case DataNameView::StandIn::loopError:
+        if (loopErrorText.empty()) loopErrorText = loopError();
+        names.bytes.append(loopErrorText);
+        break;
+    }
+    names.ends.push_back(static_cast<uint32_t>(names.bytes.size()));
+  }
+}
+
 }  // namespace
+
+DatabaseNameMap* databaseDataNameMap(int selector, int t) {
+  if (selector < 0 || selector > 2 || t < 0) return nullptr;
+  DataNameMaps& all = dataNameMaps[static_cast<size_t>(selector)];
+  if (static_cast<size_t>(t) >= all.maps.size()) return nullptr;
+  DatabaseNameMap& map = all.maps[static_cast<size_t>(t)];
+  WaitingNames& names = all.waiting[static_cast<size_t>(t)];
+  if (names.waiting) {
+    fillNameMap(map, static_cast<int>(names.ends.size()),
+                [&names](int d) { return std::string(names.name(static_cast<size_t>(d))); });
+    names = WaitingNames();
+  }
+  return &map;
+}
+
+std::vector<DatabaseNameMap> databaseDataNameMaps(int selector) {
+  if (selector < 0 || selector > 2) return {};
+  const size_t count = dataNameMaps[static_cast<size_t>(selector)].maps.size();
+  for (size_t t = 0; t < count; ++t) databaseDataNameMap(selector, static_cast<int>(t));
+  return dataNameMaps[static_cast<size_t>(selector)].maps;
+}
+
+void setDatabaseDataNameMaps(int selector, std::vector<DatabaseNameMap> maps) {
+  if (selector < 0 || selector > 2) return;
+  DataNameMaps& all = dataNameMaps[static_cast<size_t>(selector)];
+  all.waiting.assign(maps.size(), WaitingNames());
+  all.maps = std::move(maps);
+}
 
 void buildDatabaseNameMaps() {
   linkDatabases();
+  std::string noDataText, loopErrorText;
   for (int s = 0; s < 3; ++s) {
     const Database& database = databaseOfSelector(s);
     const int typeCount = database.typeCount();
     DatabaseNameMap& typeMap = databaseTypeNameMaps[static_cast<size_t>(s)];
-    std::vector<DatabaseNameMap>& dataMaps = databaseDataNameMaps[static_cast<size_t>(s)];
+    DataNameMaps& data = dataNameMaps[static_cast<size_t>(s)];
     std::vector<DatabaseNameMap>& fieldMaps = databaseFieldNameMaps[static_cast<size_t>(s)];
-    dataMaps.resize(static_cast<size_t>(typeCount));
+    data.maps.resize(static_cast<size_t>(typeCount));
+    data.waiting.resize(static_cast<size_t>(typeCount));
     fieldMaps.resize(static_cast<size_t>(typeCount));
     fillNameMap(typeMap, typeCount, [&](int t) { return getDatabaseTypeName(database, t); });
     for (int t = 0; t < typeCount; ++t) {
-      fillNameMap(dataMaps[static_cast<size_t>(t)], getDatabaseDataCount(database, t),
-                  [&](int d) { return getDatabaseDataName(database, t, d, 0); });
+      copyDataNames(database, t, std::max(getDatabaseDataCount(database, t), 0), data.waiting[static_cast<size_t>(t)],
+                    noDataText, loopErrorText);
       fillNameMap(fieldMaps[static_cast<size_t>(t)], getDatabaseFieldCount(database, t),
                   [&](int f) { return getDatabaseFieldName(database, t, f); });
     }
@@ -126,10 +235,10 @@ void buildDatabaseNameMaps() {
 
 void shiftDatabaseNameIndices(int selector, int t, int position, int delta) {
   if (selector < 0 || selector > 2 || delta == 0) return;
-  std::vector<DatabaseNameMap>& maps = databaseDataNameMaps[static_cast<size_t>(selector)];
-  if (t < 0 || static_cast<size_t>(t) >= maps.size()) return;
+  DatabaseNameMap* map = databaseDataNameMap(selector, t);
+  if (!map) return;
   const int64_t removedEnd = delta < 0 ? int64_t{position} - delta : position;
-  for (auto& [name, value] : maps[static_cast<size_t>(t)]) {
+  for (auto& [name, value] : *map) {
     if (value < position) continue;
     if (delta > 0) {
       value = static_cast<int>(int64_t{value} + delta);

@@ -19,8 +19,20 @@ using DatabaseNameMap = std::unordered_map<std::string, int>;
 
 // Indexed by DatabaseSelector; the per-type lists hold one map per type.
 extern std::array<DatabaseNameMap, 3> databaseTypeNameMaps;
-extern std::array<std::vector<DatabaseNameMap>, 3> databaseDataNameMaps;
 extern std::array<std::vector<DatabaseNameMap>, 3> databaseFieldNameMaps;
+
+// The map of the names of a type's entries, null for a selector or type
+// the last build did not see. A build keeps only a copy of each type's
+// names (a large game has a hundred thousand, and few of its types are
+// ever looked up by name): the map is made from that copy at its first
+// use, so it holds the names as they stood at the build, as if it had been
+// made then.
+DatabaseNameMap* databaseDataNameMap(int selector, int type);
+// Every map of a selector's entry names, made first where still waiting.
+std::vector<DatabaseNameMap> databaseDataNameMaps(int selector);
+// Puts these maps in place of a selector's entry-name maps, dropping any
+// names still waiting for their map.
+void setDatabaseDataNameMaps(int selector, std::vector<DatabaseNameMap> maps);
 
 // The global database a selector names.
 Database& databaseOfSelector(int selector);

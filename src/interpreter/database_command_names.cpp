@@ -51,7 +51,7 @@ bool lookUpDatabaseNames(const EventCommand& command, uint32_t options, int32_t&
     }
   }
   if (options & kDataByName) {
-    if (!find(perTypeMap(databaseDataNameMaps, selector, type), textAt(command, 2), data)) {
+    if (!find(databaseDataNameMap(selector, type), textAt(command, 2), data)) {
       reportName(formatMessage(translateUtf8(u"【DB操作】 タイプ%d  には以下のデータ名は存在しません"), type),
                  textAt(command, 2));
       return false;

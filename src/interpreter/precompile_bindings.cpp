@@ -192,7 +192,7 @@ void resolveDatabaseNames(EventCommand& command, int32_t selector) {
   const int32_t type = argumentAt(command, 1);
   if (isPlainLiteral(type)) {
     if ((options & kDataByName) && selector != 0 &&
-        lookUp(mapAt(databaseDataNameMaps[s], type), command, 2, number)) {
+        lookUp(databaseDataNameMap(selector, type), command, 2, number)) {
       command.intArgs[2] = number;
       if (argumentAt(command, 3) != kByNameSpecial) options &= ~kDataByName;
     }

@@ -56,12 +56,12 @@ TEST_F(DatabaseNamesTest, NameMapsGiveTheLowestIndexAndShiftAfterInserts) {
   changeableDatabase.definitions[0].dataNames.set(3, "Entry 1");
   buildDatabaseNameMaps();
   EXPECT_EQ(databaseTypeNameMaps[kSelectChangeable].at("Things"), 0);
-  EXPECT_EQ(databaseDataNameMaps[kSelectChangeable][0].at("Entry 1"), 1);
+  EXPECT_EQ(databaseDataNameMap(kSelectChangeable, 0)->at("Entry 1"), 1);
   EXPECT_EQ(databaseFieldNameMaps[kSelectSystem][0].at("Score"), 2);
-  EXPECT_EQ(databaseDataNameMaps[kSelectUser][0].size(), 2u);
+  EXPECT_EQ(databaseDataNameMap(kSelectUser, 0)->size(), 2u);
   EXPECT_EQ(systemDatabase.changeableDb, &changeableDatabase);
 
-  DatabaseNameMap& map = databaseDataNameMaps[kSelectSystem][0];
+  DatabaseNameMap& map = *databaseDataNameMap(kSelectSystem, 0);
   map = {{"a", 0}, {"b", 1}, {"c", 2}, {"d", 4}};
   shiftDatabaseNameIndices(kSelectSystem, 0, 2, 3);
   EXPECT_EQ(map, (DatabaseNameMap{{"a", 0}, {"b", 1}, {"c", 5}, {"d", 7}}));
@@ -78,7 +78,7 @@ TEST_F(DatabaseNamesTest, ARebuildFollowsEveryChangeSinceTheLastBuild) {
   addDatabaseType(changeableDatabase, "Things", {"a", "b"}, {1000, 1001},
                   {{"A", {}, {}}, {"B", {}, {}}, {"C", {}, {}}});
   TypeDefinition& names = changeableDatabase.definitions[t];
-  const auto dataMap = [t] { return databaseDataNameMaps[kSelectChangeable][t]; };
+  const auto dataMap = [t] { return *databaseDataNameMap(kSelectChangeable, static_cast<int>(t)); };
   buildDatabaseNameMaps();
   ASSERT_EQ(dataMap(), (DatabaseNameMap{{"A", 0}, {"B", 1}, {"C", 2}}));
   buildDatabaseNameMaps();
@@ -103,16 +103,59 @@ TEST_F(DatabaseNamesTest, ARebuildFollowsEveryChangeSinceTheLastBuild) {
   shiftDatabaseNameIndices(kSelectChangeable, static_cast<int>(t), 0, -1);
   buildDatabaseNameMaps();
   EXPECT_EQ(dataMap(), (DatabaseNameMap{{"A", 0}, {"D", 1}, {"C", 2}}));
-  databaseDataNameMaps[kSelectChangeable][t]["Extra"] = 5;
+  (*databaseDataNameMap(kSelectChangeable, static_cast<int>(t)))["Extra"] = 5;
   buildDatabaseNameMaps();
   EXPECT_EQ(dataMap(), (DatabaseNameMap{{"A", 0}, {"D", 1}, {"C", 2}}));
-  databaseDataNameMaps[kSelectChangeable][t]["C"] = 0;
+  (*databaseDataNameMap(kSelectChangeable, static_cast<int>(t)))["C"] = 0;
   buildDatabaseNameMaps();
   EXPECT_EQ(dataMap(), (DatabaseNameMap{{"A", 0}, {"D", 1}, {"C", 2}}));
 
   changeableDatabase.definitions[t].fieldNames[1] = "a";
   buildDatabaseNameMaps();
   EXPECT_EQ(databaseFieldNameMaps[kSelectChangeable][t], (DatabaseNameMap{{"a", 0}}));
+}
+
+// A map of entry names is made when first used, yet it holds the names as
+// they stood at the build: a text or a name changed since (by a script)
+// is found by its new name only after the next build, as when every map
+// was made at the build.
+TEST_F(DatabaseNamesTest, AMapMadeAtItsFirstUseHoldsTheNamesOfTheLastBuild) {
+  Database& user = userDatabase;
+  addDatabaseType(user, "By first text", {"Label"}, {2000}, {{"", {}, {"first"}}, {"", {}, {"second"}}});
+  user.types[1].dataNameMode = 1;
+  addDatabaseType(user, "Follows", {"v"}, {1000}, {{"", {}, {}}, {"", {}, {}}});
+  user.types[2].dataNameMode = 2;
+  systemDatabase.types[0].dataNameMode = 20001;  // the names of User type 1
+  buildDatabaseNameMaps();
+
+  user.types[1].setText(0, 0, "changed");
+  user.definitions[0].dataNames.set(1, "Renamed");
+  const DatabaseNameMap byText{{"first", 0}, {"second", 1}};
+  EXPECT_EQ(*databaseDataNameMap(kSelectUser, 0), (DatabaseNameMap{{"Entry 0", 0}, {"Entry 1", 1}}));
+  EXPECT_EQ(*databaseDataNameMap(kSelectUser, 1), byText);
+  EXPECT_EQ(*databaseDataNameMap(kSelectUser, 2), byText);
+  // Entry 2 has no name in the type it borrows from.
+  shiftDatabaseNameIndices(kSelectSystem, 0, 1, 1);
+  EXPECT_EQ(*databaseDataNameMap(kSelectSystem, 0), (DatabaseNameMap{{"first", 0}, {"second", 2}, {"X NoData", 3}}));
+  EXPECT_EQ(databaseDataNameMap(kSelectUser, 3), nullptr);
+  EXPECT_EQ(databaseDataNameMap(kSelectUser, -1), nullptr);
+  EXPECT_EQ(databaseDataNameMap(3, 0), nullptr);
+
+  // Built again before one was used, the maps take the newer names.
+  buildDatabaseNameMaps();
+  user.types[1].setText(1, 0, "later");
+  buildDatabaseNameMaps();
+  const DatabaseNameMap changed{{"changed", 0}, {"later", 1}};
+  EXPECT_EQ(*databaseDataNameMap(kSelectUser, 0), (DatabaseNameMap{{"Entry 0", 0}, {"Renamed", 1}}));
+  EXPECT_EQ(*databaseDataNameMap(kSelectUser, 2), changed);
+  EXPECT_EQ(databaseDataNameMaps(kSelectUser)[1], changed);
+
+  // A reload with fewer types leaves no map for those gone.
+  user.types.resize(1);
+  user.definitions.resize(1);
+  buildDatabaseNameMaps();
+  EXPECT_EQ(databaseDataNameMap(kSelectUser, 1), nullptr);
+  EXPECT_EQ(databaseDataNameMaps(kSelectUser).size(), 1u);
 }
 
 TEST_F(DatabaseNamesTest, RepeatedNamesOfTypesFieldsAndEntriesMapToTheirLowestIndex) {
@@ -125,7 +168,7 @@ TEST_F(DatabaseNamesTest, RepeatedNamesOfTypesFieldsAndEntriesMapToTheirLowestIn
   EXPECT_EQ(types.at("Twice"), static_cast<int>(first));
   EXPECT_EQ(types.at("Other"), static_cast<int>(first) + 1);
   for (size_t t = first; t < first + 3; ++t) {
-    EXPECT_EQ(databaseDataNameMaps[kSelectChangeable][t],
+    EXPECT_EQ(*databaseDataNameMap(kSelectChangeable, static_cast<int>(t)),
               (DatabaseNameMap{{"A", 1}, {"B", 0}, {"C", 4}}));
     EXPECT_EQ(databaseFieldNameMaps[kSelectChangeable][t], (DatabaseNameMap{{"F", 0}, {"G", 1}}));
   }

@@ -41,7 +41,7 @@ class PrecompileTest : public InterpreterTest {
     savedDatabases_ = {userDatabase, changeableDatabase, systemDatabase};
     savedTypeNames_ = databaseTypeNameMaps;
     savedFieldNames_ = databaseFieldNameMaps;
-    savedDataNames_ = databaseDataNameMaps;
+    for (int s = 0; s < 3; ++s) savedDataNames_[static_cast<size_t>(s)] = databaseDataNameMaps(s);
   }
   void TearDown() override {
     precompileCommonEvents();  // clears the value-watch switch of a test
@@ -50,7 +50,7 @@ class PrecompileTest : public InterpreterTest {
     systemDatabase = savedDatabases_[2];
     databaseTypeNameMaps = savedTypeNames_;
     databaseFieldNameMaps = savedFieldNames_;
-    databaseDataNameMaps = savedDataNames_;
+    for (int s = 0; s < 3; ++s) setDatabaseDataNameMaps(s, savedDataNames_[static_cast<size_t>(s)]);
     testPlay = savedTestPlay_;
     InterpreterTest::TearDown();
   }
@@ -415,8 +415,9 @@ TEST_F(PrecompileTest, DatabaseNamesBecomeNumbersForGood) {
   databaseTypeNameMaps[1]["Items"] = 2;
   databaseFieldNameMaps[1].assign(3, {});
   databaseFieldNameMaps[1][2]["Price"] = 2;
-  databaseDataNameMaps[1].assign(3, {});
-  databaseDataNameMaps[1][2]["Sword"] = 1;
+  std::vector<DatabaseNameMap> dataNames(3);
+  dataNames[2]["Sword"] = 1;
+  setDatabaseDataNameMaps(1, std::move(dataNames));
   constexpr int32_t kNames = (1 << 16) | (1 << 17) | (1 << 18);
   ScriptBuilder script;
   script.add(250, {0, 0, 0, kNames | dbOptions(0, 1, 1), var(1)}, {"", "Items", "Sword", "Price"})

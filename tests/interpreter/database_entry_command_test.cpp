@@ -25,7 +25,7 @@ class DatabaseEntryCommandTest : public DatabaseCommandTest {
     buildDatabaseNameMaps();
   }
   int32_t countAt(int data) { return thing(changeableDatabase, data).numbers[0]; }
-  int dataIndexOf(const std::string& name) { return databaseDataNameMaps[0][0].at(name); }
+  int dataIndexOf(const std::string& name) { return databaseDataNameMap(0, 0)->at(name); }
   void run(int32_t operation, int32_t type, int32_t data, int32_t x, int32_t selector = 0) {
     runScript(ScriptBuilder().add(kEntries, {type, data, 0, options(0, 0, selector, operation), x}));
   }
