@@ -66,6 +66,7 @@ inline __attribute__((always_inline)) int blit(const KitView& target, const KitV
   if (x0 >= x1 || y0 >= y1) return 0;
   const KitSpanOp& op = kitPrepareSpan(useAlpha && src.alpha, target);
   if (op.nothing) return 0;
+  kitFrameDrawWork += int64_t{x1 - x0} * (y1 - y0);
   // A small upright copy on this thread: straight into the rectangle
   // kernel, the one indirect call of the draw.
   if (!(kitDrawsPending | kitDrawSplitting | flipX | flipY | op.maskOn) &&
@@ -89,6 +90,7 @@ void textured(const KitView& target, const KitView& src, const KitPoint* pts, in
               bool useAlpha, bool tile) {
   KitTexturedDraw d;
   if (!kitPrepareTextured(target, src, pts, n, m, currentSampling(), useAlpha && src.alpha, tile, d)) return;
+  kitFrameDrawWork += d.work;
   if (kitDrawRecordable(target, src)) {
     kitRecordTextured(d);
     return;
