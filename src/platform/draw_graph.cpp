@@ -155,8 +155,8 @@ int rotated(int32_t graph, double atX, double atY, double centreX, double centre
 // rest of the screen still owes.
 __attribute__((noinline)) int drawOverOwedClear(int x, int y, int32_t graph, bool useAlpha) {
   KitView src, target;
-  KitGraph* g = kitGraphOf(graph);
-  if (!g || !kitDrawSourceView(graph, src)) return -1;
+  KitGraph* g = kitHandleAs<KitGraph>(graph, KitHandleType::Graph);
+  if (!g || !kitSourceViewOfGraph(*g, src)) return -1;
   KitPixels& back = kitOwingBackBuffer();
   target = KitView{back.data.data(), back.width, back.width, back.height, 0, 0, false};
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -168,7 +168,7 @@ __attribute__((noinline)) int drawOverOwedClear(int x, int y, int32_t graph, boo
   // An opaque chip of a sheet with alpha draws by the kernels that skip
   // the alpha tests: the same pixels (the map's ground layers, the most
   // pixels of a frame).
-  if (op.mode == 0 && !op.maskOn && !op.nothing && (!op.useAlpha || kitGraphOpaque(*g))) {
+  if (op.mode == 0 && !op.maskOn && !op.nothing && (!op.useAlpha || kitGraphOpaqueNow(*g))) {
     kitCoverOwedRect(back, x0, y0, x1, y1);
     return blit(target, src, x, y, false, false, false);
   }
