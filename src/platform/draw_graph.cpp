@@ -9,6 +9,7 @@
 #include "platform/draw_views.h"
 #include "platform/graph.h"
 #include "platform/image_codec.h"
+#include "platform/kept_pieces.h"
 #include "platform/raster.h"
 
 namespace {
@@ -184,6 +185,12 @@ int kitDrawGraph(int x, int y, int32_t graph, int transparent) {
   KitView src, target;
   if (!kitDrawViews(graph, src, target)) return -1;
   return blit(target, src, x, y, transparent != 0, false, false);
+}
+
+int kitDrawViewAt(const KitView& source, int x, int y) {
+  KitView target;
+  if (!kitDrawTargetView(target)) return -1;
+  return blit(target, source, x, y, true, false, false);
 }
 
 int kitDrawGraphRect(int x, int y, int srcX, int srcY, int width, int height, int32_t graph, int transparent,
