@@ -153,14 +153,14 @@ void cellSize(const std::vector<int32_t>& cells, int32_t rows, int32_t& width, i
   height = rows > 0 ? h / rows : 0;
 }
 
-void drawChoiceCursor(const ChoiceWindow& window) {
+void drawChoiceCursor(ChoiceWindow& window) {
   ChoiceRect rect;
   if (!choiceRowRect(window, window.cursorRow, rect)) return;
   const int32_t frames = std::max(1, window.cursorFrameCount);
   const int32_t frame = cursorFrameOf(window.cursorTick, frames);
   kitSetBlendMode(systemState.systemValue22 + 1, window.cursorBlink);
   drawNineSlice(window.cursorCells, 9 * static_cast<size_t>(frame) + 1, window.cursorCellWidth,
-                window.cursorCellHeight, rect, screenScale);
+                window.cursorCellHeight, rect, screenScale, &window.cursorKept);
 }
 
 }  // namespace
@@ -292,7 +292,7 @@ void drawChoiceWindow(ChoiceWindow& window) {
     else
       kitSetBlendMode(0, 255);
     drawNineSlice(window.windowCells, 1, window.windowCellWidth, window.windowCellHeight,
-                  choiceWindowRect(choiceGeometry(window)), screenScale);
+                  choiceWindowRect(choiceGeometry(window)), screenScale, &window.windowKept);
   }
   if ((!window.windowSkinShown || window.windowAlpha == 255) && window.cursorRow >= 0 && window.cursorSkinLoaded)
     drawChoiceCursor(window);

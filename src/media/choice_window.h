@@ -11,6 +11,7 @@
 
 #include "media/choice_layout.h"
 #include "media/text_renderer.h"
+#include "platform/kept_pieces.h"
 
 // Results other than a row.
 inline constexpr int32_t kChoiceLeftResult = 98;
@@ -44,6 +45,8 @@ struct ChoiceWindow {
   int32_t boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;  // the rows, game pixels
   int32_t openDelay = 0;
   bool windowSkinLoaded = false, cursorSkinLoaded = false;
+  // The skins as last drawn, kept while the window stands still.
+  KitKeptPieces windowKept, cursorKept;
 };
 
 extern ChoiceWindow* activeChoiceWindow;

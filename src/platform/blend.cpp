@@ -535,7 +535,7 @@ void kitSetReferenceDrawing(bool on) {
   kitFlushDraws();
   referenceDrawing() = on;
   kitNoteDrawStateChange();
-  kitDrawSplitting = !on && kitDrawThreads() > 1;
+  kitDrawSplitting = !on && kitDrawThreads() > 1 && kitDrawSharing();
 }
 
 bool kitSetAvx2Drawing(bool on) {
@@ -675,6 +675,10 @@ int defaultThreads() {
 struct PoolSlot {
   std::mutex use;  // one split draw at a time; a second caller draws alone
   int wanted = defaultThreads();
+  // Off after a frame of little work: the next frame is drawn on the
+  // calling thread, as with one thread, but for a draw that alone holds
+  // a frame's worth of work.
+  bool sharing = true;
   std::unique_ptr<RowPool> pool;
   int alone = 0;   // splits to skip after one that cost time
 };
@@ -696,10 +700,21 @@ void kitSetDrawThreads(int count) {
   std::lock_guard<std::mutex> lock(slot.use);
   slot.wanted = count <= 0 ? defaultThreads() : std::min(count, 64);
   if (slot.pool && slot.pool->threads() != slot.wanted) slot.pool.reset();
+  slot.sharing = true;
   kitDrawSplitting = !referenceDrawing() && slot.wanted > 1;
 }
 
 int kitDrawThreads() { return poolSlot().wanted; }
+
+void kitSetDrawSharing(bool on) {
+  PoolSlot& slot = poolSlot();
+  if (slot.sharing == on) return;
+  kitFlushDraws();
+  slot.sharing = on;
+  kitDrawSplitting = !referenceDrawing() && slot.wanted > 1 && on;
+}
+
+bool kitDrawSharing() { return poolSlot().sharing; }
 
 bool kitDrawSplitting = defaultThreads() > 1;
 
@@ -708,7 +723,8 @@ void kitForRows(int y0, int y1, int64_t work, void (*rows)(const void* context, 
   if (y0 >= y1) return;
   PoolSlot& slot = poolSlot();
   thread_local bool inside = false;  // a piece that draws again stays on its thread
-  if (work < kKitParallelWork || y1 - y0 < 2 || inside || referenceDrawing() || slot.wanted <= 1) {
+  if (work < kKitParallelWork || y1 - y0 < 2 || inside || referenceDrawing() || slot.wanted <= 1 ||
+      (!slot.sharing && work < kitSharedFrameWork())) {
     rows(context, y0, y1);
     return;
   }

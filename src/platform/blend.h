@@ -142,6 +142,13 @@ extern bool kitDrawSplitting;
 // (1: the caller only; 0: the default, the machine's cores, at most four).
 void kitSetDrawThreads(int count);
 int kitDrawThreads();
+// Whether the drawing threads take part in the frame being drawn
+// (draw_batch.h decides it frame by frame from the work of the last one;
+// a new thread count turns it on). Off, draws are drawn on the calling
+// thread as with one thread, but for a draw that alone holds a frame's
+// worth of work; the pixels are the same either way.
+void kitSetDrawSharing(bool on);
+bool kitDrawSharing();
 
 // The plain scalar kernels on one thread, with no vector or span shortcuts:
 // the reference that tests hold the fast paths to.

@@ -14,6 +14,7 @@
 
 bool kitDrawsPending = false;
 KitView kitRecordingTarget;
+int64_t kitFrameDrawWork = 0;
 
 void kitBlitRows(const KitBlitDraw& d, const KitSpanOp& op, const KitView& target, int from, int to) {
   from = std::max(from, d.y0);
@@ -480,4 +481,13 @@ void kitSetFlushPieceWork(int64_t work) {
 void kitSetPoolWork(int64_t work) {
   kitFlushDraws();
   batch().poolWork = work > 0 ? work : kPoolWork;
+  kitFrameDrawWork = 0;
+  kitSetDrawSharing(true);
+}
+
+int64_t kitSharedFrameWork() { return batch().poolWork; }
+
+void kitEndDrawFrame() {
+  kitSetDrawSharing(kitFrameDrawWork >= batch().poolWork);
+  kitFrameDrawWork = 0;
 }

@@ -89,3 +89,15 @@ void kitSetFlushPieceWork(int64_t work);
 // the default). Tests set 1 so every batch is shared; the pixels must not
 // change.
 void kitSetPoolWork(int64_t work);
+
+// The frame's graph draws add their work (about pixels) here, drawn at
+// once or recorded alike.
+extern int64_t kitFrameDrawWork;
+// The work a frame needs for the drawing threads to take part in the
+// next one (the pool work above).
+int64_t kitSharedFrameWork();
+// Ends a frame (its presentation): the next frame shares its draws with
+// the drawing threads only when this one had kitSharedFrameWork() of
+// them. A frame of a few hundred chips costs more to record, hand out
+// and replay than one thread takes to draw it at once.
+void kitEndDrawFrame();

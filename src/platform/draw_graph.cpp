@@ -9,6 +9,7 @@
 #include "platform/draw_views.h"
 #include "platform/graph.h"
 #include "platform/image_codec.h"
+#include "platform/kept_pieces.h"
 #include "platform/raster.h"
 
 namespace {
@@ -66,6 +67,7 @@ inline __attribute__((always_inline)) int blit(const KitView& target, const KitV
   if (x0 >= x1 || y0 >= y1) return 0;
   const KitSpanOp& op = kitPrepareSpan(useAlpha && src.alpha, target);
   if (op.nothing) return 0;
+  kitFrameDrawWork += int64_t{x1 - x0} * (y1 - y0);
   // A small upright copy on this thread: straight into the rectangle
   // kernel, the one indirect call of the draw.
   if (!(kitDrawsPending | kitDrawSplitting | flipX | flipY | op.maskOn) &&
@@ -89,6 +91,7 @@ void textured(const KitView& target, const KitView& src, const KitPoint* pts, in
               bool useAlpha, bool tile) {
   KitTexturedDraw d;
   if (!kitPrepareTextured(target, src, pts, n, m, currentSampling(), useAlpha && src.alpha, tile, d)) return;
+  kitFrameDrawWork += d.work;
   if (kitDrawRecordable(target, src)) {
     kitRecordTextured(d);
     return;
@@ -153,8 +156,8 @@ int rotated(int32_t graph, double atX, double atY, double centreX, double centre
 // rest of the screen still owes.
 __attribute__((noinline)) int drawOverOwedClear(int x, int y, int32_t graph, bool useAlpha) {
   KitView src, target;
-  KitGraph* g = kitGraphOf(graph);
-  if (!g || !kitDrawSourceView(graph, src)) return -1;
+  KitGraph* g = kitHandleAs<KitGraph>(graph, KitHandleType::Graph);
+  if (!g || !kitSourceViewOfGraph(*g, src)) return -1;
   KitPixels& back = kitOwingBackBuffer();
   target = KitView{back.data.data(), back.width, back.width, back.height, 0, 0, false};
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -166,7 +169,7 @@ __attribute__((noinline)) int drawOverOwedClear(int x, int y, int32_t graph, boo
   // An opaque chip of a sheet with alpha draws by the kernels that skip
   // the alpha tests: the same pixels (the map's ground layers, the most
   // pixels of a frame).
-  if (op.mode == 0 && !op.maskOn && !op.nothing && (!op.useAlpha || kitGraphOpaque(*g))) {
+  if (op.mode == 0 && !op.maskOn && !op.nothing && (!op.useAlpha || kitGraphOpaqueNow(*g))) {
     kitCoverOwedRect(back, x0, y0, x1, y1);
     return blit(target, src, x, y, false, false, false);
   }
@@ -182,6 +185,12 @@ int kitDrawGraph(int x, int y, int32_t graph, int transparent) {
   KitView src, target;
   if (!kitDrawViews(graph, src, target)) return -1;
   return blit(target, src, x, y, transparent != 0, false, false);
+}
+
+int kitDrawViewAt(const KitView& source, int x, int y) {
+  KitView target;
+  if (!kitDrawTargetView(target)) return -1;
+  return blit(target, source, x, y, true, false, false);
 }
 
 int kitDrawGraphRect(int x, int y, int srcX, int srcY, int width, int height, int32_t graph, int transparent,

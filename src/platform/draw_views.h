@@ -62,6 +62,24 @@ inline __attribute__((always_inline)) void kitViewOfBackBuffer(KitView& out) {
   out = KitView{p.data.data(), p.width, p.width, p.height, 0, 0, false};
 }
 
+// The source view of a graph found already.
+inline __attribute__((always_inline)) bool kitSourceViewOfGraph(const KitGraph& g, KitView& out) {
+  if (!kitViewOfGraph(g, out)) return false;
+  if (out.alpha) {
+    const int opaque = out.store->opaque;
+    if (opaque == 1 || (opaque < 0 && kitStoreOpaque(*out.store))) out.alpha = false;
+  }
+  return true;
+}
+
+// Whether every pixel of the graph's own rectangle is opaque; what was
+// learnt of it is asked inline, the look itself is out of line.
+inline __attribute__((always_inline)) bool kitGraphOpaqueNow(KitGraph& g) {
+  if (g.pixels && g.opaqueStore == g.pixels.get() && g.opaqueChanges == g.pixels->changes) [[likely]]
+    return g.opaqueRect;
+  return kitGraphOpaque(g);
+}
+
 // The source of a draw: a graph (alpha 255 throughout draws as a graph
 // without alpha, the same pixels sooner) or the back buffer.
 inline __attribute__((always_inline)) bool kitDrawSourceView(int32_t graph, KitView& out) {
@@ -70,12 +88,7 @@ inline __attribute__((always_inline)) bool kitDrawSourceView(int32_t graph, KitV
     return true;
   }
   KitGraph* g = kitHandleAs<KitGraph>(graph, KitHandleType::Graph);
-  if (!g || !kitViewOfGraph(*g, out)) return false;
-  if (out.alpha) {
-    const int opaque = out.store->opaque;
-    if (opaque == 1 || (opaque < 0 && kitStoreOpaque(*out.store))) out.alpha = false;
-  }
-  return true;
+  return g && kitSourceViewOfGraph(*g, out);
 }
 
 // The view of a drawable graph about to be drawn into (what was learnt of

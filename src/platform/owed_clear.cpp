@@ -4,18 +4,17 @@
 #include <vector>
 
 bool kitBackBufferOwesClear = false;
+KitOwedStrip kitOwedStrip;
 
 namespace {
 
 // Per row, the settled run [left, right); left == right when none. Chips
-// come in strips of equal rows: the strip being laid is kept whole, its
-// run joined to the rows' only when another strip begins or something
-// else asks, so a chip costs the rows nothing.
+// come in strips of equal rows: the strip being laid (kitOwedStrip) is
+// kept whole, its run joined to the rows' only when another strip begins
+// or something else asks, so a chip costs the rows nothing.
 struct OwedRows {
   std::vector<int> left, right;
   int width = 0;
-  bool strip = false;
-  int stripTop = 0, stripBottom = 0, stripLeft = 0, stripRight = 0;
 };
 
 OwedRows& owedRows() {
@@ -70,32 +69,28 @@ void settleRows(KitPixels& back, int x0, int y0, int x1, int y1, bool clearNew) 
 // The strip's pixels are covered; what lies between them and a row's run
 // is cleared as the two are joined.
 void joinStrip(KitPixels& back) {
-  OwedRows& rows = owedRows();
-  if (!rows.strip) return;
-  rows.strip = false;
-  settleRows(back, rows.stripLeft, rows.stripTop, rows.stripRight, rows.stripBottom, false);
+  KitOwedStrip& strip = kitOwedStrip;
+  if (!strip.on) return;
+  strip.on = false;
+  settleRows(back, strip.left, strip.top, strip.right, strip.bottom, false);
 }
 
 // The same through the strip being laid.
 void settle(KitPixels& back, int x0, int y0, int x1, int y1, bool clearNew) {
-  OwedRows& rows = owedRows();
-  if (rows.strip) {
-    if (y0 == rows.stripTop && y1 == rows.stripBottom && x0 <= rows.stripRight && x1 >= rows.stripLeft &&
-        (!clearNew || (x0 >= rows.stripLeft && x1 <= rows.stripRight))) {
-      rows.stripLeft = std::min(rows.stripLeft, x0);
-      rows.stripRight = std::max(rows.stripRight, x1);
+  KitOwedStrip& strip = kitOwedStrip;
+  if (strip.on) {
+    if (y0 == strip.top && y1 == strip.bottom && x0 <= strip.right && x1 >= strip.left &&
+        (!clearNew || (x0 >= strip.left && x1 <= strip.right))) {
+      strip.left = std::min(strip.left, x0);
+      strip.right = std::max(strip.right, x1);
       return;
     }
     // Inside the strip: settled already.
-    if (y0 >= rows.stripTop && y1 <= rows.stripBottom && x0 >= rows.stripLeft && x1 <= rows.stripRight) return;
+    if (y0 >= strip.top && y1 <= strip.bottom && x0 >= strip.left && x1 <= strip.right) return;
     joinStrip(back);
   }
   if (!clearNew) {
-    rows.strip = true;
-    rows.stripTop = y0;
-    rows.stripBottom = y1;
-    rows.stripLeft = x0;
-    rows.stripRight = x1;
+    strip = KitOwedStrip{true, y0, y1, x0, x1};
     return;
   }
   settleRows(back, x0, y0, x1, y1, clearNew);
@@ -105,7 +100,7 @@ void settle(KitPixels& back, int x0, int y0, int x1, int y1, bool clearNew) {
 
 void kitOweBackBufferClear(KitPixels& back) {
   OwedRows& rows = owedRows();
-  rows.strip = false;
+  kitOwedStrip.on = false;
   rows.left.assign(static_cast<size_t>(back.height), 0);
   rows.right.assign(static_cast<size_t>(back.height), 0);
   rows.width = back.width;
@@ -116,7 +111,7 @@ void kitSettleBackBuffer(KitPixels& back) {
   if (!kitBackBufferOwesClear) return;
   OwedRows& rows = owedRows();
   if (rows.width == back.width && rows.left.size() == static_cast<size_t>(back.height)) joinStrip(back);
-  rows.strip = false;
+  kitOwedStrip.on = false;
   kitBackBufferOwesClear = false;
   // Owed from a back buffer of another size: the new one came black.
   if (rows.width != back.width || rows.left.size() != static_cast<size_t>(back.height)) return;
@@ -132,7 +127,7 @@ void kitSettleBackBuffer(KitPixels& back) {
   }
 }
 
-void kitCoverOwedRect(KitPixels& back, int x0, int y0, int x1, int y1) { settle(back, x0, y0, x1, y1, false); }
+void kitCoverOwedRectAgain(KitPixels& back, int x0, int y0, int x1, int y1) { settle(back, x0, y0, x1, y1, false); }
 void kitSettleOwedRect(KitPixels& back, int x0, int y0, int x1, int y1) { settle(back, x0, y0, x1, y1, true); }
 
 void kitForgetOwedClear() { kitBackBufferOwesClear = false; }

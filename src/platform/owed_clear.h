@@ -24,9 +24,28 @@ extern bool kitBackBufferOwesClear;
 void kitOweBackBufferClear(KitPixels& back);
 // Clears whatever is still owed; the back buffer then owes nothing.
 void kitSettleBackBuffer(KitPixels& back);
+// The strip of equal rows being covered now (chips laid side by side): its
+// rows' runs are joined with it only when another strip begins or
+// something else asks. Kept here so the next chip of the strip costs no
+// call.
+struct KitOwedStrip {
+  bool on = false;
+  int top = 0, bottom = 0, left = 0, right = 0;
+};
+extern KitOwedStrip kitOwedStrip;
+
 // The rectangle [x0, x1) x [y0, y1), inside the back buffer, is about to be
 // covered by opaque pixels: only gaps it leaves in a row's run are cleared.
-void kitCoverOwedRect(KitPixels& back, int x0, int y0, int x1, int y1);
+void kitCoverOwedRectAgain(KitPixels& back, int x0, int y0, int x1, int y1);
+inline void kitCoverOwedRect(KitPixels& back, int x0, int y0, int x1, int y1) {
+  KitOwedStrip& s = kitOwedStrip;
+  if (s.on && y0 == s.top && y1 == s.bottom && x0 <= s.right && x1 >= s.left) [[likely]] {
+    s.left = x0 < s.left ? x0 : s.left;
+    s.right = x1 > s.right ? x1 : s.right;
+    return;
+  }
+  kitCoverOwedRectAgain(back, x0, y0, x1, y1);
+}
 // The rectangle is about to be drawn over (or read): what it still owes is
 // cleared now.
 void kitSettleOwedRect(KitPixels& back, int x0, int y0, int x1, int y1);

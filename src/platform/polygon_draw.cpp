@@ -69,8 +69,8 @@ struct TexturedRow {
 };
 
 // out holds a target row and kSampleRoom samples more.
-void drawTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, ClampedForms forms, const TexturedRow& r,
-                     uint32_t* out) {
+void sampleTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, ClampedForms forms, const TexturedRow& r,
+                       uint32_t* out) {
   const KitView& source = d.source;
   if (d.sampling == KitSampling::Nearest) {
     if (d.tile) sampleNearest<true>(source, r.u, r.v, du, dv, r.count, out);
@@ -82,7 +82,6 @@ void drawTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, ClampedFo
     if (d.tile) sampleBilinear<true, true>(source, r.u, r.v, du, dv, r.count, out);
     else sampleBilinearTurned(source, r.u, r.v, du, dv, r.count, out, forms);
   }
-  kitBlendRow(d.op, d.target, r.x0, r.y, out, r.count);
 }
 
 // Nearest rows that step across only read one source row each: rows that
@@ -102,6 +101,12 @@ struct NearestRowReuse {
     count = r.count;
     sourceRow = row;
     return false;
+  }
+  // Whether r, the target row below `above`, shows the samples out holds
+  // for `above`: the two are then one rectangle of the same row of samples.
+  bool continues(const TexturedRow& above, const TexturedRow& r, int sourceHeight) const {
+    return r.y == above.y + 1 && r.x0 == above.x0 && r.u == u && r.count == count &&
+           clampIndex(r.v >> 16, sourceHeight) == sourceRow;
   }
 };
 
@@ -125,11 +130,18 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
   NearestRowReuse reuse;
   reuse.on = d.sampling == KitSampling::Nearest && !d.tile && dv == 0 && !kitReferenceDrawing();
   auto drawPending = [&] {
-    for (int k = 0; k < pending; ++k) {
-      if (reuse.holds(rows[k], d.source.height))
-        kitBlendRow(d.op, d.target, rows[k].x0, rows[k].y, out, rows[k].count);
-      else
-        drawTexturedRow(d, du, dv, forms, rows[k], out);
+    for (int k = 0; k < pending;) {
+      const TexturedRow& r = rows[k];
+      if (!reuse.holds(r, d.source.height)) sampleTexturedRow(d, du, dv, forms, r, out);
+      // The rows below that show the same samples are blended with this
+      // one in one go, the samples read again for each (a pitch of 0): a
+      // stretched skin's rows cost one call, not one a row.
+      int run = 1;
+      if (reuse.on)
+        while (k + run < pending && reuse.continues(rows[k + run - 1], rows[k + run], d.source.height)) ++run;
+      if (run == 1) kitBlendRow(d.op, d.target, r.x0, r.y, out, r.count);
+      else kitBlendRect(d.op, d.target, r.x0, r.y, out, 0, r.count, run);
+      k += run;
     }
     pending = 0;
   };

@@ -15,6 +15,8 @@
 namespace {
 
 int64_t positiveModulo(int64_t v, int64_t m) {
+  // Most cells lie on the map already: no division for them.
+  if (v >= 0 && v < m) return v;
   const int64_t r = v % m;
   return r < 0 ? r + m : r;
 }

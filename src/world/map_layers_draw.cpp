@@ -65,11 +65,25 @@ void drawAutotile(const AutotileSource& a, TileId tile, int32_t animationFrame, 
   }
 }
 
+// A cell's layers read from the map ahead of its row's draws: each map
+// column's cells lie in a store of their own, and a row read between
+// draws waits on every read, where reads made in one go overlap.
+struct CellTiles {
+  TileId tile[3];
+  bool present[3];
+};
+
 // One layer of a cell: done when drawn or when it has nothing to show.
+// `read` holds the cell's layers when they were read ahead.
 CellEnd drawCellLayer(MapRenderer& renderer, const TileSources& sources, const TilePlacement& placement,
-                      int32_t pass, int32_t ts, const MapCellPlace& at, int32_t layer) {
+                      int32_t pass, int32_t ts, const MapCellPlace& at, int32_t layer, const CellTiles* read) {
   TileId tile = 0;
-  if (!tileAtCell(layer, at.column, at.row, tile)) return CellEnd::done;
+  if (read) {
+    if (!read->present[layer]) return CellEnd::done;
+    tile = read->tile[layer];
+  } else if (!tileAtCell(layer, at.column, at.row, tile)) {
+    return CellEnd::done;
+  }
   if (tile < 0) {
     endForInvalidTile(tile, layer, at.column, at.row);
     return CellEnd::programEnded;
@@ -94,9 +108,9 @@ CellEnd drawCellLayer(MapRenderer& renderer, const TileSources& sources, const T
 // draws), so the cell's progress moves past it as past a drawn one: later
 // passes look only at the layers still held.
 CellEnd drawCellLayers(MapRenderer& renderer, const TileSources& sources, const TilePlacement& placement,
-                       int32_t pass, int32_t ts, const MapCellPlace& at, int32_t& progress) {
+                       int32_t pass, int32_t ts, const MapCellPlace& at, int32_t& progress, const CellTiles* read) {
   for (int32_t layer = progress + 1; layer <= 2; ++layer) {
-    const CellEnd end = drawCellLayer(renderer, sources, placement, pass, ts, at, layer);
+    const CellEnd end = drawCellLayer(renderer, sources, placement, pass, ts, at, layer, read);
     if (end != CellEnd::done) return end;
     progress = layer;
   }
@@ -150,9 +164,16 @@ void drawStandardLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
     if (cacheColumn < 0 || cacheColumn >= kTileCacheSide || !mapColumnAt(view, c, column)) continue;
     columns[columnCount++] = ColumnPlace{static_cast<int32_t>(cacheColumn), column, cellScreenX(view, c)};
   }
+  // Pass 0 reads every layer of every cell; the later passes only those
+  // of the few cells still held, which they read as they go.
+  std::array<CellTiles, kTileCacheSide> rowTiles;
   forEachPassRow(view, range, pass, row, [&](int32_t r, MapCellPlace at) {
     // forEachPassRow hands over only rows inside the tables.
     const int32_t rowBase = (r + range.rowCacheOffset) * kTileCacheSide;
+    if (pass == 0)
+      for (size_t k = 0; k < columnCount; ++k)
+        for (int32_t layer = 0; layer <= 2; ++layer)
+          rowTiles[k].present[layer] = tileAtCell(layer, columns[k].column, at.row, rowTiles[k].tile[layer]);
     for (size_t k = 0; k < columnCount; ++k) {
       const ColumnPlace& place = columns[k];
       const int32_t cache = rowBase + place.cacheColumn;
@@ -164,7 +185,9 @@ void drawStandardLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
         stamp = renderer.layerProgressFrame;
         progress = -1;
       }
-      if (drawCellLayers(renderer, sources, placement, pass, ts, at, progress) == CellEnd::programEnded) return false;
+      if (drawCellLayers(renderer, sources, placement, pass, ts, at, progress, pass == 0 ? &rowTiles[k] : nullptr) ==
+          CellEnd::programEnded)
+        return false;
     }
     return true;
   });

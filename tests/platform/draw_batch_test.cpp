@@ -156,6 +156,38 @@ TEST_F(DrawBatchTest, TheWorkersJoinOnlyBatchesOfEnoughWork) {
   kitSetPoolWork(1);
 }
 
+// A presented frame of little work leaves the next one to the drawing
+// thread alone, drawn at once; one of enough work brings the workers back
+// for the next. The pixels stay those of one thread throughout.
+TEST_F(DrawBatchTest, AFrameOfLittleWorkLeavesTheNextToTheDrawingThread) {
+  const std::vector<uint32_t> serial = frameWith(1, 0);
+  std::mt19937 rng(8);
+  const int32_t g = noiseGraph(rng, 20, 20, false);
+  kitSetDrawThreads(4);
+  kitSetPoolWork(1000);
+  kitDrawGraph(0, 0, g, 0);  // 400 pixels
+  EXPECT_TRUE(kitDrawsPending) << "the first frame is shared";
+  kitFlipScreen();
+  kitDrawGraph(0, 0, g, 0);
+  EXPECT_FALSE(kitDrawsPending) << "after a frame of 400 pixels of work, below 1000";
+  for (int x = 20; x < 80; x += 20) kitDrawGraph(x, 0, g, 0);
+  EXPECT_FALSE(kitDrawsPending);
+  kitFlipScreen();
+  kitDrawGraph(0, 0, g, 0);
+  EXPECT_TRUE(kitDrawsPending) << "after a frame of 1600 pixels of work";
+  kitFlipScreen();
+  // A whole frame drawn after a small one: the same pixels.
+  kitDrawGraph(0, 0, g, 0);
+  kitFlipScreen();
+  kitDeleteAllGraphs();
+  ASSERT_FALSE(kitDrawSharing());
+  drawFrame();
+  EXPECT_EQ(screenPixels(), serial);
+  kitDeleteAllGraphs();
+  kitSetPoolWork(1);
+  EXPECT_TRUE(kitDrawSharing()) << "a new threshold starts shared";
+}
+
 TEST_F(DrawBatchTest, DrawsAreRecordedOnlyWhileSeveralThreadsDraw) {
   std::mt19937 rng(5);
   const int32_t g = noiseGraph(rng, 20, 20, false);
