@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "data/database_access.h"
+#include "data/database_files.h"
+#include "i18n/language.h"
 #include "i18n/translate.h"
 
 std::array<DatabaseNameMap, 3> databaseTypeNameMaps;
@@ -104,8 +106,28 @@ void fillNameMap(DatabaseNameMap& map, int count, NameOf nameOf) {
 
 }  // namespace
 
+namespace {
+
+// The databases the maps were last built from, when they were fresh copies
+// of the game's files; and whether the maps were changed since.
+DatabaseSources mapsBuiltFrom{};
+int mapsLanguage = -1;
+uint64_t loadsAtLastBuild = 0;
+
+}  // namespace
+
 void buildDatabaseNameMaps() {
   linkDatabases();
+  // Straight after a load that made the databases copies of the same file
+  // reads as last time, the maps would come out as they are: a load of a
+  // save reads the files again and nothing in them has changed.
+  const DatabaseSources sources = databaseSourcesAsLoaded();
+  const bool freshLoad = databaseLoadsSoFar() != loadsAtLastBuild;
+  loadsAtLastBuild = databaseLoadsSoFar();
+  if (freshLoad && sources != DatabaseSources{} && sources == mapsBuiltFrom && mapsLanguage == currentLanguage.load())
+    return;
+  mapsBuiltFrom = sources;
+  mapsLanguage = currentLanguage.load();
   for (int s = 0; s < 3; ++s) {
     const Database& database = databaseOfSelector(s);
     const int typeCount = database.typeCount();
@@ -126,6 +148,7 @@ void buildDatabaseNameMaps() {
 
 void shiftDatabaseNameIndices(int selector, int t, int position, int delta) {
   if (selector < 0 || selector > 2 || delta == 0) return;
+  mapsBuiltFrom = DatabaseSources{};
   std::vector<DatabaseNameMap>& maps = databaseDataNameMaps[static_cast<size_t>(selector)];
   if (t < 0 || static_cast<size_t>(t) >= maps.size()) return;
   const int64_t removedEnd = delta < 0 ? int64_t{position} - delta : position;
