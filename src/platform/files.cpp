@@ -240,7 +240,8 @@ bool kitReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 
 bool kitFileStampOf(const std::string& resolvedPath, KitFileStamp& stamp) {
   struct stat info;
-  if (::stat(resolvedPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (::stat(resolvedPath.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) return false;
+  stamp.folder = S_ISDIR(info.st_mode);
   stamp.device = static_cast<uint64_t>(info.st_dev);
   stamp.inode = static_cast<uint64_t>(info.st_ino);
   stamp.size = static_cast<int64_t>(info.st_size);

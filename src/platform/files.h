@@ -61,9 +61,11 @@ struct KitFileStamp {
   int64_t size = -1;
   int64_t modifiedNs = 0;
   int64_t changedNs = 0;
+  bool folder = false;
   bool operator==(const KitFileStamp&) const = default;
 };
-// False when the resolved path names no regular file.
+// False when the resolved path names neither a regular file nor a folder.
+// A folder's times move when a name in it comes, goes or changes.
 bool kitFileStampOf(const std::string& resolvedPath, KitFileStamp& stamp);
 // Whether the file's last change lies far enough in the past that a later
 // one must give a different stamp, the file system's clock moving in ticks
