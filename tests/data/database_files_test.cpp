@@ -563,6 +563,7 @@ TEST_F(DatabaseFilesTest, ALoadSeesEveryChangedFileAndNoneOfTheGamesChanges) {
       loadDatabases(false);
       buildDatabaseNameMaps();
       EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), c.number);
+      EXPECT_EQ(getDatabaseString(userDatabase, 0, 1, 1), "text 1");
       EXPECT_EQ(getDatabaseDataName(userDatabase, 0, 1, 0), c.entryName);
       ASSERT_EQ(databaseDataNameMaps[kSelectUser].size(), 1u);
       EXPECT_EQ(databaseDataNameMaps[kSelectUser][0].count(c.entryName), 1u);
@@ -572,6 +573,7 @@ TEST_F(DatabaseFilesTest, ALoadSeesEveryChangedFileAndNoneOfTheGamesChanges) {
       EXPECT_EQ(databaseDataNameMaps[kSelectChangeable][0][firstChangeable], 0);
       // The running game's own changes, which the next load undoes.
       setDatabaseInt(userDatabase, 0, 1, 0, -5);
+      setDatabaseString(userDatabase, 0, 1, 1, "changed by the game");
       userDatabase.definitions[0].dataNames.set(1, "renamed");
       resizeDatabaseType(systemDatabase, 1, 2);
       ASSERT_TRUE(insertDatabaseEntries(0, 0, 1));
