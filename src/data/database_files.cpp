@@ -52,6 +52,7 @@ std::array<std::array<uint64_t, 2>, 3> loadedFrom{};
 DatabaseSources sourcesAsLoaded;
 uint32_t generationAsLoaded = 0;
 uint64_t loadsSoFar = 0;
+bool keepingReads = true;
 
 template <class Kept>
 void forgetKept(std::vector<Kept>& kept, const std::string& path) {
@@ -235,7 +236,7 @@ int loadDatabaseProject(Database& database, const std::string& stem, int32_t ver
     return complete ? 1 : 0;
   }
   KeptFileStamp stamp;
-  const bool keep = stampBeforeRead(path, stamp);
+  const bool keep = keepingReads && stampBeforeRead(path, stamp);
   forgetKept(keptDefinitions, path);
   ++projectFilesParsed;
   if (!loadDataFile(path, in)) {
@@ -316,7 +317,7 @@ int loadDatabaseFiles(Database& database, const std::string& stem, uint64_t& typ
     return loadDatabaseProject(database, stem, kept.version, kept.utf8, true);
   }
   KeptFileStamp stamp;
-  const bool keep = stampBeforeRead(path, stamp);
+  const bool keep = keepingReads && stampBeforeRead(path, stamp);
   forgetKept(keptTypes, path);
   bool utf8 = false;
   int32_t version = kDatabaseVersionShort;
@@ -442,6 +443,13 @@ void loadDatabases(bool keepChangeable) {
 }
 
 uint64_t databaseLoadsSoFar() { return loadsSoFar; }
+
+void keepDatabaseFileReads(bool keep) {
+  keepingReads = keep;
+  if (keep) return;
+  keptTypes.clear();
+  keptDefinitions.clear();
+}
 
 DatabaseSources databaseSourcesAsLoaded() {
   return databaseGeneration == generationAsLoaded ? sourcesAsLoaded : DatabaseSources{};

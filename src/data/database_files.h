@@ -67,6 +67,10 @@ DatabaseSources databaseSourcesAsLoaded();
 // How many times loadDatabases has run.
 uint64_t databaseLoadsSoFar();
 
+// Whether what database files give is kept for the next load (on at start);
+// a benchmark of the reading itself turns it off. Off forgets what was kept.
+void keepDatabaseFileReads(bool keep);
+
 // Reads dataPath + stem + ".project" in the given layout into the
 // definitions, then makes sure every type has one (fresh ones for types
 // the file does not describe, reported as damage when
