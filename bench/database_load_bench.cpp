@@ -56,6 +56,8 @@ void BM_FirstLoadInThisProcess(benchmark::State& state) {
     return;
   }
   dataPath = folder;
+  // The reading alone, as at start-up, without keeping a copy for the next.
+  keepDatabaseFileReads(false);
   auto t0 = std::chrono::steady_clock::now();
   Database db;
   db.kind = kUserDatabase;
@@ -117,8 +119,10 @@ void reportBesideCopy(benchmark::State& state, double secondsPerLoad, size_t byt
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
+// Every load reads the files: nothing is kept from the load before.
 void BM_LoadDatabase(benchmark::State& state) {
   DatabaseFixture& f = fixture();
+  keepDatabaseFileReads(false);
   LoopClock clock;
   for (auto _ : state) {
     Database db;
@@ -127,6 +131,7 @@ void BM_LoadDatabase(benchmark::State& state) {
     benchmark::DoNotOptimize(db.types.data());
   }
   reportBesideCopy(state, clock.secondsPerIteration(state), f.bytes());
+  keepDatabaseFileReads(true);
 }
 BENCHMARK(BM_LoadDatabase)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "data/data_file_buffer.h"
 
+#include <bit>
 #include <cstring>
 
 #include "core/globals.h"
@@ -57,6 +58,10 @@ void DataFileBuffer::readInt32s(int32_t* values, size_t count) {
 }
 
 void decodeInt32s(const uint8_t* p, int32_t* values, size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (count > 0) std::memcpy(values, p, count * 4);
+    return;
+  }
   for (size_t i = 0; i < count; ++i, p += 4)
     values[i] = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                                      (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));

@@ -10,6 +10,7 @@
 #include "data/database_access.h"
 #include "data/format_constants.h"
 #include "data/header_checks.h"
+#include "data/kept_file.h"
 #include "data/load_arena.h"
 #include "data/scrambler.h"
 #include "i18n/format_message.h"
@@ -21,6 +22,42 @@ DatabaseFileFormat changeableFileFormat;
 namespace {
 
 DatabaseExitHook databaseExitHook = nullptr;
+
+// What the database files gave when they were last read whole and sound,
+// by path; a load of a save reads them all again.
+struct KeptTypes {
+  KeptFileStamp file;
+  uint64_t serial = 0;
+  int32_t version = kDatabaseVersionDefault;
+  bool utf8 = false;
+  std::vector<DatabaseType> types;
+};
+struct KeptDefinitions {
+  KeptFileStamp file;
+  uint64_t serial = 0;
+  int32_t version = kDatabaseVersionDefault;
+  bool utf8 = false;
+  std::vector<TypeDefinition> definitions;
+};
+std::vector<KeptTypes> keptTypes;
+std::vector<KeptDefinitions> keptDefinitions;
+uint64_t projectFilesParsed = 0;
+uint64_t templateChanges = 0;
+uint64_t lastKeptSerial = 0;
+// The kept definitions the last ".project" read gave a database, 0 when it
+// was not a copy of kept ones.
+uint64_t lastDefinitionsSerial = 0;
+// What each database (by kind) is a copy of, as its last load left it.
+std::array<std::array<uint64_t, 2>, 3> loadedFrom{};
+DatabaseSources sourcesAsLoaded;
+uint32_t generationAsLoaded = 0;
+uint64_t loadsSoFar = 0;
+bool keepingReads = true;
+
+template <class Kept>
+void forgetKept(std::vector<Kept>& kept, const std::string& path) {
+  std::erase_if(kept, [&](const Kept& k) { return k.file.path == path; });
+}
 
 // Fewest bytes of a type record: a field count of 0 and an entry count.
 constexpr int64_t kMinTypeBytes = 8;
@@ -185,6 +222,23 @@ int loadDatabaseProject(Database& database, const std::string& stem, int32_t ver
                         bool reportMissingDefinitions, const std::shared_ptr<LoadArena>& arena) {
   const std::string path = dataPath + stem + ".project";
   DataFileBuffer& in = dataFileBuffer;
+  lastDefinitionsSerial = 0;
+  for (const KeptDefinitions& kept : keptDefinitions) {
+    if (kept.version != version || kept.utf8 != utf8 || !stillAsStamped(kept.file, path)) continue;
+    in.utf8 = utf8;
+    database.definitions = kept.definitions;
+    lastDefinitionsSerial = kept.serial;
+    const bool complete = completeDefinitions(database);
+    if (!complete && reportMissingDefinitions) {
+      showDatabaseFileDamaged(stem);
+      return 0;
+    }
+    return complete ? 1 : 0;
+  }
+  KeptFileStamp stamp;
+  const bool keep = keepingReads && stampBeforeRead(path, stamp);
+  forgetKept(keptDefinitions, path);
+  ++projectFilesParsed;
   if (!loadDataFile(path, in)) {
     showDatabaseFileMissing(path);
     completeDefinitions(database);
@@ -210,6 +264,10 @@ int loadDatabaseProject(Database& database, const std::string& stem, int32_t ver
     // share; the buffer is left empty.
     auto fileBytes = std::make_shared<decltype(in.bytes)>(std::move(in.bytes));
     for (TypeDefinition& definition : definitions) definition.dataNames.store().shareView(fileBytes);
+    if (keep) {
+      keptDefinitions.push_back(KeptDefinitions{std::move(stamp), ++lastKeptSerial, version, utf8, definitions});
+      lastDefinitionsSerial = lastKeptSerial;
+    }
   } else {
     definitions.clear();
   }
@@ -224,10 +282,43 @@ int loadDatabaseProject(Database& database, const std::string& stem, int32_t ver
   return complete ? 1 : 0;
 }
 
+namespace {
+
+int loadDatabaseFiles(Database& database, const std::string& stem, uint64_t& typesSerial);
+
+}  // namespace
+
 int loadDatabase(Database& database, const std::string& stem) {
+  uint64_t typesSerial = 0;
+  const int result = loadDatabaseFiles(database, stem, typesSerial);
+  if (database.kind >= 0 && database.kind < 3) {
+    auto& from = loadedFrom[static_cast<size_t>(database.kind)];
+    from = result == 1 && typesSerial != 0 && lastDefinitionsSerial != 0
+               ? std::array<uint64_t, 2>{typesSerial, lastDefinitionsSerial}
+               : std::array<uint64_t, 2>{};
+  }
+  return result;
+}
+
+namespace {
+
+int loadDatabaseFiles(Database& database, const std::string& stem, uint64_t& typesSerial) {
   noteDatabaseChange();
+  lastDefinitionsSerial = 0;
   const std::string path = dataPath + stem + ".dat";
   DataFileBuffer& in = dataFileBuffer;
+  for (const KeptTypes& kept : keptTypes) {
+    if (!stillAsStamped(kept.file, path)) continue;
+    in.utf8 = kept.utf8;
+    databaseDataVersion = kept.version;
+    if (database.kind == kChangeableDatabase) changeableFileFormat = DatabaseFileFormat{true, kept.version, kept.utf8};
+    database.types = kept.types;
+    typesSerial = kept.serial;
+    return loadDatabaseProject(database, stem, kept.version, kept.utf8, true);
+  }
+  KeptFileStamp stamp;
+  const bool keep = keepingReads && stampBeforeRead(path, stamp);
+  forgetKept(keptTypes, path);
   bool utf8 = false;
   int32_t version = kDatabaseVersionShort;
   // The ".project" file's entry names take what the ".dat" file's records
@@ -297,11 +388,18 @@ int loadDatabase(Database& database, const std::string& stem) {
         return 0;
       }
     }
+    if (keep) {
+      keptTypes.push_back(KeptTypes{std::move(stamp), ++lastKeptSerial, version, utf8, database.types});
+      typesSerial = lastKeptSerial;
+    }
   }
   return loadDatabaseProject(database, stem, version, utf8, true, arena);
 }
 
+}  // namespace
+
 void loadDatabases(bool keepChangeable) {
+  ++loadsSoFar;
   systemDatabase = Database();
   userDatabase = Database();
   userDatabase.kind = kUserDatabase;
@@ -310,22 +408,56 @@ void loadDatabases(bool keepChangeable) {
   loadDatabase(userDatabase, kUserDatabaseStem);
   // Ten spare entries after each sound list serve sounds played by file name.
   for (int t = 1; t <= 3; ++t) resizeDatabaseType(systemDatabase, t, getDatabaseDataCount(systemDatabase, t) + 10);
-  if (keepChangeable) return;
+  if (keepChangeable) {
+    // The running game's Changeable Database is no copy of its files.
+    sourcesAsLoaded = DatabaseSources{};
+    return;
+  }
 
   changeableDatabase = Database();
   loadDatabase(changeableDatabase, kChangeableDatabaseStem);
-  changeableEntryCounts.clear();
-  changeableFieldClasses.clear();
-  changeableFieldDefaults.clear();
+  std::vector<int32_t> entryCounts;
+  std::vector<std::vector<int32_t>> fieldClasses;
+  std::vector<std::vector<int32_t>> fieldDefaults;
   for (int t = 0; t < changeableDatabase.typeCount(); ++t) {
     const DatabaseType& type = changeableDatabase.types[static_cast<size_t>(t)];
     const TypeDefinition* definition = changeableDatabase.definitionOf(t);
-    changeableEntryCounts.push_back(getDatabaseDataCount(changeableDatabase, t));
-    std::vector<int32_t>& classes = changeableFieldClasses.emplace_back();
-    std::vector<int32_t>& defaults = changeableFieldDefaults.emplace_back();
+    entryCounts.push_back(getDatabaseDataCount(changeableDatabase, t));
+    std::vector<int32_t>& classes = fieldClasses.emplace_back();
+    std::vector<int32_t>& defaults = fieldDefaults.emplace_back();
     for (size_t k = 0; k < type.fieldKinds.size(); ++k) {
       classes.push_back(type.fieldKinds[k] / kKindRange);
       defaults.push_back(definition ? definition->defaultOf(static_cast<int>(k)) : 0);
     }
   }
+  if (fieldClasses != changeableFieldClasses || fieldDefaults != changeableFieldDefaults) ++templateChanges;
+  changeableEntryCounts = std::move(entryCounts);
+  changeableFieldClasses = std::move(fieldClasses);
+  changeableFieldDefaults = std::move(fieldDefaults);
+  sourcesAsLoaded = DatabaseSources{loadedFrom[kSystemDatabase][0], loadedFrom[kSystemDatabase][1],
+                                    loadedFrom[kUserDatabase][0],   loadedFrom[kUserDatabase][1],
+                                    loadedFrom[kChangeableDatabase][0], loadedFrom[kChangeableDatabase][1]};
+  for (uint64_t serial : sourcesAsLoaded)
+    if (serial == 0) sourcesAsLoaded = DatabaseSources{};
+  generationAsLoaded = databaseGeneration;
+}
+
+uint64_t databaseLoadsSoFar() { return loadsSoFar; }
+
+void keepDatabaseFileReads(bool keep) {
+  keepingReads = keep;
+  if (keep) return;
+  keptTypes.clear();
+  keptDefinitions.clear();
+}
+
+DatabaseSources databaseSourcesAsLoaded() {
+  return databaseGeneration == generationAsLoaded ? sourcesAsLoaded : DatabaseSources{};
+}
+
+ChangeableReadInputs changeableReadInputs() {
+  // The last file read sets the layout only while the game's own is unknown.
+  const bool known = changeableFileFormat.known;
+  return ChangeableReadInputs{projectFilesParsed, templateChanges, changeableFileFormat,
+                              known ? 0 : databaseDataVersion, !known && dataFileBuffer.utf8};
 }

@@ -2,6 +2,7 @@
 // Reading a database from its two files: stem + ".dat" (the values, maybe
 // scrambled) and stem + ".project" (the definitions).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,8 +41,35 @@ struct DatabaseFileFormat {
   bool known = false;
   int32_t version = kDatabaseVersionDefault;
   bool utf8 = false;
+  bool operator==(const DatabaseFileFormat&) const = default;
 };
 extern DatabaseFileFormat changeableFileFormat;
+
+// All that a read of a save's Changeable Database takes besides the save's
+// bytes: two reads that find these equal give the same database.
+struct ChangeableReadInputs {
+  uint64_t projectFilesParsed = 0;  // ".project" files read from disk so far
+  uint64_t templateChanges = 0;     // times the Changeable template changed
+  DatabaseFileFormat format;
+  int32_t dataVersion = 0;  // these two only while the format is unknown
+  bool bufferUtf8 = false;
+  bool operator==(const ChangeableReadInputs&) const = default;
+};
+ChangeableReadInputs changeableReadInputs();
+
+// Which read of the game's database files each of the three databases is
+// a copy of (System, User, Changeable; two numbers each), while they are
+// as the last loadDatabases(false) left them; all zero when any is not
+// such a copy or any database has changed wholesale since. Equal nonzero
+// answers straight after two loads mean equal databases.
+using DatabaseSources = std::array<uint64_t, 6>;
+DatabaseSources databaseSourcesAsLoaded();
+// How many times loadDatabases has run.
+uint64_t databaseLoadsSoFar();
+
+// Whether what database files give is kept for the next load (on at start);
+// a benchmark of the reading itself turns it off. Off forgets what was kept.
+void keepDatabaseFileReads(bool keep);
 
 // Reads dataPath + stem + ".project" in the given layout into the
 // definitions, then makes sure every type has one (fresh ones for types

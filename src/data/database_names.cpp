@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "data/database_access.h"
+#include "data/database_files.h"
+#include "i18n/language.h"
 #include "i18n/translate.h"
 
 std::array<DatabaseNameMap, 3> databaseTypeNameMaps;
@@ -181,6 +183,12 @@ void copyDataNames(const Database& database, int t, int count, WaitingNames& nam
   }
 }
 
+// The databases the maps were last built from, when they were fresh copies
+// of the game's files; and whether the maps were changed since.
+DatabaseSources mapsBuiltFrom{};
+int mapsLanguage = -1;
+uint64_t loadsAtLastBuild = 0;
+
 }  // namespace
 
 DatabaseNameMap* databaseDataNameMap(int selector, int t) {
@@ -209,10 +217,21 @@ void setDatabaseDataNameMaps(int selector, std::vector<DatabaseNameMap> maps) {
   DataNameMaps& all = dataNameMaps[static_cast<size_t>(selector)];
   all.waiting.assign(maps.size(), WaitingNames());
   all.maps = std::move(maps);
+  mapsBuiltFrom = DatabaseSources{};
 }
 
 void buildDatabaseNameMaps() {
   linkDatabases();
+  // Straight after a load that made the databases copies of the same file
+  // reads as last time, the maps would come out as they are: a load of a
+  // save reads the files again and nothing in them has changed.
+  const DatabaseSources sources = databaseSourcesAsLoaded();
+  const bool freshLoad = databaseLoadsSoFar() != loadsAtLastBuild;
+  loadsAtLastBuild = databaseLoadsSoFar();
+  if (freshLoad && sources != DatabaseSources{} && sources == mapsBuiltFrom && mapsLanguage == currentLanguage.load())
+    return;
+  mapsBuiltFrom = sources;
+  mapsLanguage = currentLanguage.load();
   std::string noDataText, loopErrorText;
   for (int s = 0; s < 3; ++s) {
     const Database& database = databaseOfSelector(s);
@@ -235,6 +254,7 @@ void buildDatabaseNameMaps() {
 
 void shiftDatabaseNameIndices(int selector, int t, int position, int delta) {
   if (selector < 0 || selector > 2 || delta == 0) return;
+  mapsBuiltFrom = DatabaseSources{};
   DatabaseNameMap* map = databaseDataNameMap(selector, t);
   if (!map) return;
   const int64_t removedEnd = delta < 0 ? int64_t{position} - delta : position;

@@ -142,6 +142,7 @@ void setUseArchives(int flag) {
 }
 
 bool usingArchives() { return archivesOn; }
+bool archivesMayServe() { return archiveOpener != nullptr; }
 
 std::unique_ptr<FileStream> openFileStream(const std::string& path) {
   std::unique_ptr<FileStream> stream;

@@ -62,6 +62,8 @@ int archivePriority();
 // only. Off at program start.
 void setUseArchives(int flag);
 bool usingArchives();
+// Whether any archive half (the game's or a test's) may serve a path.
+bool archivesMayServe();
 // The member stream of the archive that `path` maps to, or null (no archive
 // along the path, or the member is not in it). What setUseArchives installs.
 std::unique_ptr<FileStream> openArchiveFileStream(const std::string& path);

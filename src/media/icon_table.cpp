@@ -1,12 +1,14 @@
 #include "media/icon_table.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "core/globals.h"
 #include "data/file_layer.h"
+#include "data/kept_file.h"
 #include "media/control_codes.h"
 #include "media/font_cache.h"
 #include "media/graphic_registry.h"
@@ -72,6 +74,39 @@ void scanFolder(IconFiles& files) {
   }
 }
 
+// The icon files the last search found, kept while the folder and the list
+// file stay as they were: every load of a save looks for them again. A
+// list file that comes or goes changes the folder.
+struct KeptIconFiles {
+  KeptFileStamp folder;
+  KeptFileStamp list;  // no path when the folder was searched
+  IconFiles files;
+};
+std::optional<KeptIconFiles> keptIconFiles;
+
+IconFiles findIconFiles() {
+  const std::string folderPath = dataPath + std::string(kIconFolder.substr(0, kIconFolder.size() - 1));
+  const std::string listPath = dataPath + std::string(kIconFolder) + std::string(kListFile);
+  if (keptIconFiles && stillAsStamped(keptIconFiles->folder, folderPath) &&
+      (keptIconFiles->list.path.empty() || stillAsStamped(keptIconFiles->list, listPath)))
+    return keptIconFiles->files;
+  keptIconFiles.reset();
+  KeptIconFiles kept;
+  const bool folderKept = stampBeforeRead(folderPath, kept.folder);
+  const bool listKept = stampBeforeRead(listPath, kept.list);
+  IconFiles files;
+  const bool listed = readListFile(files);
+  if (!listed) {
+    scanFolder(files);
+    kept.list = KeptFileStamp{};
+  }
+  if (folderKept && listed == listKept) {
+    kept.files = files;
+    keptIconFiles = std::move(kept);
+  }
+  return files;
+}
+
 }  // namespace
 
 void loadIcons() {
@@ -84,9 +119,7 @@ void loadIcons() {
   t.iconWidths.assign(kIconCount, 0);
   t.iconHeights.assign(kIconCount, 0);
 
-  IconFiles files;
-  if (!readListFile(files)) scanFolder(files);
-
+  const IconFiles files = findIconFiles();
   for (const auto& [name, number] : files) {
     if (number < 0 || number >= kIconCount) continue;
     const int32_t graph = loadSplitGraphic(1, 1, nullptr, true, name);

@@ -13,6 +13,7 @@
 #include "net/download_state.h"
 #include "platform/clock.h"
 #include "platform/curl_library.h"
+#include "platform/file_paths.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ void storeFile(DownloadJob& job, const std::vector<char>& body) {
   std::lock_guard<std::mutex> hold(job.lock);
   const bool placed = written && !job.cancelled && std::rename(tempName.c_str(), destination.c_str()) == 0;
   if (!placed) std::remove(tempName.c_str());
+  kitNoteFileChange();
   job.tempName.clear();
   job.failure = placed || job.cancelled ? DownloadFailure::none : DownloadFailure::destination;
   job.failureDetail = destination;

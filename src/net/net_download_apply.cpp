@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/globals.h"
+#include "platform/file_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -48,4 +49,5 @@ void applyNetDownload() {
   if (!dataFolder.empty() && dataFolder.back() == '/') dataFolder.pop_back();
   moveFolderTree(folder, dataFolder);
   fs::remove(folder, error);
+  kitNoteFileChange();
 }

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -335,7 +336,15 @@ bool kitResolveFolder(const std::string& path, std::string& resolved) {
   return ::stat(resolved.c_str(), &state) == 0 && S_ISDIR(state.st_mode);
 }
 
+namespace {
+std::atomic<uint64_t> fileChanges{0};
+}  // namespace
+
+void kitNoteFileChange() { fileChanges.fetch_add(1, std::memory_order_acq_rel); }
+uint64_t kitFileChanges() { return fileChanges.load(std::memory_order_acquire); }
+
 void kitForgetPathCache() {
+  kitNoteFileChange();
   PathCache& cache = pathCache();
   std::lock_guard guard(cache.lock);
   cache.folders.clear();
@@ -348,6 +357,7 @@ uint64_t kitFolderListingsRead() {
 }
 
 void kitForgetFolderListing(const std::string& absoluteFolder) {
+  kitNoteFileChange();
   PathCache& cache = pathCache();
   std::lock_guard guard(cache.lock);
   cache.folders.erase(withSlash(absoluteFolder));

@@ -42,6 +42,13 @@ bool kitResolveFolder(const std::string& path, std::string& resolved);
 // by other means are seen too.
 void kitForgetPathCache();
 void kitForgetFolderListing(const std::string& absoluteFolder);
+// Counts the changes this program has made to files and folders: every
+// writer tells the resolver (the two calls above, or kitNoteFileChange when
+// it keeps no listing). Whoever keeps what a file held checks that this has
+// not moved, as well as the file's stamp, before it trusts the copy: a write
+// in the same clock tick as the last read leaves the stamp as it was.
+void kitNoteFileChange();
+uint64_t kitFileChanges();
 // How many folder listings the resolver has read since the program started.
 uint64_t kitFolderListingsRead();
 

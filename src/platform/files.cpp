@@ -238,6 +238,27 @@ bool kitReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return ok;
 }
 
+bool kitFileStampOf(const std::string& resolvedPath, KitFileStamp& stamp) {
+  struct stat info;
+  if (::stat(resolvedPath.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) return false;
+  stamp.folder = S_ISDIR(info.st_mode);
+  stamp.device = static_cast<uint64_t>(info.st_dev);
+  stamp.inode = static_cast<uint64_t>(info.st_ino);
+  stamp.size = static_cast<int64_t>(info.st_size);
+  stamp.modifiedNs = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+  stamp.changedNs = int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
+  return true;
+}
+
+bool kitFileStampSettled(const KitFileStamp& stamp) {
+  // Generous beside the coarsest tick Linux keeps file times in (10 ms).
+  constexpr int64_t kSettledNs = 100'000'000;
+  struct timespec now;
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  const int64_t nowNs = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  return nowNs - stamp.changedNs >= kSettledNs && nowNs - stamp.modifiedNs >= kSettledNs;
+}
+
 bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
   // A write queued before this one lands first, or this one would be lost
   // under it.

@@ -51,6 +51,27 @@ int kitPlatformFileIdle(int32_t file);
 // Closes a file handle: 0, or -1 when it is not a live file handle.
 int kitPlatformFileClose(int32_t file);
 
+// What one stat tells of a file, links followed: which file it is and
+// when it last changed. Equal stamps taken at two times mean the same file
+// unchanged, unless it was written within one tick of the file system's
+// clock (see kitFileStampSettled) or by this program (kitFileChanges).
+struct KitFileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = -1;
+  int64_t modifiedNs = 0;
+  int64_t changedNs = 0;
+  bool folder = false;
+  bool operator==(const KitFileStamp&) const = default;
+};
+// False when the resolved path names neither a regular file nor a folder.
+// A folder's times move when a name in it comes, goes or changes.
+bool kitFileStampOf(const std::string& resolvedPath, KitFileStamp& stamp);
+// Whether the file's last change lies far enough in the past that a later
+// one must give a different stamp, the file system's clock moving in ticks
+// of some milliseconds.
+bool kitFileStampSettled(const KitFileStamp& stamp);
+
 // Reads a whole file. False (and an empty vector) when it cannot be opened
 // or read to its end.
 bool kitReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);

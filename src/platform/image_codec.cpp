@@ -524,5 +524,6 @@ bool kitWriteWholeFile(const std::string& path, const std::vector<uint8_t>& byte
   struct stat info;
   const std::string resolved = kitResolvePath(path);
   if (::lstat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(resolved.c_str());
+  kitNoteFileChange();
   return false;
 }

@@ -108,6 +108,9 @@ uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) 
   write.target = kitResolvePath(path);
   write.folded = kitFoldedName(write.target);
   write.bytes = std::move(bytes);
+  // Whoever keeps what a file held reads it again from now on: the file
+  // may be this one.
+  kitNoteFileChange();
   std::unique_lock<std::mutex> hold(q.lock);
   q.changed.wait(hold, [&] { return q.writes.size() < kMaxQueuedWrites; });
   if (!q.started) {

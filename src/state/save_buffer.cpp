@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "core/globals.h"
 #include "core/text_encoding.h"
+#include "data/data_file_buffer.h"
 
 SaveBuffer saveBuffer;
 
@@ -106,6 +108,19 @@ bool saveReadInt32(int32_t& value) {
   if (!readRaw(bytes, 4)) return false;
   value = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
                                (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
+  return true;
+}
+
+bool saveReadInt32s(int32_t* values, size_t count) {
+  SaveBuffer& b = saveBuffer;
+  if (count > static_cast<size_t>(std::numeric_limits<int32_t>::max()) / 4 || !fits(static_cast<int64_t>(count) * 4)) {
+    b.overrun = 1;
+    return false;
+  }
+  if (count == 0) return true;
+  decodeInt32s(b.data.data() + b.position, values, count);
+  b.position += static_cast<int32_t>(count * 4);
+  b.itemWidth = 4;
   return true;
 }
 

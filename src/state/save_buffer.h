@@ -53,6 +53,9 @@ void saveWriteText32(const std::string& text);  // int32 length
 bool saveReadByte(uint8_t& value);
 bool saveReadInt16(int16_t& value);
 bool saveReadInt32(int32_t& value);
+// `count` int32 in a row, as many saveReadInt32 calls would read them; on
+// a short buffer nothing is stored.
+bool saveReadInt32s(int32_t* values, size_t count);
 bool saveReadText16(std::string& text);
 bool saveReadText32(std::string& text);
 // Skips `count` bytes (false and `overrun` when they are not there).

@@ -144,12 +144,25 @@ struct VariablesRange {
   int32_t end = -1;
 };
 
-bool readStagedState(SaveSnapshot& s, VariablesRange& variables);
-bool applyLiveState(SaveSnapshot& s, const VariablesRange* staged);
+// The same for the Changeable Database, which also takes the game's
+// database files: it is taken only while they are as the check found them.
+struct DatabaseRange {
+  int32_t start = -1;
+  int32_t end = -1;
+  ChangeableReadInputs inputs;
+};
+
+struct StagedRanges {
+  VariablesRange variables;
+  DatabaseRange database;
+};
+
+bool readStagedState(SaveSnapshot& s, StagedRanges& ranges);
+bool applyLiveState(SaveSnapshot& s, const StagedRanges* staged);
 
 struct ReadResult {
   ReadOutcome outcome = ReadOutcome::unreadable;
-  VariablesRange variables;
+  StagedRanges ranges;
   std::vector<uint8_t> plain;  // the unscrambled file
   int32_t sectionStart = 0;
   int16_t version = 0;
@@ -208,7 +221,7 @@ ReadResult readSaveImage(SaveManager& manager, std::vector<uint8_t> bytes, SaveS
   screenState.runningInterpreter = nullptr;
 
   const bool scrambled = seeds[0] != 0 || seeds[1] != 0 || seeds[2] != 0;
-  readStagedState(target, result.variables);
+  readStagedState(target, result.ranges);
   if (saveBuffer.unsupported) {
     const bool whole = !scrambled || checksumFitsATrailer(saveBuffer.data, checksum);
     result.outcome = whole ? ReadOutcome::unsupported : ReadOutcome::checksumMismatch;
@@ -459,7 +472,7 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
       BusyScope busy;
       beginSaveRead(std::move(read.plain), read.version, read.utf8);
       saveBuffer.position = read.sectionStart;
-      applyLiveState(staged, &read.variables);
+      applyLiveState(staged, &read.ranges);
       saveBuffer.data.clear();
       saveBuffer.data.shrink_to_fit();
       saveBuffer.size = 0;
@@ -484,7 +497,7 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
 
 bool applyGameState(SaveSnapshot& s, bool apply) {
   if (!apply) {
-    VariablesRange unused;
+    StagedRanges unused;
     return readStagedState(s, unused);
   }
   return applyLiveState(s, nullptr);
@@ -492,7 +505,8 @@ bool applyGameState(SaveSnapshot& s, bool apply) {
 
 namespace {
 
-bool readStagedState(SaveSnapshot& s, VariablesRange& variables) {
+bool readStagedState(SaveSnapshot& s, StagedRanges& ranges) {
+  VariablesRange& variables = ranges.variables;
   s.parts = makeEmptySavedParts();
   readStep([&] { return readSavedPart(savedMapPart, s.parts); }) &&
       readStep([&] { return readSystemState(s.systemState); }) &&
@@ -504,15 +518,22 @@ bool readStagedState(SaveSnapshot& s, VariablesRange& variables) {
       }) &&
       readStep([&] { return readSavedPart(savedPlayerPart, s.parts); }) &&
       readStep([&] { return readSavedPart(savedPicturePart, s.parts); }) &&
-      readStep([&] { return readDatabaseSectionFromBuffer(s.database); }) &&
+      readStep([&] {
+        DatabaseRange& database = ranges.database;
+        database.start = saveBuffer.position;
+        const bool ok = readDatabaseSectionFromBuffer(s.database);
+        database.end = ok && !readingStopped() ? saveBuffer.position : -1;
+        database.inputs = changeableReadInputs();
+        return ok;
+      }) &&
       readStep([&] { return readReplayInto(s.replay); });
   s.relink();
   return true;
 }
 
-// `staged`: where readStagedState found the variables of `s` in the same
-// bytes; the snapshot's variables are then taken, not copied.
-bool applyLiveState(SaveSnapshot& s, const VariablesRange* staged) {
+// `staged`: where readStagedState found the variables and the Changeable
+// Database of `s` in the same bytes; they are then taken, not read again.
+bool applyLiveState(SaveSnapshot& s, const StagedRanges* staged) {
   runLink(gameStateLinks.stopMusic);
   runLink(gameStateLinks.releaseGraphics);
   kitDeleteAllGraphs(0);
@@ -554,14 +575,27 @@ bool applyLiveState(SaveSnapshot& s, const VariablesRange* staged) {
         // The same bytes where the check read them: the values it read are
         // what a second read would give, the running game's own having been
         // dropped above.
-        if (staged && staged->end >= 0 && staged->start == saveBuffer.position)
-          return takeVariableStore(variableStore, std::move(s.variables), staged->end);
+        const VariablesRange* range = staged ? &staged->variables : nullptr;
+        if (range && range->end >= 0 && range->start == saveBuffer.position)
+          return takeVariableStore(variableStore, std::move(s.variables), range->end);
         return readVariableStore(variableStore, true);
       });
   variableStore.linkedSystemState = &systemState;
   readStep([] { return readLiveSavedPart(savedPlayerPart); }) &&
       readStep([] { return readLiveSavedPart(savedPicturePart); }) &&
-      readStep([] { return readDatabaseSectionFromBuffer(changeableDatabase); });
+      readStep([&] {
+        // The database files were read again above: the check's database
+        // is what a second read would give while they are as it found them.
+        const DatabaseRange* range = staged ? &staged->database : nullptr;
+        if (range && range->end >= 0 && range->start == saveBuffer.position &&
+            range->inputs == changeableReadInputs()) {
+          noteDatabaseChange();
+          changeableDatabase = std::move(s.database);
+          saveBuffer.position = range->end;
+          return true;
+        }
+        return readDatabaseSectionFromBuffer(changeableDatabase);
+      });
   changeableDatabase.kind = kChangeableDatabase;
   linkDatabases();
   runLink(gameStateLinks.prepareCommonEvents);

@@ -4,6 +4,7 @@
 
 #include "core/random.h"
 #include "data/common_events.h"
+#include "data/data_file_buffer.h"
 #include "core/embedded_blocks.h"
 #include "state/save_buffer.h"
 #include "state/variable_store.h"
@@ -38,11 +39,7 @@ bool fitsInts(size_t count) {
 // Reads count little-endian values that fitsInts allowed into out, all at
 // once: a save holds tens of thousands of them.
 void readIntsInto(int32_t* out, size_t count) {
-  const uint8_t* in = saveBuffer.data.data() + saveBuffer.position;
-  for (size_t i = 0; i < count; ++i, in += 4) {
-    out[i] = static_cast<int32_t>(static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-                                  (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24));
-  }
+  decodeInt32s(saveBuffer.data.data() + saveBuffer.position, out, count);
   saveBuffer.position += static_cast<int32_t>(count * 4);
   if (count > 0) saveBuffer.itemWidth = 4;
 }

@@ -47,8 +47,7 @@ bool readLayers(MapState& map) {
   if (!stored) return true;
   for (auto& layer : map.mapData.layers)
     for (auto& column : layer)
-      for (int32_t& cell : column)
-        if (!saveReadInt32(cell)) return false;
+      if (!saveReadInt32s(column.data(), column.size())) return false;
   return true;
 }
 

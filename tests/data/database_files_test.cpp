@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "data/data_file_pieces.h"
+#include "data/database_names.h"
 #include "database_test_support.h"
+#include "file_rewrite.h"
 
 namespace {
 
@@ -520,6 +522,66 @@ TEST_F(DatabaseFilesTest, LoadDatabasesReadsTheDemoAndAddsSpareSoundEntries) {
     loadDatabases(true);
     EXPECT_EQ(changeableDatabase.types[0].numbers(0)[0], 99);
   }
+}
+
+// A load may take the databases from the reads before while their files
+// stay as they were; a file changed since is read anew, even with its size
+// and modification time as before, and what the running game changed in
+// its databases never reaches the next load.
+TEST_F(DatabaseFilesTest, ALoadSeesEveryChangedFileAndNoneOfTheGamesChanges) {
+  std::string error;
+  ASSERT_TRUE(addDemoDatabases(exeFolder, false, &error)) << error;
+  ASSERT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, smallDatabase(kUserDatabase, 3), {}, &error)) << error;
+  struct Case {
+    const char* name;
+    bool rewrite;
+    RewriteBy by;
+    int32_t number;
+    const char* entryName;  // as long as the one it replaces
+  };
+  const Case cases[] = {{"unchanged", false, RewriteBy::anotherProgram, 10, "Entry 1"},
+                        {"another program", true, RewriteBy::anotherProgram, 11, "Entry X"},
+                        {"this program", true, RewriteBy::thisProgram, 12, "Entry Y"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Database changed = smallDatabase(kUserDatabase, 3);
+    changed.types[0].numbers(1)[0] = c.number;
+    changed.definitions[0].dataNames.set(1, c.entryName);
+    const std::string scratch = exeFolder + "Scratch/";
+    ASSERT_TRUE(writeDatabaseFiles(scratch, kUserDatabaseStem, changed, {}, &error)) << error;
+    // The files the loads below find were read whole some time ago.
+    letFilesSettle();
+    loadDatabases(false);
+    for (const char* extension : {".dat", ".project"}) {
+      if (!c.rewrite) break;
+      std::vector<uint8_t> bytes;
+      ASSERT_TRUE(kitReadWholeFile(scratch + kUserDatabaseStem + extension, bytes));
+      ASSERT_NO_FATAL_FAILURE(rewriteKeepingTime(dataPath + kUserDatabaseStem + extension, bytes, c.by));
+    }
+    for (int load = 0; load < 3; ++load) {
+      SCOPED_TRACE(load);
+      loadDatabases(false);
+      buildDatabaseNameMaps();
+      EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), c.number);
+      EXPECT_EQ(getDatabaseString(userDatabase, 0, 1, 1), "text 1");
+      EXPECT_EQ(getDatabaseDataName(userDatabase, 0, 1, 0), c.entryName);
+      ASSERT_EQ(databaseDataNameMaps[kSelectUser].size(), 1u);
+      EXPECT_EQ(databaseDataNameMaps[kSelectUser][0].count(c.entryName), 1u);
+      EXPECT_EQ(getDatabaseDataCount(systemDatabase, 1), 11);
+      const std::string firstChangeable = getDatabaseDataName(changeableDatabase, 0, 0, 0);
+      ASSERT_EQ(databaseDataNameMaps[kSelectChangeable].size(), 1u);
+      EXPECT_EQ(databaseDataNameMaps[kSelectChangeable][0][firstChangeable], 0);
+      // The running game's own changes, which the next load undoes.
+      setDatabaseInt(userDatabase, 0, 1, 0, -5);
+      setDatabaseString(userDatabase, 0, 1, 1, "changed by the game");
+      userDatabase.definitions[0].dataNames.set(1, "renamed");
+      resizeDatabaseType(systemDatabase, 1, 2);
+      ASSERT_TRUE(insertDatabaseEntries(0, 0, 1));
+      // The entry command moves the names along; the maps are made anew.
+      if (load == 0) shiftDatabaseNameIndices(kSelectChangeable, 0, 0, 1);
+    }
+  }
+  EXPECT_TRUE(quiet());
 }
 
 TEST_F(DatabaseFilesTest, SoundTypeWithoutEntriesGetsNineAndAMissingOneIsReported) {

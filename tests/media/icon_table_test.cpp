@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "data/file_rewrite.h"
 #include "media/game_folder_support.h"
 #include "media/text_test_support.h"
 
@@ -60,6 +66,41 @@ TEST_F(IconTableTest, TheFolderSearchTakesEachNumberOnceInNameOrder) {
   EXPECT_EQ(width(8), 8);
   EXPECT_EQ(width(0), 9);  // "_9." reads as no number
   EXPECT_EQ(iconTable.iconHandles.size(), 1001u);
+}
+
+// A load may take the names from the search before while the folder and the
+// list file stay as they were; any change to either is seen by the next.
+TEST_F(IconTableTest, EachLoadSeesTheFolderAndTheListFileAsTheyAreNow) {
+  icon("icon1.png", 1);
+  icon("icon2.png", 2);
+  letFilesSettle();
+  loadIcons();
+  EXPECT_EQ(width(1), 1);
+  loadIcons();
+  EXPECT_EQ(width(2), 2);
+  icon("icon3.png", 3);
+  loadIcons();
+  EXPECT_EQ(width(3), 3);
+  letFilesSettle();
+  loadIcons();
+  std::filesystem::remove(dataPath + "BasicData/icon1.png");
+  loadIcons();
+  EXPECT_EQ(width(1), 0);
+  EXPECT_EQ(width(3), 3);
+
+  folder_.file("BasicData/EncodedIconList.xxxxx", "icon2.png\n");
+  loadIcons();
+  EXPECT_EQ(width(3), 0);
+  letFilesSettle();
+  loadIcons();
+  EXPECT_EQ(width(2), 2);
+  const std::string list = "icon3.png\n";
+  ASSERT_NO_FATAL_FAILURE(rewriteKeepingTime(dataPath + "BasicData/EncodedIconList.xxxxx",
+                                             std::vector<uint8_t>(list.begin(), list.end()),
+                                             RewriteBy::anotherProgram));
+  loadIcons();
+  EXPECT_EQ(width(2), 0);
+  EXPECT_EQ(width(3), 3);
 }
 
 TEST_F(IconTableTest, ALaterFileOfTheSameNumberReleasesTheEarlier) {

@@ -11,9 +11,11 @@
 #include "app/subsystem_links.h"
 #include "core/globals.h"
 #include "core/random.h"
+#include "data/database_access.h"
 #include "data/database_files.h"
 #include "data/database_save.h"
 #include "data/game_basic_data.h"
+#include "data/file_rewrite.h"
 #include "data/scrambler.h"
 #include "interpreter/event_interpreter.h"
 #include "memory_growth.h"
@@ -184,6 +186,45 @@ TEST_F(SaveFileTest, LoadMakesTheSaveTheRunningGameAndEmptiesTheCache) {
   EXPECT_EQ(changeableDatabase.types[0].numbers(0)[0], 99);
   EXPECT_EQ(screenState.stateReplaced, 1);
   EXPECT_TRUE(saveManager.snapshots.empty());
+}
+
+// A load reads the User and System Databases as their files are at that
+// moment, however little they changed since the load before, and takes the
+// Changeable Database from the save.
+TEST_F(SaveFileTest, ALoadReadsTheDatabaseFilesAsTheyAreNow) {
+  std::string error;
+  Database system;
+  system.kind = kSystemDatabase;
+  for (const char* name : {"Maps", "BGM", "BGS", "SE"}) addDatabaseType(system, name, {"File"}, {2000}, {{"x", {}, {"a"}}});
+  ASSERT_TRUE(writeDatabaseFiles(dataPath, kSystemDatabaseStem, system, {}, &error)) << error;
+  Database user;
+  user.kind = kUserDatabase;
+  addDatabaseType(user, "Items", {"Price"}, {1000}, {{"Herb", {10}, {}}});
+  ASSERT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, user, {}, &error)) << error;
+  fillLiveState();
+  ASSERT_TRUE(saveToSlot(1, kDefaultSavePrefix));
+  setSaveLoadDatabaseReload(nullptr);
+
+  for (RewriteBy by : {RewriteBy::anotherProgram, RewriteBy::thisProgram}) {
+    SCOPED_TRACE(by == RewriteBy::thisProgram ? "this program" : "another program");
+    letFilesSettle();
+    for (int load = 0; load < 2; ++load) {
+      changeableDatabase.types[0].numbers(0)[0] = 0;
+      setDatabaseInt(userDatabase, 0, 0, 0, -1);
+      ASSERT_TRUE(loadSaveFile(saveManager, 1, true, false, kDefaultSavePrefix));
+      EXPECT_EQ(getDatabaseInt(userDatabase, 0, 0, 0), user.types[0].number(0, 0));
+      EXPECT_EQ(getDatabaseDataCount(systemDatabase, 1), 11);
+      EXPECT_EQ(changeableDatabase.types[0].numbers(0)[0], 99);
+    }
+    user.types[0].numbers(0)[0] += 1;
+    const std::string scratch = exeFolder + "Scratch/";
+    ASSERT_TRUE(writeDatabaseFiles(scratch, kUserDatabaseStem, user, {}, &error)) << error;
+    const std::vector<uint8_t> bytes = fileBytes(scratch + kUserDatabaseStem + ".dat");
+    ASSERT_NO_FATAL_FAILURE(rewriteKeepingTime(dataPath + kUserDatabaseStem + ".dat", bytes, by));
+    ASSERT_TRUE(loadSaveFile(saveManager, 1, true, false, kDefaultSavePrefix));
+    EXPECT_EQ(getDatabaseInt(userDatabase, 0, 0, 0), user.types[0].number(0, 0));
+    EXPECT_EQ(changeableDatabase.types[0].numbers(0)[0], 99);
+  }
 }
 
 // Everything a refused load must leave alone.
