@@ -126,6 +126,14 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
   reuse.on = d.sampling == KitSampling::Nearest && !d.tile && dv == 0 && !kitReferenceDrawing();
   auto drawPending = [&] {
     for (int k = 0; k < pending; ++k) {
+      // The next row's target pixels, asked for now, arrive while this
+      // row is sampled: its blend would otherwise wait on them.
+      if (k + 1 < pending) {
+        const TexturedRow& next = rows[k + 1];
+        const uint32_t* line = d.target.row(next.y) + next.x0;
+        for (int i = 0; i < next.count; i += 16) __builtin_prefetch(line + i, 1);
+        __builtin_prefetch(line + next.count - 1, 1);
+      }
       if (reuse.holds(rows[k], d.source.height))
         kitBlendRow(d.op, d.target, rows[k].x0, rows[k].y, out, rows[k].count);
       else
