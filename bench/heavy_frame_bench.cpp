@@ -7,8 +7,10 @@
 // the same run ("x_memcpy": memcpy's time over the frame's) and, as
 // "flush_ms", the part spent finishing the recorded draws at the frame's
 // end (with the pool the rest went on recording them while the workers
-// replayed). The small-draw rows give the cost of one 8 x 8 draw call,
-// drawn at once and recorded for the pool.
+// replayed). BM_HeavyPartOneThread draws one part of the frame alone (a
+// tile layer, the sprites, or the pictures of one kind), to show where the
+// frame's time goes. The small-draw rows give the cost of one 8 x 8 draw
+// call, drawn at once and recorded for the pool.
 
 #include <benchmark/benchmark.h>
 
@@ -115,31 +117,42 @@ Frame makeFrame() {
   return f;
 }
 
-void drawFrame(const Frame& f) {
+// The parts of the frame, each drawable alone to see where its time goes:
+// the tile layers, the sprites and the pictures of each kind (upright,
+// scaled only, turned). kAllParts draws them all in the frame's order.
+enum FramePart { kGround, kChips16, kChips32, kSprites, kUpright, kScaled, kTurned, kPartCount, kAllParts = -1 };
+
+void drawParts(const Frame& f, int part) {
+  auto in = [part](int p) { return part == kAllParts || part == p; };
   kitSetDrawFilter(0);
   kitSetBlendMode(0, 255);
   kitSetDrawBrightness(255, 255, 255);
-  for (int y = 0, k = 0; y < kFrameH; y += 16)
-    for (int x = 0; x < kFrameW; x += 16, ++k) {
-      int c = f.layer0[k];
-      kitDrawGraphRect(x, y, (c % 16) * 16, (c / 16) * 16, 16, 16, f.ground, 0);
-    }
-  for (int y = 0, k = 0; y < kFrameH; y += 16)
-    for (int x = 0; x < kFrameW; x += 16, ++k) {
-      int c = f.layer1[k];
-      kitDrawGraphRect(x, y, (c % 16) * 16, (c / 16) * 16, 16, 16, f.chips16, 1);
-    }
-  for (int y = 0, k = 0; y < kFrameH; y += 32)
-    for (int x = 0; x < kFrameW; x += 32, ++k) {
-      int c = f.layer2[k];
-      kitDrawGraphRect(x, y, (c % 8) * 32, (c / 8) * 32, 32, 32, f.chips32, 1);
-    }
+  if (in(kGround))
+    for (int y = 0, k = 0; y < kFrameH; y += 16)
+      for (int x = 0; x < kFrameW; x += 16, ++k) {
+        int c = f.layer0[k];
+        kitDrawGraphRect(x, y, (c % 16) * 16, (c / 16) * 16, 16, 16, f.ground, 0);
+      }
+  if (in(kChips16))
+    for (int y = 0, k = 0; y < kFrameH; y += 16)
+      for (int x = 0; x < kFrameW; x += 16, ++k) {
+        int c = f.layer1[k];
+        kitDrawGraphRect(x, y, (c % 16) * 16, (c / 16) * 16, 16, 16, f.chips16, 1);
+      }
+  if (in(kChips32))
+    for (int y = 0, k = 0; y < kFrameH; y += 32)
+      for (int x = 0; x < kFrameW; x += 32, ++k) {
+        int c = f.layer2[k];
+        kitDrawGraphRect(x, y, (c % 8) * 32, (c / 8) * 32, 32, 32, f.chips32, 1);
+      }
   kitSetBlendMode(1, 255);
-  for (size_t i = 0; i < f.spriteAt.size(); ++i) {
-    int c = f.spriteCell[i];
-    kitDrawGraphRect(f.spriteAt[i].first, f.spriteAt[i].second, (c % 12) * 32, (c / 12) * 32, 32, 32, f.sprites, 1);
-  }
+  if (in(kSprites))
+    for (size_t i = 0; i < f.spriteAt.size(); ++i) {
+      int c = f.spriteCell[i];
+      kitDrawGraphRect(f.spriteAt[i].first, f.spriteAt[i].second, (c % 12) * 32, (c / 12) * 32, 32, 32, f.sprites, 1);
+    }
   for (const HeavyPicture& p : f.pictures) {
+    if (!in(!p.turned ? kUpright : p.angle == 0 ? kScaled : kTurned)) continue;
     kitSetBlendMode(p.mode, p.param);
     kitSetDrawBrightness(p.red, p.green, p.blue);
     if (p.turned) {
@@ -153,6 +166,8 @@ void drawFrame(const Frame& f) {
   kitSetDrawBrightness(255, 255, 255);
   kitSetBlendMode(0, 255);
 }
+
+void drawFrame(const Frame& f) { drawParts(f, kAllParts); }
 
 void heavyFrame(benchmark::State& state, int threads) {
   kitSetScreenMode(kFrameW, kFrameH, 32, 60);
@@ -171,6 +186,25 @@ void heavyFrame(benchmark::State& state, int threads) {
   reportBesideMemcpy(state, clock, size_t{kFrameW} * kFrameH * 4);
   // The time the frame's recorded draws took to replay at the end.
   state.counters["flush_ms"] = state.iterations() > 0 ? flushing * 1e3 / double(state.iterations()) : 0;
+  kitSetDrawThreads(0);
+  kitDeleteAllGraphs();
+}
+
+// One part of the frame on one core, drawn over a whole frame drawn once
+// before (the pixels under it as in the frame).
+void BM_HeavyPartOneThread(benchmark::State& state) {
+  kitSetScreenMode(kFrameW, kFrameH, 32, 60);
+  kitSetDrawTarget(-2);
+  kitSetDrawThreads(1);
+  Frame f = makeFrame();
+  drawFrame(f);
+  static const char* const names[kPartCount] = {"ground",  "chips16", "chips32", "sprites",
+                                                "upright", "scaled",  "turned"};
+  const int part = static_cast<int>(state.range(0));
+  state.SetLabel(names[part]);
+  LoopClock clock;
+  for (auto _ : state) drawParts(f, part);
+  reportBesideMemcpy(state, clock, size_t{kFrameW} * kFrameH * 4);
   kitSetDrawThreads(0);
   kitDeleteAllGraphs();
 }
@@ -210,6 +244,7 @@ void BM_SmallDrawCallPool(benchmark::State& state) { smallDrawCalls(state, 0); }
 
 BENCHMARK(BM_HeavyFrameOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeavyFramePool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeavyPartOneThread)->DenseRange(0, kPartCount - 1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SmallDrawCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SmallDrawCallPool)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -417,6 +417,24 @@ KitRectFn avx512Rect(int mode, bool useAlpha, bool bright, bool narrow) {
     default: return nullptr;
   }
 }
+template <int Mode>
+KitRectFn avx512PremultipliedRectOf(bool bright) {
+  return bright ? avx512::premultipliedRect<Mode, true> : avx512::premultipliedRect<Mode, false>;
+}
+
+// The AVX-512 rectangle kernel for premultiplied sources of a mode, or null
+// where the mode has none (multiply).
+KitRectFn avx512PremultipliedRect(int mode, bool bright) {
+  switch (mode) {
+    case 0: return avx512PremultipliedRectOf<0>(bright);
+    case 1: return avx512PremultipliedRectOf<1>(bright);
+    case 2: return avx512PremultipliedRectOf<2>(bright);
+    case 3: return avx512PremultipliedRectOf<3>(bright);
+    case 10: return avx512PremultipliedRectOf<10>(bright);
+    case 11: return avx512PremultipliedRectOf<11>(bright);
+    default: return nullptr;
+  }
+}
 #endif
 
 bool& referenceDrawing() {
@@ -462,6 +480,9 @@ KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool 
     // Only ever prepared without the mask screen and onto opaque targets.
     op.plain = op.masked = pickPremultiplied<AsSpan>(op.mode, bright, vector);
     op.rect = op.narrowEights = op.eights = pickPremultiplied<AsRect>(op.mode, bright, vector);
+#if defined(KIT_HAVE_AVX512_KERNELS)
+    if (op.avx512 && op.rect) op.rect = op.narrowEights = op.eights = avx512PremultipliedRect(op.mode, bright);
+#endif
     return op;
   }
   op.plain = pick<AsSpan>(op.mode, alphaTarget, useAlpha, bright, false, vector);

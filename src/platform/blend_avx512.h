@@ -272,6 +272,24 @@ KIT_AVX512_KERNEL void premultipliedRow(uint32_t* dst, const uint32_t* src, int 
   else premultipliedPixels<Mode, Bright, true>(dst, src, n, k);
 }
 
+// rows rows of n premultiplied pixels, pitches in pixels: the constants
+// loaded and the weight's form chosen once per rectangle rather than per
+// row (an upright scaled draw blends its samples a block of rows at once).
+template <int Mode, bool Bright, bool Full>
+KIT_AVX512_INLINE void premultipliedRows(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n,
+                                         int rows, const Consts& k) {
+  for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch)
+    premultipliedPixels<Mode, Bright, Full>(dst, src, n, k);
+}
+
+template <int Mode, bool Bright>
+KIT_AVX512_KERNEL void premultipliedRect(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n,
+                                         int rows, const KitSpanOp& op) {
+  const Consts k = constsOf(op);
+  if (k.scaled) premultipliedRows<Mode, Bright, false>(dst, dstPitch, src, srcPitch, n, rows, k);
+  else premultipliedRows<Mode, Bright, true>(dst, dstPitch, src, srcPitch, n, rows, k);
+}
+
 }  // namespace avx512
 
 #undef KIT_AVX512_INLINE

@@ -132,6 +132,14 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
   auto drawPending = [&] {
     for (int k = 0; k < pending;) {
       const TexturedRow& r = rows[k];
+      // The next row's target pixels, asked for now, arrive while this
+      // row is sampled: its blend would otherwise wait on them.
+      if (k + 1 < pending) {
+        const TexturedRow& next = rows[k + 1];
+        const uint32_t* line = d.target.row(next.y) + next.x0;
+        for (int i = 0; i < next.count; i += 16) __builtin_prefetch(line + i, 1);
+        __builtin_prefetch(line + next.count - 1, 1);
+      }
       if (!reuse.holds(r, d.source.height)) sampleTexturedRow(d, du, dv, forms, r, out);
       // The rows below that show the same samples are blended with this
       // one in one go, the samples read again for each (a pitch of 0): a

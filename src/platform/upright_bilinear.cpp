@@ -152,28 +152,30 @@ KIT_AVX2 int downAvx2(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t
 // sparing the eight separate fetches.
 KIT_AVX2 void acrossAvx2(const AcrossPlan& plan, const uint32_t* down, uint32_t* out) {
   const int padded = plan.padded;
+  const int32_t *base = plan.base, *rel = plan.rel, *col = plan.col;
+  const uint32_t* weight = plan.weight;
   if (plan.window == 8) {
     for (int i = 0; i < padded; i += 8) {
-      const uint32_t* at = down + plan.base[i / 8];
-      const __m256i idx = load8(plan.rel + i);
+      const uint32_t* at = down + base[i / 8];
+      const __m256i idx = load8(rel + i);
       const __m256i left = _mm256_permutevar8x32_epi32(load8(at), idx);
       const __m256i right = _mm256_permutevar8x32_epi32(load8(at + 1), idx);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), lerpEight(left, right, load8(plan.weight + i)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), lerpEight(left, right, load8(weight + i)));
     }
   } else if (plan.window == 4) {
     for (int i = 0; i < padded; i += 8) {
-      const uint32_t* low = down + plan.base[i / 4];
-      const uint32_t* high = down + plan.base[i / 4 + 1];
-      const __m256i idx = load8(plan.rel + i);
+      const uint32_t* low = down + base[i / 4];
+      const uint32_t* high = down + base[i / 4 + 1];
+      const __m256i idx = load8(rel + i);
       auto pick = [&](int offset) KIT_AVX2 {
         return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(load8(low + offset), idx),
                                   _mm256_permutevar8x32_epi32(load8(high + offset), idx), 0xF0);
       };
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), lerpEight(pick(0), pick(1), load8(plan.weight + i)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), lerpEight(pick(0), pick(1), load8(weight + i)));
     }
   } else {
     for (int i = 0; i < padded; i += 8) {
-      const int32_t* c = plan.col + i;
+      const int32_t* c = col + i;
       auto pairs = [&](int k) KIT_AVX2 {  // left and right of samples k and k + 1
         return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(down + c[k])),
                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(down + c[k + 1])));
@@ -182,7 +184,7 @@ KIT_AVX2 void acrossAvx2(const AcrossPlan& plan, const uint32_t* down, uint32_t*
       const __m256 b = _mm256_castsi256_ps(_mm256_setr_m128i(pairs(2), pairs(6)));
       const __m256i left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
       const __m256i right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), lerpEight(left, right, load8(plan.weight + i)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), lerpEight(left, right, load8(weight + i)));
     }
   }
 }
@@ -222,25 +224,33 @@ KIT_AVX512 int downAvx512(const uint32_t* r0, const uint32_t* r1, int cols, uint
 }
 
 // The samples of a plan windowed by sixteens: each sample's pair picked
-// out of two loads of sixteen columns.
+// out of two loads of sixteen columns. The plan's fields are read once:
+// for all the compiler knows the stores to out could change them, and it
+// would load them again every group.
 KIT_AVX512 void acrossAvx512(const AcrossPlan& plan, const uint32_t* down, uint32_t* out) {
-  for (int i = 0; i < plan.padded; i += 16) {
-    const uint32_t* at = down + plan.base[i / 16];
-    const __m512i idx = load16(plan.rel + i);
+  const int padded = plan.padded;
+  const int32_t *base = plan.base, *rel = plan.rel;
+  const uint32_t* weight = plan.weight;
+  for (int i = 0; i < padded; i += 16) {
+    const uint32_t* at = down + base[i / 16];
+    const __m512i idx = load16(rel + i);
     const __m512i left = _mm512_permutexvar_epi32(idx, load16(at));
     const __m512i right = _mm512_permutexvar_epi32(idx, load16(at + 1));
-    _mm512_storeu_si512(out + i, lerpSixteen(left, right, load16(plan.weight + i)));
+    _mm512_storeu_si512(out + i, lerpSixteen(left, right, load16(weight + i)));
   }
 }
 
 // The same from windows of 32 columns, two loads each.
 KIT_AVX512 void acrossWideAvx512(const AcrossPlan& plan, const uint32_t* down, uint32_t* out) {
-  for (int i = 0; i < plan.padded; i += 16) {
-    const uint32_t* at = down + plan.base[i / 16];
-    const __m512i idx = load16(plan.rel + i);
+  const int padded = plan.padded;
+  const int32_t *base = plan.base, *rel = plan.rel;
+  const uint32_t* weight = plan.weight;
+  for (int i = 0; i < padded; i += 16) {
+    const uint32_t* at = down + base[i / 16];
+    const __m512i idx = load16(rel + i);
     const __m512i left = _mm512_permutex2var_epi32(load16(at), idx, load16(at + 16));
     const __m512i right = _mm512_permutex2var_epi32(load16(at + 1), idx, load16(at + 17));
-    _mm512_storeu_si512(out + i, lerpSixteen(left, right, load16(plan.weight + i)));
+    _mm512_storeu_si512(out + i, lerpSixteen(left, right, load16(weight + i)));
   }
 }
 

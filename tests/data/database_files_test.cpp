@@ -565,12 +565,12 @@ TEST_F(DatabaseFilesTest, ALoadSeesEveryChangedFileAndNoneOfTheGamesChanges) {
       EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), c.number);
       EXPECT_EQ(getDatabaseString(userDatabase, 0, 1, 1), "text 1");
       EXPECT_EQ(getDatabaseDataName(userDatabase, 0, 1, 0), c.entryName);
-      ASSERT_EQ(databaseDataNameMaps[kSelectUser].size(), 1u);
-      EXPECT_EQ(databaseDataNameMaps[kSelectUser][0].count(c.entryName), 1u);
+      ASSERT_EQ(databaseDataNameMaps(kSelectUser).size(), 1u);
+      EXPECT_EQ(databaseDataNameMaps(kSelectUser)[0].count(c.entryName), 1u);
       EXPECT_EQ(getDatabaseDataCount(systemDatabase, 1), 11);
       const std::string firstChangeable = getDatabaseDataName(changeableDatabase, 0, 0, 0);
-      ASSERT_EQ(databaseDataNameMaps[kSelectChangeable].size(), 1u);
-      EXPECT_EQ(databaseDataNameMaps[kSelectChangeable][0][firstChangeable], 0);
+      ASSERT_EQ(databaseDataNameMaps(kSelectChangeable).size(), 1u);
+      EXPECT_EQ(databaseDataNameMaps(kSelectChangeable)[0][firstChangeable], 0);
       // The running game's own changes, which the next load undoes.
       setDatabaseInt(userDatabase, 0, 1, 0, -5);
       setDatabaseString(userDatabase, 0, 1, 1, "changed by the game");
