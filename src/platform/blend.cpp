@@ -543,12 +543,44 @@ void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const
   op.plain(dst, src, n, nullptr, op);
 }
 
+namespace {
+
+constexpr int kScratchSlots = 8;
+struct ScratchRows {
+  uint32_t* data[kScratchSlots];
+  size_t size[kScratchSlots];
+};
+// Plain pointers, which no thread_local destructor takes away: the draws
+// still recorded when the program ends are finished after the main
+// thread's thread_local objects are gone, and may want a row then.
+thread_local constinit ScratchRows scratchRows{};
+
+// Gives a thread's rows back when it ends; rows asked for after that (at
+// the program's end) are made anew and left to the process.
+struct ScratchRowsRelease {
+  ~ScratchRowsRelease() {
+    for (int i = 0; i < kScratchSlots; ++i) {
+      delete[] scratchRows.data[i];
+      scratchRows.data[i] = nullptr;
+      scratchRows.size[i] = 0;
+    }
+  }
+};
+
+}  // namespace
+
 uint32_t* kitScratchRow(int slot, int n) {
-  constexpr int kScratchSlots = 8;
-  thread_local std::vector<uint32_t> rows[kScratchSlots];
-  std::vector<uint32_t>& r = rows[slot & (kScratchSlots - 1)];
-  if (r.size() < static_cast<size_t>(n)) r.resize(static_cast<size_t>(n) + 64);
-  return r.data();
+  thread_local ScratchRowsRelease release;
+  const int i = slot & (kScratchSlots - 1);
+  if (scratchRows.size[i] < static_cast<size_t>(n)) {
+    const size_t size = static_cast<size_t>(n) + 64;
+    uint32_t* grown = new uint32_t[size]();
+    std::copy_n(scratchRows.data[i], scratchRows.size[i], grown);
+    delete[] scratchRows.data[i];
+    scratchRows.data[i] = grown;
+    scratchRows.size[i] = size;
+  }
+  return scratchRows.data[i];
 }
 
 // Recorded draws run with the kernels and threads they were recorded under.
