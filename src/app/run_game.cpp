@@ -11,6 +11,7 @@
 #include "app/subsystem_links.h"
 #include "app/title_pass.h"
 #include "data/database_files.h"
+#include "platform/sdl_library.h"
 #include "state/save_variables.h"
 #include "state/save_writes.h"
 #include "world/map_scene.h"
@@ -46,6 +47,7 @@ int runPlayer(const std::vector<std::string>& arguments, const PlayerOptions& op
     exitCode = ended.exitCode;
   }
   setProgramEndCatcher(false);
+  kitEndSdlAside();
   setDatabaseExitHook(nullptr);
   setSaveWritesInBackground(false);
   return exitCode;

@@ -330,11 +330,13 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
   // "Game.dat".
   loadGameBasicData(exeFolder + dataFolderName + "BasicData/Game.dat", true);
   // A game is there: its window will be needed, so the windowing library
-  // loads aside from here. Not sooner: the loading holds the program
-  // loader's lock, which this thread also takes the first time it uses each
-  // of its per-thread records (the file layer's, the text conversions'),
-  // as reading "Game.dat" has now done.
-  kitStartSdlLoadAside();
+  // loads and starts aside from here (its loading and the start of the
+  // pads' support take longer than all this thread does before it needs
+  // the window). Not sooner: the loading holds the program loader's locks,
+  // which this thread also takes to start a thread and the first time it
+  // uses each of its per-thread records (the file layer's, the text
+  // conversions'), as the font scan and reading "Game.dat" have now done.
+  kitStartInitAside();
   kitSetGraphCreateOption(0);
   kitUseOldVolumeCurve(gameBasicData.dataVersion() <= 210 ? 1 : 0);
   kitSetAlwaysRun(1);

@@ -1,8 +1,10 @@
 #include "platform/sdl_library.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/shared_library.h"
 #include "platform/spare_threads.h"
@@ -46,11 +48,69 @@ const SdlFunctions& sdl() {
   return loaded.functions;
 }
 
+// The work handed aside: queued until a thread takes it, then running.
+// The library keeps no locks of its own around starting its parts, so
+// nothing else may start one while it runs.
+struct SdlAsideWork {
+  std::mutex lock;
+  std::condition_variable over;
+  bool queued = false;
+  bool running = false;
+  void (*thenStart)() = nullptr;
+};
+
+SdlAsideWork& sdlAsideWork() {
+  static SdlAsideWork work;
+  return work;
+}
+
+// Runs the queued work on this thread, unless another took it first.
+void runSdlAsideWork() {
+  SdlAsideWork& work = sdlAsideWork();
+  void (*thenStart)() = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(work.lock);
+    if (!work.queued) return;
+    work.queued = false;
+    work.running = true;
+    thenStart = work.thenStart;
+    work.thenStart = nullptr;
+  }
+  if (loadedSdl().ready && thenStart) thenStart();
+  {
+    std::lock_guard<std::mutex> hold(work.lock);
+    work.running = false;
+  }
+  work.over.notify_all();
+}
+
 }  // namespace
 
-void kitStartSdlLoadAside() {
-  if (kitSdlLoaded()) return;
-  kitRunOnSpareThreads([] { loadedSdl(); }, 1);
+void kitStartSdlLoadAside(void (*thenStart)()) {
+  if (kitSdlLoaded() && !thenStart) return;
+  SdlAsideWork& work = sdlAsideWork();
+  {
+    std::lock_guard<std::mutex> hold(work.lock);
+    if (work.queued || work.running) return;
+    work.queued = true;
+    work.thenStart = thenStart;
+  }
+  kitRunOnSpareThreads(runSdlAsideWork, 1);
+}
+
+void kitEndSdlAside() {
+  SdlAsideWork& work = sdlAsideWork();
+  std::unique_lock<std::mutex> hold(work.lock);
+  work.queued = false;
+  work.thenStart = nullptr;
+  work.over.wait(hold, [&work] { return !work.running; });
+}
+
+void kitFinishSdlAside() {
+  runSdlAsideWork();
+  SdlAsideWork& work = sdlAsideWork();
+  std::unique_lock<std::mutex> hold(work.lock);
+  work.over.wait(hold, [&work] { return !work.running; });
 }
 
 bool kitSdlLoaded() { return sdlLoaded.load(std::memory_order_acquire); }

@@ -95,8 +95,20 @@
   SDL_FUNCTION(Uint32, SDL_WasInit, (Uint32 flags), (flags))
 
 // Starts loading the library on a spare thread, if it is not loaded yet;
-// returns at once.
-void kitStartSdlLoadAside();
+// returns at once. Once loaded, that thread goes on with `thenStart` (a
+// part of the library's own start that needs no window); the library's
+// calls on other threads wait for it through kitFinishSdlAside.
+void kitStartSdlLoadAside(void (*thenStart)() = nullptr);
+
+// Returns once the work begun by kitStartSdlLoadAside is over: doing it
+// here when no spare thread has taken it up yet, waiting for it when one
+// has. Returns at once when none was begun.
+void kitFinishSdlAside();
+
+// For the program's end: drops the work begun aside if no thread has taken
+// it up yet, and waits for it if one has, so that it does not run on while
+// the program's records are taken down.
+void kitEndSdlAside();
 
 // The library is loaded (by the call that needed it, or aside).
 bool kitSdlLoaded();

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sdl_library.h"
+
 extern char **environ;
 
 namespace {
@@ -57,6 +59,8 @@ int kitShowMessageBox(const std::string &title, const std::string &text,
   bool headless = (driver && (std::strcmp(driver, "dummy") == 0 ||
                               std::strcmp(driver, "offscreen") == 0)) ||
                   (!display && !wayland);
+  // The library starts no part of itself while another thread starts one.
+  if (!headless) kitFinishSdlAside();
   if (!headless && SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(),
                                             nullptr) == 0)
     return 0;

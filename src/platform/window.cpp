@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/sdl_library.h"
 #include "platform/sdl_event_sink.h"
 #include "platform/side_window.h"
 #include "platform/side_window_sink.h"
@@ -303,17 +304,43 @@ int kitSetHookResultUsed(int used) { windowState().settings.hookResultUsed = use
 int kitSetDialogWindow(uintptr_t window) { windowState().settings.dialogWindow = window; return 0; }
 
 // ---- Start and end.
+namespace {
+
+// Set by the spare thread, read after kitFinishSdlAside has waited for it.
+bool padsStartedAside = false;
+
+void startPads() {
+  // The events part starts with the pads: the library's own signal
+  // handlers must not come with it.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Pads are optional: a machine without the subsystem still runs the game.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
+}
+
+}  // namespace
+
+void kitStartInitAside() {
+  if (windowState().initialised) return;
+  kitStartSdlLoadAside([] {
+    startPads();
+    padsStartedAside = true;
+  });
+}
+
 int kitInit() {
   WindowState& s = windowState();
   if (s.initialised) return 0;
+  kitFinishSdlAside();
+  const bool padsStarted = padsStartedAside;
+  padsStartedAside = false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   installSignalHandlers();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     kitLogAdd(std::string("kit: SDL_Init failed: ") + SDL_GetError() + "\n");
+    if (padsStarted) SDL_Quit();
     return -1;
   }
-  // Pads are optional: a machine without the subsystem still runs the game.
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
+  if (!padsStarted) startPads();
 
   const WindowSettings& w = s.settings;
   int width = static_cast<int>(std::lround(w.screenWidth * w.scale));

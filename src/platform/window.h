@@ -46,6 +46,11 @@ int kitSetHookResultUsed(int used);
 int kitSetDialogWindow(uintptr_t window);
 
 // ---- Start and end.
+// Begins, on a spare thread, what kitInit would otherwise do first: loading
+// the windowing library and starting the game pads' support (reading the
+// system's device list and the built-in controller table, most of kitInit's
+// own work). Returns at once; kitInit finishes or waits for it.
+void kitStartInitAside();
 // Opens the window and the input devices. 0 on success, -1 on failure.
 int kitInit();
 int kitEnd();

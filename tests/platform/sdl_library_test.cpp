@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +52,46 @@ TEST(SdlLibrary, ALoadBegunAsideServesCallsFromEveryThread) {
   EXPECT_TRUE(kitLoadSdl(error)) << error;
   kitStartSdlLoadAside();  // loaded already: nothing to do
   EXPECT_TRUE(kitSdlLoaded());
+}
+
+// The work handed on with the load runs once, after it, whichever thread
+// takes it up; waiting for it again, or with none begun, returns at once.
+TEST(SdlLibrary, WorkHandedOnWithTheLoadRunsOnceAfterIt) {
+  static std::atomic<int> runs{0};
+  static std::atomic<bool> loadedWhenRun{false};
+  runs = 0;
+  for (int start = 0; start < 2; ++start) {
+    kitStartSdlLoadAside([] {
+      loadedWhenRun = kitSdlLoaded();
+      ++runs;
+    });
+    kitFinishSdlAside();
+    EXPECT_EQ(runs.load(), start + 1);
+    kitFinishSdlAside();
+    kitEndSdlAside();
+    EXPECT_EQ(runs.load(), start + 1);
+  }
+  EXPECT_TRUE(loadedWhenRun.load());
+}
+
+// Ended before any thread took it up, the work is dropped; taken up, it
+// is waited for. Either way it is not running once the end returns.
+TEST(SdlLibrary, EndingTheWorkAsideLeavesNoneRunning) {
+  static std::atomic<int> running{0};
+  static std::atomic<int> runs{0};
+  for (int round = 0; round < 20; ++round) {
+    kitStartSdlLoadAside([] {
+      ++running;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      ++runs;
+      --running;
+    });
+    kitEndSdlAside();
+    EXPECT_EQ(running.load(), 0) << round;
+  }
+  const int ran = runs.load();
+  kitFinishSdlAside();  // nothing left queued
+  EXPECT_EQ(runs.load(), ran);
 }
 
 TEST(SdlLibrary, TheMovieDecoderLoadsWithEveryFunctionTheMoviesCall) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/sdl_library.h"
 #include "platform/system.h"
 
 // The window runs headless in tests (SDL_VIDEODRIVER=dummy).
@@ -185,4 +186,28 @@ TEST_F(HeadlessWindow, CursorClipTakesADesktopRectangleAndIsReleased) {
 TEST(WindowSettings, CursorClipNeedsAWindow) {
   const int32_t rect[4] = {0, 0, 10, 10};
   EXPECT_EQ(kitClipCursor(rect), -1);
+}
+
+// The pads' support starts beside the game's loading when that was asked
+// for, and in kitInit itself otherwise, as after a restart of the kit.
+TEST(WindowStart, PadsAreUpWhetherStartedAsideOrByKitInit) {
+  kitSetScreenMode(320, 240, 32, 60);
+  kitSetWindowScale(1.0, -1.0);
+  for (const bool aside : {true, false, true}) {
+    if (aside) kitStartInitAside();
+    ASSERT_EQ(kitInit(), 0) << aside;
+    EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << aside;
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << aside;
+    EXPECT_EQ(kitProcessMessages(), 0) << aside;
+    kitEnd();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << aside;
+  }
+}
+
+// Once the kit is up there is nothing left to begin aside.
+TEST_F(HeadlessWindow, StartingAsideAfterKitInitDoesNothing) {
+  kitStartInitAside();
+  kitFinishSdlAside();
+  EXPECT_EQ(kitProcessMessages(), 0);
+  EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
 }
