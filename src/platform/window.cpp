@@ -308,6 +308,7 @@ namespace {
 
 // Set by the spare thread, read after kitFinishSdlAside has waited for it.
 bool padsStartedAside = false;
+bool soundStartedAside = false;
 
 void startPads() {
   // The events part starts with the pads: the library's own signal
@@ -324,6 +325,9 @@ void kitStartInitAside() {
   kitStartSdlLoadAside([] {
     startPads();
     padsStartedAside = true;
+    // Starting the sound part finds and tries the system's sound server,
+    // which can take longer than the rest of kitInit.
+    soundStartedAside = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   });
 }
 
@@ -332,7 +336,9 @@ int kitInit() {
   if (s.initialised) return 0;
   kitFinishSdlAside();
   const bool padsStarted = padsStartedAside;
+  const bool soundStarted = soundStartedAside;
   padsStartedAside = false;
+  soundStartedAside = false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   installSignalHandlers();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -372,6 +378,9 @@ int kitInit() {
   kitInputOnInit();
   kitSetWaitPump([] { return kitProcessMessages() == 0; });
   kitOpenSoundDevice();
+  // The device holds the sound part itself from here, so that closing it
+  // ends the part as it would without the start aside.
+  if (soundStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return 0;
 }
 

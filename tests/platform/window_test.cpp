@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/sdl_library.h"
+#include "platform/sound_device.h"
 #include "platform/system.h"
 
 // The window runs headless in tests (SDL_VIDEODRIVER=dummy).
@@ -201,6 +202,24 @@ TEST(WindowStart, PadsAreUpWhetherStartedAsideOrByKitInit) {
     EXPECT_EQ(kitProcessMessages(), 0) << aside;
     kitEnd();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << aside;
+  }
+}
+
+// The sound part may start aside too, but the sound device alone then
+// holds it: closing the device ends it, as it does when kitInit started it.
+TEST(WindowStart, TheSoundDeviceAloneHoldsTheSoundPart) {
+  kitSetScreenMode(320, 240, 32, 60);
+  kitSetWindowScale(1.0, -1.0);
+  for (const bool aside : {true, false}) {
+    if (aside) kitStartInitAside();
+    ASSERT_EQ(kitInit(), 0) << aside;
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << aside;
+    kitCloseSoundDevice();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << aside;
+    kitOpenSoundDevice();
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << aside;
+    kitEnd();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << aside;
   }
 }
 
