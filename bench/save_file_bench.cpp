@@ -18,9 +18,11 @@
 #include "builder/database_writer.h"
 #include "core/error_report.h"
 #include "core/globals.h"
+#include "data/archive_reader.h"
 #include "data/database_access.h"
 #include "data/database_files.h"
 #include "data/database_model.h"
+#include "data/file_layer.h"
 #include "data/game_basic_data.h"
 #include "interpreter/event_interpreter.h"
 #include "memcpy_reference.h"
@@ -55,6 +57,13 @@ struct SaveFixture {
     exeFolder = folder + "/";
     dataPath = exeFolder + "Data/";
     kitForgetPathCache();
+    // As every start leaves the file layer, a game without archives too.
+    closeArchiveLayer();
+    setArchiveGameFolder(exeFolder);
+    setArchiveExtension("kova");
+    setArchiveKeyString(nullptr);
+    setArchivePriority(0);
+    setUseArchives(1);
     setErrorReportHook([](const std::string&, const std::string&, const std::string&) {});
     gameBasicData.stringSettings.assign(40, std::string());
     gameBasicData.stringSettings[gameSetting::gameTitle] = "Bench";
@@ -98,6 +107,8 @@ struct SaveFixture {
     variableStore.linkedSystemState = &systemState;
   }
   ~SaveFixture() {
+    setUseArchives(0);
+    closeArchiveLayer();
     setErrorReportHook(nullptr);
     std::filesystem::remove_all(folder);
   }

@@ -148,12 +148,17 @@ std::string walkRoot(const ArchiveLayer& l) {
   return l.gameFolder.empty() ? asFolderPrefix(absolutePath(kitGetCurrentDirectory())) : l.gameFolder;
 }
 
+// Whether an archive file is at `path`: most paths of a walk have none, and
+// one look settles it without trying to open it.
+bool archiveFileExists(const std::string& path, std::string& full) {
+  full = kitResolvePath(path);
+  return kitPathExists(full);
+}
+
 // An archive file below the game folder must lie inside it when links are
 // followed: a game cannot plant a link that makes us read another file as
 // its archive.
-bool archiveFileStaysInside(const ArchiveLayer& l, const std::string& path) {
-  const std::string full = kitResolvePath(path);
-  if (!kitPathExists(full)) return true;  // nothing there to read: the common case of a walk
+bool archiveFileStaysInside(const ArchiveLayer& l, const std::string& full) {
   const std::string root = asFolderPrefix(kitResolvePath(walkRoot(l)));
   if (full.size() <= root.size() || full.compare(0, root.size(), root) != 0) return true;
   return kitIsInsideFolder(root, full.substr(root.size()));
@@ -186,7 +191,10 @@ int openArchiveLocked(ArchiveLayer& l, const std::string& path, bool preload, in
     for (int i = 0; i < slotCount(l) && freeSlot < 0; ++i)
       if (!l.slots[static_cast<size_t>(i)].archive) freeSlot = i;
   }
-  if (!image && !archiveFileStaysInside(l, path)) return -1;
+  if (!image) {
+    std::string full;
+    if (!archiveFileExists(path, full) || !archiveFileStaysInside(l, full)) return -1;
+  }
   std::string error;
   const std::string keyString =
       l.hasKeyString ? l.keyString : std::string(archive::kDefaultKeyString, archive::kDefaultKeyStringBytes);
@@ -443,6 +451,20 @@ int findArchiveForPath(const std::string& path, int& archiveIndex, std::string& 
   }
   flushReports();
   return result;
+}
+
+std::vector<std::string> archiveFoldersAlongPath(const std::string& path) {
+  std::string root;
+  {
+    std::lock_guard guard(layer().lock);
+    root = walkRoot(layer());
+  }
+  const std::string full = absolutePath(path);
+  std::vector<std::string> folders;
+  if (asciiUpper(full).compare(0, root.size(), asciiUpper(root)) != 0 || full.size() <= root.size()) return folders;
+  for (size_t end = full.find('/', root.size()); end != std::string::npos; end = full.find('/', end + 1))
+    folders.push_back(kitResolvePath(full.substr(0, full.rfind('/', end - 1) + 1)));
+  return folders;
 }
 
 int openArchive(const std::string& archivePath, bool preload, int indexHint) {

@@ -48,6 +48,11 @@ void setArchiveGameFolder(const std::string& folder);
 // along the path; `innerPath` is the rest of the path below it (UTF-8, "/"
 // separators). -1 when none does.
 int findArchiveForPath(const std::string& path, int& archiveIndex, std::string& innerPath);
+// The folders an archive serving `path` would lie in, resolved, from the
+// game folder down (each folder of the path but the file's own); empty
+// when the path is not below the game folder. A new archive there changes
+// the folder's times.
+std::vector<std::string> archiveFoldersAlongPath(const std::string& path);
 // Opens (or finds open) the archive file at `archivePath` and raises its
 // count. With `preload` the whole file is read into memory and unscrambled
 // once. The index, or -1.

@@ -144,6 +144,18 @@ void setUseArchives(int flag) {
 bool usingArchives() { return archivesOn; }
 bool archivesMayServe() { return archiveOpener != nullptr; }
 
+bool onlyGameArchivesMayServe() { return archiveOpener == nullptr || archiveOpener == openArchiveFileStream; }
+
+bool archiveMayServePath(const std::string& path) {
+  if (archiveOpener == nullptr) return false;
+  if (archiveOpener != openArchiveFileStream) return true;
+  int index = -1;
+  std::string inner;
+  if (findArchiveForPath(path, index, inner) != 0) return false;
+  dropArchiveReference(index);
+  return true;
+}
+
 std::unique_ptr<FileStream> openFileStream(const std::string& path) {
   std::unique_ptr<FileStream> stream;
   if (archiveOpener && priorityOfArchives == 0) stream = archiveOpener(path);

@@ -64,6 +64,13 @@ void setUseArchives(int flag);
 bool usingArchives();
 // Whether any archive half (the game's or a test's) may serve a path.
 bool archivesMayServe();
+// Whether a read of `path` may get something other than the plain file:
+// an opener a test installed, or an archive of the game's along the path
+// (the start-up switches the game's archives on whether or not it has any).
+bool archiveMayServePath(const std::string& path);
+// Whether only the game's own archives may serve reads (no opener a test
+// installed).
+bool onlyGameArchivesMayServe();
 // The member stream of the archive that `path` maps to, or null (no archive
 // along the path, or the member is not in it). What setUseArchives installs.
 std::unique_ptr<FileStream> openArchiveFileStream(const std::string& path);

@@ -5,13 +5,16 @@
 //
 // A file counts as unchanged when one stat finds the same file (device and
 // inode) with the same size and times, and this program has written no file
-// since (kitFileChanges). Only plain files are kept: with archives in play
-// the plain file may not be what a read would get. A file changed so
+// since (kitFileChanges). Only plain files are kept, and only while no
+// archive lies along the path: then the plain file may not be what a read
+// would get. A file changed so
 // recently that a second change could leave its times as they are is not
 // kept.
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -21,6 +24,10 @@ struct KeptFileStamp {
   std::string resolved;    // as found on disk
   KitFileStamp stamp;
   uint64_t changes = 0;    // kitFileChanges() before the read
+  // With the game's archives on: the folders an archive serving the path
+  // would lie in, as they were when none did.
+  bool archivesOn = false;
+  std::vector<std::pair<std::string, KitFileStamp>> archiveFolders;
 };
 
 // Taken just before a read of `path`. False when what the read gives must

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <memory>
 
+#include "builder/archive_writer.h"
+#include "data/archive_reader.h"
 #include "data/data_file_pieces.h"
+#include "data/file_layer.h"
 #include "data/database_names.h"
 #include "database_test_support.h"
 #include "file_rewrite.h"
@@ -599,6 +602,61 @@ TEST_F(DatabaseFilesTest, SoundTypeWithoutEntriesGetsNineAndAMissingOneIsReporte
   EXPECT_EQ(reportLines()[0][0], "Type 2 cannot be located in this DB. Confirm this is the correct DB.");
   EXPECT_EQ(reportLines()[0][1], "LOCATION");
   EXPECT_EQ(databaseAccessFailed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every start switches the game's archives on, whether or not the game has
+// any: while no archive lies along a database's path a load still takes it
+// from the read before; once an archive there holds it (put by another
+// program, so no write of this one gives it away), the load reads it anew
+// through the archive.
+TEST_F(DatabaseFilesTest, KeptReadsServeWithArchivesOnUntilAnArchiveLiesAlongThePath) {
+  std::string error;
+  ASSERT_TRUE(addDemoDatabases(exeFolder, false, &error)) << error;
+  ASSERT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, smallDatabase(kUserDatabase, 3), {}, &error)) << error;
+  // The archive is made now: what this program writes later would give the
+  // change away without it.
+  Database changed = smallDatabase(kUserDatabase, 3);
+  changed.types[0].numbers(1)[0] = 77;
+  const std::string scratch = exeFolder + "Scratch/";
+  ASSERT_TRUE(writeDatabaseFiles(scratch, kUserDatabaseStem, changed, {}, &error)) << error;
+  std::vector<ArchiveInputFile> members;
+  for (const std::string stem : {std::string(kUserDatabaseStem), std::string(kSystemDatabaseStem),
+                                 std::string(kChangeableDatabaseStem)}) {
+    for (const char* extension : {".dat", ".project"}) {
+      ArchiveInputFile& member = members.emplace_back();
+      member.path = stem + extension;
+      const std::string from = (stem == kUserDatabaseStem ? scratch : dataPath) + stem + extension;
+      ASSERT_TRUE(kitReadWholeFile(from, member.bytes)) << from;
+    }
+  }
+  const std::vector<uint8_t> archive = packArchive(members, ArchiveWriteOptions{});
+  closeArchiveLayer();
+  setArchiveGameFolder(exeFolder);
+  setArchiveExtension("kova");
+  setArchiveKeyString(nullptr);
+  setArchivePriority(0);
+  setUseArchives(1);
+  letFilesSettle();
+  loadDatabases(false);
+  const uint64_t parsed = changeableReadInputs().projectFilesParsed;
+  loadDatabases(false);
+  EXPECT_EQ(changeableReadInputs().projectFilesParsed, parsed) << "no archive anywhere: the kept reads serve";
+  EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), 10);
+
+  std::ofstream(exeFolder + "Data.kova", std::ios::binary)
+      .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+  loadDatabases(false);
+  EXPECT_GT(changeableReadInputs().projectFilesParsed, parsed);
+  EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), 77) << "read through the archive";
+
+  setUseArchives(0);
+  closeArchiveLayer();
+  setArchiveExtension("");
+  setArchiveGameFolder("");
 }
 
 }  // namespace
