@@ -4,7 +4,8 @@
 # audio mixing thread, the spare threads with the data-file pieces and
 # archive parts they read and unscramble, the thread that hands kept memory
 # back, the save writer, the aside font scan, the windowing library loaded
-# aside, and downloads. The first report fails the run.
+# aside with the pads' and the sound part's start, the folder listings the
+# threads share, and downloads. The first report fails the run.
 #   bash tools/run-tsan.sh [extra gtest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +21,7 @@ filter+=':DataFilePiecesTest.*:DatabaseFilesTest.ALargeFile*:FilesStreams.ReadAt
 filter+=':*ScramblerReference.LongRangesInParts*:LargeMemoryTest.*'
 filter+=':Download*:ApplyNetDownload.*'
 filter+=':SaveWritesTest.*:QueuedWrites.*:OwedClearTest.*:FrameClearTest.*:FontFaces.*:SdlLibrary.*'
+filter+=':WindowStart.*:HeadlessWindow.StartingAside*:FilesPaths.*'
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Reports go to files: tests that run the player catch its standard error,
 # and a report written there would be lost with it.

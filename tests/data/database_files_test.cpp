@@ -624,7 +624,7 @@ TEST_F(DatabaseFilesTest, KeptReadsServeWithArchivesOnUntilAnArchiveLiesAlongThe
   const std::string scratch = exeFolder + "Scratch/";
   ASSERT_TRUE(writeDatabaseFiles(scratch, kUserDatabaseStem, changed, {}, &error)) << error;
   std::vector<ArchiveInputFile> members;
-  for (const std::string stem : {std::string(kUserDatabaseStem), std::string(kSystemDatabaseStem),
+  for (const std::string& stem : {std::string(kUserDatabaseStem), std::string(kSystemDatabaseStem),
                                  std::string(kChangeableDatabaseStem)}) {
     for (const char* extension : {".dat", ".project"}) {
       ArchiveInputFile& member = members.emplace_back();
