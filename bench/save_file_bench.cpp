@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "app/archive_steps.h"
 #include "app/subsystem_links.h"
 #include "builder/database_writer.h"
 #include "core/error_report.h"
@@ -59,11 +60,7 @@ struct SaveFixture {
     kitForgetPathCache();
     // As every start leaves the file layer, a game without archives too.
     closeArchiveLayer();
-    setArchiveGameFolder(exeFolder);
-    setArchiveExtension("kova");
-    setArchiveKeyString(nullptr);
-    setArchivePriority(0);
-    setUseArchives(1);
+    applyArchiveSettings(exeFolder, "kova", "");
     setErrorReportHook([](const std::string&, const std::string&, const std::string&) {});
     gameBasicData.stringSettings.assign(40, std::string());
     gameBasicData.stringSettings[gameSetting::gameTitle] = "Bench";

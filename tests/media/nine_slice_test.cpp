@@ -15,15 +15,6 @@ namespace {
 constexpr int kSkinScreenW = 200;
 constexpr int kSkinScreenH = 120;
 
-int32_t skinNoise(std::mt19937& rng, int w, int h, bool withAlpha) {
-  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-  for (uint32_t& p : px) {
-    const uint32_t a = rng() % 4 == 0 ? 0u : rng() % 3 == 0 ? rng() & 255u : 255u;
-    p = (a << 24) | (rng() & 0xFFFFFFu);
-  }
-  return kitCreateGraphFromPixels(px.data(), w, h, withAlpha);
-}
-
 // The whole skin, then its 3 x 3 cells, as the choice window holds them.
 std::vector<int32_t> skinCells(int32_t skin, int cell) {
   std::vector<int32_t> cells{skin};
@@ -47,9 +38,9 @@ class NineSliceTest : public GraphicsTest {
     GraphicsTest::SetUp();
     kitSetScreenMode(kSkinScreenW, kSkinScreenH, 32, 60);
     std::mt19937 rng(31);
-    background = skinNoise(rng, kSkinScreenW, kSkinScreenH, false);
-    skin = skinNoise(rng, 24, 24, true);
-    otherSkin = skinNoise(rng, 30, 30, true);
+    background = noiseGraph(rng, kSkinScreenW, kSkinScreenH, false);
+    skin = noiseGraph(rng, 24, 24, true);
+    otherSkin = noiseGraph(rng, 30, 30, true);
     cells = skinCells(skin, 8);
     otherCells = skinCells(otherSkin, 10);
   }

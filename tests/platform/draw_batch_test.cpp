@@ -19,15 +19,6 @@ namespace {
 constexpr int kFrameW = 320;
 constexpr int kFrameH = 200;
 
-int32_t noiseGraph(std::mt19937& rng, int w, int h, bool withAlpha) {
-  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-  for (uint32_t& p : px) {
-    uint32_t a = rng() % 4 == 0 ? 0u : rng() % 3 == 0 ? rng() & 255u : 255u;
-    p = (a << 24) | (rng() & 0xFFFFFFu);
-  }
-  return kitCreateGraphFromPixels(px.data(), w, h, withAlpha);
-}
-
 std::vector<uint32_t> screenPixels() {
   KitView v;
   EXPECT_TRUE(kitGraphView(-2, v));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "platform/capture.h"
@@ -16,6 +17,17 @@
 #include "platform/pixels.h"
 #include "platform/primitives.h"
 #include "platform/window.h"
+
+// A graph of random pixels: a quarter clear, some half-clear, the rest
+// opaque, so every blend path meets every kind of pixel.
+inline int32_t noiseGraph(std::mt19937& rng, int w, int h, bool withAlpha) {
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  for (uint32_t& p : px) {
+    const uint32_t a = rng() % 4 == 0 ? 0u : rng() % 3 == 0 ? rng() & 255u : 255u;
+    p = (a << 24) | (rng() & 0xFFFFFFu);
+  }
+  return kitCreateGraphFromPixels(px.data(), w, h, withAlpha);
+}
 
 class GraphicsTest : public ::testing::Test {
  protected:
