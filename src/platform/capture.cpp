@@ -52,6 +52,29 @@ int32_t kitMakeSoftImage(int width, int height) {
   return kitNewHandle(KitHandleType::SoftImage, std::move(s));
 }
 
+int32_t kitMakeSoftImageOfScreen(int width, int height) {
+  if (!kitImageSizeAllowed(width, height)) return -1;
+  auto s = std::make_unique<KitSoftImage>();
+  s->width = width;
+  s->height = height;
+  // Written once, row by row: a screen-sized image black-filled first
+  // would be paid for twice.
+  std::vector<uint32_t>& px = s->pixels;
+  px.reserve(static_cast<size_t>(width) * height);
+  KitView src;
+  int x1 = 0, y1 = 0, x2 = width, y2 = height;
+  if (kitTargetView(src) && kitClipRect(src, x1, y1, x2, y2)) {
+    const int w = std::min(x2 - x1, width), h = std::min(y2 - y1, height);
+    for (int y = 0; y < h; ++y) {
+      const uint32_t* row = src.row(y1 + y) + x1;
+      px.insert(px.end(), row, row + w);
+      px.insert(px.end(), static_cast<size_t>(width - w), 0xFF000000u);
+    }
+  }
+  px.resize(static_cast<size_t>(width) * height, 0xFF000000u);
+  return kitNewHandle(KitHandleType::SoftImage, std::move(s));
+}
+
 int kitCopyScreenToSoftImage(int x1, int y1, int x2, int y2, int32_t softImage) {
   KitSoftImage* s = softImageOf(softImage);
   KitView src;

@@ -11,6 +11,9 @@
 int kitCopyScreenToGraph(int x1, int y1, int x2, int y2, int32_t graph, int useClientArea = 1);
 
 int32_t kitMakeSoftImage(int width, int height);
+// A soft image holding the current target, as kitMakeSoftImage then
+// kitCopyScreenToSoftImage of the whole image would leave it.
+int32_t kitMakeSoftImageOfScreen(int width, int height);
 int kitCopyScreenToSoftImage(int x1, int y1, int x2, int y2, int32_t softImage);
 int32_t kitCreateGraphFromSoftImage(int32_t softImage);
 int kitDeleteSoftImage(int32_t softImage);

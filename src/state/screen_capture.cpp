@@ -13,8 +13,10 @@ int32_t SystemState::captureScreen(int32_t kind) {
   if (!(graph == -1 || (requested == 1 && capturedThisFrame == 0))) return 0;
   // The soft image outlives the graph, so that the capture graph can be
   // made again after graphics are lost.
-  if (image.get() == -1) image.adopt(kitMakeSoftImage(screenWidth, screenHeight));
-  kitCopyScreenToSoftImage(0, 0, screenWidth, screenHeight, image.get());
+  if (image.get() == -1)
+    image.adopt(kitMakeSoftImageOfScreen(screenWidth, screenHeight));
+  else
+    kitCopyScreenToSoftImage(0, 0, screenWidth, screenHeight, image.get());
   if (graph != -1) kitReleaseHandle(graph);
   graph = kitCreateGraphFromSoftImage(image.get());
   requested = 0;

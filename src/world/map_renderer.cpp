@@ -1,13 +1,19 @@
 #include "world/map_renderer.h"
 
+#include <utility>
+
 #include "world/map_state.h"
 #include "world/tileset_graphics.h"
 
 const MapRenderer* liveMapRenderer = nullptr;
 
-MapRenderer::MapRenderer()
-    : layerProgress(static_cast<size_t>(kTileCacheSide) * kTileCacheSide, -1),
-      layerProgressStamps(static_cast<size_t>(kTileCacheSide) * kTileCacheSide, 0) {
+MapRenderer::MapRenderer() : MapRenderer(std::vector<int32_t>{}, std::vector<uint32_t>{}) {}
+
+MapRenderer::MapRenderer(std::vector<int32_t>&& oldLayerProgress, std::vector<uint32_t>&& oldLayerProgressStamps)
+    : layerProgress(std::move(oldLayerProgress)), layerProgressStamps(std::move(oldLayerProgressStamps)) {
+  const size_t cells = static_cast<size_t>(kTileCacheSide) * kTileCacheSide;
+  layerProgress.assign(cells, -1);
+  layerProgressStamps.assign(cells, 0);
   autotileGraphics.fill(-1);
   drawPriority.assign(mapState.tileAttributes.size(), 0);
   refreshTileset(*this);

@@ -51,6 +51,10 @@ struct MapRenderer {
 
   // Loads the current map's tileset at once.
   MapRenderer();
+  // The same, the per-cell tables refilled in the storage of an old
+  // renderer's (taken from it): a map scene resetting its renderer then
+  // touches no fresh pages.
+  MapRenderer(std::vector<int32_t>&& oldLayerProgress, std::vector<uint32_t>&& oldLayerProgressStamps);
   MapRenderer(MapRenderer&&) = default;
   MapRenderer& operator=(MapRenderer&&) = default;
   MapRenderer(const MapRenderer&) = delete;

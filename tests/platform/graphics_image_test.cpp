@@ -163,6 +163,29 @@ TEST_F(GraphicsTest, CaptureRoundTrip) {
   EXPECT_EQ(kitDeleteSoftImage(-1), -1);
 }
 
+// The capture made in one step holds what a black image with the screen
+// copied over it holds, whether the image is larger than the screen, the
+// same size or smaller.
+TEST_F(GraphicsTest, SoftImageOfScreenMatchesMakeThenCopy) {
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) kitSetGraphPixel(-2, x, y, 0x80000000u | uint32_t(x * 16) << 8 | uint32_t(y * 20));
+  const int sizes[][2] = {{kW, kH}, {kW + 3, kH + 2}, {kW - 5, kH - 4}, {kW + 2, kH - 3}, {1, 1}};
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    const int32_t made = kitMakeSoftImage(w, h);
+    ASSERT_EQ(kitCopyScreenToSoftImage(0, 0, w, h, made), 0);
+    const int32_t once = kitMakeSoftImageOfScreen(w, h);
+    ASSERT_GT(once, 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(kitGetSoftImagePixel(once, x, y), kitGetSoftImagePixel(made, x, y)) << w << "x" << h << " at " << x << "," << y;
+    EXPECT_EQ(kitGetSoftImagePixel(once, w, 0), 0u);
+    kitDeleteSoftImage(made);
+    kitDeleteSoftImage(once);
+  }
+  EXPECT_EQ(kitMakeSoftImageOfScreen(0, 5), -1);
+}
+
 TEST_F(GraphicsTest, PngAndJpegSaveAndReload) {
   fs::path dir = tempDir();
   for (int y = 0; y < kH; ++y)
