@@ -25,20 +25,16 @@ DatabaseExitHook databaseExitHook = nullptr;
 
 // What the database files gave when they were last read whole and sound,
 // by path; a load of a save reads them all again.
-struct KeptTypes {
+template <class Parts>
+struct KeptRead {
   KeptFileStamp file;
   uint64_t serial = 0;
   int32_t version = kDatabaseVersionDefault;
   bool utf8 = false;
-  std::vector<DatabaseType> types;
+  Parts parts;
 };
-struct KeptDefinitions {
-  KeptFileStamp file;
-  uint64_t serial = 0;
-  int32_t version = kDatabaseVersionDefault;
-  bool utf8 = false;
-  std::vector<TypeDefinition> definitions;
-};
+using KeptTypes = KeptRead<std::vector<DatabaseType>>;
+using KeptDefinitions = KeptRead<std::vector<TypeDefinition>>;
 std::vector<KeptTypes> keptTypes;
 std::vector<KeptDefinitions> keptDefinitions;
 uint64_t projectFilesParsed = 0;
@@ -226,7 +222,7 @@ int loadDatabaseProject(Database& database, const std::string& stem, int32_t ver
   for (const KeptDefinitions& kept : keptDefinitions) {
     if (kept.version != version || kept.utf8 != utf8 || !stillAsStamped(kept.file, path)) continue;
     in.utf8 = utf8;
-    database.definitions = kept.definitions;
+    database.definitions = kept.parts;
     lastDefinitionsSerial = kept.serial;
     const bool complete = completeDefinitions(database);
     if (!complete && reportMissingDefinitions) {
@@ -312,7 +308,7 @@ int loadDatabaseFiles(Database& database, const std::string& stem, uint64_t& typ
     in.utf8 = kept.utf8;
     databaseDataVersion = kept.version;
     if (database.kind == kChangeableDatabase) changeableFileFormat = DatabaseFileFormat{true, kept.version, kept.utf8};
-    database.types = kept.types;
+    database.types = kept.parts;
     typesSerial = kept.serial;
     return loadDatabaseProject(database, stem, kept.version, kept.utf8, true);
   }
