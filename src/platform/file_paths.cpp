@@ -101,11 +101,6 @@ struct FolderListing {
   // an unchanged modification time prove the listing current: a change made
   // in the same clock tick as the last one would leave the time as it was.
   bool settled = false;
-  // The folder's last change was this program's own, entered here by name
-  // (kitNoteOwnFolderEntry), so a miss is trusted until the folder settles;
-  // the first miss after that reads it once more, which catches what
-  // another program did in the same clock tick as our change.
-  bool ownChange = false;
 };
 
 // Folder listings keyed by the folder's absolute path in real case.
@@ -133,18 +128,6 @@ constexpr int64_t kSettledWholeSecondsNanoseconds = 3'000'000'000;
 
 int64_t nanosecondsOf(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
 
-void addListedName(FolderListing& listing, const std::string& name) {
-  auto [it, inserted] = listing.names.emplace(kitFoldedName(name), name);
-  if (!inserted && name < it->second) it->second = name;
-}
-
-bool settledNow(const timespec& modified) {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const int64_t settledAfter = modified.tv_nsec != 0 ? kSettledFineNanoseconds : kSettledWholeSecondsNanoseconds;
-  return nanosecondsOf(now) - nanosecondsOf(modified) > settledAfter;
-}
-
 bool sameFolderState(const FolderListing& listing, const struct stat& now) {
   return listing.device == now.st_dev && listing.inode == now.st_ino &&
          listing.modified.tv_sec == now.st_mtim.tv_sec && listing.modified.tv_nsec == now.st_mtim.tv_nsec;
@@ -158,29 +141,28 @@ FolderListing readListing(const std::string& folder, const struct stat& before) 
   listing.device = before.st_dev;
   listing.inode = before.st_ino;
   listing.modified = before.st_mtim;
-  listing.settled = settledNow(before.st_mtim);
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t settledAfter = before.st_mtim.tv_nsec != 0 ? kSettledFineNanoseconds : kSettledWholeSecondsNanoseconds;
+  listing.settled = nanosecondsOf(now) - nanosecondsOf(before.st_mtim) > settledAfter;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return listing;
   while (dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
+    auto [it, inserted] = listing.names.emplace(kitFoldedName(name), name);
     // Names that differ only in case: the same one wins every time.
-    addListedName(listing, name);
+    if (!inserted && name < it->second) it->second = name;
   }
   ::closedir(dir);
   return listing;
 }
 
 // Each folder is read once and kept while its modification time stands
-// still; the game's own writes enter their names into it.
-// `known` is the folder's state when the caller has just taken it (a plain
-// folder, not a link, so stat would tell the same).
-std::optional<std::string> findFolded(const std::string& folder, std::string_view name,
-                                      const struct stat* known = nullptr) {
+// still; the game's own writes drop the listing of their folder as well.
+std::optional<std::string> findFolded(const std::string& folder, std::string_view name) {
   struct stat folderState;
-  if (known) folderState = *known;
-  else if (::stat(folder.c_str(), &folderState) != 0) return std::nullopt;
-  if (!S_ISDIR(folderState.st_mode)) return std::nullopt;
+  if (::stat(folder.c_str(), &folderState) != 0 || !S_ISDIR(folderState.st_mode)) return std::nullopt;
   std::u32string folded = kitFoldedName(name);
   PathCache& cache = pathCache();
   {
@@ -193,10 +175,6 @@ std::optional<std::string> findFolded(const std::string& folder, std::string_vie
         return hit->second;
       }
       if (hit != dir->second.names.end() && nameExists(folder + hit->second)) return hit->second;
-      // The folder last changed by our own hand: what is not listed is not
-      // there, until the change is old enough to check once more.
-      if (hit == dir->second.names.end() && dir->second.ownChange && !settledNow(dir->second.modified))
-        return std::nullopt;
     }
   }
   // Not listed yet, changed since, or too recently changed to tell: the
@@ -207,13 +185,7 @@ std::optional<std::string> findFolded(const std::string& folder, std::string_vie
   std::lock_guard guard(cache.lock);
   ++cache.listingsRead;
   if (cache.folders.size() >= kMaxCachedFolders) cache.folders.clear();
-  FolderListing& kept = cache.folders[folder];
-  // Another of our threads may have entered its own change meanwhile: the
-  // folder as it stands is then still known to be as we left it.
-  if (kept.ownChange && kept.device == listing.device && kept.inode == listing.inode &&
-      kept.modified.tv_sec == listing.modified.tv_sec && kept.modified.tv_nsec == listing.modified.tv_nsec)
-    listing.ownChange = !listing.settled;
-  kept = std::move(listing);
+  cache.folders[folder] = std::move(listing);
   return found;
 }
 
@@ -314,12 +286,11 @@ std::string kitResolvePath(const std::string& path) {
   // folder that exists as named: every folder above it then exists as named
   // too, so only the last name needs matching.
   const size_t lastSlash = full.find_last_of('/', full.size() - (trailing ? 2 : 1));
-  struct stat parent;
-  if (lastSlash != std::string::npos && lastSlash > 0 && ::lstat(full.substr(0, lastSlash).c_str(), &parent) == 0) {
+  if (lastSlash != std::string::npos && lastSlash > 0 && nameExists(full.substr(0, lastSlash))) {
     std::string result = full.substr(0, lastSlash + 1);
     const std::string_view last =
         std::string_view(full).substr(lastSlash + 1, full.size() - lastSlash - 1 - (trailing ? 1 : 0));
-    std::optional<std::string> real = findFolded(result, last, S_ISDIR(parent.st_mode) ? &parent : nullptr);
+    std::optional<std::string> real = findFolded(result, last);
     if (real) {
       result += *real;
     } else {
@@ -392,62 +363,6 @@ void kitForgetFolderListing(const std::string& absoluteFolder) {
   cache.folders.erase(withSlash(absoluteFolder));
 }
 
-void kitNoteOwnFolderEntry(const std::string& absoluteFolder, const std::string& name,
-                           const KitFolderStateBefore& before) {
-  kitNoteFileChange();
-  const std::string folder = withSlash(absoluteFolder);
-  PathCache& cache = pathCache();
-  struct stat after;
-  if (!before.known || name.empty() || ::stat(folder.c_str(), &after) != 0 || !S_ISDIR(after.st_mode)) {
-    std::lock_guard guard(cache.lock);
-    cache.folders.erase(folder);
-    return;
-  }
-  {
-    std::lock_guard guard(cache.lock);
-    auto dir = cache.folders.find(folder);
-    // Only a listing that was whole before our change stays whole with our
-    // name entered: one the folder had moved past, or one read while
-    // another program's change was fresh, is read anew.
-    if (dir != cache.folders.end()) {
-      FolderListing& listing = dir->second;
-      const bool wasCurrent = listing.device == before.device && listing.inode == before.inode &&
-                              listing.modified.tv_sec == before.modified.tv_sec &&
-                              listing.modified.tv_nsec == before.modified.tv_nsec &&
-                              (listing.settled || listing.ownChange);
-      if (wasCurrent && listing.device == after.st_dev && listing.inode == after.st_ino) {
-        addListedName(listing, name);
-        // A name that was there already leaves the folder's time alone.
-        if (listing.modified.tv_sec != after.st_mtim.tv_sec || listing.modified.tv_nsec != after.st_mtim.tv_nsec) {
-          listing.modified = after.st_mtim;
-          listing.settled = false;
-          listing.ownChange = true;
-        }
-        return;
-      }
-    }
-  }
-  // Read now, just after our change: later lookups in the folder need not
-  // read it again while the change is fresh.
-  FolderListing listing = readListing(folder, after);
-  listing.ownChange = !listing.settled;
-  std::lock_guard guard(cache.lock);
-  ++cache.listingsRead;
-  if (cache.folders.size() >= kMaxCachedFolders) cache.folders.clear();
-  cache.folders[folder] = std::move(listing);
-}
-
-KitFolderStateBefore kitFolderStateBeforeChange(const std::string& absoluteFolder) {
-  KitFolderStateBefore state;
-  struct stat info;
-  if (::stat(absoluteFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return state;
-  state.known = true;
-  state.device = static_cast<uint64_t>(info.st_dev);
-  state.inode = static_cast<uint64_t>(info.st_ino);
-  state.modified = info.st_mtim;
-  return state;
-}
-
 bool kitPathExists(const std::string& path) {
   kitAwaitQueuedWrites(path);
   struct stat info;
@@ -499,10 +414,6 @@ bool insideResolvedFolder(const std::string& base, std::string probe) {
     if (slash == std::string::npos || slash == 0) return false;
     probe.resize(slash);
   }
-  // A name missing right in the folder leaves the folder itself, which no
-  // link can move out of itself: the common miss needs no full resolving.
-  if (S_ISDIR(info.st_mode) && probe.size() + 1 == base.size() && base.compare(0, probe.size(), probe) == 0)
-    return true;
   if (plainEntriesBelow(base, probe, info)) return true;
 
   // Links on the way: both ends are resolved in full and compared.

@@ -10,8 +10,6 @@
 // it, and the process's working folder is never changed while running.
 // Folder strings handed out here always end with "/".
 
-#include <time.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,23 +42,6 @@ bool kitResolveFolder(const std::string& path, std::string& resolved);
 // by other means are seen too.
 void kitForgetPathCache();
 void kitForgetFolderListing(const std::string& absoluteFolder);
-// A name this program has just made in a folder (a file written or
-// renamed into place, a folder made), entered into the folder's cached
-// listing rather than dropping it: `before` is the folder's state taken
-// just before the change. While the folder's time is the one our change
-// left, a name the listing lacks is taken as missing without reading the
-// folder again; once that change is old enough for any later one to move
-// the time, the next miss reads the folder once more, so a file another
-// program made in the same clock tick is found then.
-struct KitFolderStateBefore {
-  bool known = false;
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  timespec modified{};
-};
-KitFolderStateBefore kitFolderStateBeforeChange(const std::string& absoluteFolder);
-void kitNoteOwnFolderEntry(const std::string& absoluteFolder, const std::string& name,
-                           const KitFolderStateBefore& before);
 // Counts the changes this program has made to files and folders: every
 // writer tells the resolver (the two calls above, or kitNoteFileChange when
 // it keeps no listing). Whoever keeps what a file held checks that this has

@@ -275,15 +275,10 @@ bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8
   std::string name = target.substr(slash + 1);
 
   removeStaleTemporaries(folder);
-  const KitFolderStateBefore folderBefore = kitFolderStateBeforeChange(folder);
   // Hidden, next to the file so the rename stays on one file system.
   std::string temporary = folder + kitSafeWriteTemporaryPattern(name);
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  // Entered too, so lookups in the folder while this write is flushed
-  // (other threads' among them) keep trusting its listing.
-  kitNoteOwnFolderEntry(folder, temporary.substr(slash + 1), folderBefore);
-  const KitFolderStateBefore beforeRename = kitFolderStateBeforeChange(folder);
 
   // A step a test stops: a failure cleans up as any failure does; an
   // abandoned write leaves everything as a killed process would.
@@ -312,7 +307,7 @@ bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8
     ::unlink(temporary.c_str());
     return false;
   }
-  kitNoteOwnFolderEntry(folder, name, beforeRename);
+  kitForgetFolderListing(folder);
   if (stoppedAt(SafeWriteStep::renamed)) return false;
   // The rename itself reaches the disk when the folder is flushed.
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -330,24 +325,19 @@ std::string kitSafeWriteTemporaryPattern(const std::string& name) {
 bool kitWriteFileNoFollow(const std::string& path, std::span<const uint8_t> bytes, bool append) {
   kitAwaitQueuedWrites(path);
   const std::string resolved = kitResolvePath(path);
-  const size_t slash = resolved.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : resolved.substr(0, slash + 1);
-  const KitFolderStateBefore folderBefore = kitFolderStateBeforeChange(folder);
   // Non-blocking so a FIFO in the file's place cannot hang the game; it is
   // refused below with anything else that is not a regular file.
   const int fd = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
                                              (append ? O_APPEND : 0),
                         0666);
   if (fd < 0) return false;
-  // The name exists from here, written or not.
-  if (!folder.empty()) kitNoteOwnFolderEntry(folder, resolved.substr(slash + 1), folderBefore);
   struct stat info;
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   ok = ok && (append || ::ftruncate(fd, 0) == 0);
   ok = ok && writeAllBytes(fd, bytes.data(), bytes.size());
   ok = (::close(fd) == 0) && ok;
-  // Whoever kept what the file held must look again.
-  kitNoteFileChange();
+  const size_t slash = resolved.rfind('/');
+  if (slash != std::string::npos) kitForgetFolderListing(resolved.substr(0, slash + 1));
   return ok;
 }
 
@@ -363,9 +353,8 @@ bool kitCreateFolders(const std::string& folder) {
       std::string parent = resolved.substr(0, start);
       path = resolved.substr(0, end);
       if (::stat(path.c_str(), &info) != 0) {
-        const KitFolderStateBefore parentBefore = kitFolderStateBeforeChange(parent);
         if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
-        kitNoteOwnFolderEntry(parent, path.substr(start), parentBefore);
+        kitForgetFolderListing(parent);
       }
     }
     start = end + 1;

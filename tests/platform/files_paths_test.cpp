@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -152,65 +151,6 @@ TEST(FilesPaths, AFolderChangedJustNowIsReadAgainOnEveryMiss) {
     ASSERT_EQ(::unlink((dir / "b.txt").c_str()), 0);
     setFolderTime(dir.path(), changed);
     EXPECT_EQ(kitResolvePath(dir / "B.TXT"), dir / "B.TXT");
-  }
-}
-
-namespace {
-
-timespec folderTime(const std::string& folder) {
-  struct stat info {};
-  ::stat(folder.c_str(), &info);
-  return info.st_mtim;
-}
-
-// Makes a file as another program would, in a process of its own; `stamp`
-// is the time the folder is left with (a change in the same clock tick as
-// the one before it leaves the time as it was).
-void makeFileInAnotherProcess(const std::string& path, const std::string& folder, const timespec& stamp) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    const timespec times[2] = {stamp, stamp};
-    ::_exit(fd >= 0 && ::utimensat(AT_FDCWD, folder.c_str(), times, 0) == 0 ? 0 : 1);
-  }
-  int status = -1;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_EQ(status, 0);
-}
-
-}  // namespace
-
-TEST(FilesPaths, AFileThisProgramWritesIsFoundWithoutReadingTheFolderAgain) {
-  for (const bool sameClockTick : {false, true}) {
-    TestFolder dir;
-    dir.folder("Data");
-    setFolderTime(dir.path(), anHourAgo());
-    EXPECT_EQ(kitResolvePath(dir / "GAME.INI"), dir / "GAME.INI");  // lists the folder
-    const std::vector<uint8_t> bytes{1, 2, 3};
-    ASSERT_TRUE(kitWriteFileSafely(dir / "Game.ini", bytes));
-    ASSERT_TRUE(kitWriteFileNoFollow(dir / "Game_Log.txt", bytes, false));
-    ASSERT_TRUE(kitCreateFolders(dir / "Save/"));
-    const uint64_t before = kitFolderListingsRead();
-    for (int i = 0; i < 10; ++i) {
-      EXPECT_EQ(kitResolvePath(dir / "game.INI"), dir / "Game.ini");
-      EXPECT_EQ(kitResolvePath(dir / "GAME_LOG.TXT"), dir / "Game_Log.txt");
-      EXPECT_EQ(kitResolvePath(dir / "save/"), dir / "Save/");
-      EXPECT_EQ(kitResolvePath(dir / "Data.kova"), dir / "Data.kova");  // missing: kept as given
-    }
-    EXPECT_EQ(kitFolderListingsRead(), before) << sameClockTick;
-
-    // Another program adds a file: found at once when the folder's time
-    // moved, and at the latest once our own change is old enough to tell.
-    timespec stamp = folderTime(dir.path());
-    if (!sameClockTick) stamp.tv_sec += 1;
-    makeFileInAnotherProcess(dir / "Other.txt", dir.path(), stamp);
-    std::string found = kitResolvePath(dir / "OTHER.TXT");
-    for (int wait = 0; sameClockTick && found != dir / "Other.txt" && wait < 200; ++wait) {
-      ::usleep(10'000);
-      found = kitResolvePath(dir / "OTHER.TXT");
-    }
-    EXPECT_EQ(found, dir / "Other.txt") << sameClockTick;
-    EXPECT_EQ(kitResolvePath(dir / "game.ini"), dir / "Game.ini");
   }
 }
 
