@@ -97,9 +97,10 @@ struct FolderListing {
   dev_t device = 0;
   ino_t inode = 0;
   timespec modified{};
-  // The folder had not changed for a while when it was read. Only then does
-  // an unchanged modification time prove the listing current: a change made
-  // in the same clock tick as the last one would leave the time as it was.
+  // The folder's time lay safely before the moment it was read, so any
+  // later change is bound to move it: only then does an unchanged time prove
+  // the listing whole. Names this program enters itself never make it so,
+  // since another program's change in the same tick as ours leaves no trace.
   bool settled = false;
 };
 
@@ -119,14 +120,34 @@ PathCache& pathCache() {
 // growing the cache without limit.
 constexpr size_t kMaxCachedFolders = 512;
 
-// Longer than the coarsest tick of the clock a file system stamps changes
-// with, so a change after the listing always moves the folder's time: a
-// time with a fraction of a second comes from the system's clock, whose
-// tick is at most 10 ms; whole seconds may be a two-second FAT stamp.
-constexpr int64_t kSettledFineNanoseconds = 100'000'000;
-constexpr int64_t kSettledWholeSecondsNanoseconds = 3'000'000'000;
-
 int64_t nanosecondsOf(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+// The coarsest step a stamp may have been cut to, told from the stamp
+// itself: whole seconds may be a two-second FAT stamp; otherwise the
+// largest power of ten that divides the fraction (one in a thousand stamps
+// of a nanosecond file system looks a microsecond one, which only waits a
+// little longer).
+int64_t stampStep(const timespec& stamp) {
+  if (stamp.tv_nsec == 0) return 2'000'000'000;
+  int64_t step = 1;
+  for (long rest = stamp.tv_nsec; rest % 10 == 0; rest /= 10) step *= 10;
+  return step;
+}
+
+// The clock the kernel stamps changes with: the coarse one, a tick behind
+// the fine clock at times, so a moment read from the fine clock could lie
+// after a change the kernel then stamps earlier.
+timespec stampClockNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+void addListedName(FolderListing& listing, const std::string& name) {
+  auto [it, inserted] = listing.names.emplace(kitFoldedName(name), name);
+  // Names that differ only in case: the same one wins every time.
+  if (!inserted && name < it->second) it->second = name;
+}
 
 bool sameFolderState(const FolderListing& listing, const struct stat& now) {
   return listing.device == now.st_dev && listing.inode == now.st_ino &&
@@ -141,28 +162,30 @@ FolderListing readListing(const std::string& folder, const struct stat& before) 
   listing.device = before.st_dev;
   listing.inode = before.st_ino;
   listing.modified = before.st_mtim;
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const int64_t settledAfter = before.st_mtim.tv_nsec != 0 ? kSettledFineNanoseconds : kSettledWholeSecondsNanoseconds;
-  listing.settled = nanosecondsOf(now) - nanosecondsOf(before.st_mtim) > settledAfter;
+  // Taken before the names are read: whatever changes after it and is not
+  // in the names gets a stamp no earlier than this moment.
+  listing.settled = kitStampSafelyBefore(before.st_mtim, stampClockNow());
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return listing;
   while (dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    auto [it, inserted] = listing.names.emplace(kitFoldedName(name), name);
-    // Names that differ only in case: the same one wins every time.
-    if (!inserted && name < it->second) it->second = name;
+    addListedName(listing, name);
   }
   ::closedir(dir);
   return listing;
 }
 
 // Each folder is read once and kept while its modification time stands
-// still; the game's own writes drop the listing of their folder as well.
-std::optional<std::string> findFolded(const std::string& folder, std::string_view name) {
+// still; the game's own writes enter their names into it. `known` is the
+// folder's state when the caller has just taken it (a plain folder, not a
+// link, so stat would tell the same).
+std::optional<std::string> findFolded(const std::string& folder, std::string_view name,
+                                      const struct stat* known = nullptr) {
   struct stat folderState;
-  if (::stat(folder.c_str(), &folderState) != 0 || !S_ISDIR(folderState.st_mode)) return std::nullopt;
+  if (known) folderState = *known;
+  else if (::stat(folder.c_str(), &folderState) != 0) return std::nullopt;
+  if (!S_ISDIR(folderState.st_mode)) return std::nullopt;
   std::u32string folded = kitFoldedName(name);
   PathCache& cache = pathCache();
   {
@@ -286,11 +309,12 @@ std::string kitResolvePath(const std::string& path) {
   // folder that exists as named: every folder above it then exists as named
   // too, so only the last name needs matching.
   const size_t lastSlash = full.find_last_of('/', full.size() - (trailing ? 2 : 1));
-  if (lastSlash != std::string::npos && lastSlash > 0 && nameExists(full.substr(0, lastSlash))) {
+  struct stat parent;
+  if (lastSlash != std::string::npos && lastSlash > 0 && ::lstat(full.substr(0, lastSlash).c_str(), &parent) == 0) {
     std::string result = full.substr(0, lastSlash + 1);
     const std::string_view last =
         std::string_view(full).substr(lastSlash + 1, full.size() - lastSlash - 1 - (trailing ? 1 : 0));
-    std::optional<std::string> real = findFolded(result, last);
+    std::optional<std::string> real = findFolded(result, last, S_ISDIR(parent.st_mode) ? &parent : nullptr);
     if (real) {
       result += *real;
     } else {
@@ -363,6 +387,40 @@ void kitForgetFolderListing(const std::string& absoluteFolder) {
   cache.folders.erase(withSlash(absoluteFolder));
 }
 
+void kitNoteOwnFolderEntry(const std::string& absoluteFolder, const std::string& name,
+                           const std::string& goneName) {
+  kitNoteFileChange();
+  const std::string folder = withSlash(absoluteFolder);
+  struct stat after;
+  const bool known = ::stat(folder.c_str(), &after) == 0 && S_ISDIR(after.st_mode);
+  PathCache& cache = pathCache();
+  std::lock_guard guard(cache.lock);
+  auto dir = cache.folders.find(folder);
+  if (dir == cache.folders.end()) return;
+  FolderListing& listing = dir->second;
+  if (!known || name.empty() || listing.device != after.st_dev || listing.inode != after.st_ino) {
+    cache.folders.erase(dir);
+    return;
+  }
+  const bool listed = listing.names.count(kitFoldedName(name)) != 0;
+  // A whole listing whose folder kept its time is whole still: nothing
+  // changed the folder, our write only reopened a file it held.
+  if (listed && goneName.empty() && sameFolderState(listing, after)) return;
+  addListedName(listing, name);
+  if (!goneName.empty()) {
+    auto gone = listing.names.find(kitFoldedName(goneName));
+    if (gone != listing.names.end() && gone->second == goneName) listing.names.erase(gone);
+  }
+  // Kept for the names it holds, which are checked on the disk before
+  // use; a name it lacks sends the next lookup to the folder.
+  listing.modified = after.st_mtim;
+  listing.settled = false;
+}
+
+bool kitStampSafelyBefore(const timespec& stamp, const timespec& moment) {
+  return nanosecondsOf(stamp) + stampStep(stamp) < nanosecondsOf(moment);
+}
+
 bool kitPathExists(const std::string& path) {
   kitAwaitQueuedWrites(path);
   struct stat info;
@@ -414,6 +472,10 @@ bool insideResolvedFolder(const std::string& base, std::string probe) {
     if (slash == std::string::npos || slash == 0) return false;
     probe.resize(slash);
   }
+  // A name missing right in the folder leaves the folder itself, which no
+  // link can move out of itself: the common miss needs no full resolving.
+  if (S_ISDIR(info.st_mode) && probe.size() + 1 == base.size() && base.compare(0, probe.size(), probe) == 0)
+    return true;
   if (plainEntriesBelow(base, probe, info)) return true;
 
   // Links on the way: both ends are resolved in full and compared.

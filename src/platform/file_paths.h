@@ -10,6 +10,8 @@
 // it, and the process's working folder is never changed while running.
 // Folder strings handed out here always end with "/".
 
+#include <time.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,13 +37,27 @@ std::string kitResolvePath(const std::string& path);
 // one system call when the path names one exactly as given.
 bool kitResolveFolder(const std::string& path, std::string& resolved);
 
-// Drops cached folder listings (every one, or those of one folder). Writers
-// of this layer do it themselves. A listing is also read again whenever its
-// folder's modification time has moved, and, while the folder changed too
-// recently for its time to tell, whenever a name is missed, so writes made
-// by other means are seen too.
+// Drops cached folder listings (every one, or those of one folder). A
+// listing is also read again whenever its folder's modification time has
+// moved, and, unless that time lay safely before the moment the folder was
+// read, whenever a name is missed, so writes made by other means are seen
+// too.
 void kitForgetPathCache();
 void kitForgetFolderListing(const std::string& absoluteFolder);
+// A name this program has just made in a folder (a file written or renamed
+// into place, a folder made; `goneName`, when given, the name it renamed
+// away), entered into the folder's cached listing instead of dropping it:
+// lookups of the names it holds are checked on the disk by one lstat, and a
+// name it lacks still reads the folder, since another program may have
+// changed the folder in the same clock tick as our write. The writers of
+// this layer do it themselves.
+void kitNoteOwnFolderEntry(const std::string& absoluteFolder, const std::string& name,
+                           const std::string& goneName = {});
+// Whether a folder stamped `stamp` and read at `moment` (the clock the
+// kernel stamps changes with) is bound to get another stamp at any later
+// change: the stamp lies before the moment by more than the coarsest step
+// the stamp may have been cut to.
+bool kitStampSafelyBefore(const timespec& stamp, const timespec& moment);
 // Counts the changes this program has made to files and folders: every
 // writer tells the resolver (the two calls above, or kitNoteFileChange when
 // it keeps no listing). Whoever keeps what a file held checks that this has

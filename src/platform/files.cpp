@@ -279,6 +279,9 @@ bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8
   std::string temporary = folder + kitSafeWriteTemporaryPattern(name);
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
+  // Entered too, so lookups in the folder while this write is flushed
+  // (other threads' among them) keep the listing.
+  kitNoteOwnFolderEntry(folder, temporary.substr(slash + 1));
 
   // A step a test stops: a failure cleans up as any failure does; an
   // abandoned write leaves everything as a killed process would.
@@ -307,7 +310,7 @@ bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8
     ::unlink(temporary.c_str());
     return false;
   }
-  kitForgetFolderListing(folder);
+  kitNoteOwnFolderEntry(folder, name, temporary.substr(slash + 1));
   if (stoppedAt(SafeWriteStep::renamed)) return false;
   // The rename itself reaches the disk when the folder is flushed.
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -337,7 +340,7 @@ bool kitWriteFileNoFollow(const std::string& path, std::span<const uint8_t> byte
   ok = ok && writeAllBytes(fd, bytes.data(), bytes.size());
   ok = (::close(fd) == 0) && ok;
   const size_t slash = resolved.rfind('/');
-  if (slash != std::string::npos) kitForgetFolderListing(resolved.substr(0, slash + 1));
+  if (slash != std::string::npos) kitNoteOwnFolderEntry(resolved.substr(0, slash + 1), resolved.substr(slash + 1));
   return ok;
 }
 
@@ -354,7 +357,7 @@ bool kitCreateFolders(const std::string& folder) {
       path = resolved.substr(0, end);
       if (::stat(path.c_str(), &info) != 0) {
         if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
-        kitForgetFolderListing(parent);
+        kitNoteOwnFolderEntry(parent, path.substr(start));
       }
     }
     start = end + 1;

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 #include "platform/file_paths.h"
 #include "platform/files.h"
@@ -152,6 +154,183 @@ TEST(FilesPaths, AFolderChangedJustNowIsReadAgainOnEveryMiss) {
     setFolderTime(dir.path(), changed);
     EXPECT_EQ(kitResolvePath(dir / "B.TXT"), dir / "B.TXT");
   }
+}
+
+namespace {
+
+timespec folderTime(const std::string& folder) {
+  struct stat info {};
+  ::stat(folder.c_str(), &info);
+  return info.st_mtim;
+}
+
+// Another program's file, made behind the kit's back; `stamp` is the time
+// the folder is left with, as a change in the same clock tick as the one
+// before leaves it.
+void makeFileBehindOurBack(const std::string& path, const std::string& folder, const timespec& stamp) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  setFolderTime(folder, stamp);
+}
+
+}  // namespace
+
+TEST(FilesPaths, AFileThisProgramWritesIsFoundWithoutReadingTheFolderAgain) {
+  TestFolder dir;
+  dir.folder("Data");
+  setFolderTime(dir.path(), anHourAgo());
+  EXPECT_EQ(kitResolvePath(dir / "GAME.INI"), dir / "GAME.INI");  // lists the folder
+  const std::vector<uint8_t> bytes{1, 2, 3};
+  ASSERT_TRUE(kitWriteFileSafely(dir / "Game.ini", bytes));
+  ASSERT_TRUE(kitWriteFileNoFollow(dir / "Game_Log.txt", bytes, false));
+  ASSERT_TRUE(kitCreateFolders(dir / "Save/"));
+  const uint64_t before = kitFolderListingsRead();
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(kitResolvePath(dir / "game.INI"), dir / "Game.ini");
+    EXPECT_EQ(kitResolvePath(dir / "GAME_LOG.TXT"), dir / "Game_Log.txt");
+    EXPECT_EQ(kitResolvePath(dir / "save/"), dir / "Save/");
+    EXPECT_EQ(kitResolvePath(dir / "DATA/"), dir / "Data/");
+  }
+  EXPECT_EQ(kitFolderListingsRead(), before);
+}
+
+TEST(FilesPaths, AFileAnotherProgramMakesInTheSameTickAsOurWriteIsFoundAtOnce) {
+  // Our write entered into a listing that had settled, and another
+  // program's file made just after it (the folder's time left as our write
+  // set it) or just before it (our write then sets the time); once more with
+  // the listing read again between them.
+  for (const bool othersFirst : {false, true}) {
+    for (const bool readBetween : {false, true}) {
+      TestFolder dir;
+      setFolderTime(dir.path(), anHourAgo());
+      EXPECT_EQ(kitResolvePath(dir / "OTHER.TXT"), dir / "OTHER.TXT");
+      const std::vector<uint8_t> bytes{1, 2, 3};
+      if (othersFirst) dir.file("Other.txt");
+      ASSERT_TRUE(kitWriteFileSafely(dir / "Game.ini", bytes));
+      // A read made while our write's tick is still the clock's: the stamp
+      // is put ahead of the clock to hold it there however slow the test.
+      if (readBetween) setFolderTime(dir.path(), secondsFromNow(5));
+      if (readBetween) EXPECT_EQ(kitResolvePath(dir / "MISSING.TXT"), dir / "MISSING.TXT");
+      if (!othersFirst) makeFileBehindOurBack(dir / "Other.txt", dir.path(), folderTime(dir.path()));
+      EXPECT_EQ(kitResolvePath(dir / "OTHER.TXT"), dir / "Other.txt") << othersFirst << readBetween;
+      EXPECT_EQ(kitResolvePath(dir / "game.ini"), dir / "Game.ini");
+      EXPECT_TRUE(kitPathExists(dir / "other.txt"));
+    }
+  }
+}
+
+TEST(FilesPaths, ALogWriteOrNewFolderInTheSameTickAsAnotherProgramsFileHidesNothing) {
+  for (const int writer : {0, 1}) {
+    TestFolder dir;
+    setFolderTime(dir.path(), anHourAgo());
+    EXPECT_EQ(kitResolvePath(dir / "OTHER.TXT"), dir / "OTHER.TXT");
+    const std::vector<uint8_t> bytes{1};
+    if (writer == 0) ASSERT_TRUE(kitWriteFileNoFollow(dir / "Log.txt", bytes, true));
+    if (writer == 1) ASSERT_TRUE(kitCreateFolders(dir / "Save/"));
+    makeFileBehindOurBack(dir / "Other.txt", dir.path(), folderTime(dir.path()));
+    // However often it is asked, and whatever the clock says by then.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(kitResolvePath(dir / "OTHER.TXT"), dir / "Other.txt") << writer;
+  }
+}
+
+TEST(FilesPaths, OurOwnWriteNeverProvesAFolderWhole) {
+  // A listing kept through our write still reads the folder on a miss:
+  // another program may have changed the folder in the same tick as our
+  // write, before or after it, and left no trace in the folder's time.
+  TestFolder dir;
+  setFolderTime(dir.path(), anHourAgo());
+  EXPECT_EQ(kitResolvePath(dir / "MISSING.TXT"), dir / "MISSING.TXT");
+  const std::vector<uint8_t> bytes{1, 2, 3};
+  ASSERT_TRUE(kitWriteFileSafely(dir / "Game.ini", bytes));
+  const uint64_t before = kitFolderListingsRead();
+  EXPECT_EQ(kitResolvePath(dir / "MISSING.TXT"), dir / "MISSING.TXT");
+  EXPECT_GE(kitFolderListingsRead(), before + 1);
+  // A folder time safely in the past when the folder is read again settles
+  // it: misses are then answered from the listing.
+  setFolderTime(dir.path(), anHourAgo());
+  EXPECT_EQ(kitResolvePath(dir / "MISSING.TXT"), dir / "MISSING.TXT");
+  const uint64_t settled = kitFolderListingsRead();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(kitResolvePath(dir / "MISSING.TXT"), dir / "MISSING.TXT");
+  EXPECT_EQ(kitFolderListingsRead(), settled);
+}
+
+TEST(FilesPaths, StampsProveAListingWholeOnlyOncePastTheirGranularity) {
+  // A listing read at `moment` of a folder stamped `stamp` is whole only if
+  // any later change is bound to give the folder another stamp.
+  struct Case {
+    timespec stamp;
+    timespec moment;
+    bool whole;
+  } cases[] = {
+      {{100, 123'456'789}, {100, 123'456'789}, false},  // the same tick
+      {{100, 123'456'789}, {100, 123'456'790}, false},  // within a nanosecond stamp's step
+      {{100, 123'456'789}, {100, 123'456'791}, true},
+      {{100, 123'456'789}, {99, 0}, false},             // a stamp from the future
+      {{100, 120'000'000}, {100, 125'000'000}, false},  // a stamp in steps of 10 ms
+      {{100, 120'000'000}, {100, 130'000'001}, true},
+      {{100, 0}, {101, 500'000'000}, false},            // whole seconds: two-second steps
+      {{100, 0}, {102, 0}, false},
+      {{100, 0}, {102, 1}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kitStampSafelyBefore(c.stamp, c.moment), c.whole)
+        << c.stamp.tv_sec << "." << c.stamp.tv_nsec << " at " << c.moment.tv_sec << "." << c.moment.tv_nsec;
+  }
+}
+
+TEST(FilesPaths, AFolderReplacedUnderItsNameIsListedAnew) {
+  // The new folder carries the old one's time: only its identity tells it.
+  for (const bool ourWriteAfter : {false, true}) {
+    TestFolder dir;
+    dir.folder("Save");
+    dir.file("Save/Old.txt");
+    const timespec installed = anHourAgo();
+    setFolderTime(dir / "Save", installed);
+    EXPECT_EQ(kitResolvePath(dir / "save/NEW.TXT"), dir / "Save/NEW.TXT");
+    EXPECT_EQ(kitResolvePath(dir / "save/OLD.TXT"), dir / "Save/Old.txt");
+    ASSERT_EQ(std::rename((dir / "Save").c_str(), (dir / "Gone").c_str()), 0);
+    dir.folder("Save");
+    dir.file("Save/New.txt");
+    if (ourWriteAfter) ASSERT_TRUE(kitWriteFileSafely(dir / "Save/Mine.txt", std::vector<uint8_t>{1}));
+    setFolderTime(dir / "Save", installed);
+    EXPECT_EQ(kitResolvePath(dir / "save/NEW.TXT"), dir / "Save/New.txt") << ourWriteAfter;
+    EXPECT_EQ(kitResolvePath(dir / "save/OLD.TXT"), dir / "Save/OLD.TXT") << ourWriteAfter;
+  }
+}
+
+TEST(FilesPaths, TwoThreadsWritingIntoOneFolderLoseNoName) {
+  TestFolder dir;
+  setFolderTime(dir.path(), anHourAgo());
+  EXPECT_EQ(kitResolvePath(dir / "A0.TXT"), dir / "A0.TXT");
+  constexpr int kFiles = 12;
+  const auto writeFiles = [&](char prefix) {
+    const std::vector<uint8_t> bytes{static_cast<uint8_t>(prefix)};
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name = std::string(1, prefix) + std::to_string(i) + ".txt";
+      EXPECT_TRUE(i % 2 ? kitWriteFileSafely(dir / name, bytes) : kitWriteFileNoFollow(dir / name, bytes, false));
+      // Looked up at once in another case, as the game does.
+      EXPECT_EQ(kitResolvePath(dir / (std::string(1, static_cast<char>(prefix - 32)) + std::to_string(i) + ".TXT")),
+                dir / name);
+    }
+  };
+  std::thread first(writeFiles, 'a');
+  std::thread second(writeFiles, 'b');
+  std::thread asking([&] {
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(kitResolvePath(dir / "MISSING.TXT"), dir / "MISSING.TXT");
+  });
+  first.join();
+  second.join();
+  asking.join();
+  dir.file("Other.txt");
+  for (const char prefix : {'a', 'b'}) {
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name = std::string(1, prefix) + std::to_string(i) + ".txt";
+      EXPECT_EQ(kitResolvePath(dir / (std::string(1, static_cast<char>(prefix - 32)) + std::to_string(i) + ".TXT")),
+                dir / name);
+    }
+  }
+  EXPECT_EQ(kitResolvePath(dir / "OTHER.TXT"), dir / "Other.txt");
 }
 
 TEST(FilesPaths, NonAsciiLettersIgnoreCase) {
