@@ -59,7 +59,7 @@ void kitNoteOwnFolderEntry(const std::string& absoluteFolder, const std::string&
 // the stamp may have been cut to.
 bool kitStampSafelyBefore(const timespec& stamp, const timespec& moment);
 // Counts the changes this program has made to files and folders: every
-// writer tells the resolver (the two calls above, or kitNoteFileChange when
+// writer tells the resolver (the calls above, or kitNoteFileChange when
 // it keeps no listing). Whoever keeps what a file held checks that this has
 // not moved, as well as the file's stamp, before it trusts the copy: a write
 // in the same clock tick as the last read leaves the stamp as it was.
