@@ -17,19 +17,6 @@
 
 using namespace sampling;
 
-namespace {
-
-// std::llround without the library call, for |x| below 2^62: halves away
-// from zero. x - t is exact, and any x of 2^52 or more is whole already.
-// No branch: which way a row's position rounds is a coin toss.
-inline int64_t roundToInt(double x) {
-  const int64_t t = static_cast<int64_t>(x);
-  const double rest = x - static_cast<double>(t);
-  return t + static_cast<int64_t>(rest >= 0.5) - static_cast<int64_t>(rest <= -0.5);
-}
-
-}  // namespace
-
 bool kitPrepareTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
                         const KitAffine& map, KitSampling sampling, bool useAlpha, bool tile, KitTexturedDraw& d) {
   if (source.width <= 0 || source.height <= 0 || n < 3 || n > 4) return false;
