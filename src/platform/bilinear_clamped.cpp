@@ -244,13 +244,14 @@ KIT_AVX512 __attribute__((always_inline)) inline LoadedGroup readGroup(const Gro
   return g;
 }
 
-// bilinearClampedAvx512 for long rows. A group's reads wait on a chain of
-// position, offset and load latencies longer than its interpolation,
-// which the processor's reordering does not reach far enough ahead to
-// hide: so each group is read before the one before it is interpolated.
-// Rows shorter than kReadAheadSamples go the plain way, as reading ahead
-// cost them more than it saved.
-constexpr int kReadAheadSamples = 96;
+// bilinearClampedAvx512 for rows of more than one group. A group's reads
+// wait on a chain of position, offset and load latencies longer than its
+// interpolation, which the processor's reordering does not reach far
+// enough ahead to hide: so each group is read before the one before it is
+// interpolated. That pays from the second group on: rows of 17 to 96
+// samples (the short rows of small turned pictures) sample 3 to 9% faster
+// so than the plain way, which is left to rows of one group.
+constexpr int kReadAheadSamples = 17;
 
 KIT_AVX512 int bilinearClampedAheadAvx512(const ClampedRow& r, int n, uint32_t* out) {
   const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);

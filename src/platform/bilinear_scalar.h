@@ -14,6 +14,15 @@ namespace {
 
 constexpr int64_t kOne = 65536;
 
+// std::llround without the library call, for |x| below 2^62: halves away
+// from zero. x - t is exact, and any x of 2^52 or more is whole already.
+// No branch: which way a row's position rounds is a coin toss.
+inline int64_t roundToInt(double x) {
+  const int64_t t = static_cast<int64_t>(x);
+  const double rest = x - static_cast<double>(t);
+  return t + static_cast<int64_t>(rest >= 0.5) - static_cast<int64_t>(rest <= -0.5);
+}
+
 inline int clampIndex(int64_t i, int size) { return i < 0 ? 0 : (i >= size ? size - 1 : static_cast<int>(i)); }
 inline int wrapIndex(int64_t i, int size) {
   int64_t m = i % size;

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/bilinear_scalar.h"
 #include "platform/blend.h"
 #include "platform/premultiplied.h"
@@ -12,19 +16,6 @@
 #include "platform/upright_bilinear.h"
 
 using namespace sampling;
-
-namespace {
-
-// std::llround without the library call, for |x| below 2^62: halves away
-// from zero. x - t is exact, and any x of 2^52 or more is whole already.
-// No branch: which way a row's position rounds is a coin toss.
-inline int64_t roundToInt(double x) {
-  const int64_t t = static_cast<int64_t>(x);
-  const double rest = x - static_cast<double>(t);
-  return t + static_cast<int64_t>(rest >= 0.5) - static_cast<int64_t>(rest <= -0.5);
-}
-
-}  // namespace
 
 bool kitPrepareTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
                         const KitAffine& map, KitSampling sampling, bool useAlpha, bool tile, KitTexturedDraw& d) {
@@ -82,6 +73,106 @@ void sampleTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, Clamped
     if (d.tile) sampleBilinear<true, true>(source, r.u, r.v, du, dv, r.count, out);
     else sampleBilinearTurned(source, r.u, r.v, du, dv, r.count, out, forms);
   }
+}
+
+#if defined(__x86_64__)
+// The compiler may not fuse a multiply and an add here: the rows must come
+// out as the plain form's, which rounds each on its own.
+#define KIT_ROWS_AVX512 __attribute__((target("avx512f,avx512dq"), optimize("fp-contract=off")))
+// The compiler's AVX-512 intrinsics leave the lanes they overwrite
+// undefined on purpose, and its warnings take that for a fault.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+bool detectAvx512Dq() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512dq") != 0;
+}
+const bool avx512DqSupported = detectAvx512Dq();
+
+// roundToInt, lane by lane.
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline __m512i roundedEight(__m512d x) {
+  __m512i t = _mm512_cvttpd_epi64(x);
+  const __m512d rest = _mm512_sub_pd(x, _mm512_cvtepi64_pd(t));
+  const __m512i one = _mm512_set1_epi64(1);
+  t = _mm512_mask_add_epi64(t, _mm512_cmp_pd_mask(rest, _mm512_set1_pd(0.5), _CMP_GE_OS), t, one);
+  return _mm512_mask_sub_epi64(t, _mm512_cmp_pd_mask(rest, _mm512_set1_pd(-0.5), _CMP_LE_OS), t, one);
+}
+
+// Eight target rows of a turned or sheared draw from row y on (those below
+// yTo), set up as kitScanPolygon's pairs of rows and the row function of
+// kitTexturedRows set them up, operation for operation, so the very same
+// spans and source positions: a turned picture has a row every few hundred
+// pixels, and one at a time their chains of divisions, roundings and
+// conversions cost about a fifth of its drawing. Returns the rows written
+// to out, in order; rows the polygon misses are left out.
+KIT_ROWS_AVX512 int turnedRowsEight(const KitPolygonEdges& edges, const KitAffine& m, int width, int y, int yTo,
+                                    TexturedRow* out) {
+  const __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m512d yc = _mm512_add_pd(_mm512_cvtepi32_pd(ys), _mm512_set1_pd(0.5));
+  __m512d left = _mm512_set1_pd(HUGE_VAL), right = _mm512_set1_pd(-HUGE_VAL);
+  for (int i = 0; i < edges.count; ++i) {
+    const KitPoint& a = edges.a[i];
+    const KitPoint& b = edges.b[i];
+    const __m512d ay = _mm512_set1_pd(a.y);
+    const __mmask8 crosses =
+        _mm512_cmp_pd_mask(ay, yc, _CMP_LE_OS) & _mm512_cmp_pd_mask(yc, _mm512_set1_pd(b.y), _CMP_LT_OS);
+    const __m512d x = _mm512_add_pd(
+        _mm512_set1_pd(a.x),
+        _mm512_div_pd(_mm512_mul_pd(_mm512_sub_pd(yc, ay), _mm512_set1_pd(b.x - a.x)), _mm512_set1_pd(b.y - a.y)));
+    // min and max keep their second operand where the first is NaN.
+    left = _mm512_mask_min_pd(left, crosses, x, left);
+    right = _mm512_mask_max_pd(right, crosses, x, right);
+  }
+  const __m512d zero = _mm512_setzero_pd(), half = _mm512_set1_pd(0.5), w = _mm512_set1_pd(width);
+  const __mmask8 below = yTo - y >= 8 ? 0xFF : static_cast<__mmask8>((1u << (yTo - y)) - 1);
+  __mmask8 live = below & _mm512_cmp_pd_mask(left, right, _CMP_LT_OS);
+  __m512d xs = _mm512_roundscale_pd(_mm512_sub_pd(left, half), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+  __m512d xe = _mm512_roundscale_pd(_mm512_sub_pd(right, half), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+  xs = _mm512_mask_mov_pd(xs, _mm512_cmp_pd_mask(xs, zero, _CMP_LT_OS), zero);
+  xe = _mm512_mask_mov_pd(xe, _mm512_cmp_pd_mask(xe, w, _CMP_GT_OS), w);
+  live &= _mm512_cmp_pd_mask(xs, xe, _CMP_LT_OS);
+  const __m256i x0 = _mm512_cvttpd_epi32(xs), x1 = _mm512_cvttpd_epi32(xe);
+  const __m512d xc = _mm512_add_pd(_mm512_cvtepi32_pd(x0), half);
+  const __m512d uf = _mm512_add_pd(
+      _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(m.ux), xc), _mm512_mul_pd(_mm512_set1_pd(m.uy), yc)),
+      _mm512_set1_pd(m.u0));
+  const __m512d vf = _mm512_add_pd(
+      _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(m.vx), xc), _mm512_mul_pd(_mm512_set1_pd(m.vy), yc)),
+      _mm512_set1_pd(m.v0));
+  // Far outside any sane image: skipped rather than overflow the stepping.
+  const __m512d reach = _mm512_set1_pd(1e12);
+  live &= _mm512_cmp_pd_mask(_mm512_abs_pd(uf), reach, _CMP_LT_OS) &
+          _mm512_cmp_pd_mask(_mm512_abs_pd(vf), reach, _CMP_LT_OS);
+  const __m512d scale = _mm512_set1_pd(static_cast<double>(kOne));
+  alignas(64) int64_t u[8], v[8];
+  alignas(32) int from[8], to[8];
+  _mm512_store_si512(u, roundedEight(_mm512_mul_pd(uf, scale)));
+  _mm512_store_si512(v, roundedEight(_mm512_mul_pd(vf, scale)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(from), x0);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(to), x1);
+  int n = 0;
+  for (unsigned rows = live; rows != 0; rows &= rows - 1) {
+    const int k = __builtin_ctz(rows);
+    out[n++] = {y + k, from[k], to[k] - from[k], u[k], v[k]};
+  }
+  return n;
+}
+#pragma GCC diagnostic pop
+#undef KIT_ROWS_AVX512
+#endif
+
+// Whether turnedRowsEight serves the rows of a draw of this polygon.
+bool turnedRowsByEights(const KitPolygonEdges& edges, const KitPoint* pts, int n) {
+#if defined(__x86_64__)
+  KitUprightRect box;
+  return avx512DqSupported && kitAvx512Drawing() && !kitReferenceDrawing() && edges.usable &&
+         !kitUprightRectOf(pts, n, box);
+#else
+  (void)edges, (void)pts, (void)n;
+  return false;
+#endif
 }
 
 // Nearest rows that step across only read one source row each: rows that
@@ -153,6 +244,20 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
     }
     pending = 0;
   };
+  const int yFrom = std::max(from, d.y0), yTo = std::min(to, d.y1);
+#if defined(__x86_64__)
+  KitPolygonEdges edges;
+  kitPolygonEdgesOf(d.pts, d.n, edges);
+  if (turnedRowsByEights(edges, d.pts, d.n)) {
+    for (int y = yFrom; y < yTo; y += 8) {
+      // Room for eight more rows; the batch draws when full.
+      if (pending > kBatch - 8) drawPending();
+      pending += turnedRowsEight(edges, m, d.target.width, y, yTo, rows + pending);
+    }
+    drawPending();
+    return;
+  }
+#endif
   auto row = [&](int y, int x0, int x1) {
     double xc = x0 + 0.5, yc = y + 0.5;
     double uf = m.ux * xc + m.uy * yc + m.u0, vf = m.vx * xc + m.vy * yc + m.v0;
@@ -161,7 +266,7 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
     rows[pending++] = {y, x0, x1 - x0, roundToInt(uf * kOne), roundToInt(vf * kOne)};
     if (pending == kBatch) drawPending();
   };
-  kitScanPolygon(d.pts, d.n, d.target.width, std::max(from, d.y0), std::min(to, d.y1), row);
+  kitScanPolygon(d.pts, d.n, d.target.width, yFrom, yTo, row);
   drawPending();
 }
 

@@ -17,6 +17,7 @@ namespace {
 
 using sampling::kMaxStep;
 using sampling::kOne;
+using sampling::roundToInt;
 using sampling::lerp;
 // Samples handed to the blend kernels at once, some rows of them: about
 // 32 KB, so they are still in the nearest cache when blended.
@@ -394,7 +395,8 @@ bool kitUprightBilinearRows(const KitTexturedDraw& d, int from, int to) {
       blend();
       continue;
     }
-    const int64_t v = std::llround(vf * kOne) - kOne / 2;
+    // |vf| < 1e12 keeps vf * kOne well inside roundToInt's reach.
+    const int64_t v = roundToInt(vf * kOne) - kOne / 2;
     const int64_t top = v >> 16;
     const uint32_t fv = static_cast<uint32_t>((v >> 8) & 255);
     // Past the top or bottom both rows clamp to the edge row.

@@ -730,6 +730,51 @@ TEST_F(FastPathTest, TurnedOpaqueSamplingIsExact) {
   }
 }
 
+// The rows of turned and sheared draws, where each starts and ends and the
+// source position of its first pixel, are the same whichever form sets
+// them up (eight rows at a time with AVX-512): polygons reaching past each
+// edge of the screen, corners and edges on pixel centres and half pixels,
+// draws one to nine rows high (every part of a group of eight), slivers,
+// rates from tiny to huge, and rows split into bands across threads.
+TEST_F(FastPathTest, TurnedRowsMatchWhicheverFormSetsThemUp) {
+  struct Draw {
+    const char* name;
+    std::function<void(int32_t)> draw;
+  };
+  const Draw draws[] = {
+      {"past the left and top", [](int32_t g) { kitDrawGraphRotated(-10.0, -8.0, 1.6, 0.5, g, 1); }},
+      {"past the right and bottom", [](int32_t g) { kitDrawGraphRotated(kBigW + 6.5, kBigH + 3.5, 1.9, 2.2, g, 1); }},
+      {"over the whole screen", [](int32_t g) { kitDrawGraphRotated(150.0, 115.0, 40.0, 0.3, g, 1); }},
+      {"corners on centres", [](int32_t g) { kitDrawGraphQuad(20.5, 30.5, 120.5, 40.5, 110.5, 90.5, 10.5, 80.5, g, 1); }},
+      {"corners on half pixels", [](int32_t g) { kitDrawGraphQuad(20, 30, 121, 41, 110, 90, 10, 80, g, 1); }},
+      {"one row", [](int32_t g) { kitDrawGraphQuad(30, 50.2, 200, 50.4, 201, 50.9, 31, 50.8, g, 1); }},
+      {"sliver", [](int32_t g) { kitDrawGraphQuad(100, 10, 100.9, 10.3, 101.2, 200, 100.3, 199.7, g, 1); }},
+      {"tiny", [](int32_t g) { kitDrawGraphRotated(70.4, 60.6, 0.02, 1.0, g, 1); }},
+  };
+  kitSetDrawThreads(3);
+  int32_t target = bigTarget(false);
+  const int32_t source = randomGraph(rng_, 37, 23, true);
+  const std::vector<uint32_t> noise = pixelsOf(target);
+  for (int filter : {0, 1})
+    for (const Draw& d : draws)
+      for (int rows = 1; rows <= 9; ++rows) {
+        SCOPED_TRACE(::testing::Message() << d.name << ", filter " << filter << ", " << rows << " rows");
+        kitSetDrawFilter(filter);
+        kitSetBlendMode(1, 255);
+        setPixels(target, noise);
+        // The same draw again, squeezed to `rows` rows of the screen from
+        // row 100 on.
+        expectSameAsReference(
+            target,
+            [&] {
+              d.draw(source);
+              const double top = 100.0 + rows * 0.1, bottom = 100.0 + rows;
+              kitDrawGraphQuad(40.3, top, 260.7, top - 0.4, 255.1, bottom, 35.6, bottom + 0.3, source, 1);
+            },
+            filter == 0 ? 0 : kBilinearTolerance);
+      }
+}
+
 // Nearest stretches of upright rectangles sample each source row once and
 // blend it as often as it shows (a window skin's edges and centre): held to
 // the scalar drawing, which samples every row, over skin cells stretched

@@ -64,8 +64,8 @@ TEST(TurnedSampler, EveryClampedFormGivesTheScalarPixels) {
   std::mt19937 rng(57);
   const std::pair<int, int> sizes[] = {{97, 61}, {2, 2}, {3, 2}, {2, 9}, {9, 2}, {33, 17}, {255, 3}, {300, 40}};
   // Shallow turns (10 to 23 degrees off level) read a few graph rows per
-  // group of samples; rows of 96 samples or more (130, 290) take the
-  // AVX-512 form that reads a group ahead.
+  // group of samples; rows of more than one group (17 samples on) take
+  // the AVX-512 form that reads a group ahead.
   const double degrees[] = {0, 1, 5, 10, 20, 23, 30, 45, 89, 90, 135, 160, 180, 200, 270, 300, 340, -3, 359.5};
   const double rates[] = {0.3, 1.0, 1.25, 3.7, 16.0};
   const int lengths[] = {1, 7, 15, 16, 17, 45, 130, 290};
