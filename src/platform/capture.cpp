@@ -9,6 +9,7 @@
 #include "platform/graph.h"
 #include "platform/image_codec.h"
 #include "platform/pixels.h"
+#include "platform/screen_stores.h"
 
 namespace {
 
@@ -81,10 +82,20 @@ int32_t kitMakeSoftImageOfScreen(int width, int height) {
   // Written once, row by row: a screen-sized image black-filled first
   // would be paid for twice.
   std::vector<uint32_t>& px = s->store->data;
-  px.reserve(static_cast<size_t>(width) * height);
   KitView src;
   int x1 = 0, y1 = 0, x2 = width, y2 = height;
-  if (kitTargetView(src) && kitClipRect(src, x1, y1, x2, y2)) {
+  const bool any = kitTargetView(src) && kitClipRect(src, x1, y1, x2, y2);
+  // A black store made aside needs only the screen's rows copied in.
+  px = kitTakeScreenStore(width, height);
+  if (px.size() == static_cast<size_t>(width) * height) {
+    const int w = std::min(x2 - x1, width), h = std::min(y2 - y1, height);
+    for (int y = 0; any && y < h; ++y)
+      std::memcpy(px.data() + static_cast<size_t>(y) * width, src.row(y1 + y) + x1, sizeof(uint32_t) * w);
+    return kitNewHandle(KitHandleType::SoftImage, std::move(s));
+  }
+  px.clear();
+  px.reserve(static_cast<size_t>(width) * height);
+  if (any) {
     const int w = std::min(x2 - x1, width), h = std::min(y2 - y1, height);
     for (int y = 0; y < h; ++y) {
       const uint32_t* row = src.row(y1 + y) + x1;
