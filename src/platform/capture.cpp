@@ -2,22 +2,48 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/draw_state.h"
 #include "platform/graph.h"
 #include "platform/image_codec.h"
 #include "platform/pixels.h"
+#include "platform/screen_stores.h"
 
 namespace {
 
 struct KitSoftImage : KitObject {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;
+  // Lent to the graphs made from the image while store->lender names it:
+  // a capture kept for remaking its graph would otherwise be a second copy
+  // of the screen, fresh memory paid for page by page.
+  std::shared_ptr<KitPixels> store;
+  ~KitSoftImage() override {
+    if (store && store->lender == this) store->lender = nullptr;
+  }
 };
 
 KitSoftImage* softImageOf(int32_t h) { return kitHandleAs<KitSoftImage>(h, KitHandleType::SoftImage); }
+
+std::unique_ptr<KitSoftImage> newSoftImage(int width, int height) {
+  auto s = std::make_unique<KitSoftImage>();
+  s->width = width;
+  s->height = height;
+  s->store = std::make_shared<KitPixels>();
+  s->store->width = width;
+  s->store->height = height;
+  return s;
+}
+
+// The image's pixels, about to be written: a graph borrowing them keeps
+// them as they were.
+std::vector<uint32_t>& writablePixels(KitSoftImage& s) {
+  if (s.store->lender == &s) kitEndPixelLoan(*s.store);
+  s.store->opaque = -1;
+  return s.store->data;
+}
 
 // Packs a rectangle of a view into rows without padding.
 std::vector<uint32_t> packRect(const KitView& v, int x1, int y1, int x2, int y2, bool opaque) {
@@ -45,25 +71,31 @@ int kitCopyScreenToGraph(int x1, int y1, int x2, int y2, int32_t graph, int) {
 
 int32_t kitMakeSoftImage(int width, int height) {
   if (!kitImageSizeAllowed(width, height)) return -1;
-  auto s = std::make_unique<KitSoftImage>();
-  s->width = width;
-  s->height = height;
-  s->pixels.assign(static_cast<size_t>(width) * height, 0xFF000000u);
+  auto s = newSoftImage(width, height);
+  s->store->data.assign(static_cast<size_t>(width) * height, 0xFF000000u);
   return kitNewHandle(KitHandleType::SoftImage, std::move(s));
 }
 
 int32_t kitMakeSoftImageOfScreen(int width, int height) {
   if (!kitImageSizeAllowed(width, height)) return -1;
-  auto s = std::make_unique<KitSoftImage>();
-  s->width = width;
-  s->height = height;
+  auto s = newSoftImage(width, height);
   // Written once, row by row: a screen-sized image black-filled first
   // would be paid for twice.
-  std::vector<uint32_t>& px = s->pixels;
-  px.reserve(static_cast<size_t>(width) * height);
+  std::vector<uint32_t>& px = s->store->data;
   KitView src;
   int x1 = 0, y1 = 0, x2 = width, y2 = height;
-  if (kitTargetView(src) && kitClipRect(src, x1, y1, x2, y2)) {
+  const bool any = kitTargetView(src) && kitClipRect(src, x1, y1, x2, y2);
+  // A black store made aside needs only the screen's rows copied in.
+  px = kitTakeScreenStore(width, height);
+  if (px.size() == static_cast<size_t>(width) * height) {
+    const int w = std::min(x2 - x1, width), h = std::min(y2 - y1, height);
+    for (int y = 0; any && y < h; ++y)
+      std::memcpy(px.data() + static_cast<size_t>(y) * width, src.row(y1 + y) + x1, sizeof(uint32_t) * w);
+    return kitNewHandle(KitHandleType::SoftImage, std::move(s));
+  }
+  px.clear();
+  px.reserve(static_cast<size_t>(width) * height);
+  if (any) {
     const int w = std::min(x2 - x1, width), h = std::min(y2 - y1, height);
     for (int y = 0; y < h; ++y) {
       const uint32_t* row = src.row(y1 + y) + x1;
@@ -80,15 +112,44 @@ int kitCopyScreenToSoftImage(int x1, int y1, int x2, int y2, int32_t softImage) 
   KitView src;
   if (!s || !kitTargetView(src) || !kitClipRect(src, x1, y1, x2, y2)) return -1;
   int w = std::min(x2 - x1, s->width), h = std::min(y2 - y1, s->height);
+  uint32_t* px = writablePixels(*s).data();
   for (int y = 0; y < h; ++y)
-    std::memcpy(s->pixels.data() + static_cast<size_t>(y) * s->width, src.row(y1 + y) + x1, sizeof(uint32_t) * w);
+    std::memcpy(px + static_cast<size_t>(y) * s->width, src.row(y1 + y) + x1, sizeof(uint32_t) * w);
   return 0;
+}
+
+void kitEndPixelLoan(KitPixels& pixels) {
+  auto* s = static_cast<KitSoftImage*>(pixels.lender);
+  pixels.lender = nullptr;
+  if (s->store.use_count() == 1) return;  // no graph holds them any more
+  auto own = std::make_shared<KitPixels>();
+  own->width = pixels.width;
+  own->height = pixels.height;
+  own->data = pixels.data;
+  own->opaque = pixels.opaque;
+  s->store = std::move(own);
+}
+
+bool kitSoftImageSharesPixels(int32_t softImage) {
+  KitSoftImage* s = softImageOf(softImage);
+  return s && s->store->lender == s && s->store.use_count() > 1;
 }
 
 int32_t kitCreateGraphFromSoftImage(int32_t softImage) {
   KitSoftImage* s = softImageOf(softImage);
   if (!s) return -1;
-  return kitCreateGraphFromPixels(s->pixels.data(), s->width, s->height, false);
+  KitPixels& p = *s->store;
+  // Lent only to one graph (and the views cut from it) at a time, and only
+  // when the graph's dropping of alpha leaves every pixel as it is.
+  if (s->store.use_count() == 1) {
+    if (p.opaque < 0) kitLearnOpaque(p);
+    if (p.opaque == 1) {
+      const int32_t graph = kitCreateGraphOfStore(s->store, false);
+      if (graph != -1) p.lender = s;
+      return graph;
+    }
+  }
+  return kitCreateGraphFromPixels(p.data.data(), s->width, s->height, false);
 }
 
 int kitDeleteSoftImage(int32_t softImage) {
@@ -104,7 +165,7 @@ int kitDeleteAllSoftImages() {
 uint32_t kitGetSoftImagePixel(int32_t softImage, int x, int y) {
   KitSoftImage* s = softImageOf(softImage);
   if (!s || x < 0 || y < 0 || x >= s->width || y >= s->height) return 0;
-  return s->pixels[static_cast<size_t>(y) * s->width + x];
+  return s->store->data[static_cast<size_t>(y) * s->width + x];
 }
 
 int kitSaveGraphPng(int32_t graph, int x1, int y1, int x2, int y2, const std::string& path, int level) {

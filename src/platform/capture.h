@@ -15,7 +15,12 @@ int32_t kitMakeSoftImage(int width, int height);
 // kitCopyScreenToSoftImage of the whole image would leave it.
 int32_t kitMakeSoftImageOfScreen(int width, int height);
 int kitCopyScreenToSoftImage(int x1, int y1, int x2, int y2, int32_t softImage);
+// The graph shares the image's pixels until either is written (then the
+// image takes a copy of its own) when it is the only graph made from it
+// and they are opaque; otherwise it gets a copy at once.
 int32_t kitCreateGraphFromSoftImage(int32_t softImage);
+// Whether a graph shares the image's pixels now.
+bool kitSoftImageSharesPixels(int32_t softImage);
 int kitDeleteSoftImage(int32_t softImage);
 int kitDeleteAllSoftImages();
 uint32_t kitGetSoftImagePixel(int32_t softImage, int x, int y);

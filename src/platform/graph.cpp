@@ -81,10 +81,10 @@ int refill(int32_t graph, KitImage& image) {
   if (!g || g->derived || !g->pixels) return -1;
   kitFlushDraws();  // recorded draws read the old pixels
   KitPixels& p = *g->pixels;
+  kitStoreChanged(p);  // before the old pixels go: a soft image may still need them
   p.width = image.width;
   p.height = image.height;
   p.data = std::move(image.pixels);
-  kitStoreChanged(p);
   kitLearnOpaque(p);
   g->width = image.width;
   g->height = image.height;
@@ -276,4 +276,9 @@ int32_t kitCreateGraphFromPixels(const uint32_t* pixels, int width, int height, 
   if (!withAlpha)
     for (uint32_t& v : p->data) v |= 0xFF000000u;
   return newGraph(std::move(p), withAlpha, false);
+}
+
+int32_t kitCreateGraphOfStore(std::shared_ptr<KitPixels> store, bool withAlpha) {
+  if (!store || !kitImageSizeAllowed(store->width, store->height)) return -1;
+  return newGraph(std::move(store), withAlpha, false);
 }

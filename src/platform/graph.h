@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct KitPixels;
 
 using KitFileReader = std::function<bool(const std::string& path, std::vector<uint8_t>& out)>;
 
@@ -53,3 +56,5 @@ void kitFailDrawableGraphs(int count);
 
 // A graph holding the given pixels (0xAARRGGBB rows packed).
 int32_t kitCreateGraphFromPixels(const uint32_t* pixels, int width, int height, bool withAlpha);
+// A graph over a store held elsewhere too (its pixels are not copied).
+int32_t kitCreateGraphOfStore(std::shared_ptr<KitPixels> store, bool withAlpha);

@@ -176,3 +176,12 @@ void kitSetKeptLargeMemoryHold(std::chrono::milliseconds hold) {
   }
   kept.changed.notify_all();
 }
+
+void* kitAllocZeroedPages(size_t bytes) {
+  void* block = ::mmap(nullptr, bytes == 0 ? 1 : bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return block == MAP_FAILED ? nullptr : block;
+}
+
+void kitFreeZeroedPages(void* block, size_t bytes) {
+  if (block != nullptr) ::munmap(block, bytes == 0 ? 1 : bytes);
+}

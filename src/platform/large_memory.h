@@ -25,3 +25,10 @@ void kitReleaseKeptLargeMemory();
 // How long a kept block stays as it was before its pages are handed back;
 // tests shorten it.
 void kitSetKeptLargeMemoryHold(std::chrono::milliseconds hold);
+
+// Zeroed memory straight from the system, none of its pages touched until
+// written (each page then costs its fault): for large tables of which a
+// run uses a small part. Null when no memory is left.
+void* kitAllocZeroedPages(size_t bytes);
+// `bytes` must be what the block was allocated with.
+void kitFreeZeroedPages(void* block, size_t bytes);

@@ -1,27 +1,57 @@
 #include "platform/mask_screen.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/draw_state.h"
 #include "platform/graph.h"
 #include "platform/image_codec.h"
+#include "platform/large_memory.h"
 #include "platform/pixels.h"
 
 bool kitMaskScreenOn = false;
 
 namespace {
 
+// The bytes come zeroed from the system and stay untouched until a mask
+// is drawn or the screen filled: the player makes the mask screen at
+// start-up, and most games never use it.
 struct MaskScreen {
   bool exists = false;
   bool enabled = false;
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> bytes;
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+  bool written = false;  // a byte may be other than 0
 };
 
 MaskScreen& screen() {
   static MaskScreen m;
   return m;
+}
+
+void dropBytes(MaskScreen& m) {
+  kitFreeZeroedPages(m.bytes, m.size);
+  m.bytes = nullptr;
+  m.size = 0;
+  m.written = false;
+}
+
+// Every byte 0, at width x height.
+void clearBytes(MaskScreen& m, int width, int height) {
+  m.width = width;
+  m.height = height;
+  const size_t size = static_cast<size_t>(width) * height;
+  if (m.bytes && m.size == size) {
+    if (m.written) std::fill(m.bytes, m.bytes + size, uint8_t{0});
+    m.written = false;
+    return;
+  }
+  dropBytes(m);
+  m.bytes = static_cast<uint8_t*>(kitAllocZeroedPages(size));
+  if (!m.bytes) throw std::bad_alloc();
+  m.size = size;
 }
 
 // Draws pick their kernels with the mask in mind, so switching it on or
@@ -51,9 +81,7 @@ int32_t maskFromImage(const KitImage& image) {
 int kitCreateMaskScreen() {
   MaskScreen& m = screen();
   KitPixels& back = kitBackBufferPixels();
-  m.width = back.width;
-  m.height = back.height;
-  m.bytes.assign(static_cast<size_t>(m.width) * m.height, 0);
+  clearBytes(m, back.width, back.height);
   m.exists = true;
   m.enabled = true;
   noteActive();
@@ -63,8 +91,7 @@ int kitCreateMaskScreen() {
 int kitDeleteMaskScreen() {
   MaskScreen& m = screen();
   m.exists = false;
-  m.bytes.clear();
-  m.bytes.shrink_to_fit();
+  dropBytes(m);
   m.width = m.height = 0;
   noteActive();
   return 0;
@@ -79,7 +106,9 @@ int kitEnableMaskScreen(int enabled) {
 int kitFillMaskScreen(int value) {
   MaskScreen& m = screen();
   if (!m.exists) return -1;
-  std::fill(m.bytes.begin(), m.bytes.end(), value == 0 ? 0 : 255);
+  if (value == 0 && !m.written) return 0;  // clear already, and maybe never touched
+  std::fill(m.bytes, m.bytes + m.size, value == 0 ? uint8_t{0} : uint8_t{255});
+  m.written = value != 0;
   return 0;
 }
 
@@ -110,8 +139,9 @@ int kitDrawMask(int x, int y, int32_t mask, int mode) {
   int x0 = std::max(x, 0), y0 = std::max(y, 0);
   int x1 = std::min<int64_t>(int64_t{x} + img->width, m.width);
   int y1 = std::min<int64_t>(int64_t{y} + img->height, m.height);
+  if (x0 < x1 && y0 < y1) m.written = true;
   for (int yy = y0; yy < y1; ++yy) {
-    uint8_t* d = m.bytes.data() + static_cast<size_t>(yy) * m.width;
+    uint8_t* d = m.bytes + static_cast<size_t>(yy) * m.width;
     const uint8_t* s = img->bytes.data() + static_cast<size_t>(yy - y) * img->width;
     if (mode == 0) {
       for (int xx = x0; xx < x1; ++xx) d[xx] = std::min(d[xx], s[xx - x]);
@@ -128,7 +158,7 @@ const uint8_t* kitMaskScreenRow(int y, int& width) {
   MaskScreen& m = screen();
   if (!m.exists || y < 0 || y >= m.height) return nullptr;
   width = m.width;
-  return m.bytes.data() + static_cast<size_t>(y) * m.width;
+  return m.bytes + static_cast<size_t>(y) * m.width;
 }
 
 int kitGetMaskScreenByte(int x, int y) {
@@ -140,7 +170,5 @@ int kitGetMaskScreenByte(int x, int y) {
 void kitResizeMaskScreen(int width, int height) {
   MaskScreen& m = screen();
   if (!m.exists) return;
-  m.width = width;
-  m.height = height;
-  m.bytes.assign(static_cast<size_t>(width) * height, 0);
+  clearBytes(m, width, height);
 }

@@ -4,6 +4,7 @@
 #include "platform/draw_views.h"
 #include "platform/draw_state.h"
 #include "platform/mask_screen.h"
+#include "platform/screen_stores.h"
 #include "platform/window.h"
 
 #include <algorithm>
@@ -42,7 +43,12 @@ namespace {
 void sizeStore(KitPixels& p, int w, int h) {
   p.width = w;
   p.height = h;
-  p.data.assign(static_cast<size_t>(w) * h, 0xFF000000u);
+  const size_t count = static_cast<size_t>(w) * h;
+  std::vector<uint32_t> made = kitTakeScreenStore(w, h);
+  if (made.size() == count)
+    p.data = std::move(made);
+  else
+    p.data.assign(count, 0xFF000000u);
 }
 
 // A view that may be written through: what was learnt of the store no

@@ -37,10 +37,19 @@ struct KitPixels {
     uint32_t changes = 0;
   };
   std::unique_ptr<Premultiplied> premultiplied;
+  // The soft image (capture.h) whose pixels these are, lent to the graphs
+  // of this store instead of copied; it takes a copy of its own before
+  // either side is first written.
+  KitObject* lender = nullptr;
 };
+
+// Gives the store's lender its own copy of the pixels and ends the loan.
+void kitEndPixelLoan(KitPixels& pixels);
 
 // The store is about to be written: what was learnt from it no longer holds.
 inline void kitStoreChanged(KitPixels& pixels) {
+  if (pixels.lender) [[unlikely]]
+    kitEndPixelLoan(pixels);
   pixels.opaque = -1;
   ++pixels.changes;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/screen_stores.h"
 #include "platform/sdl_library.h"
 #include "platform/sdl_event_sink.h"
 #include "platform/side_window.h"
@@ -381,6 +382,8 @@ int kitInit() {
   // The device holds the sound part itself from here, so that closing it
   // ends the part as it would without the start aside.
   if (soundStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // The back buffer and the first capture are made while the game loads.
+  kitPrepareScreenStores(kitGetScreenWidth(), kitGetScreenHeight());
   return 0;
 }
 

@@ -140,10 +140,7 @@ void drawStandardLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
   const int32_t ts = view.tileSize;
   placeDisplayForPass(renderer, pass, int64_t{view.mapHeight} * ts);
   kitSetBlendMode(0, 255);
-  if (pass == 0 && ++renderer.layerProgressFrame == 0) {
-    std::fill(renderer.layerProgressStamps.begin(), renderer.layerProgressStamps.end(), 0u);
-    renderer.layerProgressFrame = 1;
-  }
+  if (pass == 0) renderer.layerProgress.nextFrame();
   renderer.animationFrame = mapState.frameCounter / 20;
   view.displayX = renderer.displayX;
   view.displayY = renderer.displayY;
@@ -179,12 +176,7 @@ void drawStandardLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
       const int32_t cache = rowBase + place.cacheColumn;
       at.column = place.column;
       at.x = place.x;
-      int32_t& progress = renderer.layerProgress[static_cast<size_t>(cache)];
-      uint32_t& stamp = renderer.layerProgressStamps[static_cast<size_t>(cache)];
-      if (stamp != renderer.layerProgressFrame) {
-        stamp = renderer.layerProgressFrame;
-        progress = -1;
-      }
+      int32_t& progress = renderer.layerProgress.at(static_cast<size_t>(cache));
       if (drawCellLayers(renderer, sources, placement, pass, ts, at, progress, pass == 0 ? &rowTiles[k] : nullptr) ==
           CellEnd::programEnded)
         return false;

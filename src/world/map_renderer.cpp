@@ -1,19 +1,41 @@
 #include "world/map_renderer.h"
 
+#include <algorithm>
+#include <new>
 #include <utility>
 
+#include "platform/large_memory.h"
 #include "world/map_state.h"
 #include "world/tileset_graphics.h"
 
 const MapRenderer* liveMapRenderer = nullptr;
 
-MapRenderer::MapRenderer() : MapRenderer(std::vector<int32_t>{}, std::vector<uint32_t>{}) {}
+namespace {
+constexpr size_t kCacheCells = static_cast<size_t>(kTileCacheSide) * kTileCacheSide;
+}  // namespace
 
-MapRenderer::MapRenderer(std::vector<int32_t>&& oldLayerProgress, std::vector<uint32_t>&& oldLayerProgressStamps)
-    : layerProgress(std::move(oldLayerProgress)), layerProgressStamps(std::move(oldLayerProgressStamps)) {
-  const size_t cells = static_cast<size_t>(kTileCacheSide) * kTileCacheSide;
-  layerProgress.assign(cells, -1);
-  layerProgressStamps.assign(cells, 0);
+void LayerProgress::Free::operator()(void* block) const { kitFreeZeroedPages(block, kCacheCells * 4); }
+
+LayerProgress LayerProgress::make() {
+  static_assert(sizeof(int32_t) == 4 && sizeof(uint32_t) == 4);
+  LayerProgress p;
+  p.layers.reset(static_cast<int32_t*>(kitAllocZeroedPages(kCacheCells * 4)));
+  p.stamps.reset(static_cast<uint32_t*>(kitAllocZeroedPages(kCacheCells * 4)));
+  if (!p.layers || !p.stamps) throw std::bad_alloc();
+  return p;
+}
+
+void LayerProgress::nextFrame() {
+  if (++frame != 0) return;
+  std::fill(stamps.get(), stamps.get() + kCacheCells, 0u);
+  frame = 1;
+}
+
+MapRenderer::MapRenderer() : MapRenderer(LayerProgress::make()) {}
+
+MapRenderer::MapRenderer(LayerProgress&& oldLayerProgress) : layerProgress(std::move(oldLayerProgress)) {
+  if (!layerProgress.stamps) layerProgress = LayerProgress::make();
+  layerProgress.nextFrame();
   autotileGraphics.fill(-1);
   drawPriority.assign(mapState.tileAttributes.size(), 0);
   refreshTileset(*this);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,33 @@
 
 // Side of the square tables indexed by cache row and column.
 inline constexpr int32_t kTileCacheSide = 200;
+
+// Per visible cell (cache row x 200 + cache column): the last layer drawn
+// this frame, and the frame (`frame` at the time) it was written in; a
+// cell of another frame counts as -1, so a frame need not reset the whole
+// table, most of which lies off the screen. The tables come zeroed from
+// the system and only the cells drawn are ever written: fresh memory is
+// paid for by the page, where it is touched.
+struct LayerProgress {
+  struct Free {
+    void operator()(void* block) const;
+  };
+  std::unique_ptr<int32_t[], Free> layers;
+  std::unique_ptr<uint32_t[], Free> stamps;
+  uint32_t frame = 1;  // the zeroed stamps are of no frame
+
+  static LayerProgress make();
+  // The layer drawn in the cell this frame, -1 before any.
+  int32_t& at(size_t cell) {
+    if (stamps[cell] != frame) {
+      stamps[cell] = frame;
+      layers[cell] = -1;
+    }
+    return layers[cell];
+  }
+  // Every cell back to -1: the next frame, or a renderer made again.
+  void nextFrame();
+};
 
 struct MapRenderer {
   std::string baseImageName;
@@ -26,14 +54,7 @@ struct MapRenderer {
   std::vector<uint8_t> drawPriority;  // by attribute index: 0, 1 or 2
   std::array<uint8_t, kAutotileImageCount> autotileLoaded{};
   int32_t animationFrame = 0;
-  // Per visible cell (cache row x 200 + cache column): the last layer drawn
-  // this frame, -1 before any.
-  std::vector<int32_t> layerProgress;
-  // The frame each cell's progress was written in (layerProgressFrame at
-  // the time): a cell of an older frame counts as -1, so a frame need not
-  // reset the whole table, most of which lies off the screen.
-  std::vector<uint32_t> layerProgressStamps;
-  uint32_t layerProgressFrame = 0;
+  LayerProgress layerProgress;
   // Whole-chip mode, per visible cell; empty until the first whole-chip draw.
   std::vector<int32_t> chipLayerProgress;
   // Whole-chip mode, per cache row: offsets of the next cell with content
@@ -51,10 +72,9 @@ struct MapRenderer {
 
   // Loads the current map's tileset at once.
   MapRenderer();
-  // The same, the per-cell tables refilled in the storage of an old
-  // renderer's (taken from it): a map scene resetting its renderer then
-  // touches no fresh pages.
-  MapRenderer(std::vector<int32_t>&& oldLayerProgress, std::vector<uint32_t>&& oldLayerProgressStamps);
+  // The same, the per-cell tables those of an old renderer (taken from
+  // it): a map scene resetting its renderer then touches no fresh pages.
+  explicit MapRenderer(LayerProgress&& oldLayerProgress);
   MapRenderer(MapRenderer&&) = default;
   MapRenderer& operator=(MapRenderer&&) = default;
   MapRenderer(const MapRenderer&) = delete;

@@ -67,7 +67,7 @@ void resetSceneSprites(MapScene& scene) {
   for (size_t i = 0; i < mapState.events.size(); ++i) scene.events.emplace_back(eventSprite(int32_t(i)));
   for (CharacterSprite& sprite : scene.events) drawCharacterSprite(sprite, view);
   // The tileset loads again on the next draw.
-  scene.renderer = MapRenderer(std::move(scene.renderer.layerProgress), std::move(scene.renderer.layerProgressStamps));
+  scene.renderer = MapRenderer(std::move(scene.renderer.layerProgress));
   scene.panorama = ScrollLayer{};
   scene.fog = ScrollLayer{};
   systemState.fogOption = 0;

@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "graphics_fixture.h"
@@ -59,6 +63,68 @@ TEST_F(GraphicsTest, MaskImagesOpenAndCloseTheMask) {
   EXPECT_EQ(kitLoadMask("/nonexistent/mask.png"), -1);
   kitDeleteAllMasks();
   EXPECT_EQ(kitGetMaskSize(&w, &h, m), -1);
+}
+
+// Made again at the same size after being written, made at a new screen
+// size, or cleared: the mask screen holds 0 throughout each time.
+TEST_F(GraphicsTest, MaskScreenMadeAgainIsClearEachTime) {
+  auto allZero = [] {
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (kitGetMaskScreenByte(x, y) != 0) return false;
+    return true;
+  };
+  ASSERT_EQ(kitCreateMaskScreen(), 0);
+  EXPECT_TRUE(allZero());
+  EXPECT_EQ(kitFillMaskScreen(0), 0);
+  EXPECT_TRUE(allZero());
+  kitFillMaskScreen(1);
+  kitCreateMaskScreen();
+  EXPECT_TRUE(allZero()) << "made again over a written one";
+  kitFillMaskScreen(1);
+  kitSetScreenMode(kW + 4, kH + 2, 32, 60);
+  kitClearDrawTarget();  // the back buffer, and the mask with it, follow the new size
+  EXPECT_EQ(kitGetMaskScreenByte(kW + 3, kH + 1), 0);
+  EXPECT_TRUE(allZero());
+  kitFillMaskScreen(1);
+  EXPECT_EQ(kitGetMaskScreenByte(kW + 3, kH + 1), 255);
+  kitFillMaskScreen(0);
+  EXPECT_TRUE(allZero());
+  kitDeleteMaskScreen();
+  EXPECT_EQ(kitGetMaskScreenByte(0, 0), -1);
+  EXPECT_EQ(kitFillMaskScreen(0), -1);
+}
+
+// The player makes the mask screen at start-up and leaves it unused until
+// an effect needs it: making it (or clearing a clear one) must not write
+// its screen of bytes, a page fault per 4 KiB. Counted in a child process,
+// where every page written faults whether it was fresh or not.
+TEST_F(GraphicsTest, MakingTheMaskScreenWritesNoneOfIt) {
+  kitSetScreenMode(640, 480, 32, 60);
+  kitClearDrawTarget();
+  kitBackBufferPixels();  // the clear it owes paid here, not in the count
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const long before = use.ru_minflt;
+    kitCreateMaskScreen();
+    kitEnableMaskScreen(0);
+    kitFillMaskScreen(0);
+    getrusage(RUSAGE_SELF, &use);
+    const long faults = use.ru_minflt - before;
+    (void)!write(report[1], &faults, sizeof faults);
+    _exit(0);
+  }
+  long faults = -1;
+  ASSERT_EQ(read(report[0], &faults, sizeof faults), static_cast<ssize_t>(sizeof faults));
+  waitpid(child, nullptr, 0);
+  close(report[0]);
+  close(report[1]);
+  EXPECT_LT(faults, 20) << "the mask screen is 75 pages";
 }
 
 TEST_F(GraphicsTest, FilterInvertIsExact) {

@@ -272,4 +272,32 @@ TEST_F(SystemStateTest, CopiesNeverReleaseTheLiveCaptureImages) {
   EXPECT_EQ(kitCreateGraphFromSoftImage(image), -1);
 }
 
+// A capture taken again: the new graph shows the new frame, while a cell
+// cut from the old capture (a picture may still hold one) keeps the old.
+TEST_F(SystemStateTest, CaptureTakenAgainLeavesCellsOfTheOldOne) {
+  kitSetScreenMode(16, 12, 32, 60);
+  screenWidth = 16;
+  screenHeight = 12;
+  kitSetDrawTarget(-2);
+  kitDrawBox(0, 0, 16, 12, kitMakeColor(10, 20, 30), 1);
+  ASSERT_EQ(systemState.captureScreen(1), 1);
+  const int32_t oldCell = kitDeriveGraph(2, 2, 4, 4, systemState.mapCapture);
+  for (const bool cellHeld : {true, false}) {
+    SCOPED_TRACE(cellHeld ? "a cell of the old capture held" : "none held");
+    if (!cellHeld) kitReleaseHandle(oldCell);
+    const uint32_t colour = cellHeld ? kitMakeColor(200, 100, 50) : kitMakeColor(1, 2, 3);
+    kitDrawBox(0, 0, 16, 12, colour, 1);
+    systemState.mapCaptureRequested = 1;
+    systemState.mapCapturedThisFrame = 0;
+    ASSERT_EQ(systemState.captureScreen(1), 1);
+    EXPECT_EQ(kitGetSoftImagePixel(systemState.mapCaptureImage, 5, 5) & 0xFFFFFFu, colour & 0xFFFFFFu);
+    EXPECT_EQ(kitGetGraphPixel(systemState.mapCapture, 5, 5) & 0xFFFFFFu, colour & 0xFFFFFFu);
+    if (cellHeld) EXPECT_EQ(kitGetGraphPixel(oldCell, 1, 1) & 0xFFFFFFu, 0x0A141Eu);
+  }
+  // Remade after graphics are lost, the graph shows the last capture.
+  kitDeleteAllGraphs();
+  const int32_t remade = kitCreateGraphFromSoftImage(systemState.mapCaptureImage);
+  EXPECT_EQ(kitGetGraphPixel(remade, 5, 5) & 0xFFFFFFu, 0x010203u);
+}
+
 }  // namespace

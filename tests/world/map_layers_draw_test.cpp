@@ -5,7 +5,13 @@
 
 #include "tile_draw_fixture.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
@@ -121,6 +127,66 @@ TEST_F(PassOrderTest, AttributeFlagsGiveThePriority) {
     uint8_t read = 9;
     ASSERT_TRUE(drawPriorityAt(renderer, 32, read));
     EXPECT_EQ(read, c.priority) << c.flags;
+  }
+}
+
+// The per-cell tables cover 200 x 200 cells, of which a screen shows a few
+// hundred: a new renderer must not write them all (a page fault per 4 KiB
+// of fresh memory), only the cells a frame draws. Counted in a child
+// process, where every page written faults whether it was fresh or not.
+TEST_F(PassOrderTest, ANewRendererTouchesNoneOfItsCellTables) {
+  mapState.baseImageName.clear();  // no tileset to load: the tables alone
+  auto warm = std::make_unique<MapRenderer>();
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const long before = use.ru_minflt;
+    auto renderer = std::make_unique<MapRenderer>();
+    getrusage(RUSAGE_SELF, &use);
+    const long faults = use.ru_minflt - before;
+    (void)!write(report[1], &faults, sizeof faults);
+    _exit(0);
+  }
+  long faults = -1;
+  ASSERT_EQ(read(report[0], &faults, sizeof faults), static_cast<ssize_t>(sizeof faults));
+  waitpid(child, nullptr, 0);
+  close(report[0]);
+  close(report[1]);
+  EXPECT_LT(faults, 30) << "the two tables are 80 pages";
+}
+
+// A renderer made again over an old one's tables (a map scene reset) draws
+// each pass as a new renderer would, whatever the old one drew, even a
+// later pass before the first.
+TEST_F(PassOrderTest, ARendererOverAnOldOnesTablesDrawsAsANewOne) {
+  put(0, 0, 0, chip(0, 0));
+  put(1, 0, 0, chip(1, 1));
+  put(2, 1, 1, chip(2, 2));
+  for (const int32_t firstPass : {0, 1, 2}) {
+    SCOPED_TRACE(firstPass);
+    auto drawFrom = [&](MapRenderer& renderer) {
+      kitSetDrawTarget(screen_);
+      kitClearDrawTarget();
+      invalidateTileDrawRange();
+      for (int32_t pass = firstPass; pass <= 2; ++pass)
+        for (int32_t row = pass == 1 ? -1 : 0; row <= (pass == 1 ? mapState.getMapHeight() : 0); ++row)
+          drawMapLayers(renderer, pass, pass == 1 ? row : -1);
+      std::vector<uint32_t> seen;
+      for (int y = 0; y < 3 * kTile; y += 4)
+        for (int x = 0; x < 3 * kTile; x += 4) seen.push_back(pixel(x, y));
+      return seen;
+    };
+    MapRenderer fresh;
+    const std::vector<uint32_t> expected = drawFrom(fresh);
+    MapRenderer old;
+    drawFrame(old);
+    drawFrame(old);
+    MapRenderer again(std::move(old.layerProgress));
+    EXPECT_EQ(drawFrom(again), expected);
   }
 }
 
