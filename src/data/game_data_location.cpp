@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 #include "core/path_helpers.h"
 #include "data/archive_constants.h"
 #include "data/crt_random.h"
 #include "platform/file_paths.h"
+#include "platform/file_search.h"
 #include "platform/files.h"
 
 std::vector<std::string> keyFileCandidates(const std::string& folder) {
@@ -16,9 +18,32 @@ std::vector<std::string> keyFileCandidates(const std::string& folder) {
   return candidates;
 }
 
+namespace {
+
+// The names in `folder` that start like a key file's, folded: one listing
+// for each base name, where trying each of the forty candidates in turn
+// cost every start some three hundred file look-ups.
+std::set<std::u32string> keyFileLikeNames(const std::string& folder) {
+  std::set<std::u32string> names;
+  for (const char* base : archive::kKeyFileBaseNames) {
+    KitFindData info;
+    const int32_t search = kitPlatformFindFirst(folder + base + ".*", info);
+    if (search < 0) continue;
+    do {
+      names.insert(kitFoldedName(info.name));
+    } while (kitPlatformFindNext(search, info) == 0);
+    kitPlatformFindClose(search);
+  }
+  return names;
+}
+
+}  // namespace
+
 std::string locateGameData(const std::string& folder, std::string& archiveExtension) {
   std::string found;
+  const std::set<std::u32string> listed = keyFileLikeNames(folder);
   for (const std::string& candidate : keyFileCandidates(folder)) {
+    if (listed.count(kitFoldedName(std::string_view(candidate).substr(folder.size()))) == 0) continue;
     // A key file that is a link out of the game folder is not the game's.
     if (kitPathExists(candidate) && kitIsInsideFolder(folder, candidate.substr(folder.size()))) {
       found = candidate;
