@@ -18,32 +18,28 @@ std::vector<std::string> keyFileCandidates(const std::string& folder) {
   return candidates;
 }
 
-namespace {
-
-// The names in `folder` that start like a key file's, folded: one listing
-// for each base name, where trying each of the forty candidates in turn
-// cost every start some three hundred file look-ups.
-std::set<std::u32string> keyFileLikeNames(const std::string& folder) {
-  std::set<std::u32string> names;
+std::vector<std::string> listedKeyFileCandidates(const std::string& folder) {
+  // One listing for each base name, of the names starting like it.
+  std::set<std::u32string> listed;
   for (const char* base : archive::kKeyFileBaseNames) {
     KitFindData info;
     const int32_t search = kitPlatformFindFirst(folder + base + ".*", info);
     if (search < 0) continue;
     do {
-      names.insert(kitFoldedName(info.name));
+      listed.insert(kitFoldedName(info.name));
     } while (kitPlatformFindNext(search, info) == 0);
     kitPlatformFindClose(search);
   }
-  return names;
+  std::vector<std::string> candidates = keyFileCandidates(folder);
+  std::erase_if(candidates, [&](const std::string& candidate) {
+    return listed.count(kitFoldedName(std::string_view(candidate).substr(folder.size()))) == 0;
+  });
+  return candidates;
 }
-
-}  // namespace
 
 std::string locateGameData(const std::string& folder, std::string& archiveExtension) {
   std::string found;
-  const std::set<std::u32string> listed = keyFileLikeNames(folder);
-  for (const std::string& candidate : keyFileCandidates(folder)) {
-    if (listed.count(kitFoldedName(std::string_view(candidate).substr(folder.size()))) == 0) continue;
+  for (const std::string& candidate : listedKeyFileCandidates(folder)) {
     // A key file that is a link out of the game folder is not the game's.
     if (kitPathExists(candidate) && kitIsInsideFolder(folder, candidate.substr(folder.size()))) {
       found = candidate;
