@@ -19,17 +19,10 @@ std::vector<std::string> keyFileCandidates(const std::string& folder) {
 }
 
 std::vector<std::string> listedKeyFileCandidates(const std::string& folder) {
-  // One listing for each base name, of the names starting like it.
+  std::vector<std::string> names;
+  kitListFolderNames(folder, names);
   std::set<std::u32string> listed;
-  for (const char* base : archive::kKeyFileBaseNames) {
-    KitFindData info;
-    const int32_t search = kitPlatformFindFirst(folder + base + ".*", info);
-    if (search < 0) continue;
-    do {
-      listed.insert(kitFoldedName(info.name));
-    } while (kitPlatformFindNext(search, info) == 0);
-    kitPlatformFindClose(search);
-  }
+  for (const std::string& name : names) listed.insert(kitFoldedName(name));
   std::vector<std::string> candidates = keyFileCandidates(folder);
   std::erase_if(candidates, [&](const std::string& candidate) {
     return listed.count(kitFoldedName(std::string_view(candidate).substr(folder.size()))) == 0;
