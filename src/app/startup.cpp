@@ -82,7 +82,7 @@ bool holdsGame(const std::string& folder) {
   if (kitIsFolder(f + dataFolderName)) return true;
   std::string archive = f + dataFolderName.substr(0, dataFolderName.size() - 1) + archiveExtension;
   if (kitPathExists(archive)) return true;
-  for (const std::string& keyFile : keyFileCandidates(f))
+  for (const std::string& keyFile : listedKeyFileCandidates(f))
     if (kitPathExists(keyFile)) return true;
   return false;
 }

@@ -149,10 +149,14 @@ std::string walkRoot(const ArchiveLayer& l) {
 }
 
 // Whether an archive file is at `path`: most paths of a walk have none, and
-// one look settles it without trying to open it.
+// one look settles it without trying to open it. The look resolves the
+// letter case itself, so the path is resolved again only for a hit: every
+// file the game opens walks its folders, and resolving each miss twice
+// cost a start over a hundred needless file look-ups.
 bool archiveFileExists(const std::string& path, std::string& full) {
+  if (!kitPathExists(path)) return false;
   full = kitResolvePath(path);
-  return kitPathExists(full);
+  return true;
 }
 
 // An archive file below the game folder must lie inside it when links are

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 #include "core/path_helpers.h"
 #include "data/archive_constants.h"
 #include "data/crt_random.h"
 #include "platform/file_paths.h"
+#include "platform/file_search.h"
 #include "platform/files.h"
 
 std::vector<std::string> keyFileCandidates(const std::string& folder) {
@@ -16,9 +18,21 @@ std::vector<std::string> keyFileCandidates(const std::string& folder) {
   return candidates;
 }
 
+std::vector<std::string> listedKeyFileCandidates(const std::string& folder) {
+  std::vector<std::string> names;
+  kitListFolderNames(folder, names);
+  std::set<std::u32string> listed;
+  for (const std::string& name : names) listed.insert(kitFoldedName(name));
+  std::vector<std::string> candidates = keyFileCandidates(folder);
+  std::erase_if(candidates, [&](const std::string& candidate) {
+    return listed.count(kitFoldedName(std::string_view(candidate).substr(folder.size()))) == 0;
+  });
+  return candidates;
+}
+
 std::string locateGameData(const std::string& folder, std::string& archiveExtension) {
   std::string found;
-  for (const std::string& candidate : keyFileCandidates(folder)) {
+  for (const std::string& candidate : listedKeyFileCandidates(folder)) {
     // A key file that is a link out of the game folder is not the game's.
     if (kitPathExists(candidate) && kitIsInsideFolder(folder, candidate.substr(folder.size()))) {
       found = candidate;

@@ -15,6 +15,13 @@
 // ".kova" ... ".resource" inner. `folder` ends with "/".
 std::vector<std::string> keyFileCandidates(const std::string& folder);
 
+// Those of the candidates that a listing of `folder` shows (in any letter
+// case), in the same order; a path of them may still be a link or vanish,
+// so callers check the ones they try. Reading the folder's names costs a
+// few calls into the system where trying all forty candidates costs some
+// hundred and sixty file look-ups.
+std::vector<std::string> listedKeyFileCandidates(const std::string& folder);
+
 // Looks for the key file in `folder` (the game folder, or the data folder
 // inside it). Returns the key string, or "" when no valid key file is found
 // (none exists, it cannot be read, its marker is wrong, or it is malformed);

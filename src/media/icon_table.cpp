@@ -116,8 +116,8 @@ void loadIcons() {
     if (handle > 0) kitReleaseHandle(handle);
   }
   t.iconHandles.clear();
-  t.iconWidths.assign(kIconCount, 0);
-  t.iconHeights.assign(kIconCount, 0);
+  t.iconWidths.clear();
+  t.iconHeights.clear();
 
   const IconFiles files = findIconFiles();
   for (const auto& [name, number] : files) {
@@ -125,7 +125,11 @@ void loadIcons() {
     const int32_t graph = loadSplitGraphic(1, 1, nullptr, true, name);
     if (graph == -1) continue;
     const auto n = static_cast<size_t>(number);
-    if (t.iconHandles.size() <= n) t.iconHandles.resize(n + 1, 0);
+    if (t.iconHandles.size() <= n) {
+      t.iconHandles.resize(n + 1, 0);
+      t.iconWidths.resize(n + 1, 0);
+      t.iconHeights.resize(n + 1, 0);
+    }
     // A later file of the same number takes the place; the earlier graph
     // would otherwise be held until the next load with nobody to draw it.
     if (t.iconHandles[n] > 0) kitReleaseHandle(t.iconHandles[n]);

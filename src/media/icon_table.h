@@ -9,8 +9,11 @@
 inline constexpr int32_t kIconCount = 10000;  // icons 0 to 9999
 
 struct IconTable {
-  std::vector<int32_t> iconHandles;  // graph of icon n, 0 for none; as long as the highest icon + 1
-  std::vector<int32_t> iconWidths;   // pixels, 0 for none; kIconCount entries after a load
+  // Each as long as the highest icon loaded + 1: a game uses a few of the
+  // numbers, and sizes for all of them would cost some twenty fresh pages
+  // a load. Graph of icon n, 0 for none; its pixels, 0 for none.
+  std::vector<int32_t> iconHandles;
+  std::vector<int32_t> iconWidths;
   std::vector<int32_t> iconHeights;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/error_report.h"
 #include "core/globals.h"
@@ -42,8 +43,8 @@ void ensureMidiFlag(int32_t slot) {
   if (slot >= 0 && static_cast<size_t>(slot) >= flags.size()) flags.resize(static_cast<size_t>(slot) + 1, 0);
 }
 
-int32_t loadFromBytes(const std::vector<uint8_t>& bytes) {
-  const int32_t handle = kitLoadSoundFromMemory(bytes.data(), bytes.size(), 3, -1);
+int32_t loadFromBytes(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+  const int32_t handle = kitLoadSoundFromBytes(std::move(bytes));
   if (handle != -1) soundManager.baseFrequency[handle] = kitGetSoundFrequency(handle);
   return handle;
 }
@@ -105,8 +106,10 @@ bool loadListedSound(int kind, int32_t item) {
 
   const int type = kind + 1;
   const std::string name = fileName(kind, item);
-  std::vector<uint8_t> bytes;
-  if (!readDataFile(name, bytes)) {
+  // Shared with the sound, which keeps the file to decode while playing.
+  const auto shared = std::make_shared<std::vector<uint8_t>>();
+  const std::vector<uint8_t>& bytes = *shared;
+  if (!readDataFile(name, *shared)) {
     const std::string detail =
         name.empty() ? formatMessage(translateUtf8(u"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。"),
                                      type, item)
@@ -120,7 +123,7 @@ bool loadListedSound(int kind, int32_t item) {
     reportError(true, translateUtf8(key), name, soundReportLocation());
     return false;
   }
-  const int32_t handle = loadFromBytes(bytes);
+  const int32_t handle = loadFromBytes(shared);
   if (handle == -1) return false;
   m.itemHandles[static_cast<size_t>(kind)][item] = handle;
   if (kind != kSoundSe) {
@@ -171,8 +174,10 @@ void loadSoundFile(int kind, int32_t slot, const std::string& name) {
                 formatMessage(translateUtf8(u"ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります"), path),
                 soundReportLocation());
   }
-  std::vector<uint8_t> bytes;
-  if (!readDataFile(name, bytes)) {
+  // Shared with the sound, which keeps the file to decode while playing.
+  const auto shared = std::make_shared<std::vector<uint8_t>>();
+  const std::vector<uint8_t>& bytes = *shared;
+  if (!readDataFile(name, *shared)) {
     reportError(true, translateUtf8(kReadError), formatMessage(translateUtf8(u"ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n"), path),
                 "");
     return;
@@ -184,7 +189,7 @@ void loadSoundFile(int kind, int32_t slot, const std::string& name) {
   }
   if (kind == kSoundBgm) callMidi(getMidiPlayer().deleteListItem, slot + 1);
   chooseLoadSettings(kind);
-  const int32_t handle = loadFromBytes(bytes);
+  const int32_t handle = loadFromBytes(shared);
   if (handle == -1) return;
   cache[path] = handle;
   if (kind == kSoundBgm) readOggLoopTags(handle, bytes);

@@ -1,5 +1,6 @@
 #include "platform/band_workers.h"
 
+#include <algorithm>
 #include <chrono>
 
 #if defined(__linux__)
@@ -19,14 +20,29 @@ constexpr auto kPatience = std::chrono::microseconds(300);
 
 }  // namespace
 
+// The drawing thread starts the first worker only, and that one starts
+// the rest: starting a thread costs its starter a tenth of a millisecond
+// or more, which the drawing thread, on its way to the first frame, need
+// not pay for each worker. Until they are all up, fewer workers draw.
 KitBandWorkers::KitBandWorkers(int workers, bool (*drain)(int), const std::atomic<int>& active)
-    : drain_(drain), active_(active) {
-  for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i] { work(i); });
+    : drain_(drain), active_(active), threads_(static_cast<size_t>(std::max(workers, 0))) {
+  if (threads_.empty()) return;
+  threads_[0] = std::thread([this] {
+    for (size_t i = 1; i < threads_.size(); ++i) threads_[i] = std::thread([this, i] { work(static_cast<int>(i)); });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      started_ = true;
+    }
+    wake_.notify_all();
+    work(0);
+  });
 }
 
 KitBandWorkers::~KitBandWorkers() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // The first worker may still be starting the others.
+    if (!threads_.empty()) wake_.wait(lock, [&] { return started_; });
     stop_ = true;
   }
   wake_.notify_all();

@@ -40,6 +40,7 @@ class KitBandWorkers {
   std::mutex mutex_;
   std::condition_variable wake_;
   uint64_t wakes_ = 0;
+  bool started_ = false;  // every worker's thread is running
   bool stop_ = false;
   std::atomic<int> waiting_{0};
 };

@@ -106,10 +106,29 @@ struct alignas(64) Band {
 };
 
 // Rows of one band that the flush draws with the refs from the band's
-// flushFrom on.
+// flushFrom on. Left unset until a flush writes it: a start would
+// otherwise write all kMaxPieces of them.
 struct FlushPiece {
-  int band = 0;
-  int top = 0, bottom = 0;
+  int band;
+  int top, bottom;
+};
+
+// The bands, each made when a batch first reaches it: a machine uses a few
+// dozen of the kMaxBands, and making them all cost every start some fifty
+// fresh pages. Never freed, so a worker late from the last batch may still
+// look at any band it saw.
+class Bands {
+ public:
+  Band& operator[](size_t i) const { return *made_[i]; }
+  // Makes bands [0, n); their pointers are published with the batch's
+  // band count, which the workers read before they look at a band.
+  void reach(int n) {
+    for (; count_ < n; ++count_) made_[static_cast<size_t>(count_)] = std::make_unique<Band>();
+  }
+
+ private:
+  std::unique_ptr<std::unique_ptr<Band>[]> made_ = std::make_unique<std::unique_ptr<Band>[]>(kMaxBands);
+  int count_ = 0;
 };
 
 // Fields the replaying threads read sit apart from those the recording
@@ -125,7 +144,7 @@ struct Batch {
   // ceil(2^32 / bandRows): row * bandScale >> 32 is row / bandRows for every
   // row of a target, without a division per draw.
   uint64_t bandScale = uint64_t{1} << 32;
-  std::unique_ptr<Band[]> band = std::make_unique<Band[]>(kMaxBands);
+  Bands band;
   std::unique_ptr<KitBandWorkers> workers;
   // The workers' count, kept apart from the pool: a worker late from the
   // last batch may still read it while start() replaces the pool (the
@@ -133,7 +152,7 @@ struct Batch {
   // picks the band a worker starts looking from, so any value it reads
   // will do; it needs no ordering, only to be read whole.
   std::atomic<int> workerCount{0};
-  std::unique_ptr<FlushPiece[]> pieces = std::make_unique<FlushPiece[]>(kMaxPieces);
+  std::unique_ptr<FlushPiece[]> pieces = std::make_unique_for_overwrite<FlushPiece[]>(kMaxPieces);
   alignas(64) std::atomic<int> activeBands{0};  // bands the workers look at; 0 between batches
   std::atomic<bool> flushing{false};            // no band is claimed any more
   // The flush's pieces are claimed from one word holding the flush's
@@ -260,6 +279,7 @@ void start(Batch& b, const KitView& target) {
   b.bandRows = (target.height + b.bands - 1) / b.bands;
   b.bands = (target.height + b.bandRows - 1) / b.bandRows;
   b.bandScale = ((uint64_t{1} << 32) + static_cast<uint64_t>(b.bandRows) - 1) / static_cast<uint64_t>(b.bandRows);
+  b.band.reach(b.bands);
   b.unsent = 0;
   b.recorded = 0;
   b.activeBands.store(b.bands, std::memory_order_release);

@@ -32,14 +32,14 @@ class KitHandleSlots {
     // Negative handles fall in the directory's upper half, which no handle
     // ever fills, and no slot holds handle 0: no test for either.
     const uint32_t h = static_cast<uint32_t>(handle);
-    const Page* page = entry(h >> kPageBits).load(std::memory_order_acquire);
+    Page* page = entry(h >> kPageBits).load(std::memory_order_acquire);
     if (!page) return nullptr;
-    const Slot& s = page->slots[h & kSlotMask];
+    Slot& s = page->slots[h & kSlotMask];
     const uint64_t key = keyOf(handle, type);
-    if (s.key.load(std::memory_order_acquire) != key) return nullptr;
-    KitObject* object = s.object.load(std::memory_order_relaxed);
+    if (keyWord(s).load(std::memory_order_acquire) != key) return nullptr;
+    KitObject* object = objectWord(s).load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (s.key.load(std::memory_order_relaxed) != key) return nullptr;
+    if (keyWord(s).load(std::memory_order_relaxed) != key) return nullptr;
     return object;
   }
 
@@ -52,15 +52,22 @@ class KitHandleSlots {
   static constexpr uint64_t keyOf(int32_t handle, int type) {
     return static_cast<uint32_t>(handle) | uint64_t{static_cast<uint32_t>(type)} << 32;
   }
+  // Plain words reached through atomic_ref, so a page is plain data: it
+  // comes zeroed from the system (every slot empty) and only the parts of
+  // it that handles reach are ever touched (`new` would write all its
+  // slots at once: sixteen fresh pages before the first frame).
   struct Slot {
-    std::atomic<uint64_t> key{0};
-    std::atomic<KitObject*> object{nullptr};
+    uint64_t key;
+    KitObject* object;
   };
   struct Page {
+    int live;
+    Page* nextFree;
     Slot slots[1 << kPageBits];
-    int live = 0;
-    Page* nextFree = nullptr;
   };
+  static std::atomic_ref<uint64_t> keyWord(Slot& s) { return std::atomic_ref<uint64_t>(s.key); }
+  static std::atomic_ref<KitObject*> objectWord(Slot& s) { return std::atomic_ref<KitObject*>(s.object); }
+  static Page* newPage();
   // Plain pointers reached through atomic_ref: an array of a million
   // std::atomic costs a compiler a constructor call each to prove the table
   // constant, past some compilers' step limits; zeroing plain pointers is

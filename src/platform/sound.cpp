@@ -137,9 +137,14 @@ KitLoopFileReader kitSetLoopFileReader(KitLoopFileReader reader) {
 int32_t kitLoadSoundFromMemory(const void* bytes, size_t size, int, int) {
   if (bytes == nullptr || size == 0) return -1;
   const auto* b = static_cast<const uint8_t*>(bytes);
-  auto copy = std::make_shared<const std::vector<uint8_t>>(b, b + size);
-  const int32_t handle = makeSound(std::move(copy), settings().storageType, !settings().ignoreLoopInfo, -1, -1);
-  record("load", handle, static_cast<int64_t>(size));
+  return kitLoadSoundFromBytes(std::make_shared<const std::vector<uint8_t>>(b, b + size));
+}
+
+int32_t kitLoadSoundFromBytes(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+  if (!bytes || bytes->empty()) return -1;
+  const auto size = static_cast<int64_t>(bytes->size());
+  const int32_t handle = makeSound(std::move(bytes), settings().storageType, !settings().ignoreLoopInfo, -1, -1);
+  record("load", handle, size);
   return handle;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ int kitIgnoreSoundLoopInfo(int ignore);
 // are no sound the kit reads. The last two arguments exist for the
 // original signature and are ignored.
 int32_t kitLoadSoundFromMemory(const void* bytes, size_t size, int maxVoices = 3, int unused = -1);
+// The same for bytes the sound shares rather than copies: a piece of music
+// is some hundred kilobytes, and a copy is as many fresh pages.
+int32_t kitLoadSoundFromBytes(std::shared_ptr<const std::vector<uint8_t>> bytes);
 // Loads a sound file through the kit's file reader (the game's file layer
 // once the game installs it, see kitSetFileReader). While loop information
 // is heeded and the file sets no loop points, a loop file beside it is

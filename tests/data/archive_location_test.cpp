@@ -42,6 +42,21 @@ TEST_F(GameDataLocation, CandidatesMatchInAnyLetterCase) {
   EXPECT_EQ(extension, ".bin");
 }
 
+// Only names the folder shows are tried, in candidate order, whatever their
+// letter case; names that merely start like a key file's are not candidates.
+TEST_F(GameDataLocation, ListedCandidatesAreThoseTheFolderShows) {
+  EXPECT_TRUE(listedKeyFileCandidates(game_).empty());
+  writeGameFile("BASICDATA2.res", {1});
+  writeGameFile("game.Pak", {1});
+  writeGameFile("Game.kova.old", {1});
+  writeGameFile("Games.kova", {1});
+  writeGameFile("List.dat", {1});
+  std::filesystem::create_directories(game_ + "Data2.bin");
+  EXPECT_EQ(listedKeyFileCandidates(game_),
+            (std::vector<std::string>{game_ + "Game.pak", game_ + "Data2.bin", game_ + "BasicData2.res"}));
+  EXPECT_TRUE(listedKeyFileCandidates(root_ + "/nowhere/").empty());
+}
+
 TEST_F(GameDataLocation, EveryKeyLengthAndExtension) {
   for (int length : {1, 2, 63, 64, 126, 127}) {
     for (int index = 0; index < 8; ++index) {

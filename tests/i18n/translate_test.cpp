@@ -109,18 +109,46 @@ TEST(MessageTableBuild, LaterRowsOfTheSameKeyReplaceEarlierOnes) {
   };
   const MessageTable english = buildMessageTable(1, rows);
   EXPECT_EQ(english.builtLanguage, 1);
-  ASSERT_EQ(english.entries.size(), 3u);
-  EXPECT_EQ(english.entries.at(u"←").wide, u"←");
-  EXPECT_EQ(english.entries.at(u"←").utf8, "←");
-  EXPECT_EQ(english.entries.count(u"行"), 0u);
+  ASSERT_EQ(english.keyCount, 3u);
+  EXPECT_EQ(std::u16string(messageWide(english, u"←")), u"←");
+  EXPECT_STREQ(messageUtf8(english, u"←"), "←");
+  EXPECT_EQ(messageWide(english, u"行"), nullptr);
+  EXPECT_EQ(messageUtf8(english, u"行"), nullptr);
 
   const MessageTable japanese = buildMessageTable(0, rows);
-  EXPECT_EQ(japanese.entries.at(u"行 ").utf8, "行 ");
+  EXPECT_STREQ(messageUtf8(japanese, u"行 "), "行 ");
 
   for (int language : {2, -1}) {
     const MessageTable none = buildMessageTable(language, rows);
     EXPECT_EQ(none.builtLanguage, language);
-    EXPECT_TRUE(none.entries.empty());
+    EXPECT_EQ(none.keyCount, 0u);
+    EXPECT_EQ(messageWide(none, u"←"), nullptr);
+    EXPECT_EQ(messageUtf8(none, u"←"), nullptr);
+  }
+}
+
+// Texts are made at their first lookup; threads that ask for the same one
+// at once all get the one lasting copy.
+TEST(MessageTableBuild, FirstLookupsFromManyThreadsGetOneText) {
+  const MessageRow rows[] = {{u"a", u"Alpha \u3042"}, {u"b", u"Beta"}};
+  for (int round = 0; round < 50; ++round) {
+    const MessageTable english = buildMessageTable(1, rows);
+    std::atomic<bool> go{false};
+    std::vector<const char*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t) {
+      threads.emplace_back([&, t] {
+        while (!go.load()) std::this_thread::yield();
+        seen[t] = messageUtf8(english, u"a");
+      });
+    }
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    for (const char* text : seen) {
+      ASSERT_EQ(text, seen[0]) << round;
+      ASSERT_STREQ(text, "Alpha \u3042") << round;
+    }
+    EXPECT_EQ(messageUtf8(english, u"a"), seen[0]);
   }
 }
 
@@ -199,19 +227,23 @@ TEST(MessageTableBuild, TextsOfEveryLengthOfCharacterComeOutAsUtf8) {
       {u"empty", u""},
   };
   const MessageTable english = buildMessageTable(1, rows);
-  EXPECT_EQ(english.entries.at(u"a").utf8, "A\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80");
-  EXPECT_EQ(english.entries.at(u"lone").utf8, "x\xEF\xBF\xBDy\xEF\xBF\xBD");
-  EXPECT_EQ(english.entries.at(u"empty").utf8, "");
+  EXPECT_STREQ(messageUtf8(english, u"a"), "A\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80");
+  EXPECT_STREQ(messageUtf8(english, u"lone"), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
+  EXPECT_STREQ(messageUtf8(english, u"empty"), "");
+  EXPECT_EQ(std::u16string(messageWide(english, u"empty")), u"");
 }
 
-// Narrow keys are looked up in the one table, so a moved table serves them
-// as it serves wide ones.
+// A moved table serves the texts it made before the move, and makes the
+// rest as the first one would have.
 TEST(MessageTableBuild, TextsSurviveAMove) {
   const MessageRow rows[] = {{u"a", u"A"}, {u"b", u"B"}};
   MessageTable built = buildMessageTable(1, rows);
+  const char* a = messageUtf8(built, u"a");
   const MessageTable moved = std::move(built);
-  ASSERT_EQ(moved.entries.size(), 2u);
-  EXPECT_EQ(moved.entries.at(u"b").utf8, "B");
+  ASSERT_EQ(moved.keyCount, 2u);
+  EXPECT_EQ(messageUtf8(moved, u"a"), a);
+  EXPECT_STREQ(a, "A");
+  EXPECT_STREQ(messageUtf8(moved, u"b"), "B");
 }
 
 TEST_F(Translate, NarrowKeysThatAreNotWellFormedFindNothing) {

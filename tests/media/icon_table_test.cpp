@@ -23,7 +23,9 @@ class IconTableTest : public TextTest {
   // Each icon file is as wide as its own number in the test, so the table
   // shows which file gave an icon.
   void icon(const std::string& name, int width) const { folder_.png("BasicData/" + name, width, 2); }
-  static int width(int number) { return iconTable.iconWidths[static_cast<size_t>(number)]; }
+  static int width(int number) {
+    return static_cast<size_t>(number) < iconTable.iconWidths.size() ? iconTable.iconWidths[static_cast<size_t>(number)] : 0;
+  }
   static int32_t handle(int number) {
     return static_cast<size_t>(number) < iconTable.iconHandles.size() ? iconTable.iconHandles[static_cast<size_t>(number)] : 0;
   }
@@ -45,8 +47,10 @@ TEST_F(IconTableTest, TheListFileNamesTheIconsByTheBytesAfterThePrefix) {
   EXPECT_EQ(width(0), 3);  // no digits after the prefix: icon 0
   EXPECT_EQ(width(9), 0);
   EXPECT_EQ(iconTable.iconHandles.size(), 1235u);
-  EXPECT_EQ(iconTable.iconWidths.size(), 10000u);
+  EXPECT_EQ(iconTable.iconWidths.size(), 1235u);
+  EXPECT_EQ(iconTable.iconHeights.size(), 1235u);
   EXPECT_EQ(iconTable.iconHeights[5], 2);
+  EXPECT_EQ(iconTable.iconHeights[9], 0);
   EXPECT_TRUE(textReports().empty());  // listed files that are missing are skipped quietly
 }
 
@@ -130,7 +134,8 @@ TEST_F(IconTableTest, ALoadReleasesThePreviousIconsAndFlushesTheFonts) {
   folder_.remove("BasicData/icon1.png");
   loadIcons();
   EXPECT_TRUE(iconTable.iconHandles.empty());
-  EXPECT_EQ(iconTable.iconWidths, std::vector<int32_t>(10000, 0));
+  EXPECT_TRUE(iconTable.iconWidths.empty());
+  EXPECT_TRUE(iconTable.iconHeights.empty());
 }
 
 TEST_F(IconTableTest, IconsFromTheFolderAreDrawnInTexts) {

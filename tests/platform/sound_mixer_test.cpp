@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 
 #include "platform/sound_mixer.h"
@@ -186,6 +187,22 @@ TEST_F(OfflineMixTest, DuplicatesPlayTheSameDataOnVoicesOfTheirOwn) {
   EXPECT_EQ(kitIsSoundPlaying(original), -1);
   EXPECT_EQ(frameNumbers(pull(1))[0], 3);
   EXPECT_EQ(kitIsSoundPlaying(copy), 1);
+}
+
+// Music kept as its file shares the caller's bytes instead of copying them,
+// and plays them after the caller has let them go.
+TEST_F(OfflineMixTest, SharedBytesAreKeptNotCopied) {
+  kitSetSoundStorageType(2);
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(makeWav(countingSamples(50), 1, 48000));
+  const int32_t h = kitLoadSoundFromBytes(bytes);
+  ASSERT_GT(h, 0);
+  EXPECT_GT(bytes.use_count(), 1);
+  bytes.reset();
+  kitSetSoundVolume(255, h);
+  kitPlaySound(h, 1, 1);
+  EXPECT_EQ(frameNumbers(pull(3)), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(kitLoadSoundFromBytes(nullptr), -1);
+  EXPECT_EQ(kitLoadSoundFromBytes(std::make_shared<const std::vector<uint8_t>>()), -1);
 }
 
 TEST_F(OfflineMixTest, HandlesAreNeverZeroNorReusedAndDeleteAllReleasesEverySound) {
