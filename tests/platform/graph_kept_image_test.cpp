@@ -15,6 +15,7 @@
 #include "platform/image_codec.h"
 #include "platform/kept_images.h"
 #include "platform/pixels.h"
+#include "movie_fixtures.h"
 
 namespace {
 
@@ -312,6 +313,20 @@ TEST_F(GraphKeptImageTest, WhatIsKeptStaysWithinItsBounds) {
   kitDeleteAllGraphs();
   kitDropKeptImages();
   EXPECT_EQ(kitKeptImageCounts().liveFileBytes, 0);
+}
+
+TEST_F(GraphKeptImageTest, MoviesTakeNoPart) {
+  const std::vector<uint8_t> clip = fourFrameClip(false);
+  const KitKeptImageCounts before = kitKeptImageCounts();
+  for (int round = 0; round < 2; ++round) {
+    const int32_t movie = kitCreateGraphFromMemory(clip.data(), clip.size());
+    ASSERT_GT(movie, 0);
+    EXPECT_EQ(kitKeptImageCounts().liveFileBytes, before.liveFileBytes);
+    kitReleaseHandle(movie);
+  }
+  const KitKeptImageCounts after = kitKeptImageCounts();
+  EXPECT_EQ(after.entries, 0);
+  EXPECT_EQ(after.taken, before.taken);
 }
 
 }  // namespace
