@@ -19,6 +19,7 @@
 #include "builder/database_writer.h"
 #include "core/error_report.h"
 #include "core/globals.h"
+#include "core/screen_geometry.h"
 #include "data/archive_reader.h"
 #include "data/database_access.h"
 #include "data/database_files.h"

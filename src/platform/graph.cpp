@@ -9,6 +9,7 @@
 #include "platform/draw_batch.h"
 #include "platform/draw_state.h"
 #include "platform/image_codec.h"
+#include "platform/kept_images.h"
 #include "platform/movie.h"
 #include "platform/pixels.h"
 
@@ -56,7 +57,7 @@ bool decodeWithAlpha(const void* bytes, size_t size, const void* alphaBytes, siz
 }
 
 int32_t newGraph(std::shared_ptr<KitPixels> pixels, bool hasAlpha, bool drawable) {
-  if (hasAlpha) kitLearnOpaque(*pixels);  // learnt on load, not at the first draw
+  if (hasAlpha && pixels->opaque < 0) kitLearnOpaque(*pixels);  // learnt on load, not at the first draw
   auto g = std::make_unique<KitGraph>();
   g->width = pixels->width;
   g->height = pixels->height;
@@ -65,14 +66,6 @@ int32_t newGraph(std::shared_ptr<KitPixels> pixels, bool hasAlpha, bool drawable
   g->drawable = drawable;
   if (drawable) kitCountDrawablePixels(*g, int64_t{g->width} * g->height);
   return kitNewHandle(KitHandleType::Graph, std::move(g));
-}
-
-std::shared_ptr<KitPixels> storeOf(KitImage& image) {
-  auto p = std::make_shared<KitPixels>();
-  p->width = image.width;
-  p->height = image.height;
-  p->data = std::move(image.pixels);
-  return p;
 }
 
 // Refills a graph's store in place so derived views see the new pixels.
@@ -108,10 +101,14 @@ int32_t kitCreateGraphFromMemory(const void* bytes, size_t size, const void* alp
     const auto* b = static_cast<const uint8_t*>(bytes);
     return kitLoadMovieGraph(std::vector<uint8_t>(b, b + size));
   }
+  const KitImageSource source{bytes, size, alphaBytes, alphaSize, reverse != 0};
+  bool keptAlpha = false;
+  if (std::shared_ptr<KitPixels> kept = kitTakeKeptImage(source, keptAlpha))
+    return newGraph(std::move(kept), keptAlpha, false);
   KitImage image;
   if (!decodeWithAlpha(bytes, size, alphaBytes, alphaSize, reverse, image)) return -1;
   bool alpha = image.hasAlpha;
-  return newGraph(storeOf(image), alpha, false);
+  return newGraph(kitKeepableImageStore(source, image), alpha, false);
 }
 
 int32_t kitLoadGraph(const std::string& path, int) {
