@@ -1,12 +1,9 @@
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "graphics_fixture.h"
 #include "platform/graph_filter.h"
 #include "platform/image_codec.h"
+#include "page_faults.h"
 
 namespace {
 
@@ -100,30 +97,16 @@ TEST_F(GraphicsTest, MaskScreenMadeAgainIsClearEachTime) {
 // its screen of bytes, a page fault per 4 KiB. Counted in a child process,
 // where every page written faults whether it was fresh or not.
 TEST_F(GraphicsTest, MakingTheMaskScreenWritesNoneOfIt) {
+  if (!kPageFaultsCountable) GTEST_SKIP() << "the sanitizer's shadow pages fault too";
   kitSetScreenMode(640, 480, 32, 60);
   kitClearDrawTarget();
   kitBackBufferPixels();  // the clear it owes paid here, not in the count
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    const long before = use.ru_minflt;
+  const long faults = pageFaultsInChild([] {
     kitCreateMaskScreen();
     kitEnableMaskScreen(0);
     kitFillMaskScreen(0);
-    getrusage(RUSAGE_SELF, &use);
-    const long faults = use.ru_minflt - before;
-    (void)!write(report[1], &faults, sizeof faults);
-    _exit(0);
-  }
-  long faults = -1;
-  ASSERT_EQ(read(report[0], &faults, sizeof faults), static_cast<ssize_t>(sizeof faults));
-  waitpid(child, nullptr, 0);
-  close(report[0]);
-  close(report[1]);
+  });
+  ASSERT_GE(faults, 0);
   EXPECT_LT(faults, 20) << "the mask screen is 75 pages";
 }
 

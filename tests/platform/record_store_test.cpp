@@ -4,20 +4,15 @@
 #include "platform/record_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <memory>
 
 #include "platform/blend.h"
+#include "page_faults.h"
 
 namespace {
 
-long threadPageFaults() {
-  rusage use{};
-  getrusage(RUSAGE_THREAD, &use);
-  return use.ru_minflt;
-}
 
 TEST(RecordStoreTest, RecordsReadBackAcrossChunksAndAfterClear) {
   auto store = std::make_unique<KitRecordStore<uint64_t, 100, 4>>();  // chunks of 16
@@ -34,6 +29,7 @@ TEST(RecordStoreTest, RecordsReadBackAcrossChunksAndAfterClear) {
 // (a third of a megabyte): the rest of the chunk is never touched, so its
 // pages are never faulted in.
 TEST(RecordStoreTest, FirstRecordsTouchOnlyTheirOwnPagesOfAChunk) {
+  if (!kPageFaultsCountable) GTEST_SKIP() << "the sanitizer's shadow pages fault too";
   auto store = std::make_unique<KitRecordStore<KitSpanOp, 65536, 10>>();
   KitSpanOp op;
   op.param = 77;

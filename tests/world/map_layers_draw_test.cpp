@@ -5,10 +5,6 @@
 
 #include "tile_draw_fixture.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <memory>
 #include <span>
 #include <vector>
@@ -17,6 +13,7 @@
 #include "i18n/translate.h"
 #include "state/system_state.h"
 #include "world/map_layer_cells.h"
+#include "page_faults.h"
 
 namespace {
 
@@ -135,27 +132,11 @@ TEST_F(PassOrderTest, AttributeFlagsGiveThePriority) {
 // of fresh memory), only the cells a frame draws. Counted in a child
 // process, where every page written faults whether it was fresh or not.
 TEST_F(PassOrderTest, ANewRendererTouchesNoneOfItsCellTables) {
+  if (!kPageFaultsCountable) GTEST_SKIP() << "the sanitizer's shadow pages fault too";
   mapState.baseImageName.clear();  // no tileset to load: the tables alone
   auto warm = std::make_unique<MapRenderer>();
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    const long before = use.ru_minflt;
-    auto renderer = std::make_unique<MapRenderer>();
-    getrusage(RUSAGE_SELF, &use);
-    const long faults = use.ru_minflt - before;
-    (void)!write(report[1], &faults, sizeof faults);
-    _exit(0);
-  }
-  long faults = -1;
-  ASSERT_EQ(read(report[0], &faults, sizeof faults), static_cast<ssize_t>(sizeof faults));
-  waitpid(child, nullptr, 0);
-  close(report[0]);
-  close(report[1]);
+  const long faults = pageFaultsInChild([] { auto renderer = std::make_unique<MapRenderer>(); });
+  ASSERT_GE(faults, 0);
   EXPECT_LT(faults, 30) << "the two tables are 80 pages";
 }
 
