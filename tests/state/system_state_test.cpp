@@ -13,6 +13,14 @@ namespace {
 
 class SystemStateTest : public GameStateFixture {
  protected:
+  // A 16 x 12 screen filled with one colour, for the captures.
+  static void showSmallScreenOf(uint32_t colour) {
+    kitSetScreenMode(16, 12, 32, 60);
+    screenWidth = 16;
+    screenHeight = 12;
+    kitSetDrawTarget(-2);
+    kitDrawBox(0, 0, 16, 12, colour, 1);
+  }
   void SetUp() override {
     saved_ = {screenWidth, screenHeight, screenScale, tileSize};
     savedFrameSkip_ = gameIniSettings.frameSkip;
@@ -245,11 +253,7 @@ TEST_F(SystemStateTest, ShortBufferStopsWithFieldsKept) {
 }
 
 TEST_F(SystemStateTest, CopiesNeverReleaseTheLiveCaptureImages) {
-  kitSetScreenMode(16, 12, 32, 60);
-  screenWidth = 16;
-  screenHeight = 12;
-  kitSetDrawTarget(-2);
-  kitDrawBox(0, 0, 16, 12, kitMakeColor(10, 20, 30), 1);
+  showSmallScreenOf(kitMakeColor(10, 20, 30));
 
   ASSERT_EQ(systemState.captureScreen(2), 1);
   const int32_t image = systemState.screenCaptureImage;
@@ -275,11 +279,7 @@ TEST_F(SystemStateTest, CopiesNeverReleaseTheLiveCaptureImages) {
 // A capture taken again: the new graph shows the new frame, while a cell
 // cut from the old capture (a picture may still hold one) keeps the old.
 TEST_F(SystemStateTest, CaptureTakenAgainLeavesCellsOfTheOldOne) {
-  kitSetScreenMode(16, 12, 32, 60);
-  screenWidth = 16;
-  screenHeight = 12;
-  kitSetDrawTarget(-2);
-  kitDrawBox(0, 0, 16, 12, kitMakeColor(10, 20, 30), 1);
+  showSmallScreenOf(kitMakeColor(10, 20, 30));
   ASSERT_EQ(systemState.captureScreen(1), 1);
   const int32_t oldCell = kitDeriveGraph(2, 2, 4, 4, systemState.mapCapture);
   for (const bool cellHeld : {true, false}) {
