@@ -23,6 +23,8 @@ struct SparePool {
   // Read without the lock by threads looking for work.
   std::atomic<size_t> queued{0};
   unsigned started = 0;
+  // Tasks being run.
+  unsigned running = 0;
 };
 
 // Never destroyed: the threads wait on it until the process ends.
@@ -58,11 +60,13 @@ void serve(unsigned alsoStart) {
       std::function<void()> task = std::move(p.tasks.front());
       p.tasks.pop_front();
       p.queued.store(p.tasks.size(), std::memory_order_relaxed);
+      ++p.running;
       lock.unlock();
       task();
       task = nullptr;
       lastTask = std::chrono::steady_clock::now();
       lock.lock();
+      --p.running;
       continue;
     }
     if (std::chrono::steady_clock::now() - lastTask < kStayAwake) {
@@ -88,7 +92,10 @@ void kitRunOnSpareThreads(const std::function<void()>& task, unsigned copies) {
     std::lock_guard<std::mutex> lock(p.mutex);
     for (unsigned i = 0; i < copies; ++i) p.tasks.push_back(task);
     p.queued.store(p.tasks.size(), std::memory_order_relaxed);
-    const unsigned wanted = std::min(kitMostSpareThreads, copies);
+    // Tasks handed over one after another run side by side, not in turn
+    // on the one thread the first asked for.
+    const unsigned wanted =
+        static_cast<unsigned>(std::min<size_t>(kitMostSpareThreads, p.running + p.tasks.size()));
     if (p.started < wanted) {
       toStart = wanted - p.started;
       p.started = wanted;

@@ -17,8 +17,8 @@
 #include <functional>
 
 // Runs `task` once on each of `copies` spare threads, starting threads as
-// needed up to kitMostSpareThreads; copies beyond the threads wait for
-// one. Returns at once.
+// needed (one for each task queued or running) up to kitMostSpareThreads;
+// copies beyond the threads wait for one. Returns at once.
 void kitRunOnSpareThreads(const std::function<void()>& task, unsigned copies);
 
 inline constexpr unsigned kitMostSpareThreads = 4;

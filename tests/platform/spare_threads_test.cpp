@@ -38,6 +38,25 @@ TEST(SpareThreadsTest, EveryCopyRunsOnceAwakeOrAfterASleep) {
   EXPECT_EQ(runs->load(), 8 + static_cast<int>(kitMostSpareThreads));
 }
 
+// A task handed over while another still runs gets a thread of its own:
+// a long read must not hold up the short work asked for after it. (Seen
+// only while the pool is still growing: run this test alone.)
+TEST(SpareThreadsTest, TasksHandedOverOneAfterAnotherRunSideBySide) {
+  auto started = std::make_shared<std::atomic<int>>(0);
+  auto sawTheOther = std::make_shared<std::atomic<int>>(0);
+  const auto task = [started, sawTheOther] {
+    started->fetch_add(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (started->load() < 2 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (started->load() >= 2) sawTheOther->fetch_add(1);
+  };
+  kitRunOnSpareThreads(task, 1);
+  kitRunOnSpareThreads(task, 1);
+  ASSERT_TRUE(reaches(*started, 2));
+  EXPECT_TRUE(reaches(*sawTheOther, 2));
+}
+
 TEST(SpareThreadsTest, CallersOnSeveralThreadsAllGetTheirTasksRun) {
   auto runs = std::make_shared<std::atomic<int>>(0);
   std::thread callers[4];
