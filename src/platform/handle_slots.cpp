@@ -1,14 +1,14 @@
 #include "platform/handle_slots.h"
 
-#include <sys/mman.h>
-
 #include <new>
+
+#include "platform/large_memory.h"
 
 constinit KitHandleSlots kitHandleSlotTable;
 
 KitHandleSlots::Page* KitHandleSlots::newPage() {
-  void* memory = ::mmap(nullptr, sizeof(Page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) throw std::bad_alloc();
+  void* memory = kitAllocZeroedPages(sizeof(Page));
+  if (!memory) throw std::bad_alloc();
   return static_cast<Page*>(memory);
 }
 

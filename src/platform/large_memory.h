@@ -8,6 +8,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 // Null when no memory is left.
 void* kitAllocLargeMemory(size_t bytes);
@@ -32,3 +35,39 @@ void kitSetKeptLargeMemoryHold(std::chrono::milliseconds hold);
 void* kitAllocZeroedPages(size_t bytes);
 // `bytes` must be what the block was allocated with.
 void kitFreeZeroedPages(void* block, size_t bytes);
+
+// Owns `count` zeroed elements from kitAllocZeroedPages; empty when made
+// without a count.
+template <class T>
+class KitZeroedArray {
+  static_assert(std::is_trivially_copyable_v<T>, "zeroed pages hold plain values");
+
+ public:
+  KitZeroedArray() = default;
+  explicit KitZeroedArray(size_t count)
+      : data_(static_cast<T*>(kitAllocZeroedPages(count * sizeof(T)))), count_(count) {
+    if (!data_) throw std::bad_alloc();
+  }
+  KitZeroedArray(KitZeroedArray&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), count_(std::exchange(other.count_, 0)) {}
+  KitZeroedArray& operator=(KitZeroedArray&& other) noexcept {
+    if (this != &other) {
+      kitFreeZeroedPages(data_, count_ * sizeof(T));
+      data_ = std::exchange(other.data_, nullptr);
+      count_ = std::exchange(other.count_, 0);
+    }
+    return *this;
+  }
+  KitZeroedArray(const KitZeroedArray&) = delete;
+  KitZeroedArray& operator=(const KitZeroedArray&) = delete;
+  ~KitZeroedArray() { kitFreeZeroedPages(data_, count_ * sizeof(T)); }
+
+  T* get() const { return data_; }
+  size_t size() const { return count_; }
+  T& operator[](size_t i) const { return data_[i]; }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  T* data_ = nullptr;
+  size_t count_ = 0;
+};

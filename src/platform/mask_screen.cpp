@@ -1,7 +1,6 @@
 #include "platform/mask_screen.h"
 
 #include <algorithm>
-#include <new>
 
 #include "platform/draw_state.h"
 #include "platform/graph.h"
@@ -21,8 +20,7 @@ struct MaskScreen {
   bool enabled = false;
   int width = 0;
   int height = 0;
-  uint8_t* bytes = nullptr;
-  size_t size = 0;
+  KitZeroedArray<uint8_t> bytes;
   bool written = false;  // a byte may be other than 0
 };
 
@@ -32,9 +30,7 @@ MaskScreen& screen() {
 }
 
 void dropBytes(MaskScreen& m) {
-  kitFreeZeroedPages(m.bytes, m.size);
-  m.bytes = nullptr;
-  m.size = 0;
+  m.bytes = {};
   m.written = false;
 }
 
@@ -43,15 +39,13 @@ void clearBytes(MaskScreen& m, int width, int height) {
   m.width = width;
   m.height = height;
   const size_t size = static_cast<size_t>(width) * height;
-  if (m.bytes && m.size == size) {
-    if (m.written) std::fill(m.bytes, m.bytes + size, uint8_t{0});
+  if (m.bytes && m.bytes.size() == size) {
+    if (m.written) std::fill(m.bytes.get(), m.bytes.get() + size, uint8_t{0});
     m.written = false;
     return;
   }
   dropBytes(m);
-  m.bytes = static_cast<uint8_t*>(kitAllocZeroedPages(size));
-  if (!m.bytes) throw std::bad_alloc();
-  m.size = size;
+  m.bytes = KitZeroedArray<uint8_t>(size);
 }
 
 // Draws pick their kernels with the mask in mind, so switching it on or
@@ -107,7 +101,7 @@ int kitFillMaskScreen(int value) {
   MaskScreen& m = screen();
   if (!m.exists) return -1;
   if (value == 0 && !m.written) return 0;  // clear already, and maybe never touched
-  std::fill(m.bytes, m.bytes + m.size, value == 0 ? uint8_t{0} : uint8_t{255});
+  std::fill(m.bytes.get(), m.bytes.get() + m.bytes.size(), value == 0 ? uint8_t{0} : uint8_t{255});
   m.written = value != 0;
   return 0;
 }
@@ -141,7 +135,7 @@ int kitDrawMask(int x, int y, int32_t mask, int mode) {
   int y1 = std::min<int64_t>(int64_t{y} + img->height, m.height);
   if (x0 < x1 && y0 < y1) m.written = true;
   for (int yy = y0; yy < y1; ++yy) {
-    uint8_t* d = m.bytes + static_cast<size_t>(yy) * m.width;
+    uint8_t* d = m.bytes.get() + static_cast<size_t>(yy) * m.width;
     const uint8_t* s = img->bytes.data() + static_cast<size_t>(yy - y) * img->width;
     if (mode == 0) {
       for (int xx = x0; xx < x1; ++xx) d[xx] = std::min(d[xx], s[xx - x]);
@@ -158,7 +152,7 @@ const uint8_t* kitMaskScreenRow(int y, int& width) {
   MaskScreen& m = screen();
   if (!m.exists || y < 0 || y >= m.height) return nullptr;
   width = m.width;
-  return m.bytes + static_cast<size_t>(y) * m.width;
+  return m.bytes.get() + static_cast<size_t>(y) * m.width;
 }
 
 int kitGetMaskScreenByte(int x, int y) {

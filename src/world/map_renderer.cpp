@@ -1,10 +1,8 @@
 #include "world/map_renderer.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
-#include "platform/large_memory.h"
 #include "world/map_state.h"
 #include "world/tileset_graphics.h"
 
@@ -14,14 +12,10 @@ namespace {
 constexpr size_t kCacheCells = static_cast<size_t>(kTileCacheSide) * kTileCacheSide;
 }  // namespace
 
-void LayerProgress::Free::operator()(void* block) const { kitFreeZeroedPages(block, kCacheCells * 4); }
-
 LayerProgress LayerProgress::make() {
-  static_assert(sizeof(int32_t) == 4 && sizeof(uint32_t) == 4);
   LayerProgress p;
-  p.layers.reset(static_cast<int32_t*>(kitAllocZeroedPages(kCacheCells * 4)));
-  p.stamps.reset(static_cast<uint32_t*>(kitAllocZeroedPages(kCacheCells * 4)));
-  if (!p.layers || !p.stamps) throw std::bad_alloc();
+  p.layers = KitZeroedArray<int32_t>(kCacheCells);
+  p.stamps = KitZeroedArray<uint32_t>(kCacheCells);
   return p;
 }
 

@@ -9,10 +9,10 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/large_memory.h"
 #include "world/tile_id.h"
 
 // Side of the square tables indexed by cache row and column.
@@ -25,11 +25,8 @@ inline constexpr int32_t kTileCacheSide = 200;
 // the system and only the cells drawn are ever written: fresh memory is
 // paid for by the page, where it is touched.
 struct LayerProgress {
-  struct Free {
-    void operator()(void* block) const;
-  };
-  std::unique_ptr<int32_t[], Free> layers;
-  std::unique_ptr<uint32_t[], Free> stamps;
+  KitZeroedArray<int32_t> layers;
+  KitZeroedArray<uint32_t> stamps;
   uint32_t frame = 1;  // the zeroed stamps are of no frame
 
   static LayerProgress make();
