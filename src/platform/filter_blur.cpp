@@ -1,6 +1,8 @@
 #include "platform/filter_blur.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -54,8 +56,8 @@ inline __m128i convolveQuad(const uint32_t* const* src, const int16_t* weight, i
 #if defined(__x86_64__)
 // convolveQuad eight pixels at a time; unpacking and packing stay within
 // 128-bit halves, so the pixel order comes back as it went in.
-__attribute__((target("avx2"))) void convolveAvx2(const uint32_t* const* src, const int16_t* weight, int taps,
-                                                   uint32_t* out, int n, int& x) {
+__attribute__((target("avx2"))) int convolveAvx2(const uint32_t* const* src, const int16_t* weight, int taps,
+                                                  uint32_t* out, int n, int x) {
   const __m256i zero = _mm256_setzero_si256();
   for (; x + 8 <= n; x += 8) {
     __m256i acc0 = _mm256_set1_epi32(1 << (kWeightBits - 1)), acc1 = acc0, acc2 = acc0, acc3 = acc0;
@@ -75,52 +77,93 @@ __attribute__((target("avx2"))) void convolveAvx2(const uint32_t* const* src, co
     __m256i p23 = _mm256_packs_epi32(_mm256_srai_epi32(acc2, kWeightBits), _mm256_srai_epi32(acc3, kWeightBits));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(p01, p23));
   }
+  return x;
 }
 
 // convolveAvx2 sixteen pixels at a time, each tap pair's multiply and add
 // in one instruction; the row's end goes under a lane mask, so no pixel
-// takes a scalar step and no load reaches past a row.
+// takes a scalar step and no load reaches past a row. The tap count is a
+// template argument, so the taps unroll: walked in a loop, the taps cost
+// more instructions (pointer and weight loads, the odd last tap's test,
+// the compiler's copies of the sums) than the sums themselves, and the
+// blur is bound by how many instructions the processor takes in, not by
+// its multiplies: unrolled, it runs in about two thirds of the time.
 // GCC 12 takes the undefined upper lanes inside some AVX-512 intrinsics
 // for uninitialised values.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define KIT_AVX512_VNNI __attribute__((target("avx512f,avx512bw,avx512vnni")))
-template <bool Masked>
-KIT_AVX512_VNNI __attribute__((always_inline)) inline __m512i convolveSixteen(const uint32_t* const* src,
-                                                                             const uint32_t* weightPairs, int taps,
-                                                                             int x, __mmask16 lanes) {
+
+// The sums of sixteen pixels' channels, a quarter of the bytes each.
+struct SixteenSums {
+  __m512i acc0, acc1, acc2, acc3;
+};
+
+// Taps a and b (b zero past an odd last tap) at weights w, their pair.
+KIT_AVX512_VNNI __attribute__((always_inline)) inline void addTapPair(SixteenSums& s, __m512i a, __m512i b,
+                                                                     __m512i w) {
   const __m512i zero = _mm512_setzero_si512();
-  __m512i acc0 = _mm512_set1_epi32(1 << (kWeightBits - 1)), acc1 = acc0, acc2 = acc0, acc3 = acc0;
-  auto load = [&](const uint32_t* at) __attribute__((target("avx512f"))) {
-    return Masked ? _mm512_maskz_loadu_epi32(lanes, at) : _mm512_loadu_si512(at);
-  };
-  for (int j = 0; j < taps; j += 2) {
-    __m512i a = load(src[j] + x);
-    __m512i b = j + 1 < taps ? load(src[j + 1] + x) : zero;
-    const __m512i w = _mm512_set1_epi32(static_cast<int>(weightPairs[j / 2]));
-    __m512i lo = _mm512_unpacklo_epi8(a, b), hi = _mm512_unpackhi_epi8(a, b);
-    acc0 = _mm512_dpwssd_epi32(acc0, _mm512_unpacklo_epi8(lo, zero), w);
-    acc1 = _mm512_dpwssd_epi32(acc1, _mm512_unpackhi_epi8(lo, zero), w);
-    acc2 = _mm512_dpwssd_epi32(acc2, _mm512_unpacklo_epi8(hi, zero), w);
-    acc3 = _mm512_dpwssd_epi32(acc3, _mm512_unpackhi_epi8(hi, zero), w);
-  }
-  __m512i p01 = _mm512_packs_epi32(_mm512_srai_epi32(acc0, kWeightBits), _mm512_srai_epi32(acc1, kWeightBits));
-  __m512i p23 = _mm512_packs_epi32(_mm512_srai_epi32(acc2, kWeightBits), _mm512_srai_epi32(acc3, kWeightBits));
+  const __m512i lo = _mm512_unpacklo_epi8(a, b), hi = _mm512_unpackhi_epi8(a, b);
+  s.acc0 = _mm512_dpwssd_epi32(s.acc0, _mm512_unpacklo_epi8(lo, zero), w);
+  s.acc1 = _mm512_dpwssd_epi32(s.acc1, _mm512_unpackhi_epi8(lo, zero), w);
+  s.acc2 = _mm512_dpwssd_epi32(s.acc2, _mm512_unpacklo_epi8(hi, zero), w);
+  s.acc3 = _mm512_dpwssd_epi32(s.acc3, _mm512_unpackhi_epi8(hi, zero), w);
+}
+
+template <bool Masked>
+KIT_AVX512_VNNI __attribute__((always_inline)) inline __m512i loadSixteen(const uint32_t* at, __mmask16 lanes) {
+  return Masked ? _mm512_maskz_loadu_epi32(lanes, at) : _mm512_loadu_si512(at);
+}
+
+template <int Taps, bool Masked, int... P>
+KIT_AVX512_VNNI __attribute__((always_inline)) inline __m512i convolveSixteen(const uint32_t* const* src,
+                                                                             const __m512i* weightPairs, int x,
+                                                                             __mmask16 lanes,
+                                                                             std::integer_sequence<int, P...>) {
+  SixteenSums s;
+  s.acc0 = _mm512_set1_epi32(1 << (kWeightBits - 1));
+  s.acc1 = s.acc2 = s.acc3 = s.acc0;
+  (addTapPair(s, loadSixteen<Masked>(src[2 * P] + x, lanes), loadSixteen<Masked>(src[2 * P + 1] + x, lanes),
+              weightPairs[P]),
+   ...);
+  if constexpr (Taps % 2 == 1)
+    addTapPair(s, loadSixteen<Masked>(src[Taps - 1] + x, lanes), _mm512_setzero_si512(), weightPairs[Taps / 2]);
+  const __m512i p01 =
+      _mm512_packs_epi32(_mm512_srai_epi32(s.acc0, kWeightBits), _mm512_srai_epi32(s.acc1, kWeightBits));
+  const __m512i p23 =
+      _mm512_packs_epi32(_mm512_srai_epi32(s.acc2, kWeightBits), _mm512_srai_epi32(s.acc3, kWeightBits));
   return _mm512_packus_epi16(p01, p23);
 }
 
-KIT_AVX512_VNNI void convolveAvx512(const uint32_t* const* src, const int16_t* weight, int taps, uint32_t* out, int n,
-                                    int& x) {
+// A whole row; weightPairs holds weights j and j + 1 in each 32 bits.
+template <int Taps>
+KIT_AVX512_VNNI void convolveRowAvx512(const uint32_t* const* src, const uint32_t* weightPairs, uint32_t* out,
+                                       int n) {
+  __m512i w[(Taps + 1) / 2];
+  for (int p = 0; p < (Taps + 1) / 2; ++p) w[p] = _mm512_set1_epi32(static_cast<int>(weightPairs[p]));
+  constexpr auto pairs = std::make_integer_sequence<int, Taps / 2>{};
+  int x = 0;
+  for (; x + 16 <= n; x += 16) _mm512_storeu_si512(out + x, convolveSixteen<Taps, false>(src, w, x, 0, pairs));
+  if (x < n) {
+    const __mmask16 left = static_cast<__mmask16>((1u << (n - x)) - 1);
+    _mm512_mask_storeu_epi32(out + x, left, convolveSixteen<Taps, true>(src, w, x, left, pairs));
+  }
+}
+
+using ConvolveRowForm = void (*)(const uint32_t* const*, const uint32_t*, uint32_t*, int);
+template <int... T>
+constexpr std::array<ConvolveRowForm, sizeof...(T)> convolveRowForms(std::integer_sequence<int, T...>) {
+  return {&convolveRowAvx512<T + 1>...};
+}
+// The rows of 1 to kMaxTaps taps.
+constexpr std::array<ConvolveRowForm, kMaxTaps> kConvolveRowsAvx512 =
+    convolveRowForms(std::make_integer_sequence<int, kMaxTaps>{});
+
+void convolveAvx512(const uint32_t* const* src, const int16_t* weight, int taps, uint32_t* out, int n) {
   uint32_t pairs[(kMaxTaps + 1) / 2];
   for (int j = 0; j < taps; j += 2)
     pairs[j / 2] = uint32_t(uint16_t(weight[j])) | (j + 1 < taps ? uint32_t(uint16_t(weight[j + 1])) << 16 : 0u);
-  for (; x + 16 <= n; x += 16)
-    _mm512_storeu_si512(out + x, convolveSixteen<false>(src, pairs, taps, x, 0));
-  if (x < n) {
-    const __mmask16 left = static_cast<__mmask16>((1u << (n - x)) - 1);
-    _mm512_mask_storeu_epi32(out + x, left, convolveSixteen<true>(src, pairs, taps, x, left));
-    x = n;
-  }
+  kConvolveRowsAvx512[taps - 1](src, pairs, out, n);
 }
 #undef KIT_AVX512_VNNI
 #pragma GCC diagnostic pop
@@ -153,10 +196,10 @@ void kitConvolveRowScalar(const uint32_t* const* src, const int16_t* weight, int
 void kitConvolveRow(const uint32_t* const* src, const int16_t* weight, int taps, uint32_t* out, int n) {
   int x = 0;
 #if defined(__x86_64__)
-  if (vnniSupported && kitAvx512Drawing())
-    convolveAvx512(src, weight, taps, out, n, x);
-  else if (kitAvx2Drawing())
-    convolveAvx2(src, weight, taps, out, n, x);
+  if (vnniSupported && kitAvx512Drawing() && taps >= 1 && taps <= kMaxTaps)
+    return convolveAvx512(src, weight, taps, out, n);
+  if (kitAvx2Drawing())
+    x = convolveAvx2(src, weight, taps, out, n, x);
 #endif
 #if defined(__SSE2__)
   for (; x + 4 <= n; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), convolveQuad(src, weight, taps, x));

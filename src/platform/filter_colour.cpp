@@ -127,11 +127,12 @@ inline __m128i hsbQuad(__m128i p, const KitHsbFilter& f) {
 }
 
 template <bool SetHue, bool Bright>
-void hsbSse2(uint32_t* row, int n, const KitHsbFilter& f, int& i) {
+int hsbSse2(uint32_t* row, int n, const KitHsbFilter& f, int i) {
   for (; i + 4 <= n; i += 4) {
     __m128i* p = reinterpret_cast<__m128i*>(row + i);
     _mm_storeu_si128(p, hsbQuad<SetHue, Bright>(_mm_loadu_si128(p), f));
   }
+  return i;
 }
 #endif
 
@@ -160,7 +161,7 @@ KIT_AVX2_INLINE __m256i brightLane(__m256i c, const KitHsbFilter& f) {
 // hsbQuad eight pixels at a time (no fused multiply-add, so the same
 // roundings as the scalar form).
 template <bool SetHue, bool Bright>
-__attribute__((target("avx2"))) void hsbAvx2(uint32_t* row, int n, const KitHsbFilter& f, int& i) {
+__attribute__((target("avx2"))) int hsbAvx2(uint32_t* row, int n, const KitHsbFilter& f, int i) {
   const __m256i byte = _mm256_set1_epi32(255);
   for (; i + 8 <= n; i += 8) {
     __m256i* at = reinterpret_cast<__m256i*>(row + i);
@@ -196,6 +197,7 @@ __attribute__((target("avx2"))) void hsbAvx2(uint32_t* row, int n, const KitHsbF
     out = _mm256_or_si256(out, _mm256_slli_epi32(cg, 8));
     _mm256_storeu_si256(at, _mm256_or_si256(out, cb));
   }
+  return i;
 }
 #undef KIT_AVX2_INLINE
 
@@ -265,7 +267,7 @@ KIT_AVX512_INLINE __m512i hsbSixteen(__m512i p, const KitHsbFilter& f) {
 }
 
 template <bool SetHue, bool Bright>
-KIT_AVX512 void hsbAvx512(uint32_t* row, int n, const KitHsbFilter& f, int& i) {
+KIT_AVX512 int hsbAvx512(uint32_t* row, int n, const KitHsbFilter& f, int i) {
   for (; i + 16 <= n; i += 16)
     _mm512_storeu_si512(row + i, hsbSixteen<SetHue, Bright>(_mm512_loadu_si512(row + i), f));
   if (i < n) {
@@ -273,6 +275,7 @@ KIT_AVX512 void hsbAvx512(uint32_t* row, int n, const KitHsbFilter& f, int& i) {
     _mm512_mask_storeu_epi32(row + i, left, hsbSixteen<SetHue, Bright>(_mm512_maskz_loadu_epi32(left, row + i), f));
     i = n;
   }
+  return i;
 }
 #undef KIT_AVX512_INLINE
 #undef KIT_AVX512
@@ -285,12 +288,12 @@ void hsbRowVector(uint32_t* row, int n, const KitHsbFilter& f) {
   int i = 0;
 #if defined(__x86_64__)
   if (kitAvx512Drawing())
-    hsbAvx512<SetHue, Bright>(row, n, f, i);
+    i = hsbAvx512<SetHue, Bright>(row, n, f, i);
   else if (kitAvx2Drawing())
-    hsbAvx2<SetHue, Bright>(row, n, f, i);
+    i = hsbAvx2<SetHue, Bright>(row, n, f, i);
 #endif
 #if defined(__SSE2__)
-  hsbSse2<SetHue, Bright>(row, n, f, i);
+  i = hsbSse2<SetHue, Bright>(row, n, f, i);
 #endif
   for (; i < n; ++i) {
     row[i] = hsbPixel(row[i], f);
