@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -555,12 +556,18 @@ struct ScratchRows {
 // thread's thread_local objects are gone, and may want a row then.
 thread_local constinit ScratchRows scratchRows{};
 
+constexpr std::align_val_t kScratchAlignment{64};
+
+void freeScratchRow(uint32_t* row) {
+  if (row) ::operator delete[](row, kScratchAlignment);
+}
+
 // Gives a thread's rows back when it ends; rows asked for after that (at
 // the program's end) are made anew and left to the process.
 struct ScratchRowsRelease {
   ~ScratchRowsRelease() {
     for (int i = 0; i < kScratchSlots; ++i) {
-      delete[] scratchRows.data[i];
+      freeScratchRow(scratchRows.data[i]);
       scratchRows.data[i] = nullptr;
       scratchRows.size[i] = 0;
     }
@@ -574,9 +581,12 @@ uint32_t* kitScratchRow(int slot, int n) {
   const int i = slot & (kScratchSlots - 1);
   if (scratchRows.size[i] < static_cast<size_t>(n)) {
     const size_t size = static_cast<size_t>(n) + 64;
-    uint32_t* grown = new uint32_t[size]();
+    // On a cache line, as the pixel stores are: sixteen samples written
+    // at once then fill one line.
+    auto* grown = static_cast<uint32_t*>(::operator new[](size * sizeof(uint32_t), kScratchAlignment));
+    std::fill_n(grown, size, 0u);
     std::copy_n(scratchRows.data[i], scratchRows.size[i], grown);
-    delete[] scratchRows.data[i];
+    freeScratchRow(scratchRows.data[i]);
     scratchRows.data[i] = grown;
     scratchRows.size[i] = size;
   }

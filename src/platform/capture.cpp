@@ -39,7 +39,7 @@ std::unique_ptr<KitSoftImage> newSoftImage(int width, int height) {
 
 // The image's pixels, about to be written: a graph borrowing them keeps
 // them as they were.
-std::vector<uint32_t>& writablePixels(KitSoftImage& s) {
+KitPixelVector& writablePixels(KitSoftImage& s) {
   if (s.store->lender == &s) kitEndPixelLoan(*s.store);
   s.store->opaque = -1;
   return s.store->data;
@@ -81,7 +81,7 @@ int32_t kitMakeSoftImageOfScreen(int width, int height) {
   auto s = newSoftImage(width, height);
   // Written once, row by row: a screen-sized image black-filled first
   // would be paid for twice.
-  std::vector<uint32_t>& px = s->store->data;
+  KitPixelVector& px = s->store->data;
   KitView src;
   int x1 = 0, y1 = 0, x2 = width, y2 = height;
   const bool any = kitTargetView(src) && kitClipRect(src, x1, y1, x2, y2);

@@ -185,7 +185,7 @@ constexpr size_t kSpareStores = 4;
 
 struct SpareStores {
   std::mutex lock;
-  std::vector<std::vector<uint32_t>> stores;
+  std::vector<KitPixelVector> stores;
 };
 
 SpareStores& spareStores() {
@@ -203,20 +203,20 @@ void keepSpareStore(KitPixels* pixels) {
 }
 
 // A spare store of exactly `count` pixels, or an empty vector.
-std::vector<uint32_t> takeSpareStore(size_t count) {
+KitPixelVector takeSpareStore(size_t count) {
   if (count < kSpareStoreMinPixels) return {};
   SpareStores& spares = spareStores();
   std::lock_guard<std::mutex> hold(spares.lock);
   for (auto it = spares.stores.begin(); it != spares.stores.end(); ++it) {
     if (it->size() != count) continue;
-    std::vector<uint32_t> store = std::move(*it);
+    KitPixelVector store = std::move(*it);
     spares.stores.erase(it);
     return store;
   }
   return {};
 }
 
-void fillBlankPixels(std::vector<uint32_t>& data, size_t count, uint32_t value) {
+void fillBlankPixels(KitPixelVector& data, size_t count, uint32_t value) {
   data = takeSpareStore(count);
   if (data.size() != count) {
     data.assign(count, 0);  // zeroed by the system's own fast fill

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_vector.h"
+
 struct KitImage {
   int width = 0;
   int height = 0;
   bool hasAlpha = false;          // the file carried an alpha channel
-  std::vector<uint32_t> pixels;   // 0xAARRGGBB, alpha 255 without one
+  KitPixelVector pixels;  // 0xAARRGGBB, alpha 255 without one
 };
 
 // Sets the image's size and every pixel to `fill`. A large image's pixels

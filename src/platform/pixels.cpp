@@ -44,7 +44,7 @@ void sizeStore(KitPixels& p, int w, int h) {
   p.width = w;
   p.height = h;
   const size_t count = static_cast<size_t>(w) * h;
-  std::vector<uint32_t> made = kitTakeScreenStore(w, h);
+  KitPixelVector made = kitTakeScreenStore(w, h);
   if (made.size() == count)
     p.data = std::move(made);
   else

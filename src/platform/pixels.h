@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/handles.h"
+#include "platform/pixel_vector.h"
 
 // Largest image side and area the kit accepts; anything larger is refused
 // rather than allocated.
@@ -19,7 +20,7 @@ bool kitImageSizeAllowed(int64_t width, int64_t height);
 struct KitPixels {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> data;
+  KitPixelVector data;
   // 1 when every pixel's alpha is 255, 0 when not, -1 when not known since
   // the last change. Views taken for writing forget it; draws from the
   // store learn it again, so fully opaque images with alpha draw as fast
@@ -33,7 +34,7 @@ struct KitPixels {
   // bilinear sampling without division (premultiplied.h); made at the
   // first such draw, made again when changes moved on, gone with the store.
   struct Premultiplied {
-    std::vector<uint32_t> data;
+    KitPixelVector data;
     uint32_t changes = 0;
   };
   std::unique_ptr<Premultiplied> premultiplied;

@@ -21,7 +21,7 @@ struct PreparedStores {
   int width = 0;
   int height = 0;
   StoreState state[kPreparedStores] = {};
-  std::vector<uint32_t> store[kPreparedStores];
+  KitPixelVector store[kPreparedStores];
 };
 
 struct Current {
@@ -42,7 +42,7 @@ void fillStores(PreparedStores& p) {
       if (p.state[i] != StoreState::waiting) continue;
       p.state[i] = StoreState::filling;
     }
-    std::vector<uint32_t> store(count, 0xFF000000u);
+    KitPixelVector store(count, 0xFF000000u);
     {
       std::lock_guard<std::mutex> hold(p.lock);
       p.store[i] = std::move(store);
@@ -68,7 +68,7 @@ void kitPrepareScreenStores(int width, int height) {
   if (p) kitRunOnSpareThreads([p] { fillStores(*p); }, kPreparedStores);
 }
 
-std::vector<uint32_t> kitTakeScreenStore(int width, int height) {
+KitPixelVector kitTakeScreenStore(int width, int height) {
   std::shared_ptr<PreparedStores> stores;
   {
     std::lock_guard<std::mutex> hold(current().lock);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pixel_vector.h"
+
 // Starts making two black (0xFF000000) stores of width x height pixels
 // aside, in place of any made before. Small screens are not worth it.
 void kitPrepareScreenStores(int width, int height);
@@ -16,4 +18,4 @@ void kitPrepareScreenStores(int width, int height);
 // none is ready for that size (the caller then makes its own). A store
 // still being filled is waited for; one not yet begun is left to the
 // caller, who would do the same work.
-std::vector<uint32_t> kitTakeScreenStore(int width, int height);
+KitPixelVector kitTakeScreenStore(int width, int height);

@@ -80,7 +80,7 @@ TEST_F(DebugScreensTest, EveryVariablePageStartsFromTheKeptScreen) {
   full.shown = 20;
 
   drawVariableListPage(background, empty, 20, false, false);
-  const std::vector<uint32_t> emptyPage = kitBackBufferPixels().data;
+  const KitPixelVector emptyPage = kitBackBufferPixels().data;
   drawVariableListPage(background, full, 20, false, false);
   EXPECT_NE(kitBackBufferPixels().data, emptyPage);
   // The next page shows none of the texts of the one before.

@@ -78,7 +78,7 @@ class ScreenCaptureTest : public ::testing::Test {
   }
 
   fs::path folder_;
-  std::vector<uint32_t> frame_;
+  KitPixelVector frame_;
 
  private:
   std::string savedExe_;

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool wholeBlack(const std::vector<uint32_t>& store, size_t count) {
+bool wholeBlack(const KitPixelVector& store, size_t count) {
   return store.size() == count && std::all_of(store.begin(), store.end(), [](uint32_t p) { return p == 0xFF000000u; });
 }
 
@@ -26,7 +26,7 @@ TEST(ScreenStoresTest, EachStoreIsTakenWholeAndBlackOrNotAtAll) {
     EXPECT_TRUE(kitTakeScreenStore(w, h + 1).empty()) << "another size";
     int whole = 0;
     for (int i = 0; i < 2; ++i) {
-      const std::vector<uint32_t> store = kitTakeScreenStore(w, h);
+      const KitPixelVector store = kitTakeScreenStore(w, h);
       if (store.empty()) continue;
       EXPECT_TRUE(wholeBlack(store, size_t{w} * h));
       ++whole;
