@@ -11,6 +11,7 @@
 #endif
 
 #include "platform/blend.h"
+#include "platform/pixel_vector.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ void acrossRow(const uint32_t* row, int w, const int16_t* weight, int radius, ui
 void blurBand(const KitView& v, const int16_t* weight, int radius, int from, int to,
               const uint32_t* const* saved) {
   const int taps = 2 * radius + 1, w = v.width, h = v.height;
-  thread_local std::vector<uint32_t> ringRows;
+  thread_local KitPixelVector ringRows;
   if (ringRows.size() < static_cast<size_t>(w) * taps) ringRows.resize(static_cast<size_t>(w) * taps);
   uint32_t* const ring = ringRows.data();
   auto slot = [&](int y) { return ring + static_cast<size_t>(y % taps) * w; };
@@ -294,7 +295,7 @@ void kitGaussBlur(const KitView& v, int pixelWidth, int strength) {
   if (bands == 1) return blurBand(v, weight, radius, 0, h, nullptr);
   // The source rows within a kernel of a band's edge, copied before any
   // band writes: the bands on both sides read them.
-  thread_local std::vector<uint32_t> savedRows;
+  thread_local KitPixelVector savedRows;
   thread_local std::vector<const uint32_t*> saved;
   auto edge = [&](int band) { return static_cast<int>(int64_t{h} * band / bands); };
   savedRows.resize(static_cast<size_t>(bands - 1) * 2 * radius * w);
