@@ -70,22 +70,8 @@ Shot shotOf(int32_t graph) {
 
 // A 24-bit BMP: images of one size give files of one length.
 std::vector<uint8_t> bmp(int w, int h, uint32_t seed) {
-  const int rowBytes = (w * 3 + 3) & ~3;
-  const uint32_t dataSize = static_cast<uint32_t>(rowBytes * h);
-  std::vector<uint8_t> f(54 + dataSize, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  f[0] = 'B';
-  f[1] = 'M';
-  put32(2, static_cast<uint32_t>(f.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(w));
-  put32(22, static_cast<uint32_t>(h));
-  f[26] = 1;
-  f[28] = 24;
-  put32(34, dataSize);
+  std::vector<uint8_t> f = bmp24Blank(w, h);
+  const int rowBytes = bmp24RowBytes(w);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w * 3; ++x)
       f[54 + static_cast<size_t>(y) * rowBytes + x] = static_cast<uint8_t>((x * 31 + y * 17) ^ seed);

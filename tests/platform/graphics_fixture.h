@@ -87,3 +87,25 @@ inline ::testing::AssertionResult nearColour(uint32_t actual, uint32_t expected,
   }
   return ::testing::AssertionSuccess();
 }
+
+// A 24-bit bottom-up BMP of w x h with every pixel byte zero, for the caller
+// to fill: row y (from the bottom) starts at 54 + y * bmp24RowBytes(w).
+inline int bmp24RowBytes(int w) { return (w * 3 + 3) & ~3; }
+inline std::vector<uint8_t> bmp24Blank(int w, int h) {
+  const uint32_t dataSize = static_cast<uint32_t>(bmp24RowBytes(w) * h);
+  std::vector<uint8_t> f(54 + dataSize, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  f[0] = 'B';
+  f[1] = 'M';
+  put32(2, static_cast<uint32_t>(f.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(h));
+  f[26] = 1;
+  f[28] = 24;
+  put32(34, dataSize);
+  return f;
+}

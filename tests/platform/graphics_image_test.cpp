@@ -28,19 +28,7 @@ std::vector<uint8_t> pngBytes() {
 
 // A 24-bit bottom-up BMP of 2 x 2: rows padded to 8 bytes.
 std::vector<uint8_t> bmp24() {
-  std::vector<uint8_t> b(54 + 16, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, static_cast<uint32_t>(b.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, 2);
-  put32(22, 2);
-  b[26] = 1;
-  b[28] = 24;
+  std::vector<uint8_t> b = bmp24Blank(2, 2);
   // Bottom row first: blue, green; then top row: red, white (BGR order).
   const uint8_t rows[16] = {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0};
   std::copy(rows, rows + 16, b.begin() + 54);
