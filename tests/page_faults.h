@@ -28,13 +28,6 @@ inline constexpr bool kPageFaultsCountable = true;
 inline constexpr bool kPageFaultsCountable = true;
 #endif
 
-// The faults of the calling thread so far.
-inline long threadPageFaults() {
-  rusage use{};
-  getrusage(RUSAGE_THREAD, &use);
-  return use.ru_minflt;
-}
-
 // The faults `work` took in a forked child, or -1 when the child could not
 // run or did not report.
 inline long pageFaultsInChild(const std::function<void()>& work) {

@@ -8,13 +8,13 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <vector>
 
 #include "platform/draw_batch.h"
 #include "platform/draw_state.h"
 #include "platform/mask_screen.h"
+#include "platform/pixel_vector.h"
 #include "platform/raster.h"
 
 // Channel maths work on two channels at once (red and blue in one word,
@@ -556,10 +556,8 @@ struct ScratchRows {
 // thread's thread_local objects are gone, and may want a row then.
 thread_local constinit ScratchRows scratchRows{};
 
-constexpr std::align_val_t kScratchAlignment{64};
-
 void freeScratchRow(uint32_t* row) {
-  if (row) ::operator delete[](row, kScratchAlignment);
+  if (row) KitCacheLineAllocator<uint32_t>{}.deallocate(row, 0);
 }
 
 // Gives a thread's rows back when it ends; rows asked for after that (at
@@ -583,7 +581,7 @@ uint32_t* kitScratchRow(int slot, int n) {
     const size_t size = static_cast<size_t>(n) + 64;
     // On a cache line, as the pixel stores are: sixteen samples written
     // at once then fill one line.
-    auto* grown = static_cast<uint32_t*>(::operator new[](size * sizeof(uint32_t), kScratchAlignment));
+    uint32_t* grown = KitCacheLineAllocator<uint32_t>{}.allocate(size);
     std::fill_n(grown, size, 0u);
     std::copy_n(scratchRows.data[i], scratchRows.size[i], grown);
     freeScratchRow(scratchRows.data[i]);

@@ -57,9 +57,11 @@ inline __m128i convolveQuad(const uint32_t* const* src, const int16_t* weight, i
 #if defined(__x86_64__)
 // convolveQuad eight pixels at a time; unpacking and packing stay within
 // 128-bit halves, so the pixel order comes back as it went in.
+// Returns the pixels made, whole groups of eight from the first.
 __attribute__((target("avx2"))) int convolveAvx2(const uint32_t* const* src, const int16_t* weight, int taps,
-                                                  uint32_t* out, int n, int x) {
+                                                  uint32_t* out, int n) {
   const __m256i zero = _mm256_setzero_si256();
+  int x = 0;
   for (; x + 8 <= n; x += 8) {
     __m256i acc0 = _mm256_set1_epi32(1 << (kWeightBits - 1)), acc1 = acc0, acc2 = acc0, acc3 = acc0;
     for (int j = 0; j < taps; j += 2) {
@@ -200,7 +202,7 @@ void kitConvolveRow(const uint32_t* const* src, const int16_t* weight, int taps,
   if (vnniSupported && kitAvx512Drawing() && taps >= 1 && taps <= kMaxTaps)
     return convolveAvx512(src, weight, taps, out, n);
   if (kitAvx2Drawing())
-    x = convolveAvx2(src, weight, taps, out, n, x);
+    x = convolveAvx2(src, weight, taps, out, n);
 #endif
 #if defined(__SSE2__)
   for (; x + 4 <= n; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), convolveQuad(src, weight, taps, x));

@@ -161,8 +161,9 @@ KIT_AVX2_INLINE __m256i brightLane(__m256i c, const KitHsbFilter& f) {
 // hsbQuad eight pixels at a time (no fused multiply-add, so the same
 // roundings as the scalar form).
 template <bool SetHue, bool Bright>
-__attribute__((target("avx2"))) int hsbAvx2(uint32_t* row, int n, const KitHsbFilter& f, int i) {
+__attribute__((target("avx2"))) int hsbAvx2(uint32_t* row, int n, const KitHsbFilter& f) {
   const __m256i byte = _mm256_set1_epi32(255);
+  int i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i* at = reinterpret_cast<__m256i*>(row + i);
     __m256i p = _mm256_loadu_si256(at);
@@ -267,15 +268,15 @@ KIT_AVX512_INLINE __m512i hsbSixteen(__m512i p, const KitHsbFilter& f) {
 }
 
 template <bool SetHue, bool Bright>
-KIT_AVX512 int hsbAvx512(uint32_t* row, int n, const KitHsbFilter& f, int i) {
+KIT_AVX512 int hsbAvx512(uint32_t* row, int n, const KitHsbFilter& f) {
+  int i = 0;
   for (; i + 16 <= n; i += 16)
     _mm512_storeu_si512(row + i, hsbSixteen<SetHue, Bright>(_mm512_loadu_si512(row + i), f));
   if (i < n) {
     const __mmask16 left = static_cast<__mmask16>((1u << (n - i)) - 1);
     _mm512_mask_storeu_epi32(row + i, left, hsbSixteen<SetHue, Bright>(_mm512_maskz_loadu_epi32(left, row + i), f));
-    i = n;
   }
-  return i;
+  return n;
 }
 #undef KIT_AVX512_INLINE
 #undef KIT_AVX512
@@ -288,9 +289,9 @@ void hsbRowVector(uint32_t* row, int n, const KitHsbFilter& f) {
   int i = 0;
 #if defined(__x86_64__)
   if (kitAvx512Drawing())
-    i = hsbAvx512<SetHue, Bright>(row, n, f, i);
+    i = hsbAvx512<SetHue, Bright>(row, n, f);
   else if (kitAvx2Drawing())
-    i = hsbAvx2<SetHue, Bright>(row, n, f, i);
+    i = hsbAvx2<SetHue, Bright>(row, n, f);
 #endif
 #if defined(__SSE2__)
   i = hsbSse2<SetHue, Bright>(row, n, f, i);

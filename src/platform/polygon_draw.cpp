@@ -163,14 +163,14 @@ KIT_ROWS_AVX512 int turnedRowsEight(const KitPolygonEdges& edges, const KitAffin
 #undef KIT_ROWS_AVX512
 #endif
 
-// Whether turnedRowsEight serves the rows of a draw of this polygon.
-bool turnedRowsByEights(const KitPolygonEdges& edges, const KitPoint* pts, int n) {
+// Whether turnedRowsEight serves the rows of a draw of this polygon, given
+// edges it can use.
+bool turnedRowsByEights(const KitPoint* pts, int n) {
 #if defined(__x86_64__)
   KitUprightRect box;
-  return avx512DqSupported && kitAvx512Drawing() && !kitReferenceDrawing() && edges.usable &&
-         !kitUprightRectOf(pts, n, box);
+  return avx512DqSupported && kitAvx512Drawing() && !kitReferenceDrawing() && !kitUprightRectOf(pts, n, box);
 #else
-  (void)edges, (void)pts, (void)n;
+  (void)pts, (void)n;
   return false;
 #endif
 }
@@ -246,9 +246,10 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
   };
   const int yFrom = std::max(from, d.y0), yTo = std::min(to, d.y1);
 #if defined(__x86_64__)
+  // The edges only for draws the form would take: the rest scan their rows.
   KitPolygonEdges edges;
-  kitPolygonEdgesOf(d.pts, d.n, edges);
-  if (turnedRowsByEights(edges, d.pts, d.n)) {
+  if (turnedRowsByEights(d.pts, d.n)) kitPolygonEdgesOf(d.pts, d.n, edges);
+  if (edges.usable) {
     for (int y = yFrom; y < yTo; y += 8) {
       // Room for eight more rows; the batch draws when full.
       if (pending > kBatch - 8) drawPending();

@@ -53,7 +53,7 @@ struct MapRenderer {
   int32_t animationFrame = 0;
   LayerProgress layerProgress;
   // Whole-chip mode, per visible cell; empty until the first whole-chip draw.
-  std::vector<int32_t> chipLayerProgress;
+  LayerProgress chipLayerProgress;
   // Whole-chip mode, per cache row: offsets of the next cell with content
   // (made with chipLayerProgress).
   std::vector<int32_t> emptyRuns;

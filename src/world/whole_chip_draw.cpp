@@ -87,7 +87,7 @@ bool drawChipCell(MapRenderer& renderer, const TilePlacement& placement, int32_t
 void makeWholeChipTables(MapRenderer& renderer) {
   if (!renderer.emptyRuns.empty()) return;
   const size_t cells = static_cast<size_t>(kTileCacheSide) * kTileCacheSide;
-  renderer.chipLayerProgress.assign(cells, -1);
+  renderer.chipLayerProgress = LayerProgress::make();
   renderer.emptyRuns.assign(cells, 0);
 }
 
@@ -117,7 +117,7 @@ void drawWholeChipLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
   if (pass == 0) {
     renderer.displayX = clampTo32(int64_t{renderer.displayX} - mapState.shakeOffsetX);
     renderer.displayY = clampTo32(int64_t{renderer.displayY} - mapState.shakeOffsetY);
-    std::fill(renderer.chipLayerProgress.begin(), renderer.chipLayerProgress.end(), -1);
+    renderer.chipLayerProgress.nextFrame();
   }
   kitSetBlendMode(0, 255);
   renderer.animationFrame = mapState.frameCounter / 20;
@@ -141,7 +141,7 @@ void drawWholeChipLayers(MapRenderer& renderer, int32_t pass, int32_t row) {
       const int32_t cache = cacheIndexOf(range, c, r);
       if (cache >= 0 && mapColumnAt(view, c, at.column)) {
         at.x = cellScreenX(view, c);
-        if (!drawChipCell(renderer, placement, pass, at, renderer.chipLayerProgress[static_cast<size_t>(cache)]))
+        if (!drawChipCell(renderer, placement, pass, at, renderer.chipLayerProgress.at(static_cast<size_t>(cache))))
           return false;
       }
       // The table only ever points forward; anything else ends the row.

@@ -512,7 +512,7 @@ TEST_F(FastPathTest, TexturedDrawsMatchTheScalarSampling) {
     const char* name;
     std::function<void(int32_t)> draw;
   };
-  const Draw draws[] = {
+  std::vector<Draw> draws = {
       {"rotated", [](int32_t g) { kitDrawGraphRotated(150.3, 110.7, 1.37, 0.4, g, 1); }},
       {"rotated back", [](int32_t g) { kitDrawGraphRotated(140.0, 120.0, 2.0, -2.9, g, 1, 1, 0); }},
       {"quarter turn", [](int32_t g) { kitDrawGraphRotated(150, 115, 1.0, M_PI / 2, g, 1); }},
@@ -567,7 +567,7 @@ TEST_F(FastPathTest, UprightScaledDrawsMatchTheScalarSampling) {
     return Draw{name, [=](int32_t g, int t) { kitDrawGraphStretched(x1, y1, x2, y2, g, t); },
                 [=](int, int, double(&at)[4]) { at[0] = x1, at[1] = y1, at[2] = x2, at[3] = y2; }};
   };
-  const Draw draws[] = {
+  std::vector<Draw> draws = {
       stretched("enlarged", 10.25, 5.5, 190.75, 150.0),
       stretched("enlarged seven times", -300.5, -200.0, 400.0, 230.0),
       stretched("shrunk to three fifths", 3.5, 2.0, 61.7, 39.1),
@@ -741,7 +741,7 @@ TEST_F(FastPathTest, TurnedRowsMatchWhicheverFormSetsThemUp) {
     const char* name;
     std::function<void(int32_t)> draw;
   };
-  const Draw draws[] = {
+  std::vector<Draw> draws = {
       {"past the left and top", [](int32_t g) { kitDrawGraphRotated(-10.0, -8.0, 1.6, 0.5, g, 1); }},
       {"past the right and bottom", [](int32_t g) { kitDrawGraphRotated(kBigW + 6.5, kBigH + 3.5, 1.9, 2.2, g, 1); }},
       {"over the whole screen", [](int32_t g) { kitDrawGraphRotated(150.0, 115.0, 40.0, 0.3, g, 1); }},
@@ -751,28 +751,25 @@ TEST_F(FastPathTest, TurnedRowsMatchWhicheverFormSetsThemUp) {
       {"sliver", [](int32_t g) { kitDrawGraphQuad(100, 10, 100.9, 10.3, 101.2, 200, 100.3, 199.7, g, 1); }},
       {"tiny", [](int32_t g) { kitDrawGraphRotated(70.4, 60.6, 0.02, 1.0, g, 1); }},
   };
+  // Squeezed to `rows` rows of the screen from row 100 on.
+  const char* const squeezed[] = {"1 row", "2 rows", "3 rows", "4 rows", "5 rows", "6 rows", "7 rows", "8 rows", "9 rows"};
+  for (int rows = 1; rows <= 9; ++rows)
+    draws.push_back({squeezed[rows - 1], [rows](int32_t g) {
+                       const double top = 100.0 + rows * 0.1, bottom = 100.0 + rows;
+                       kitDrawGraphQuad(40.3, top, 260.7, top - 0.4, 255.1, bottom, 35.6, bottom + 0.3, g, 1);
+                     }});
   kitSetDrawThreads(3);
   int32_t target = bigTarget(false);
   const int32_t source = randomGraph(rng_, 37, 23, true);
   const std::vector<uint32_t> noise = pixelsOf(target);
   for (int filter : {0, 1})
-    for (const Draw& d : draws)
-      for (int rows = 1; rows <= 9; ++rows) {
-        SCOPED_TRACE(::testing::Message() << d.name << ", filter " << filter << ", " << rows << " rows");
-        kitSetDrawFilter(filter);
-        kitSetBlendMode(1, 255);
-        setPixels(target, noise);
-        // The same draw again, squeezed to `rows` rows of the screen from
-        // row 100 on.
-        expectSameAsReference(
-            target,
-            [&] {
-              d.draw(source);
-              const double top = 100.0 + rows * 0.1, bottom = 100.0 + rows;
-              kitDrawGraphQuad(40.3, top, 260.7, top - 0.4, 255.1, bottom, 35.6, bottom + 0.3, source, 1);
-            },
-            filter == 0 ? 0 : kBilinearTolerance);
-      }
+    for (const Draw& d : draws) {
+      SCOPED_TRACE(::testing::Message() << d.name << ", filter " << filter);
+      kitSetDrawFilter(filter);
+      kitSetBlendMode(1, 255);
+      setPixels(target, noise);
+      expectSameAsReference(target, [&] { d.draw(source); }, filter == 0 ? 0 : kBilinearTolerance);
+    }
 }
 
 // Nearest stretches of upright rectangles sample each source row once and

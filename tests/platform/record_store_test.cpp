@@ -30,13 +30,20 @@ TEST(RecordStoreTest, RecordsReadBackAcrossChunksAndAfterClear) {
 // pages are never faulted in.
 TEST(RecordStoreTest, FirstRecordsTouchOnlyTheirOwnPagesOfAChunk) {
   if (!kPageFaultsCountable) GTEST_SKIP() << "the sanitizer's shadow pages fault too";
-  auto store = std::make_unique<KitRecordStore<KitSpanOp, 65536, 10>>();
+  using Store = KitRecordStore<KitSpanOp, 65536, 10>;
   KitSpanOp op;
   op.param = 77;
-  const long before = threadPageFaults();
-  for (int i = 0; i < 4; ++i) store->append() = op;
-  const long faults = threadPageFaults() - before;
-  EXPECT_LT(faults, 32) << "a chunk is " << sizeof(KitSpanOp) * 1024 / 4096 << " pages";
+  auto record = [&op](Store& store) {
+    for (int i = 0; i < 4; ++i) store.append() = op;
+  };
+  const long faults = pageFaultsInChild([&] { record(*std::make_unique<Store>()); });
+  ASSERT_GE(faults, 0);
+  // The child's own start (its stack, the allocator's pages) faults a few
+  // dozen pages too; a whole chunk would be all of its pages more.
+  const long chunkPages = static_cast<long>(sizeof(KitSpanOp) * 1024 / 4096);
+  EXPECT_LT(faults, chunkPages / 2) << "a chunk is " << chunkPages << " pages";
+  auto store = std::make_unique<Store>();
+  record(*store);
   EXPECT_EQ((*store)[3].param, 77u);
 }
 
