@@ -58,9 +58,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i pairsAt(const uint
 // pairsAt does but laid out left pixels then right pixels in each lane
 // (a0 b0 a1 b1 | c0 d0 c1 d1): the interleave that joins the pairs costs
 // what pairsAt's join does, and spares the interpolation splitting them.
-__attribute__((target("avx2"), always_inline)) inline __m256i pairsSplitAt(const uint32_t* base, int a, int b, int c,
-                                                                            int d) {
-  auto pair = [base](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)); };
+__attribute__((target("avx2"), always_inline)) inline __m256i pairsSplitAt(const uint32_t* base, uint32_t a, uint32_t b,
+                                                                            uint32_t c, uint32_t d) {
+  auto pair = [base](uint32_t i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i)); };
   const __m128i low = _mm_unpacklo_epi32(pair(a), pair(b));
   const __m128i high = _mm_unpacklo_epi32(pair(c), pair(d));
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);

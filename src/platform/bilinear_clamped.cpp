@@ -211,15 +211,20 @@ struct GroupReader {
   const uint32_t* bottom;
 };
 
-// The group at positions xs, ys.
-KIT_AVX512 __attribute__((always_inline)) inline LoadedGroup readGroup(const GroupReader& r, __m512i xs,
-                                                                       __m512i ys) {
-  LoadedGroup g;
-  __m512i at;
+// A group's pixel offsets and fractions, worked out a group before its
+// pixels are read.
+struct AddressedGroup {
+  __m512i at, fu0, fu1, fv0, fv1;
+};
+
+// The group at positions xs, ys, addressed.
+KIT_AVX512 __attribute__((always_inline)) inline AddressedGroup addressGroup(const GroupReader& r, __m512i xs,
+                                                                             __m512i ys) {
+  AddressedGroup g;
   // Unsigned, a position left of or above the graph compares as huge.
   const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(xs, r.xLast), ys, r.yLast);
   if (inside == 0xFFFF) {
-    at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(ys, 16), r.stride), _mm512_srli_epi32(xs, 16));
+    g.at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(ys, 16), r.stride), _mm512_srli_epi32(xs, 16));
     g.fu0 = positionFractions16<0>(xs), g.fu1 = positionFractions16<1>(xs);
     g.fv0 = positionFractions16<0>(ys), g.fv1 = positionFractions16<1>(ys);
   } else {
@@ -230,33 +235,72 @@ KIT_AVX512 __attribute__((always_inline)) inline LoadedGroup readGroup(const Gro
     const __m512i iy = _mm512_min_epi32(_mm512_srli_epi32(yc, 16), r.yPair);
     const __m512i fx = _mm512_sub_epi32(_mm512_srli_epi32(xc, 8), _mm512_slli_epi32(ix, 8));
     const __m512i fy = _mm512_sub_epi32(_mm512_srli_epi32(yc, 8), _mm512_slli_epi32(iy, 8));
-    at = _mm512_add_epi32(_mm512_mullo_epi32(iy, r.stride), ix);
+    g.at = _mm512_add_epi32(_mm512_mullo_epi32(iy, r.stride), ix);
     g.fu0 = groupFractions16<0>(fx), g.fu1 = groupFractions16<1>(fx);
     g.fv0 = groupFractions16<0>(fy), g.fv1 = groupFractions16<1>(fy);
   }
+  return g;
+}
+
+// The pixels of an addressed group.
+KIT_AVX512 __attribute__((always_inline)) inline LoadedGroup readGroup(const GroupReader& r,
+                                                                       const AddressedGroup& a) {
+  LoadedGroup g;
   alignas(64) uint32_t offsets[16];
-  _mm512_store_si512(offsets, at);
+  _mm512_store_si512(offsets, a.at);
   const uint32_t* o = offsets;
   const uint32_t first[8] = {o[0], o[1], o[4], o[5], o[8], o[9], o[12], o[13]};
   const uint32_t second[8] = {o[2], o[3], o[6], o[7], o[10], o[11], o[14], o[15]};
   g.top0 = pairsSplitAt8(r.top, first), g.bottom0 = pairsSplitAt8(r.bottom, first);
   g.top1 = pairsSplitAt8(r.top, second), g.bottom1 = pairsSplitAt8(r.bottom, second);
+  g.fu0 = a.fu0, g.fu1 = a.fu1, g.fv0 = a.fv0, g.fv1 = a.fv1;
   return g;
 }
 
-// bilinearClampedAvx512 for rows of more than one group. A group's reads
-// wait on a chain of position, offset and load latencies longer than its
-// interpolation, which the processor's reordering does not reach far
-// enough ahead to hide: so each group is read before the one before it is
-// interpolated. That pays from the second group on: rows of 17 to 96
-// samples (the short rows of small turned pictures) sample 3 to 9% faster
-// so than the plain way, which is left to rows of one group.
-constexpr int kReadAheadSamples = 17;
+// A row of a stream of rows: its first sample's position (as ClampedRow's,
+// within 32 bits), its samples, and where they go (with kSampleRoom past n).
+struct ClampedStart {
+  int32_t x, y;
+  int n;
+  uint32_t* out;
+};
 
-KIT_AVX512 int bilinearClampedAheadAvx512(const ClampedRow& r, int n, uint32_t* out) {
+// Where in a stream the next group to address lies, and its positions.
+struct StreamCursor {
+  const ClampedStart* rows;
+  int count, row, k;
+  __m512i xs, ys;
+};
+
+// The cursor moved to the stream's next group: false past the last.
+KIT_AVX512 __attribute__((always_inline)) inline bool advanceStream(StreamCursor& c, __m512i xStep, __m512i yStep,
+                                                                    __m512i xSteps, __m512i ySteps) {
+  c.k += 16;
+  if (c.k < c.rows[c.row].n) {
+    c.xs = _mm512_add_epi32(c.xs, xStep);
+    c.ys = _mm512_add_epi32(c.ys, yStep);
+    return true;
+  }
+  if (++c.row == c.count) return false;
+  c.k = 0;
+  c.xs = _mm512_add_epi32(_mm512_set1_epi32(c.rows[c.row].x), xSteps);
+  c.ys = _mm512_add_epi32(_mm512_set1_epi32(c.rows[c.row].y), ySteps);
+  return true;
+}
+
+// bilinearClampedAvx512 for rows of one draw (r's base, steps and edges;
+// its position unused), all of at least one sample, taken as one stream of
+// groups. A group's reads wait on a chain of position, offset and load
+// latencies longer than its interpolation, which the processor's
+// reordering does not reach far enough ahead to hide: so each group is
+// addressed two groups before it is interpolated and read one before. The
+// stream runs across the rows' ends, so a row's first reads overlap the
+// last interpolation of the row before: a turned picture's rows are a few
+// groups long, and each one alone would start with reads nothing hides.
+KIT_AVX512 void bilinearClampedStreamAvx512(const ClampedRow& r, const ClampedStart* rows, int count) {
   const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  __m512i xs = _mm512_add_epi32(_mm512_set1_epi32(r.x), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dx)));
-  __m512i ys = _mm512_add_epi32(_mm512_set1_epi32(r.y), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dy)));
+  const __m512i xSteps = _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dx));
+  const __m512i ySteps = _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dy));
   const __m512i xStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dx)));
   const __m512i yStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dy)));
   const GroupReader reader{_mm512_set1_epi32(r.xLast),
@@ -266,23 +310,48 @@ KIT_AVX512 int bilinearClampedAheadAvx512(const ClampedRow& r, int n, uint32_t* 
                            _mm512_set1_epi32(r.pitch),
                            r.base,
                            r.base + r.pitch};
-  LoadedGroup next = readGroup(reader, xs, ys);
-  int i = 0;
+  StreamCursor c{rows, count, 0, 0, _mm512_add_epi32(_mm512_set1_epi32(rows[0].x), xSteps),
+                 _mm512_add_epi32(_mm512_set1_epi32(rows[0].y), ySteps)};
+  AddressedGroup ahead = addressGroup(reader, c.xs, c.ys);
+  uint32_t* aheadOut = rows[0].out;
+  LoadedGroup next = readGroup(reader, ahead);
+  uint32_t* nextOut = aheadOut;
+  bool addressed = advanceStream(c, xStep, yStep, xSteps, ySteps);
+  if (addressed) {
+    ahead = addressGroup(reader, c.xs, c.ys);
+    aheadOut = rows[c.row].out + c.k;
+  }
   for (;;) {
     const LoadedGroup g = next;
+    uint32_t* const out = nextOut;
     // No group is read past the last.
-    const bool more = i + 16 < n;
+    const bool more = addressed;
     if (more) {
-      xs = _mm512_add_epi32(xs, xStep);
-      ys = _mm512_add_epi32(ys, yStep);
-      next = readGroup(reader, xs, ys);
+      next = readGroup(reader, ahead);
+      nextOut = aheadOut;
+      addressed = advanceStream(c, xStep, yStep, xSteps, ySteps);
+      if (addressed) {
+        ahead = addressGroup(reader, c.xs, c.ys);
+        aheadOut = rows[c.row].out + c.k;
+      }
     }
     const __m512i a = bilinearEight(g.top0, g.bottom0, g.fu0, g.fv0);
     const __m512i b = bilinearEight(g.top1, g.bottom1, g.fu1, g.fv1);
-    _mm512_storeu_si512(out + i, _mm512_packus_epi16(a, b));
-    i += 16;
-    if (!more) return i;
+    _mm512_storeu_si512(out, _mm512_packus_epi16(a, b));
+    if (!more) return;
   }
+}
+
+// A row of more than one group goes as a stream of one row: from the
+// second group on, reading ahead pays (rows of 17 to 96 samples, the short
+// rows of small turned pictures, sample 3 to 9% faster so); a row of one
+// group goes the plain way.
+constexpr int kReadAheadSamples = 17;
+
+KIT_AVX512 int bilinearClampedAheadAvx512(const ClampedRow& r, int n, uint32_t* out) {
+  const ClampedStart row{r.x, r.y, n, out};
+  bilinearClampedStreamAvx512(r, &row, 1);
+  return (n + 15) & ~15;
 }
 #pragma GCC diagnostic pop
 #undef KIT_AVX512
@@ -360,6 +429,35 @@ bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, i
   bilinearClampedSse2(r, i, n, out);
   return true;
 #else
+  return false;
+#endif
+}
+
+bool sampleBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const TurnedRow* rows, int count,
+                               ClampedForms forms) {
+#if defined(__x86_64__)
+  if (forms != ClampedForms::Avx512 || s.width < 2 || s.height < 2 || s.width >= 32768 || s.height >= 32768)
+    return false;
+  for (int k = 0; k < count; ++k)
+    if (!fitsClampedRow(rows[k].u - kOne / 2, du, rows[k].n + kSampleRoom) ||
+        !fitsClampedRow(rows[k].v - kOne / 2, dv, rows[k].n + kSampleRoom))
+      return false;
+  const ClampedRow r{s.base, s.pitch, 0, 0, static_cast<int32_t>(du), static_cast<int32_t>(dv), (s.width - 1) << 16,
+                     (s.height - 1) << 16};
+  constexpr int kMost = 64;
+  ClampedStart starts[kMost];
+  for (int from = 0; from < count; from += kMost) {
+    int n = 0;
+    for (int k = from; k < std::min(count, from + kMost); ++k) {
+      const TurnedRow& t = rows[k];
+      if (t.n > 0)
+        starts[n++] = {static_cast<int32_t>(t.u - kOne / 2), static_cast<int32_t>(t.v - kOne / 2), t.n, t.out};
+    }
+    if (n > 0) bilinearClampedStreamAvx512(r, starts, n);
+  }
+  return true;
+#else
+  (void)s, (void)du, (void)dv, (void)rows, (void)count, (void)forms;
   return false;
 #endif
 }

@@ -214,13 +214,48 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
   const ClampedForms forms = clampedForms();
   // No row is wider than the target, and nothing the rows call takes this
   // scratch row, so one serves them all.
-  uint32_t* out = kitScratchRow(0, d.target.width + kSampleRoom);
+  // Or a batch of turned rows' samples, each row's on a cache line.
+  constexpr int kStreamSamples = 4096;
+  uint32_t* out = kitScratchRow(0, std::max(d.target.width + kSampleRoom, kStreamSamples));
   constexpr int kBatch = 32;
   TexturedRow rows[kBatch];
   int pending = 0;
   NearestRowReuse reuse;
   reuse.on = d.sampling == KitSampling::Nearest && !d.tile && dv == 0 && !kitReferenceDrawing();
+  // Turned rows of the AVX-512 form are sampled a batch at a time in one
+  // go, then blended: the sampler then runs on across the rows' ends, where
+  // each row alone would start with reads nothing hides (a turned
+  // picture's rows are a few groups of sixteen long).
+  const bool streamed = d.sampling == KitSampling::Bilinear && !d.useAlpha && !d.tile && dv != 0 &&
+                        forms == ClampedForms::Avx512;
+  auto drawStreamed = [&] {
+    for (int k = 0; k < pending;) {
+      TurnedRow batch[kBatch];
+      int j = k, used = 0;
+      // The batch's samples stay in the first-level cache until blended.
+      while (j < pending && (j == k || used + rows[j].count + kSampleRoom <= kStreamSamples)) {
+        const TexturedRow& r = rows[j];
+        batch[j - k] = {r.u, r.v, r.count, out + used};
+        used += (r.count + kSampleRoom + 15) & ~15;
+        ++j;
+      }
+      // The batch's target pixels, asked for now, arrive while it is
+      // sampled: its blends would otherwise wait on them.
+      for (int q = k; q < j; ++q) {
+        const uint32_t* line = d.target.row(rows[q].y) + rows[q].x0;
+        for (int i = 0; i < rows[q].count; i += 16) __builtin_prefetch(line + i, 1);
+        __builtin_prefetch(line + rows[q].count - 1, 1);
+      }
+      if (!sampleBilinearClampedRows(d.source, du, dv, batch, j - k, forms))
+        for (int q = k; q < j; ++q) sampleTexturedRow(d, du, dv, forms, rows[q], batch[q - k].out);
+      for (int q = k; q < j; ++q)
+        kitBlendRow(d.op, d.target, rows[q].x0, rows[q].y, batch[q - k].out, rows[q].count);
+      k = j;
+    }
+    pending = 0;
+  };
   auto drawPending = [&] {
+    if (streamed) return drawStreamed();
     for (int k = 0; k < pending;) {
       const TexturedRow& r = rows[k];
       // The next row's target pixels, asked for now, arrive while this

@@ -68,4 +68,18 @@ void sampleBilinearSpan(const KitView& s, int64_t u, int64_t v, int64_t du, int6
 void sampleBilinearTurned(const KitView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out,
                           ClampedForms forms);
 
+// A row of a batch of turned rows of one draw: its first sample's centre
+// (16.16), its samples, and where they go (with kSampleRoom past n).
+struct TurnedRow {
+  int64_t u, v;
+  int n;
+  uint32_t* out;
+};
+
+// sampleBilinearClamped for a batch of rows of one draw, in one go: the
+// rows' samples come out as each row's alone would. False (nothing
+// written) where the batch is not the AVX-512 form's to take whole.
+bool sampleBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const TurnedRow* rows, int count,
+                               ClampedForms forms);
+
 }  // namespace sampling

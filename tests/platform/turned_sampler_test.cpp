@@ -106,6 +106,51 @@ TEST(TurnedSampler, EveryClampedFormGivesTheScalarPixels) {
   }
 }
 
+// A batch of rows of one draw, sampled in one go, gives each row's own
+// samples: rows of every length (none, part of a group, whole groups),
+// starting inside and off the edges, more rows than the form takes at
+// once.
+TEST(TurnedSampler, RowsSampledInOneGoGiveEachRowsOwnSamples) {
+  if (!kitAvx2Drawing() || !kitSetAvx512Drawing(true)) GTEST_SKIP() << "no AVX-512 here";
+  std::mt19937 rng(59);
+  TurnedGraph g = turnedNoise(rng, 83, 47);
+  const KitView s = g.view();
+  const int lengths[] = {1, 0, 16, 17, 45, 7, 130, 32, 15};
+  for (double deg : {3.0, 37.0, 100.0, 215.0}) {
+    const double a = deg * M_PI / 180;
+    const int64_t du = std::llround(std::cos(a) / 1.3 * 65536), dv = std::llround(std::sin(a) / 1.3 * 65536);
+    std::vector<sampling::TurnedRow> rows;
+    std::vector<size_t> at;
+    size_t used = 0;
+    for (int k = 0; k < 150; ++k) {
+      const int n = lengths[k % 9];
+      // Along the picture as a turned draw's rows go, some starting off it.
+      const int64_t u = std::llround(((k % 13) * 7.3 - 9.0) * 65536), v = std::llround((k * 0.37 - 4.0) * 65536);
+      rows.push_back({u, v, n, nullptr});
+      at.push_back(used);
+      used += n + sampling::kSampleRoom;
+    }
+    std::vector<uint32_t> out(used, 0x12345678u);
+    for (size_t k = 0; k < rows.size(); ++k) rows[k].out = out.data() + at[k];
+    ASSERT_TRUE(sampling::sampleBilinearClampedRows(s, du, dv, rows.data(), static_cast<int>(rows.size()),
+                                                    ClampedForms::Avx512));
+    for (size_t k = 0; k < rows.size(); ++k) {
+      const sampling::TurnedRow& r = rows[k];
+      SCOPED_TRACE(::testing::Message() << deg << " degrees, row " << k << ", " << r.n << " samples");
+      std::vector<uint32_t> want(r.n);
+      sampling::sampleBilinear<false, true>(s, r.u, r.v, du, dv, r.n, want.data());
+      for (int i = 0; i < r.n; ++i) ASSERT_EQ(r.out[i], want[i]) << "sample " << i;
+      if (r.n == 0) ASSERT_EQ(r.out[0], 0x12345678u) << "a row of no samples written";
+    }
+  }
+  // One row out of reach refuses the whole batch, untouched.
+  std::vector<uint32_t> out(64, 7u);
+  const sampling::TurnedRow refused[] = {{0, 0, 10, out.data()}, {int64_t{1} << 40, 0, 10, out.data() + 32}};
+  EXPECT_FALSE(sampling::sampleBilinearClampedRows(s, 30000, 20000, refused, 2, ClampedForms::Avx512));
+  EXPECT_EQ(out, std::vector<uint32_t>(64, 7u));
+  EXPECT_FALSE(sampling::sampleBilinearClampedRows(s, 30000, 20000, refused, 1, ClampedForms::Avx2));
+}
+
 // Graphs a pixel wide or high, and positions whose steps would leave 32
 // bits, are refused untouched: the callers sample them otherwise.
 TEST(TurnedSampler, ClampedFormsRefuseWhatTheyCannotReach) {
