@@ -40,6 +40,11 @@ inline long pageFaultsInChild(const std::function<void()>& work) {
     return -1;
   }
   if (child == 0) {
+    // The allocator first tidies what earlier tests freed (joining small
+    // freed blocks, sorting the rest), writing to pages all over the heap:
+    // done here, it is not counted as the work's. A block of this size
+    // never comes straight from the system, so it always takes that path.
+    ::operator delete(::operator new(64 * 1024));
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
     const long before = use.ru_minflt;
