@@ -32,9 +32,7 @@ void setUpGame() {
   fillTextPalette();
   systemState.defaultFontSize = 16;  // 20 lines of 16 + 6 pixels fit a 480-pixel screen
   std::vector<uint32_t> pixels(24 * 24, 0xFFCC8844u);
-  iconTable.iconHandles = {0, kitCreateGraphFromPixels(pixels.data(), 24, 24, true)};
-  iconTable.iconWidths.assign(kIconCount, 24);
-  iconTable.iconHeights.assign(kIconCount, 24);
+  iconTable.icons = {{}, {kitCreateGraphFromPixels(pixels.data(), 24, 24, true), 24, 24}};
   selectDefaultFont();
 }
 
@@ -86,7 +84,7 @@ void BM_MessageWindowRedraw(benchmark::State& state) {
   state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kIsRate);
   state.counters["glyphs/redraw"] = glyphs;
   clearFontCache();
-  kitReleaseHandle(iconTable.iconHandles[1]);
+  kitReleaseHandle(iconTable.icons[1].handle);
   iconTable = IconTable();
 }
 

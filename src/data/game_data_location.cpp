@@ -1,14 +1,12 @@
 #include "data/game_data_location.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <set>
+#include <string_view>
 
 #include "core/path_helpers.h"
 #include "data/archive_constants.h"
 #include "data/crt_random.h"
 #include "platform/file_paths.h"
-#include "platform/file_search.h"
 #include "platform/files.h"
 
 std::vector<std::string> keyFileCandidates(const std::string& folder) {
@@ -19,15 +17,18 @@ std::vector<std::string> keyFileCandidates(const std::string& folder) {
 }
 
 std::vector<std::string> listedKeyFileCandidates(const std::string& folder) {
-  std::vector<std::string> names;
-  kitListFolderNames(folder, names);
-  std::set<std::u32string> listed;
-  for (const std::string& name : names) listed.insert(kitFoldedName(name));
   std::vector<std::string> candidates = keyFileCandidates(folder);
-  std::erase_if(candidates, [&](const std::string& candidate) {
-    return listed.count(kitFoldedName(std::string_view(candidate).substr(folder.size()))) == 0;
-  });
-  return candidates;
+  std::vector<std::string_view> names;
+  names.reserve(candidates.size());
+  for (const std::string& candidate : candidates) names.push_back(std::string_view(candidate).substr(folder.size()));
+  // The resolver's own listing: a key file in another letter case is then
+  // found by the lookup that follows without reading the folder again.
+  std::vector<bool> held;
+  kitFolderHoldsNames(folder, names, held);
+  std::vector<std::string> listed;
+  for (size_t i = 0; i < candidates.size(); ++i)
+    if (held[i]) listed.push_back(std::move(candidates[i]));
+  return listed;
 }
 
 std::string locateGameData(const std::string& folder, std::string& archiveExtension) {

@@ -1,6 +1,5 @@
 #include "i18n/translate.h"
 
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -10,13 +9,10 @@
 namespace {
 
 // The table's texts are well-formed; an unpaired surrogate would still come
-// out as U+FFFD rather than as invalid UTF-8.
-// The bytes are written straight into a buffer of the largest size (three
-// bytes a unit; a surrogate pair's four bytes come from two units).
-std::string toUtf8(std::u16string_view text) {
-  std::string out(text.size() * 3, '\0');
-  char* p = out.data();
-  auto put = [&p](unsigned value) { *p++ = static_cast<char>(value); };
+// out as U+FFFD rather than as invalid UTF-8. Hands each byte to `put`, so
+// one pass can measure the text and the next write it where it stays.
+template <class Put>
+void putUtf8Bytes(std::u16string_view text, Put put) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -42,8 +38,6 @@ std::string toUtf8(std::u16string_view text) {
       put(0x80 | (c & 0x3F));
     }
   }
-  out.resize(static_cast<std::size_t>(p - out.data()));
-  return out;
 }
 
 // Built on first use; the function-local statics make two threads racing for
@@ -88,9 +82,14 @@ std::u16string_view textOf(const MessageTable& table, std::size_t row) {
 const char* utf8Of(const MessageTable& table, std::size_t row) {
   std::atomic<char*>& stored = table.utf8[row];
   if (char* text = stored.load(std::memory_order_acquire)) return text;
-  const std::string converted = toUtf8(textOf(table, row));
-  char* made = new char[converted.size() + 1];
-  std::memcpy(made, converted.c_str(), converted.size() + 1);
+  // Measured first, then written straight into the lasting buffer.
+  const std::u16string_view text = textOf(table, row);
+  std::size_t size = 0;
+  putUtf8Bytes(text, [&size](char32_t) { ++size; });
+  char* made = new char[size + 1];
+  char* p = made;
+  putUtf8Bytes(text, [&p](char32_t value) { *p++ = static_cast<char>(value); });
+  *p = '\0';
   char* expected = nullptr;
   if (stored.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire))
     return made;

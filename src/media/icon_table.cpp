@@ -112,12 +112,10 @@ IconFiles findIconFiles() {
 void loadIcons() {
   clearFontCache();
   IconTable& t = iconTable;
-  for (int32_t handle : t.iconHandles) {
-    if (handle > 0) kitReleaseHandle(handle);
+  for (const IconSlot& slot : t.icons) {
+    if (slot.handle > 0) kitReleaseHandle(slot.handle);
   }
-  t.iconHandles.clear();
-  t.iconWidths.clear();
-  t.iconHeights.clear();
+  t.icons.clear();
 
   const IconFiles files = findIconFiles();
   for (const auto& [name, number] : files) {
@@ -125,18 +123,15 @@ void loadIcons() {
     const int32_t graph = loadSplitGraphic(1, 1, nullptr, true, name);
     if (graph == -1) continue;
     const auto n = static_cast<size_t>(number);
-    if (t.iconHandles.size() <= n) {
-      t.iconHandles.resize(n + 1, 0);
-      t.iconWidths.resize(n + 1, 0);
-      t.iconHeights.resize(n + 1, 0);
-    }
+    if (t.icons.size() <= n) t.icons.resize(n + 1);
+    IconSlot& slot = t.icons[n];
     // A later file of the same number takes the place; the earlier graph
     // would otherwise be held until the next load with nobody to draw it.
-    if (t.iconHandles[n] > 0) kitReleaseHandle(t.iconHandles[n]);
-    t.iconHandles[n] = graph;
+    if (slot.handle > 0) kitReleaseHandle(slot.handle);
+    slot.handle = graph;
     int width = 0, height = 0;
     kitGetGraphSize(graph, &width, &height);
-    t.iconWidths[n] = width;
-    t.iconHeights[n] = height;
+    slot.width = width;
+    slot.height = height;
   }
 }

@@ -8,13 +8,17 @@
 
 inline constexpr int32_t kIconCount = 10000;  // icons 0 to 9999
 
+struct IconSlot {
+  int32_t handle = 0;  // graph of the icon, 0 for none
+  int32_t width = 0;   // its pixels, 0 for none
+  int32_t height = 0;
+};
+
 struct IconTable {
-  // Each as long as the highest icon loaded + 1: a game uses a few of the
-  // numbers, and sizes for all of them would cost some twenty fresh pages
-  // a load. Graph of icon n, 0 for none; its pixels, 0 for none.
-  std::vector<int32_t> iconHandles;
-  std::vector<int32_t> iconWidths;
-  std::vector<int32_t> iconHeights;
+  // As long as the highest icon loaded + 1: a game uses a few of the
+  // numbers, and slots for all of them would cost some thirty fresh pages a
+  // load. Indexed by icon number.
+  std::vector<IconSlot> icons;
 };
 
 extern IconTable iconTable;

@@ -218,13 +218,12 @@ void ensureRawWidthEntry(TextRenderer& r) {
 void icon(TextPass& pass, int32_t number, bool sharp) {
   ensureRawWidthEntry(pass.r);
   const IconTable& t = iconTable;
-  if (number < 0 || number >= kIconCount || static_cast<size_t>(number) >= t.iconHandles.size()) return;
-  const auto n = static_cast<size_t>(number);
-  const int32_t graph = t.iconHandles[n];
-  if (graph <= 0) return;
-  const int64_t width = n < t.iconWidths.size() ? t.iconWidths[n] : 0;
-  const int64_t height = n < t.iconHeights.size() ? t.iconHeights[n] : 0;
-  placeGraph(pass, graph, saturateToInt32(width * pass.iconPercent / 100), saturateToInt32(height * pass.iconPercent / 100), sharp);
+  if (number < 0 || number >= kIconCount || static_cast<size_t>(number) >= t.icons.size()) return;
+  const IconSlot& slot = t.icons[static_cast<size_t>(number)];
+  if (slot.handle <= 0) return;
+  const int64_t width = slot.width;
+  const int64_t height = slot.height;
+  placeGraph(pass, slot.handle, saturateToInt32(width * pass.iconPercent / 100), saturateToInt32(height * pass.iconPercent / 100), sharp);
 }
 
 void image(TextPass& pass, bool sharp) {

@@ -57,6 +57,14 @@ std::vector<uint32_t> packRect(const KitView& v, int x1, int y1, int x2, int y2,
   return out;
 }
 
+// Copies the rows of [x1, x2) x [y1, y2) of the screen view (clipped to
+// it) into the top-left corner of `width` x `height` pixels, clipped to them.
+void copyScreenRowsInto(const KitView& src, int x1, int y1, int x2, int y2, uint32_t* px, int width, int height) {
+  const int w = std::min(x2 - x1, width), h = std::min(y2 - y1, height);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(px + static_cast<size_t>(y) * width, src.row(y1 + y) + x1, sizeof(uint32_t) * w);
+}
+
 }  // namespace
 
 int kitCopyScreenToGraph(int x1, int y1, int x2, int y2, int32_t graph, int) {
@@ -88,9 +96,7 @@ int32_t kitMakeSoftImageOfScreen(int width, int height) {
   // A black store made aside needs only the screen's rows copied in.
   px = kitTakeScreenStore(width, height);
   if (px.size() == static_cast<size_t>(width) * height) {
-    const int w = std::min(x2 - x1, width), h = std::min(y2 - y1, height);
-    for (int y = 0; any && y < h; ++y)
-      std::memcpy(px.data() + static_cast<size_t>(y) * width, src.row(y1 + y) + x1, sizeof(uint32_t) * w);
+    if (any) copyScreenRowsInto(src, x1, y1, x2, y2, px.data(), width, height);
     return kitNewHandle(KitHandleType::SoftImage, std::move(s));
   }
   px.clear();
@@ -111,10 +117,7 @@ int kitCopyScreenToSoftImage(int x1, int y1, int x2, int y2, int32_t softImage) 
   KitSoftImage* s = softImageOf(softImage);
   KitView src;
   if (!s || !kitTargetView(src) || !kitClipRect(src, x1, y1, x2, y2)) return -1;
-  int w = std::min(x2 - x1, s->width), h = std::min(y2 - y1, s->height);
-  uint32_t* px = writablePixels(*s).data();
-  for (int y = 0; y < h; ++y)
-    std::memcpy(px + static_cast<size_t>(y) * s->width, src.row(y1 + y) + x1, sizeof(uint32_t) * w);
+  copyScreenRowsInto(src, x1, y1, x2, y2, writablePixels(*s).data(), s->width, s->height);
   return 0;
 }
 

@@ -421,6 +421,40 @@ bool kitStampSafelyBefore(const timespec& stamp, const timespec& moment) {
   return nanosecondsOf(stamp) + stampStep(stamp) < nanosecondsOf(moment);
 }
 
+namespace {
+
+void markHeldNames(const FolderListing& listing, std::span<const std::string_view> names, std::vector<bool>& held) {
+  for (size_t i = 0; i < names.size(); ++i) held[i] = listing.names.count(kitFoldedName(names[i])) != 0;
+}
+
+}  // namespace
+
+bool kitFolderHoldsNames(const std::string& folder, std::span<const std::string_view> names,
+                         std::vector<bool>& held) {
+  held.assign(names.size(), false);
+  const std::string resolved = withSlash(kitResolvePath(folder));
+  kitAwaitQueuedWritesIn(resolved);
+  struct stat folderState;
+  if (::stat(resolved.c_str(), &folderState) != 0 || !S_ISDIR(folderState.st_mode)) return false;
+  PathCache& cache = pathCache();
+  {
+    std::lock_guard guard(cache.lock);
+    auto dir = cache.folders.find(resolved);
+    // Only a listing known whole can tell a name is missing.
+    if (dir != cache.folders.end() && dir->second.settled && sameFolderState(dir->second, folderState)) {
+      markHeldNames(dir->second, names, held);
+      return true;
+    }
+  }
+  FolderListing listing = readListing(resolved, folderState);
+  markHeldNames(listing, names, held);
+  std::lock_guard guard(cache.lock);
+  ++cache.listingsRead;
+  if (cache.folders.size() >= kMaxCachedFolders) cache.folders.clear();
+  cache.folders[resolved] = std::move(listing);
+  return true;
+}
+
 bool kitPathExists(const std::string& path) {
   kitAwaitQueuedWrites(path);
   struct stat info;

@@ -14,8 +14,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // "\" becomes "/", doubled separators and "." segments go. ".." segments are
 // kept (they are refused where it matters, see kitIsRelativePathSafe). A
@@ -67,6 +69,15 @@ void kitNoteFileChange();
 uint64_t kitFileChanges();
 // How many folder listings the resolver has read since the program started.
 uint64_t kitFolderListingsRead();
+
+// For each of `names` (single names, any letter case), whether `folder`
+// holds it in any case, told from the resolver's listing of the folder (read
+// when missing, stale or not known whole, and kept): for callers that look
+// for a few names in a folder and then open those it holds, whose lookups
+// in another letter case the kept listing then serves. False, with nothing
+// held, when the folder cannot be found.
+bool kitFolderHoldsNames(const std::string& folder, std::span<const std::string_view> names,
+                         std::vector<bool>& held);
 
 // Existence tests through the resolver.
 bool kitPathExists(const std::string& path);

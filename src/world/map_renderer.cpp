@@ -14,21 +14,20 @@ constexpr size_t kCacheCells = static_cast<size_t>(kTileCacheSide) * kTileCacheS
 
 LayerProgress LayerProgress::make() {
   LayerProgress p;
-  p.layers = KitZeroedArray<int32_t>(kCacheCells);
-  p.stamps = KitZeroedArray<uint32_t>(kCacheCells);
+  p.cells = KitZeroedArray<LayerProgressCell>(kCacheCells);
   return p;
 }
 
 void LayerProgress::nextFrame() {
   if (++frame != 0) return;
-  std::fill(stamps.get(), stamps.get() + kCacheCells, 0u);
+  std::fill(cells.get(), cells.get() + kCacheCells, LayerProgressCell{});
   frame = 1;
 }
 
 MapRenderer::MapRenderer() : MapRenderer(LayerProgress::make()) {}
 
 MapRenderer::MapRenderer(LayerProgress&& oldLayerProgress) : layerProgress(std::move(oldLayerProgress)) {
-  if (!layerProgress.stamps) layerProgress = LayerProgress::make();
+  if (!layerProgress.cells) layerProgress = LayerProgress::make();
   layerProgress.nextFrame();
   autotileGraphics.fill(-1);
   drawPriority.assign(mapState.tileAttributes.size(), 0);

@@ -19,24 +19,27 @@
 inline constexpr int32_t kTileCacheSide = 200;
 
 // Per visible cell (cache row x 200 + cache column): the last layer drawn
-// this frame, and the frame (`frame` at the time) it was written in; a
-// cell of another frame counts as -1, so a frame need not reset the whole
-// table, most of which lies off the screen. The tables come zeroed from
-// the system and only the cells drawn are ever written: fresh memory is
-// paid for by the page, where it is touched.
+// this frame, and the frame (`frame` at the time) it was written in, side
+// by side so a cell's check and write touch one place; a cell of another
+// frame counts as -1, so a frame need not reset the whole table, most of
+// which lies off the screen. The table comes zeroed from the system and
+// only the cells drawn are ever written: fresh memory is paid for by the
+// page, where it is touched.
+struct LayerProgressCell {
+  uint32_t stamp;
+  int32_t layer;
+};
+
 struct LayerProgress {
-  KitZeroedArray<int32_t> layers;
-  KitZeroedArray<uint32_t> stamps;
+  KitZeroedArray<LayerProgressCell> cells;
   uint32_t frame = 1;  // the zeroed stamps are of no frame
 
   static LayerProgress make();
   // The layer drawn in the cell this frame, -1 before any.
   int32_t& at(size_t cell) {
-    if (stamps[cell] != frame) {
-      stamps[cell] = frame;
-      layers[cell] = -1;
-    }
-    return layers[cell];
+    LayerProgressCell& c = cells[cell];
+    if (c.stamp != frame) c = {frame, -1};
+    return c.layer;
   }
   // Every cell back to -1: the next frame, or a renderer made again.
   void nextFrame();

@@ -42,6 +42,19 @@ TEST_F(GameDataLocation, CandidatesMatchInAnyLetterCase) {
   EXPECT_EQ(extension, ".bin");
 }
 
+// The folder is read once for a key file in another letter case: the
+// look-up of the candidate that follows the search finds it in the same
+// listing.
+TEST_F(GameDataLocation, KeyFileInAnotherCaseReadsTheFolderOnce) {
+  writeGameFile("gAME.kova", makeKeyFile("cased", 0, 1));
+  const uint64_t before = kitFolderListingsRead();
+  ASSERT_EQ(listedKeyFileCandidates(game_), std::vector<std::string>{game_ + "Game.kova"});
+  const uint64_t searched = kitFolderListingsRead();
+  EXPECT_EQ(searched - before, 1u);
+  EXPECT_EQ(kitResolvePath(game_ + "Game.kova"), game_ + "gAME.kova");
+  EXPECT_EQ(kitFolderListingsRead(), searched);
+}
+
 // Only names the folder shows are tried, in candidate order, whatever their
 // letter case; names that merely start like a key file's are not candidates.
 TEST_F(GameDataLocation, ListedCandidatesAreThoseTheFolderShows) {

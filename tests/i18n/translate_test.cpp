@@ -224,11 +224,13 @@ TEST(MessageTableBuild, TextsOfEveryLengthOfCharacterComeOutAsUtf8) {
   const MessageRow rows[] = {
       {u"a", u"A\u00e9\u3042\U0001F600"},
       {u"lone", u"x\xD800y\xDC00"},  // unpaired halves
+      {u"edges", u"\x7F\x80\u07FF\u0800\uFFFF\xD83D"},  // a high half last
       {u"empty", u""},
   };
   const MessageTable english = buildMessageTable(1, rows);
   EXPECT_STREQ(messageUtf8(english, u"a"), "A\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80");
   EXPECT_STREQ(messageUtf8(english, u"lone"), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
+  EXPECT_STREQ(messageUtf8(english, u"edges"), "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xEF\xBF\xBD");
   EXPECT_STREQ(messageUtf8(english, u"empty"), "");
   EXPECT_EQ(std::u16string(messageWide(english, u"empty")), u"");
 }

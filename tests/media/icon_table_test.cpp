@@ -16,18 +16,18 @@ namespace {
 class IconTableTest : public TextTest {
  protected:
   void TearDown() override {
-    for (int32_t graph : iconTable.iconHandles)
-      if (graph > 0) kitReleaseHandle(graph);
+    for (const IconSlot& slot : iconTable.icons)
+      if (slot.handle > 0) kitReleaseHandle(slot.handle);
     TextTest::TearDown();
   }
   // Each icon file is as wide as its own number in the test, so the table
   // shows which file gave an icon.
   void icon(const std::string& name, int width) const { folder_.png("BasicData/" + name, width, 2); }
   static int width(int number) {
-    return static_cast<size_t>(number) < iconTable.iconWidths.size() ? iconTable.iconWidths[static_cast<size_t>(number)] : 0;
+    return static_cast<size_t>(number) < iconTable.icons.size() ? iconTable.icons[static_cast<size_t>(number)].width : 0;
   }
   static int32_t handle(int number) {
-    return static_cast<size_t>(number) < iconTable.iconHandles.size() ? iconTable.iconHandles[static_cast<size_t>(number)] : 0;
+    return static_cast<size_t>(number) < iconTable.icons.size() ? iconTable.icons[static_cast<size_t>(number)].handle : 0;
   }
   GameFolder folder_;
 };
@@ -46,11 +46,10 @@ TEST_F(IconTableTest, TheListFileNamesTheIconsByTheBytesAfterThePrefix) {
   EXPECT_EQ(width(1234), 34);
   EXPECT_EQ(width(0), 3);  // no digits after the prefix: icon 0
   EXPECT_EQ(width(9), 0);
-  EXPECT_EQ(iconTable.iconHandles.size(), 1235u);
-  EXPECT_EQ(iconTable.iconWidths.size(), 1235u);
-  EXPECT_EQ(iconTable.iconHeights.size(), 1235u);
-  EXPECT_EQ(iconTable.iconHeights[5], 2);
-  EXPECT_EQ(iconTable.iconHeights[9], 0);
+  ASSERT_EQ(iconTable.icons.size(), 1235u);
+  EXPECT_EQ(iconTable.icons[5].height, 2);
+  EXPECT_EQ(iconTable.icons[9].height, 0);
+  EXPECT_EQ(iconTable.icons[9].handle, 0);
   EXPECT_TRUE(textReports().empty());  // listed files that are missing are skipped quietly
 }
 
@@ -69,7 +68,7 @@ TEST_F(IconTableTest, TheFolderSearchTakesEachNumberOnceInNameOrder) {
   EXPECT_EQ(width(1000), 100);
   EXPECT_EQ(width(8), 8);
   EXPECT_EQ(width(0), 9);  // "_9." reads as no number
-  EXPECT_EQ(iconTable.iconHandles.size(), 1001u);
+  EXPECT_EQ(iconTable.icons.size(), 1001u);
 }
 
 // A load may take the names from the search before while the folder and the
@@ -133,9 +132,7 @@ TEST_F(IconTableTest, ALoadReleasesThePreviousIconsAndFlushesTheFonts) {
   // Nothing to load: an empty table.
   folder_.remove("BasicData/icon1.png");
   loadIcons();
-  EXPECT_TRUE(iconTable.iconHandles.empty());
-  EXPECT_TRUE(iconTable.iconWidths.empty());
-  EXPECT_TRUE(iconTable.iconHeights.empty());
+  EXPECT_TRUE(iconTable.icons.empty());
 }
 
 TEST_F(IconTableTest, IconsFromTheFolderAreDrawnInTexts) {

@@ -182,11 +182,7 @@ TEST_F(DisplayCodeTest, RubyRevealFollowsTheDataVersion) {
 }
 
 TEST_F(DisplayCodeTest, IconsTakeTheirSizeAndThreeUnitsOfReveal) {
-  iconTable.iconHandles = {0, 0, 0, 555};
-  iconTable.iconWidths.assign(kIconCount, 0);
-  iconTable.iconHeights.assign(kIconCount, 0);
-  iconTable.iconWidths[3] = 20;
-  iconTable.iconHeights[3] = 30;
+  iconTable.icons = {{}, {}, {}, {555, 20, 30}};
 
   TextRenderer r = drawn(block(kBlockIcon, 3) + "A");
   const Draw& icon = recorder().draws[0];
@@ -212,9 +208,7 @@ TEST_F(DisplayCodeTest, IconsTakeTheirSizeAndThreeUnitsOfReveal) {
 }
 
 TEST_F(DisplayCodeTest, SharpIconsSetTheFilterBackUnlessThePictureKeepsItNearest) {
-  iconTable.iconHandles = {0, 555};
-  iconTable.iconWidths.assign(kIconCount, 8);
-  iconTable.iconHeights.assign(kIconCount, 8);
+  iconTable.icons = {{}, {555, 8, 8}};
   gameBasicData.byteSettings[18] = 1;
   drawn(block(kBlockIconSharp, 1));
   ASSERT_EQ(recorder().draws.size(), 3u);

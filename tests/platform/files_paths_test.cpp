@@ -255,6 +255,43 @@ TEST(FilesPaths, OurOwnWriteNeverProvesAFolderWhole) {
   EXPECT_EQ(kitFolderListingsRead(), settled);
 }
 
+// The names a folder holds, told from the resolver's listing: any letter
+// case; a settled folder read once; a folder changed just now or written by
+// us read again, so a file made behind our back in the same tick shows.
+TEST(FilesPaths, FolderHoldsNamesFromTheKeptListing) {
+  TestFolder dir;
+  dir.file("Game.kova");
+  dir.folder("Data2.BIN");
+  setFolderTime(dir.path(), anHourAgo());
+  const std::string_view names[] = {"game.KOVA", "List.kova", "data2.bin", "Game"};
+  std::vector<bool> held;
+  const uint64_t before = kitFolderListingsRead();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(kitFolderHoldsNames(dir / "", names, held));
+    EXPECT_EQ(held, (std::vector<bool>{true, false, true, false}));
+  }
+  EXPECT_EQ(kitFolderListingsRead() - before, 1u);
+  EXPECT_EQ(kitResolvePath(dir / "GAME.kova"), dir / "Game.kova");
+  EXPECT_EQ(kitFolderListingsRead() - before, 1u);
+
+  const std::vector<uint8_t> bytes{1};
+  ASSERT_TRUE(kitWriteFileSafely(dir / "Save.dat", bytes));
+  makeFileBehindOurBack(dir / "LIST.kova", dir.path(), folderTime(dir.path()));
+  ASSERT_TRUE(kitFolderHoldsNames(dir / "", names, held));
+  EXPECT_EQ(held, (std::vector<bool>{true, true, true, false}));
+
+  const timespec changed = secondsFromNow(5);
+  setFolderTime(dir.path(), changed);
+  ASSERT_TRUE(kitFolderHoldsNames(dir / "", names, held));
+  makeFileBehindOurBack(dir / "game", dir.path(), changed);
+  ASSERT_TRUE(kitFolderHoldsNames(dir / "", names, held));
+  EXPECT_EQ(held, (std::vector<bool>{true, true, true, true}));
+
+  EXPECT_FALSE(kitFolderHoldsNames(dir / "Missing/", names, held));
+  EXPECT_FALSE(kitFolderHoldsNames(dir / "game.kova", names, held));
+  EXPECT_EQ(held, std::vector<bool>(4, false));
+}
+
 TEST(FilesPaths, StampsProveAListingWholeOnlyOncePastTheirGranularity) {
   // A listing read at `moment` of a folder stamped `stamp` is whole only if
   // any later change is bound to give the folder another stamp.
