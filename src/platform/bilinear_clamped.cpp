@@ -263,6 +263,7 @@ struct ClampedStart {
   int32_t x, y;
   int n;
   uint32_t* out;
+  const uint32_t* target;  // a line asked for as each group is addressed; none when null
 };
 
 // Where in a stream the next group to address lies, and its positions.
@@ -320,6 +321,7 @@ KIT_AVX512 void bilinearClampedStreamAvx512(const ClampedRow& r, const ClampedSt
   if (addressed) {
     ahead = addressGroup(reader, c.xs, c.ys);
     aheadOut = rows[c.row].out + c.k;
+    if (rows[c.row].target) _mm_prefetch(reinterpret_cast<const char*>(rows[c.row].target + c.k), _MM_HINT_T0);
   }
   for (;;) {
     const LoadedGroup g = next;
@@ -333,6 +335,7 @@ KIT_AVX512 void bilinearClampedStreamAvx512(const ClampedRow& r, const ClampedSt
       if (addressed) {
         ahead = addressGroup(reader, c.xs, c.ys);
         aheadOut = rows[c.row].out + c.k;
+        if (rows[c.row].target) _mm_prefetch(reinterpret_cast<const char*>(rows[c.row].target + c.k), _MM_HINT_T0);
       }
     }
     const __m512i a = bilinearEight(g.top0, g.bottom0, g.fu0, g.fv0);
@@ -349,7 +352,7 @@ KIT_AVX512 void bilinearClampedStreamAvx512(const ClampedRow& r, const ClampedSt
 constexpr int kReadAheadSamples = 17;
 
 KIT_AVX512 int bilinearClampedAheadAvx512(const ClampedRow& r, int n, uint32_t* out) {
-  const ClampedStart row{r.x, r.y, n, out};
+  const ClampedStart row{r.x, r.y, n, out, nullptr};
   bilinearClampedStreamAvx512(r, &row, 1);
   return (n + 15) & ~15;
 }
@@ -451,7 +454,8 @@ bool sampleBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const T
     for (int k = from; k < std::min(count, from + kMost); ++k) {
       const TurnedRow& t = rows[k];
       if (t.n > 0)
-        starts[n++] = {static_cast<int32_t>(t.u - kOne / 2), static_cast<int32_t>(t.v - kOne / 2), t.n, t.out};
+        starts[n++] = {static_cast<int32_t>(t.u - kOne / 2), static_cast<int32_t>(t.v - kOne / 2), t.n, t.out,
+                       t.target};
     }
     if (n > 0) bilinearClampedStreamAvx512(r, starts, n);
   }

@@ -235,16 +235,12 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
       // The batch's samples stay in the first-level cache until blended.
       while (j < pending && (j == k || used + rows[j].count + kSampleRoom <= kStreamSamples)) {
         const TexturedRow& r = rows[j];
-        batch[j - k] = {r.u, r.v, r.count, out + used};
+        // The row's target pixels, asked for a line at a time as its
+        // samples are, arrive before its blend would wait on them: asked
+        // for all at once, the requests queue up and stall the sampler.
+        batch[j - k] = {r.u, r.v, r.count, out + used, d.target.row(r.y) + r.x0};
         used += (r.count + kSampleRoom + 15) & ~15;
         ++j;
-      }
-      // The batch's target pixels, asked for now, arrive while it is
-      // sampled: its blends would otherwise wait on them.
-      for (int q = k; q < j; ++q) {
-        const uint32_t* line = d.target.row(rows[q].y) + rows[q].x0;
-        for (int i = 0; i < rows[q].count; i += 16) __builtin_prefetch(line + i, 1);
-        __builtin_prefetch(line + rows[q].count - 1, 1);
       }
       if (!sampleBilinearClampedRows(d.source, du, dv, batch, j - k, forms))
         for (int q = k; q < j; ++q) sampleTexturedRow(d, du, dv, forms, rows[q], batch[q - k].out);

@@ -74,6 +74,9 @@ struct TurnedRow {
   int64_t u, v;
   int n;
   uint32_t* out;
+  // The pixels the samples will be blended onto, asked for a line at a
+  // time as the samples are: null for none.
+  const uint32_t* target = nullptr;
 };
 
 // sampleBilinearClamped for a batch of rows of one draw, in one go: the
