@@ -582,8 +582,8 @@ uint32_t* kitScratchRow(int slot, int n) {
     // On a cache line, as the pixel stores are: sixteen samples written
     // at once then fill one line.
     uint32_t* grown = KitCacheLineAllocator<uint32_t>{}.allocate(size);
-    std::fill_n(grown, size, 0u);
     std::copy_n(scratchRows.data[i], scratchRows.size[i], grown);
+    std::fill(grown + scratchRows.size[i], grown + size, 0u);
     freeScratchRow(scratchRows.data[i]);
     scratchRows.data[i] = grown;
     scratchRows.size[i] = size;

@@ -176,6 +176,15 @@ FolderListing readListing(const std::string& folder, const struct stat& before) 
   return listing;
 }
 
+// A listing just read, kept for the next look-ups in its folder.
+void keepListing(const std::string& folder, FolderListing&& listing) {
+  PathCache& cache = pathCache();
+  std::lock_guard guard(cache.lock);
+  ++cache.listingsRead;
+  if (cache.folders.size() >= kMaxCachedFolders) cache.folders.clear();
+  cache.folders[folder] = std::move(listing);
+}
+
 // Each folder is read once and kept while its modification time stands
 // still; the game's own writes enter their names into it. `known` is the
 // folder's state when the caller has just taken it (a plain folder, not a
@@ -205,10 +214,7 @@ std::optional<std::string> findFolded(const std::string& folder, std::string_vie
   FolderListing listing = readListing(folder, folderState);
   std::optional<std::string> found;
   if (auto hit = listing.names.find(folded); hit != listing.names.end()) found = hit->second;
-  std::lock_guard guard(cache.lock);
-  ++cache.listingsRead;
-  if (cache.folders.size() >= kMaxCachedFolders) cache.folders.clear();
-  cache.folders[folder] = std::move(listing);
+  keepListing(folder, std::move(listing));
   return found;
 }
 
@@ -448,10 +454,7 @@ bool kitFolderHoldsNames(const std::string& folder, std::span<const std::string_
   }
   FolderListing listing = readListing(resolved, folderState);
   markHeldNames(listing, names, held);
-  std::lock_guard guard(cache.lock);
-  ++cache.listingsRead;
-  if (cache.folders.size() >= kMaxCachedFolders) cache.folders.clear();
-  cache.folders[resolved] = std::move(listing);
+  keepListing(resolved, std::move(listing));
   return true;
 }
 

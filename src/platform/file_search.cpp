@@ -155,21 +155,6 @@ int32_t kitPlatformFindFirst(const std::string& pathPattern, KitFindData& info) 
   return kitNewHandle(searchType(), std::move(search));
 }
 
-bool kitListFolderNames(const std::string& folder, std::vector<std::string>& names) {
-  names.clear();
-  std::string resolved = kitResolvePath(folder);
-  if (resolved.empty() || resolved.back() != '/') resolved += '/';
-  kitAwaitQueuedWritesIn(resolved);
-  DIR* dir = ::opendir(resolved.c_str());
-  if (!dir) return false;
-  while (dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
-  return true;
-}
-
 int kitPlatformFindNext(int32_t search, KitFindData& info) {
   Search* s = kitHandleAs<Search>(search, searchType());
   if (!s || s->next >= s->matches.size()) return -1;

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct KitFileTime {
   int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;  // local time
@@ -36,10 +35,3 @@ int32_t kitPlatformFindFirst(const std::string& pathPattern, KitFindData& info);
 int kitPlatformFindNext(int32_t search, KitFindData& info);
 // Ends a search: 0, or -1 when it is not a live search.
 int kitPlatformFindClose(int32_t search);
-
-// The names in a folder (any letter case and separators; relative to the
-// kit's current directory), as stored on disk, in no order and without
-// "." and "..": for callers that look for a few names among them, with
-// none of a search's sorting, matching and look-ups of each name. False
-// when the folder cannot be read.
-bool kitListFolderNames(const std::string& folder, std::vector<std::string>& names);

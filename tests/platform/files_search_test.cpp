@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -92,33 +91,6 @@ TEST(FilesSearch, ListsAFolderInAnyCase) {
   EXPECT_EQ(kitPlatformFindFirst(dir / "Icons/*.bmp", info), -1);
   EXPECT_EQ(kitPlatformFindFirst(dir / "Missing/*", info), -1);
   EXPECT_EQ(kitPlatformFindFirst(dir / "Icons/", info), -1);
-}
-
-// The bare names of a folder, for callers that look a few up themselves.
-TEST(FilesSearch, ListsTheNamesOfAFolderInAnyCase) {
-  TestFolder dir;
-  dir.folder("Data");
-  dir.folder("Data/Sub");
-  dir.file("Data/Game.KOVA", "1");
-  dir.file("Data/list.dat", "1");
-  std::vector<std::string> names{"left over"};
-  ASSERT_TRUE(kitListFolderNames(dir / "DATA\\", names));
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Game.KOVA", "Sub", "list.dat"}));
-  ASSERT_TRUE(kitListFolderNames(dir / "data/sub", names));
-  EXPECT_TRUE(names.empty());
-
-  EXPECT_FALSE(kitListFolderNames(dir / "Missing/", names));
-  EXPECT_TRUE(names.empty());
-  EXPECT_FALSE(kitListFolderNames(dir / "Data/list.dat", names));
-
-  std::string saved = kitGetCurrentDirectory();
-  ASSERT_TRUE(kitSetCurrentDirectory(dir / "data"));
-  ASSERT_TRUE(kitListFolderNames("SUB", names));
-  EXPECT_TRUE(names.empty());
-  ASSERT_TRUE(kitListFolderNames("", names));
-  EXPECT_EQ(names.size(), 3u);
-  kitSetCurrentDirectory(saved);
 }
 
 TEST(FilesSearch, DescribesEntries) {
