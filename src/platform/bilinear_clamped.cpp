@@ -12,6 +12,7 @@
 #include "platform/blend.h"
 #include "platform/draw_batch.h"
 #include "platform/raster.h"
+#include "platform/row_pairs.h"
 #include "platform/row_sampling.h"
 
 namespace {
@@ -55,6 +56,7 @@ struct ClampedRow {
   int pitch;
   int32_t x, y, dx, dy;  // the first sample's position and the step
   int32_t xLast, yLast;  // the last pixel centres, (width - 1) << 16 and (height - 1) << 16
+  KitRowPairsView pairs;  // the row-paired copy (row_pairs.h), when there is one
 };
 
 #if defined(__x86_64__)
@@ -209,6 +211,7 @@ struct GroupReader {
   __m512i xLast, yLast, xPair, yPair, stride;
   const uint32_t* top;
   const uint32_t* bottom;
+  const uint32_t* pairs;  // the paired form's, stride apart
 };
 
 // A group's pixel offsets and fractions, worked out a group before its
@@ -257,6 +260,136 @@ KIT_AVX512 __attribute__((always_inline)) inline LoadedGroup readGroup(const Gro
   return g;
 }
 
+// lerp16x4 with fractions twice as large: a + (b - a) f / 256 rounded
+// down is lerp16x4's sum (a times 256 being whole), and the high half of
+// (b - a) 128 times 2 f is that quotient, one operation fewer.
+KIT_AVX512 __attribute__((always_inline)) inline __m512i lerpHigh(__m512i a, __m512i b, __m512i twice) {
+  return _mm512_add_epi16(a, _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(b, a), 7), twice));
+}
+
+// The paired form: each sample's four neighbours come in one 16-byte read
+// of the row-paired copy (top-left, bottom-left, top-right, bottom-right),
+// and group j of a group of sixteen holds samples j, j + 4, j + 8 and
+// j + 12, one to a 128-bit lane, so the samples come out of the lanes in
+// order. Each is interpolated across (both rows at once), then down, with
+// the same sums as bilinearEight: the same pixels. Fractions (0 to 256)
+// are carried doubled, in bits 9 to 17 of their lanes, so one set of byte
+// controls spreads those of positions inside the graph and clamped ones.
+struct PairedAddressed {
+  __m512i at, fx, fy;
+};
+struct PairedLoaded {
+  __m512i quads[4];
+  __m512i fx, fy;
+};
+
+// The byte controls spreading the fractions: across, a lane's sample d
+// over all eight channels of the lane; down, samples d and d + 1 over four
+// channels each.
+struct PairedSpread {
+  alignas(64) int8_t across[4][64];
+  alignas(64) int8_t down[2][64];
+};
+constexpr PairedSpread pairedSpread() {
+  PairedSpread s{};
+  for (int i = 0; i < 64; i += 2) {
+    const int lane = i & ~15, at = i & 15;
+    for (int d = 0; d < 4; ++d) {
+      s.across[d][i] = static_cast<int8_t>(lane + 4 * d + 1);
+      s.across[d][i + 1] = static_cast<int8_t>(lane + 4 * d + 2);
+    }
+    for (int d = 0; d < 2; ++d) {
+      const int sample = 2 * d + (at >= 8 ? 1 : 0);
+      s.down[d][i] = static_cast<int8_t>(lane + 4 * sample + 1);
+      s.down[d][i + 1] = static_cast<int8_t>(lane + 4 * sample + 2);
+    }
+  }
+  return s;
+}
+constexpr PairedSpread kPairedSpread = pairedSpread();
+
+KIT_AVX512 __attribute__((always_inline)) inline PairedAddressed addressPaired(const GroupReader& r, __m512i xs,
+                                                                               __m512i ys) {
+  PairedAddressed g;
+  const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(xs, r.xLast), ys, r.yLast);
+  if (inside == 0xFFFF) {
+    g.at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(ys, 16), r.stride), _mm512_srli_epi32(xs, 16));
+    const __m512i fraction = _mm512_set1_epi32(0x1FE00);
+    g.fx = _mm512_and_si512(_mm512_slli_epi32(xs, 1), fraction);
+    g.fy = _mm512_and_si512(_mm512_slli_epi32(ys, 1), fraction);
+  } else {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i xc = _mm512_min_epi32(_mm512_max_epi32(xs, zero), r.xLast);
+    const __m512i yc = _mm512_min_epi32(_mm512_max_epi32(ys, zero), r.yLast);
+    const __m512i ix = _mm512_min_epi32(_mm512_srli_epi32(xc, 16), r.xPair);
+    const __m512i iy = _mm512_min_epi32(_mm512_srli_epi32(yc, 16), r.yPair);
+    // At most 1 << 16, its fraction in bits 8 to 16.
+    const __m512i fraction = _mm512_set1_epi32(0x3FE00);
+    g.fx = _mm512_and_si512(_mm512_slli_epi32(_mm512_sub_epi32(xc, _mm512_slli_epi32(ix, 16)), 1), fraction);
+    g.fy = _mm512_and_si512(_mm512_slli_epi32(_mm512_sub_epi32(yc, _mm512_slli_epi32(iy, 16)), 1), fraction);
+    g.at = _mm512_add_epi32(_mm512_mullo_epi32(iy, r.stride), ix);
+  }
+  return g;
+}
+
+KIT_AVX512 __attribute__((always_inline)) inline PairedLoaded readPaired(const GroupReader& r,
+                                                                         const PairedAddressed& a) {
+  PairedLoaded g;
+  alignas(64) uint32_t o[16];
+  _mm512_store_si512(o, a.at);
+  auto quad = [&](int k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.pairs + 2 * static_cast<size_t>(o[k])));
+  };
+  for (int j = 0; j < 4; ++j) {
+    __m512i q = _mm512_castsi128_si512(quad(j));
+    q = _mm512_inserti32x4(q, quad(4 + j), 1);
+    q = _mm512_inserti32x4(q, quad(8 + j), 2);
+    g.quads[j] = _mm512_inserti32x4(q, quad(12 + j), 3);
+  }
+  g.fx = a.fx, g.fy = a.fy;
+  return g;
+}
+
+KIT_AVX512 __attribute__((always_inline)) inline __m512i spread(__m512i fractions, const int8_t* control) {
+  return _mm512_shuffle_epi8(fractions, _mm512_load_si512(control));
+}
+
+KIT_AVX512 __attribute__((always_inline)) inline __m512i interpolatePaired(const PairedLoaded& g) {
+  const __m512i zero = _mm512_setzero_si512();
+  __m512i across[4];
+  for (int j = 0; j < 4; ++j)
+    across[j] = lerpHigh(_mm512_unpacklo_epi8(g.quads[j], zero), _mm512_unpackhi_epi8(g.quads[j], zero),
+                         spread(g.fx, kPairedSpread.across[j]));
+  const __m512i first = lerpHigh(_mm512_unpacklo_epi64(across[0], across[1]),
+                                 _mm512_unpackhi_epi64(across[0], across[1]), spread(g.fy, kPairedSpread.down[0]));
+  const __m512i second = lerpHigh(_mm512_unpacklo_epi64(across[2], across[3]),
+                                  _mm512_unpackhi_epi64(across[2], across[3]), spread(g.fy, kPairedSpread.down[1]));
+  return _mm512_packus_epi16(first, second);
+}
+
+// The split form (two 8-byte reads a sample), as the stream takes a form.
+struct SplitForm {
+  using Addressed = AddressedGroup;
+  using Loaded = LoadedGroup;
+  KIT_AVX512 static Addressed address(const GroupReader& r, __m512i xs, __m512i ys) {
+    return addressGroup(r, xs, ys);
+  }
+  KIT_AVX512 static Loaded read(const GroupReader& r, const Addressed& a) { return readGroup(r, a); }
+  KIT_AVX512 static __m512i interpolate(const Loaded& g) {
+    return _mm512_packus_epi16(bilinearEight(g.top0, g.bottom0, g.fu0, g.fv0),
+                               bilinearEight(g.top1, g.bottom1, g.fu1, g.fv1));
+  }
+};
+struct PairedForm {
+  using Addressed = PairedAddressed;
+  using Loaded = PairedLoaded;
+  KIT_AVX512 static Addressed address(const GroupReader& r, __m512i xs, __m512i ys) {
+    return addressPaired(r, xs, ys);
+  }
+  KIT_AVX512 static Loaded read(const GroupReader& r, const Addressed& a) { return readPaired(r, a); }
+  KIT_AVX512 static __m512i interpolate(const Loaded& g) { return interpolatePaired(g); }
+};
+
 // A row of a stream of rows: its first sample's position (as ClampedRow's,
 // within 32 bits), its samples, and where they go (with kSampleRoom past n).
 struct ClampedStart {
@@ -298,7 +431,8 @@ KIT_AVX512 __attribute__((always_inline)) inline bool advanceStream(StreamCursor
 // stream runs across the rows' ends, so a row's first reads overlap the
 // last interpolation of the row before: a turned picture's rows are a few
 // groups long, and each one alone would start with reads nothing hides.
-KIT_AVX512 void bilinearClampedStreamAvx512(const ClampedRow& r, const ClampedStart* rows, int count) {
+template <class Form>
+KIT_AVX512 void streamGroups(const ClampedRow& r, const ClampedStart* rows, int count) {
   const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i xSteps = _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dx));
   const __m512i ySteps = _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dy));
@@ -308,41 +442,45 @@ KIT_AVX512 void bilinearClampedStreamAvx512(const ClampedRow& r, const ClampedSt
                            _mm512_set1_epi32(r.yLast),
                            _mm512_set1_epi32((r.xLast >> 16) - 1),
                            _mm512_set1_epi32((r.yLast >> 16) - 1),
-                           _mm512_set1_epi32(r.pitch),
+                           _mm512_set1_epi32(r.pairs.base ? r.pairs.pitch : r.pitch),
                            r.base,
-                           r.base + r.pitch};
+                           r.base + r.pitch,
+                           r.pairs.base};
   StreamCursor c{rows, count, 0, 0, _mm512_add_epi32(_mm512_set1_epi32(rows[0].x), xSteps),
                  _mm512_add_epi32(_mm512_set1_epi32(rows[0].y), ySteps)};
-  AddressedGroup ahead = addressGroup(reader, c.xs, c.ys);
+  typename Form::Addressed ahead = Form::address(reader, c.xs, c.ys);
   uint32_t* aheadOut = rows[0].out;
-  LoadedGroup next = readGroup(reader, ahead);
+  typename Form::Loaded next = Form::read(reader, ahead);
   uint32_t* nextOut = aheadOut;
   bool addressed = advanceStream(c, xStep, yStep, xSteps, ySteps);
   if (addressed) {
-    ahead = addressGroup(reader, c.xs, c.ys);
+    ahead = Form::address(reader, c.xs, c.ys);
     aheadOut = rows[c.row].out + c.k;
     if (rows[c.row].target) _mm_prefetch(reinterpret_cast<const char*>(rows[c.row].target + c.k), _MM_HINT_T0);
   }
   for (;;) {
-    const LoadedGroup g = next;
+    const typename Form::Loaded g = next;
     uint32_t* const out = nextOut;
     // No group is read past the last.
     const bool more = addressed;
     if (more) {
-      next = readGroup(reader, ahead);
+      next = Form::read(reader, ahead);
       nextOut = aheadOut;
       addressed = advanceStream(c, xStep, yStep, xSteps, ySteps);
       if (addressed) {
-        ahead = addressGroup(reader, c.xs, c.ys);
+        ahead = Form::address(reader, c.xs, c.ys);
         aheadOut = rows[c.row].out + c.k;
         if (rows[c.row].target) _mm_prefetch(reinterpret_cast<const char*>(rows[c.row].target + c.k), _MM_HINT_T0);
       }
     }
-    const __m512i a = bilinearEight(g.top0, g.bottom0, g.fu0, g.fv0);
-    const __m512i b = bilinearEight(g.top1, g.bottom1, g.fu1, g.fv1);
-    _mm512_storeu_si512(out, _mm512_packus_epi16(a, b));
+    _mm512_storeu_si512(out, Form::interpolate(g));
     if (!more) return;
   }
+}
+
+KIT_AVX512 void bilinearClampedStreamAvx512(const ClampedRow& r, const ClampedStart* rows, int count) {
+  if (r.pairs.base) streamGroups<PairedForm>(r, rows, count);
+  else streamGroups<SplitForm>(r, rows, count);
 }
 
 // A row of more than one group goes as a stream of one row: from the
@@ -422,7 +560,8 @@ bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, i
                      static_cast<int32_t>(du),
                      static_cast<int32_t>(dv),
                      (s.width - 1) << 16,
-                     (s.height - 1) << 16};
+                     (s.height - 1) << 16,
+                     {}};
   int i = 0;
 #if defined(__x86_64__)
   if (forms == ClampedForms::Avx512)
@@ -437,7 +576,7 @@ bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, i
 }
 
 bool sampleBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const TurnedRow* rows, int count,
-                               ClampedForms forms) {
+                               ClampedForms forms, KitRowPairsView pairs) {
 #if defined(__x86_64__)
   if (forms != ClampedForms::Avx512 || s.width < 2 || s.height < 2 || s.width >= 32768 || s.height >= 32768)
     return false;
@@ -445,8 +584,15 @@ bool sampleBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const T
     if (!fitsClampedRow(rows[k].u - kOne / 2, du, rows[k].n + kSampleRoom) ||
         !fitsClampedRow(rows[k].v - kOne / 2, dv, rows[k].n + kSampleRoom))
       return false;
-  const ClampedRow r{s.base, s.pitch, 0, 0, static_cast<int32_t>(du), static_cast<int32_t>(dv), (s.width - 1) << 16,
-                     (s.height - 1) << 16};
+  const ClampedRow r{s.base,
+                     s.pitch,
+                     0,
+                     0,
+                     static_cast<int32_t>(du),
+                     static_cast<int32_t>(dv),
+                     (s.width - 1) << 16,
+                     (s.height - 1) << 16,
+                     pairs};
   constexpr int kMost = 64;
   ClampedStart starts[kMost];
   for (int from = 0; from < count; from += kMost) {
@@ -461,7 +607,7 @@ bool sampleBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const T
   }
   return true;
 #else
-  (void)s, (void)du, (void)dv, (void)rows, (void)count, (void)forms;
+  (void)s, (void)du, (void)dv, (void)rows, (void)count, (void)forms, (void)pairs;
   return false;
 #endif
 }

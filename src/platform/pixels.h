@@ -9,6 +9,7 @@
 
 #include "platform/handles.h"
 #include "platform/pixel_vector.h"
+#include "platform/row_pairs.h"
 
 // Largest image side and area the kit accepts; anything larger is refused
 // rather than allocated.
@@ -36,8 +37,11 @@ struct KitPixels {
   struct Premultiplied {
     KitPixelVector data;
     uint32_t changes = 0;
+    std::unique_ptr<KitRowPairs> rowPairs;
   };
   std::unique_ptr<Premultiplied> premultiplied;
+  // The pixels' row pairs, for turned bilinear draws (row_pairs.h).
+  std::unique_ptr<KitRowPairs> rowPairs;
   // The soft image (capture.h) whose pixels these are, lent to the graphs
   // of this store instead of copied; it takes a copy of its own before
   // either side is first written.

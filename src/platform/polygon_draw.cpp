@@ -12,6 +12,7 @@
 #include "platform/blend.h"
 #include "platform/premultiplied.h"
 #include "platform/raster.h"
+#include "platform/row_pairs.h"
 #include "platform/row_sampling.h"
 #include "platform/upright_bilinear.h"
 
@@ -43,6 +44,9 @@ bool kitPrepareTextured(const KitView& target, const KitView& source, const KitP
   d.map = map;
   d.sampling = sampling;
   d.tile = tile;
+  if (sampling == KitSampling::Bilinear && !d.useAlpha && !tile && std::llround(map.vx * kOne) != 0 &&
+      clampedForms() == ClampedForms::Avx512)
+    d.rowPairs = kitRowPairsOf(d.source);
   // Work as pixels of the bounding box on the target, sampling weighing
   // about as much as the blend again.
   const double width = std::clamp(xMax, 0.0, double(target.width)) - std::clamp(xMin, 0.0, double(target.width));
@@ -242,7 +246,7 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
         used += (r.count + kSampleRoom + 15) & ~15;
         ++j;
       }
-      if (!sampleBilinearClampedRows(d.source, du, dv, batch, j - k, forms))
+      if (!sampleBilinearClampedRows(d.source, du, dv, batch, j - k, forms, d.rowPairs))
         for (int q = k; q < j; ++q) sampleTexturedRow(d, du, dv, forms, rows[q], batch[q - k].out);
       for (int q = k; q < j; ++q)
         kitBlendRow(d.op, d.target, rows[q].x0, rows[q].y, batch[q - k].out, rows[q].count);

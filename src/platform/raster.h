@@ -8,6 +8,7 @@
 
 #include "platform/blend.h"
 #include "platform/pixels.h"
+#include "platform/row_pairs.h"
 
 struct KitPoint {
   double x = 0;
@@ -83,6 +84,9 @@ struct KitTexturedDraw {
   KitSpanOp op;
   int y0 = 0, y1 = 0;  // the target rows the polygon covers
   int64_t work = 0;    // about the pixels it touches, sampling counted twice
+  // The source's row-paired copy (row_pairs.h), for turned bilinear rows:
+  // none when its base is null.
+  KitRowPairsView rowPairs;
 };
 
 // Prepares a textured draw under the current draw state; false when it

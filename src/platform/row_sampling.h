@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/pixels.h"
+#include "platform/row_pairs.h"
 
 namespace sampling {
 
@@ -80,9 +81,10 @@ struct TurnedRow {
 };
 
 // sampleBilinearClamped for a batch of rows of one draw, in one go: the
-// rows' samples come out as each row's alone would. False (nothing
+// rows' samples come out as each row's alone would, read from the view's
+// row-paired copy (row_pairs.h) when pairs has one. False (nothing
 // written) where the batch is not the AVX-512 form's to take whole.
 bool sampleBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const TurnedRow* rows, int count,
-                               ClampedForms forms);
+                               ClampedForms forms, KitRowPairsView pairs = {});
 
 }  // namespace sampling

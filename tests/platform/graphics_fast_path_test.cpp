@@ -730,6 +730,31 @@ TEST_F(FastPathTest, TurnedOpaqueSamplingIsExact) {
   }
 }
 
+// A picture turned again and again is sampled from a copy of its pixels
+// made at its second turned draw: a change to the pixels shows at once,
+// in the first draw after it and in those after the copy is made again.
+TEST_F(FastPathTest, TurnedDrawsShowTheirSourceAsItChanges) {
+  kitSetDrawThreads(3);
+  int32_t target = bigTarget(false);
+  const int32_t sources[] = {randomGraph(rng_, 97, 61, false), randomGraph(rng_, 83, 57, true)};
+  kitSetDrawFilter(1);
+  kitSetBlendMode(1, 200);
+  for (int32_t source : sources)
+    for (int change = 0; change < 3; ++change) {
+      SCOPED_TRACE(::testing::Message() << "source " << source << ", change " << change);
+      int w = 0, h = 0;
+      ASSERT_EQ(kitGetGraphSize(source, &w, &h), 0);
+      setPixels(source, pixelsOf(randomGraph(rng_, w, h, source == sources[1])));
+      expectSameAsReference(
+          target,
+          [&] {
+            // Apart: the bilinear rule holds for one draw over the noise.
+            for (int i = 0; i < 3; ++i) kitDrawGraphRotated(55.25 + 95 * i, 55.5 + 60 * i, 0.9, 0.3 + i, source, 1);
+          },
+          source == sources[1] ? kBilinearTolerance : 0);
+    }
+}
+
 // The rows of turned and sheared draws, where each starts and ends and the
 // source position of its first pixel, are the same whichever form sets
 // them up (eight rows at a time with AVX-512): polygons reaching past each
