@@ -220,25 +220,42 @@ struct AddressedGroup {
   __m512i at, fu0, fu1, fv0, fv1;
 };
 
+// Whether every position of a group lies between the first and the last
+// pixel centres, where clamping would change nothing.
+KIT_AVX512 __attribute__((always_inline)) inline bool groupInside(const GroupReader& r, __m512i xs, __m512i ys) {
+  // Unsigned, a position left of or above the graph compares as huge.
+  return _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(xs, r.xLast), ys, r.yLast) == 0xFFFF;
+}
+
+// A group's positions clamped into the graph (xc, yc) and the first pixel
+// of the pair each reads (ix, iy), as bilinearClampedAvx2 clamps them.
+struct ClampedGroup {
+  __m512i xc, yc, ix, iy;
+};
+KIT_AVX512 __attribute__((always_inline)) inline ClampedGroup clampGroup(const GroupReader& r, __m512i xs,
+                                                                         __m512i ys) {
+  const __m512i zero = _mm512_setzero_si512();
+  ClampedGroup c;
+  c.xc = _mm512_min_epi32(_mm512_max_epi32(xs, zero), r.xLast);
+  c.yc = _mm512_min_epi32(_mm512_max_epi32(ys, zero), r.yLast);
+  c.ix = _mm512_min_epi32(_mm512_srli_epi32(c.xc, 16), r.xPair);
+  c.iy = _mm512_min_epi32(_mm512_srli_epi32(c.yc, 16), r.yPair);
+  return c;
+}
+
 // The group at positions xs, ys, addressed.
 KIT_AVX512 __attribute__((always_inline)) inline AddressedGroup addressGroup(const GroupReader& r, __m512i xs,
                                                                              __m512i ys) {
   AddressedGroup g;
-  // Unsigned, a position left of or above the graph compares as huge.
-  const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(xs, r.xLast), ys, r.yLast);
-  if (inside == 0xFFFF) {
+  if (groupInside(r, xs, ys)) {
     g.at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(ys, 16), r.stride), _mm512_srli_epi32(xs, 16));
     g.fu0 = positionFractions16<0>(xs), g.fu1 = positionFractions16<1>(xs);
     g.fv0 = positionFractions16<0>(ys), g.fv1 = positionFractions16<1>(ys);
   } else {
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i xc = _mm512_min_epi32(_mm512_max_epi32(xs, zero), r.xLast);
-    const __m512i yc = _mm512_min_epi32(_mm512_max_epi32(ys, zero), r.yLast);
-    const __m512i ix = _mm512_min_epi32(_mm512_srli_epi32(xc, 16), r.xPair);
-    const __m512i iy = _mm512_min_epi32(_mm512_srli_epi32(yc, 16), r.yPair);
-    const __m512i fx = _mm512_sub_epi32(_mm512_srli_epi32(xc, 8), _mm512_slli_epi32(ix, 8));
-    const __m512i fy = _mm512_sub_epi32(_mm512_srli_epi32(yc, 8), _mm512_slli_epi32(iy, 8));
-    g.at = _mm512_add_epi32(_mm512_mullo_epi32(iy, r.stride), ix);
+    const ClampedGroup c = clampGroup(r, xs, ys);
+    const __m512i fx = _mm512_sub_epi32(_mm512_srli_epi32(c.xc, 8), _mm512_slli_epi32(c.ix, 8));
+    const __m512i fy = _mm512_sub_epi32(_mm512_srli_epi32(c.yc, 8), _mm512_slli_epi32(c.iy, 8));
+    g.at = _mm512_add_epi32(_mm512_mullo_epi32(c.iy, r.stride), c.ix);
     g.fu0 = groupFractions16<0>(fx), g.fu1 = groupFractions16<1>(fx);
     g.fv0 = groupFractions16<0>(fy), g.fv1 = groupFractions16<1>(fy);
   }
@@ -311,23 +328,18 @@ constexpr PairedSpread kPairedSpread = pairedSpread();
 KIT_AVX512 __attribute__((always_inline)) inline PairedAddressed addressPaired(const GroupReader& r, __m512i xs,
                                                                                __m512i ys) {
   PairedAddressed g;
-  const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(xs, r.xLast), ys, r.yLast);
-  if (inside == 0xFFFF) {
+  if (groupInside(r, xs, ys)) {
     g.at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(ys, 16), r.stride), _mm512_srli_epi32(xs, 16));
     const __m512i fraction = _mm512_set1_epi32(0x1FE00);
     g.fx = _mm512_and_si512(_mm512_slli_epi32(xs, 1), fraction);
     g.fy = _mm512_and_si512(_mm512_slli_epi32(ys, 1), fraction);
   } else {
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i xc = _mm512_min_epi32(_mm512_max_epi32(xs, zero), r.xLast);
-    const __m512i yc = _mm512_min_epi32(_mm512_max_epi32(ys, zero), r.yLast);
-    const __m512i ix = _mm512_min_epi32(_mm512_srli_epi32(xc, 16), r.xPair);
-    const __m512i iy = _mm512_min_epi32(_mm512_srli_epi32(yc, 16), r.yPair);
+    const ClampedGroup c = clampGroup(r, xs, ys);
     // At most 1 << 16, its fraction in bits 8 to 16.
     const __m512i fraction = _mm512_set1_epi32(0x3FE00);
-    g.fx = _mm512_and_si512(_mm512_slli_epi32(_mm512_sub_epi32(xc, _mm512_slli_epi32(ix, 16)), 1), fraction);
-    g.fy = _mm512_and_si512(_mm512_slli_epi32(_mm512_sub_epi32(yc, _mm512_slli_epi32(iy, 16)), 1), fraction);
-    g.at = _mm512_add_epi32(_mm512_mullo_epi32(iy, r.stride), ix);
+    g.fx = _mm512_and_si512(_mm512_slli_epi32(_mm512_sub_epi32(c.xc, _mm512_slli_epi32(c.ix, 16)), 1), fraction);
+    g.fy = _mm512_and_si512(_mm512_slli_epi32(_mm512_sub_epi32(c.yc, _mm512_slli_epi32(c.iy, 16)), 1), fraction);
+    g.at = _mm512_add_epi32(_mm512_mullo_epi32(c.iy, r.stride), c.ix);
   }
   return g;
 }
