@@ -39,15 +39,18 @@ const KitRowPairs* pairsOf(std::unique_ptr<KitRowPairs>& pairs, const KitPixelVe
     if (!pairs) pairs = std::make_unique<KitRowPairs>();
     // The first turned draw since the change only marks the pixels.
     pairs->changes = changes;
-    pairs->made = false;
+    pairs->made = pairs->refused = false;
     return nullptr;
   }
+  if (pairs->refused) return nullptr;
   const int pitch = kitRowPairsPitch(width);
   // A copy the memory cannot hold leaves the draw to the plain form.
   try {
     pairs->data.resize(static_cast<size_t>(pitch) * 2 * static_cast<size_t>(height));
   } catch (const std::bad_alloc&) {
+    // Not asked of the memory again at every draw until the pixels change.
     pairs->data = KitPixelVector();
+    pairs->refused = true;
     return nullptr;
   }
   kitPairRows(pixels.data(), width, height, pitch, pairs->data.data());
@@ -60,7 +63,7 @@ const KitRowPairs* pairsOf(std::unique_ptr<KitRowPairs>& pairs, const KitPixelVe
 
 KitRowPairsView kitRowPairsOf(const KitView& view) {
   KitPixels* store = view.store;
-  if (!store || store->data.empty() || static_cast<int64_t>(store->data.size()) > kitRowPairsMostPixels ||
+  if (!store || store->data.empty() || static_cast<int64_t>(store->data.size()) > kKitRowPairsMostPixels ||
       static_cast<int64_t>(store->data.size()) != int64_t{store->width} * store->height || view.pitch != store->width)
     return {};
   const KitPixelVector* pixels = &store->data;

@@ -15,7 +15,7 @@
 //
 // A copy doubles its store's memory, so it is made only for pixels drawn
 // turned twice since they last changed (a picture turning from frame to
-// frame, not a one-off), and only for stores up to kitRowPairsMostPixels.
+// frame, not a one-off), and only for stores up to kKitRowPairsMostPixels.
 // It goes with its store.
 
 #include <cstdint>
@@ -24,7 +24,7 @@
 
 struct KitView;
 
-constexpr int64_t kitRowPairsMostPixels = int64_t{1} << 22;
+constexpr int64_t kKitRowPairsMostPixels = int64_t{1} << 22;
 
 // A copy of a store's pixels (KitPixels::rowPairs).
 struct KitRowPairs {
@@ -32,6 +32,7 @@ struct KitRowPairs {
   int pitch = 0;         // pixels (two words each) from a row to the next
   uint32_t changes = 0;  // the store's count of changes it was asked at
   bool made = false;     // false: asked once at that count, not made yet
+  bool refused = false;  // the memory would not hold it at that count
 };
 
 // A view's place in a copy: its top-left pixel, none when null.
