@@ -169,6 +169,28 @@ void BM_ScaledAlphaSprites(benchmark::State& state) {
   kitDeleteAllGraphs();
 }
 
+// A full-screen picture new each time, turned three times: its first
+// turned draw, the draw that makes its row-paired copy, and one from the
+// copy. The copy's memory is what the draw that makes it waits on.
+void BM_NewTurnedLayer(benchmark::State& state) {
+  setScreen(state);
+  int w = kitGetScreenWidth(), h = kitGetScreenHeight();
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  std::mt19937 rng(4);
+  for (uint32_t& p : px) p = 0xFF000000u | (rng() & 0xFFFFFFu);
+  kitSetDrawFilter(1);
+  kitSetBlendMode(1, 128);
+  LoopClock clock;
+  for (auto _ : state) {
+    const int32_t layer = kitCreateGraphFromPixels(px.data(), w, h, false);
+    for (int i = 0; i < 3; ++i) kitDrawGraphRotated(w / 2.0, h / 2.0, 1.25, 0.05 * (i + 1), layer, 1);
+    kitFlushDraws();
+    kitReleaseHandle(layer);
+  }
+  reportBesideMemcpy(state, clock, size_t(w) * h * 4, 3);
+  kitDeleteAllGraphs();
+}
+
 template <void (*Body)(benchmark::State&)>
 void OneThread(benchmark::State& state) {
   kitSetDrawThreads(1);
@@ -184,6 +206,7 @@ void BM_AlphaBlendFullScreenOneThreadSse2(benchmark::State& state) {
   kitSetAvx2Drawing(true);
 }
 void BM_RotatedBilinearLayersOneThread(benchmark::State& state) { OneThread<BM_RotatedBilinearLayers>(state); }
+void BM_NewTurnedLayerOneThread(benchmark::State& state) { OneThread<BM_NewTurnedLayer>(state); }
 void BM_RotatedBilinearAlphaLayersOneThread(benchmark::State& state) {
   OneThread<BM_RotatedBilinearAlphaLayers>(state);
 }
@@ -198,6 +221,7 @@ BENCHMARK(BM_TileScreen) SIZES;
 BENCHMARK(BM_Sprites) SIZES;
 BENCHMARK(BM_RotatedBilinearLayers) SIZES;
 BENCHMARK(BM_RotatedBilinearLayersOneThread) SIZES;
+BENCHMARK(BM_NewTurnedLayerOneThread) SIZES;
 BENCHMARK(BM_RotatedBilinearAlphaLayers) SIZES;
 BENCHMARK(BM_RotatedBilinearAlphaLayersOneThread) SIZES;
 BENCHMARK(BM_ScaledAlphaSprites) SIZES;

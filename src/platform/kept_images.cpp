@@ -51,7 +51,7 @@ struct DecodedFrom {
 int64_t pixelBytesOf(const KitPixels& p) {
   int64_t n = static_cast<int64_t>(p.data.capacity()) * 4;
   auto pairBytes = [](const std::unique_ptr<KitRowPairs>& pairs) {
-    return pairs ? static_cast<int64_t>(pairs->data.capacity()) * 4 : 0;
+    return pairs ? static_cast<int64_t>(pairs->bytes) : 0;
   };
   n += pairBytes(p.rowPairs);
   if (p.premultiplied)

@@ -1,9 +1,12 @@
 #include "platform/row_pairs.h"
 
-#include <new>
+#include <algorithm>
 
 #include "platform/draw_batch.h"
+#include "platform/large_memory.h"
 #include "platform/pixels.h"
+
+void KitRowPairsFree::operator()(uint32_t* words) const { kitFreeLargeMemory(words, bytes); }
 
 int kitRowPairsPitch(int width) {
   // Whole lines of eight pixels, an odd number of them.
@@ -20,6 +23,7 @@ void kitPairRows(const uint32_t* src, int width, int height, int pitch, uint32_t
       out[2 * x] = top[x];
       out[2 * x + 1] = below[x];
     }
+    std::fill(out + 2 * width, out + 2 * pitch, 0u);
   }
 }
 
@@ -34,7 +38,8 @@ const KitRowPairs* pairsOf(std::unique_ptr<KitRowPairs>& pairs, const KitPixelVe
     if (pairs && pairs->made) {
       // Recorded draws may still read the old copy.
       kitFlushDraws();
-      pairs->data = KitPixelVector();
+      pairs->data.reset();
+      pairs->bytes = 0;
     }
     if (!pairs) pairs = std::make_unique<KitRowPairs>();
     // The first turned draw since the change only marks the pixels.
@@ -44,16 +49,17 @@ const KitRowPairs* pairsOf(std::unique_ptr<KitRowPairs>& pairs, const KitPixelVe
   }
   if (pairs->refused) return nullptr;
   const int pitch = kitRowPairsPitch(width);
-  // A copy the memory cannot hold leaves the draw to the plain form.
-  try {
-    pairs->data.resize(static_cast<size_t>(pitch) * 2 * static_cast<size_t>(height));
-  } catch (const std::bad_alloc&) {
-    // Not asked of the memory again at every draw until the pixels change.
-    pairs->data = KitPixelVector();
+  const size_t bytes = static_cast<size_t>(pitch) * 8 * static_cast<size_t>(height);
+  auto* words = static_cast<uint32_t*>(kitAllocLargeMemory(bytes));
+  if (!words) {
+    // A copy the memory cannot hold leaves the draw to the plain form, and
+    // is not asked of the memory again at every draw until the pixels change.
     pairs->refused = true;
     return nullptr;
   }
-  kitPairRows(pixels.data(), width, height, pitch, pairs->data.data());
+  pairs->data = std::unique_ptr<uint32_t[], KitRowPairsFree>(words, KitRowPairsFree{bytes});
+  pairs->bytes = bytes;
+  kitPairRows(pixels.data(), width, height, pitch, words);
   pairs->pitch = pitch;
   pairs->made = true;
   return pairs.get();
@@ -81,5 +87,5 @@ KitRowPairsView kitRowPairsOf(const KitView& view) {
   if (!pairs) return {};
   const int64_t at = view.base - pixels->data();
   const int64_t x = at % store->width, y = at / store->width;
-  return {pairs->data.data() + 2 * (y * pairs->pitch + x), pairs->pitch};
+  return {pairs->data.get() + 2 * (y * pairs->pitch + x), pairs->pitch};
 }

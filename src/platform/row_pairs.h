@@ -16,19 +16,29 @@
 // A copy doubles its store's memory, so it is made only for pixels drawn
 // turned twice since they last changed (a picture turning from frame to
 // frame, not a one-off), and only for stores up to kKitRowPairsMostPixels.
-// It goes with its store.
+// It goes with its store. Its memory is not cleared, and a copy of several
+// megabytes comes in huge pages (large_memory.h): made in 4 KiB pages, a
+// full-screen picture's copy cost 20 ms of page faults here, a frame's
+// hitch at the draw that makes it.
 
+#include <cstddef>
 #include <cstdint>
-
-#include "platform/pixel_vector.h"
+#include <memory>
 
 struct KitView;
 
 constexpr int64_t kKitRowPairsMostPixels = int64_t{1} << 22;
 
+// Frees a copy's words.
+struct KitRowPairsFree {
+  size_t bytes = 0;
+  void operator()(uint32_t* words) const;
+};
+
 // A copy of a store's pixels (KitPixels::rowPairs).
 struct KitRowPairs {
-  KitPixelVector data;
+  std::unique_ptr<uint32_t[], KitRowPairsFree> data;
+  size_t bytes = 0;      // of data
   int pitch = 0;         // pixels (two words each) from a row to the next
   uint32_t changes = 0;  // the store's count of changes it was asked at
   bool made = false;     // false: asked once at that count, not made yet
@@ -52,5 +62,5 @@ KitRowPairsView kitRowPairsOf(const KitView& view);
 
 // The copy of width x height pixels (rows packed) into dst, rows pitch
 // pixels (2 x pitch words) apart; the last row's pixels are paired with
-// themselves.
+// themselves, and the pixels past a row's end are zero.
 void kitPairRows(const uint32_t* src, int width, int height, int pitch, uint32_t* dst);

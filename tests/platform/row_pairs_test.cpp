@@ -34,6 +34,9 @@ void expectPairedAs(const KitRowPairsView& pairs, const std::vector<uint32_t>& p
       ASSERT_EQ(at[0], px[static_cast<size_t>(y) * w + x]) << x << ", " << y;
       ASSERT_EQ(at[1], px[static_cast<size_t>(std::min(y + 1, h - 1)) * w + x]) << x << ", " << y;
     }
+  // The room past each row's end is read by nothing, and holds zeros.
+  for (int y = 0; y < h; ++y)
+    for (int x = 2 * w; x < 2 * pairs.pitch; ++x) ASSERT_EQ(pairs.base[static_cast<size_t>(y) * 2 * pairs.pitch + x], 0u);
 }
 
 TEST_F(RowPairsTest, MadeAtTheSecondAskingAndAgainAfterEachChange) {
