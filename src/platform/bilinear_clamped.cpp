@@ -146,58 +146,6 @@ KIT_AVX512 __attribute__((always_inline)) inline __m512i positionFractions16(__m
   return _mm512_shuffle_epi8(positions, _mm512_broadcast_i32x4(spread));
 }
 
-// bilinearClampedAvx2 sixteen samples at a time, lane by lane the same
-// maths (the same pixels): each 128-bit lane holds four samples, its first
-// two as the first group, its last two as the second. The last group may
-// write up to fifteen samples past n. Groups whose every sample lies
-// between the first and the last pixel centres skip the clamping, which
-// would change nothing there: most groups of a turned row do.
-KIT_AVX512 int bilinearClampedAvx512(const ClampedRow& r, int n, uint32_t* out) {
-  const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  __m512i xs = _mm512_add_epi32(_mm512_set1_epi32(r.x), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dx)));
-  __m512i ys = _mm512_add_epi32(_mm512_set1_epi32(r.y), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dy)));
-  const __m512i xStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dx)));
-  const __m512i yStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dy)));
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i xLast = _mm512_set1_epi32(r.xLast), yLast = _mm512_set1_epi32(r.yLast);
-  const __m512i xPair = _mm512_set1_epi32((r.xLast >> 16) - 1), yPair = _mm512_set1_epi32((r.yLast >> 16) - 1);
-  const __m512i stride = _mm512_set1_epi32(r.pitch);
-  const uint32_t* top = r.base;
-  const uint32_t* bottom = r.base + r.pitch;
-  int i = 0;
-  for (; i < n; i += 16) {
-    __m512i at, fu0, fu1, fv0, fv1;
-    // Unsigned, a position left of or above the graph compares as huge.
-    const __mmask16 inside = _mm512_mask_cmplt_epu32_mask(_mm512_cmplt_epu32_mask(xs, xLast), ys, yLast);
-    if (inside == 0xFFFF) {
-      at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(ys, 16), stride), _mm512_srli_epi32(xs, 16));
-      fu0 = positionFractions16<0>(xs), fu1 = positionFractions16<1>(xs);
-      fv0 = positionFractions16<0>(ys), fv1 = positionFractions16<1>(ys);
-    } else {
-      const __m512i xc = _mm512_min_epi32(_mm512_max_epi32(xs, zero), xLast);
-      const __m512i yc = _mm512_min_epi32(_mm512_max_epi32(ys, zero), yLast);
-      const __m512i ix = _mm512_min_epi32(_mm512_srli_epi32(xc, 16), xPair);
-      const __m512i iy = _mm512_min_epi32(_mm512_srli_epi32(yc, 16), yPair);
-      const __m512i fx = _mm512_sub_epi32(_mm512_srli_epi32(xc, 8), _mm512_slli_epi32(ix, 8));
-      const __m512i fy = _mm512_sub_epi32(_mm512_srli_epi32(yc, 8), _mm512_slli_epi32(iy, 8));
-      at = _mm512_add_epi32(_mm512_mullo_epi32(iy, stride), ix);
-      fu0 = groupFractions16<0>(fx), fu1 = groupFractions16<1>(fx);
-      fv0 = groupFractions16<0>(fy), fv1 = groupFractions16<1>(fy);
-    }
-    alignas(64) uint32_t offsets[16];
-    _mm512_store_si512(offsets, at);
-    const uint32_t* o = offsets;
-    const uint32_t first[8] = {o[0], o[1], o[4], o[5], o[8], o[9], o[12], o[13]};
-    const uint32_t second[8] = {o[2], o[3], o[6], o[7], o[10], o[11], o[14], o[15]};
-    const __m512i a = bilinearEight(pairsSplitAt8(top, first), pairsSplitAt8(bottom, first), fu0, fv0);
-    const __m512i b = bilinearEight(pairsSplitAt8(top, second), pairsSplitAt8(bottom, second), fu1, fv1);
-    _mm512_storeu_si512(out + i, _mm512_packus_epi16(a, b));
-    xs = _mm512_add_epi32(xs, xStep);
-    ys = _mm512_add_epi32(ys, yStep);
-  }
-  return i;
-}
-
 // A group of sixteen samples read but not yet interpolated: their pixel
 // pairs (the first and second groups' top and bottom rows, as
 // pairsSplitAt8 lays them out) and fractions.
@@ -243,19 +191,24 @@ KIT_AVX512 __attribute__((always_inline)) inline ClampedGroup clampGroup(const G
   return c;
 }
 
+// The offsets of pixels (ix, iy), rows stride apart.
+KIT_AVX512 __attribute__((always_inline)) inline __m512i pixelOffsets(const GroupReader& r, __m512i ix, __m512i iy) {
+  return _mm512_add_epi32(_mm512_mullo_epi32(iy, r.stride), ix);
+}
+
 // The group at positions xs, ys, addressed.
 KIT_AVX512 __attribute__((always_inline)) inline AddressedGroup addressGroup(const GroupReader& r, __m512i xs,
                                                                              __m512i ys) {
   AddressedGroup g;
   if (groupInside(r, xs, ys)) {
-    g.at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(ys, 16), r.stride), _mm512_srli_epi32(xs, 16));
+    g.at = pixelOffsets(r, _mm512_srli_epi32(xs, 16), _mm512_srli_epi32(ys, 16));
     g.fu0 = positionFractions16<0>(xs), g.fu1 = positionFractions16<1>(xs);
     g.fv0 = positionFractions16<0>(ys), g.fv1 = positionFractions16<1>(ys);
   } else {
     const ClampedGroup c = clampGroup(r, xs, ys);
     const __m512i fx = _mm512_sub_epi32(_mm512_srli_epi32(c.xc, 8), _mm512_slli_epi32(c.ix, 8));
     const __m512i fy = _mm512_sub_epi32(_mm512_srli_epi32(c.yc, 8), _mm512_slli_epi32(c.iy, 8));
-    g.at = _mm512_add_epi32(_mm512_mullo_epi32(c.iy, r.stride), c.ix);
+    g.at = pixelOffsets(r, c.ix, c.iy);
     g.fu0 = groupFractions16<0>(fx), g.fu1 = groupFractions16<1>(fx);
     g.fv0 = groupFractions16<0>(fy), g.fv1 = groupFractions16<1>(fy);
   }
@@ -329,7 +282,7 @@ KIT_AVX512 __attribute__((always_inline)) inline PairedAddressed addressPaired(c
                                                                                __m512i ys) {
   PairedAddressed g;
   if (groupInside(r, xs, ys)) {
-    g.at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(ys, 16), r.stride), _mm512_srli_epi32(xs, 16));
+    g.at = pixelOffsets(r, _mm512_srli_epi32(xs, 16), _mm512_srli_epi32(ys, 16));
     const __m512i fraction = _mm512_set1_epi32(0x1FE00);
     g.fx = _mm512_and_si512(_mm512_slli_epi32(xs, 1), fraction);
     g.fy = _mm512_and_si512(_mm512_slli_epi32(ys, 1), fraction);
@@ -339,7 +292,7 @@ KIT_AVX512 __attribute__((always_inline)) inline PairedAddressed addressPaired(c
     const __m512i fraction = _mm512_set1_epi32(0x3FE00);
     g.fx = _mm512_and_si512(_mm512_slli_epi32(_mm512_sub_epi32(c.xc, _mm512_slli_epi32(c.ix, 16)), 1), fraction);
     g.fy = _mm512_and_si512(_mm512_slli_epi32(_mm512_sub_epi32(c.yc, _mm512_slli_epi32(c.iy, 16)), 1), fraction);
-    g.at = _mm512_add_epi32(_mm512_mullo_epi32(c.iy, r.stride), c.ix);
+    g.at = pixelOffsets(r, c.ix, c.iy);
   }
   return g;
 }
@@ -402,6 +355,40 @@ struct PairedForm {
   KIT_AVX512 static __m512i interpolate(const Loaded& g) { return interpolatePaired(g); }
 };
 
+// What reading r's groups needs.
+KIT_AVX512 __attribute__((always_inline)) inline GroupReader readerOf(const ClampedRow& r) {
+  return {_mm512_set1_epi32(r.xLast),
+          _mm512_set1_epi32(r.yLast),
+          _mm512_set1_epi32((r.xLast >> 16) - 1),
+          _mm512_set1_epi32((r.yLast >> 16) - 1),
+          _mm512_set1_epi32(r.pairs.base ? r.pairs.pitch : r.pitch),
+          r.base,
+          r.base + r.pitch,
+          r.pairs.base};
+}
+
+// bilinearClampedAvx2 sixteen samples at a time, lane by lane the same
+// maths (the same pixels): each 128-bit lane holds four samples, its first
+// two as the first group, its last two as the second. The last group may
+// write up to fifteen samples past n. Groups whose every sample lies
+// between the first and the last pixel centres skip the clamping, which
+// would change nothing there: most groups of a turned row do.
+KIT_AVX512 int bilinearClampedAvx512(const ClampedRow& r, int n, uint32_t* out) {
+  const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i xs = _mm512_add_epi32(_mm512_set1_epi32(r.x), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dx)));
+  __m512i ys = _mm512_add_epi32(_mm512_set1_epi32(r.y), _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dy)));
+  const __m512i xStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dx)));
+  const __m512i yStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dy)));
+  const GroupReader reader = readerOf(r);
+  int i = 0;
+  for (; i < n; i += 16) {
+    _mm512_storeu_si512(out + i, SplitForm::interpolate(SplitForm::read(reader, SplitForm::address(reader, xs, ys))));
+    xs = _mm512_add_epi32(xs, xStep);
+    ys = _mm512_add_epi32(ys, yStep);
+  }
+  return i;
+}
+
 // A row of a stream of rows: its first sample's position (as ClampedRow's,
 // within 32 bits), its samples, and where they go (with kSampleRoom past n).
 struct ClampedStart {
@@ -450,14 +437,7 @@ KIT_AVX512 void streamGroups(const ClampedRow& r, const ClampedStart* rows, int 
   const __m512i ySteps = _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dy));
   const __m512i xStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dx)));
   const __m512i yStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dy)));
-  const GroupReader reader{_mm512_set1_epi32(r.xLast),
-                           _mm512_set1_epi32(r.yLast),
-                           _mm512_set1_epi32((r.xLast >> 16) - 1),
-                           _mm512_set1_epi32((r.yLast >> 16) - 1),
-                           _mm512_set1_epi32(r.pairs.base ? r.pairs.pitch : r.pitch),
-                           r.base,
-                           r.base + r.pitch,
-                           r.pairs.base};
+  const GroupReader reader = readerOf(r);
   StreamCursor c{rows, count, 0, 0, _mm512_add_epi32(_mm512_set1_epi32(rows[0].x), xSteps),
                  _mm512_add_epi32(_mm512_set1_epi32(rows[0].y), ySteps)};
   typename Form::Addressed ahead = Form::address(reader, c.xs, c.ys);

@@ -18,6 +18,18 @@
 
 using namespace sampling;
 
+namespace {
+
+// Whether a draw's rows are turned bilinear rows of an opaque or
+// premultiplied source, sampled by the AVX-512 form a batch at a time
+// (kitTexturedRows) and from the source's row-paired copy when it has one.
+bool turnedRowsStreamed(const KitTexturedDraw& d, ClampedForms forms) {
+  return d.sampling == KitSampling::Bilinear && !d.useAlpha && !d.tile && std::llround(d.map.vx * kOne) != 0 &&
+         forms == ClampedForms::Avx512;
+}
+
+}  // namespace
+
 bool kitPrepareTextured(const KitView& target, const KitView& source, const KitPoint* pts, int n,
                         const KitAffine& map, KitSampling sampling, bool useAlpha, bool tile, KitTexturedDraw& d) {
   if (source.width <= 0 || source.height <= 0 || n < 3 || n > 4) return false;
@@ -44,9 +56,7 @@ bool kitPrepareTextured(const KitView& target, const KitView& source, const KitP
   d.map = map;
   d.sampling = sampling;
   d.tile = tile;
-  if (sampling == KitSampling::Bilinear && !d.useAlpha && !tile && std::llround(map.vx * kOne) != 0 &&
-      clampedForms() == ClampedForms::Avx512)
-    d.rowPairs = kitRowPairsOf(d.source);
+  if (turnedRowsStreamed(d, clampedForms())) d.rowPairs = kitRowPairsOf(d.source);
   // Work as pixels of the bounding box on the target, sampling weighing
   // about as much as the blend again.
   const double width = std::clamp(xMax, 0.0, double(target.width)) - std::clamp(xMin, 0.0, double(target.width));
@@ -230,8 +240,7 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
   // go, then blended: the sampler then runs on across the rows' ends, where
   // each row alone would start with reads nothing hides (a turned
   // picture's rows are a few groups of sixteen long).
-  const bool streamed = d.sampling == KitSampling::Bilinear && !d.useAlpha && !d.tile && dv != 0 &&
-                        forms == ClampedForms::Avx512;
+  const bool streamed = turnedRowsStreamed(d, forms);
   auto drawStreamed = [&] {
     for (int k = 0; k < pending;) {
       TurnedRow batch[kBatch];
