@@ -43,16 +43,21 @@ std::vector<uint8_t> largeOneBitPng() {
   return bytes;
 }
 
-// One write of the decoded image's bytes into a fresh block, as the
-// decoder's own block is had (huge pages asked for), in seconds.
+// One write of the decoded image's bytes into a fresh block, had as the
+// decoder's own is (huge pages), in seconds. Freed blocks kept for reuse
+// are let go first and after, so this fill and the next decode each get
+// fresh memory.
 double freshFillSeconds(size_t bytes) {
-  std::vector<uint32_t> block;
-  const auto t0 = std::chrono::steady_clock::now();
-  block.reserve(bytes / sizeof(uint32_t));
-  kitAdviseHugePages(block.data(), bytes);
-  block.resize(bytes / sizeof(uint32_t), 0xFF000000u);
-  benchmark::DoNotOptimize(block.data());
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  kitReleaseKeptLargeMemory();
+  double seconds = 0;
+  {
+    const auto t0 = std::chrono::steady_clock::now();
+    KitPixelVector block(bytes / sizeof(uint32_t), 0xFF000000u);
+    benchmark::DoNotOptimize(block.data());
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  kitReleaseKeptLargeMemory();
+  return seconds;
 }
 
 void BM_DecodeLargeOneBitPng(benchmark::State& state) {

@@ -16,7 +16,6 @@
 
 #include "platform/file_paths.h"
 #include "platform/files.h"
-#include "platform/large_memory.h"
 #include "platform/pixels.h"
 #include "platform/png_rows.h"
 #include "platform/shared_library.h"
@@ -410,12 +409,6 @@ void kitSizeImage(KitImage& image, int width, int height, uint32_t fill) {
   image.width = width;
   image.height = height;
   image.pixels.clear();
-  image.pixels.reserve(count);
-  // Only blocks the C library maps on their own, which go back to the
-  // system when freed: advice on a stretch of the shared heap would stay
-  // with it after the image is gone.
-  constexpr size_t kOwnMappingFrom = size_t{32} << 20;
-  if (count * sizeof(uint32_t) >= kOwnMappingFrom) kitAdviseHugePages(image.pixels.data(), count * sizeof(uint32_t));
   image.pixels.resize(count, fill);
 }
 

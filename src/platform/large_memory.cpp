@@ -15,8 +15,10 @@
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
-// Below this the heap serves: the pages saved would not pay for the calls.
-constexpr size_t kLargeBlock = size_t{4} << 20;
+// Below this the heap serves: the pages saved would not pay for the calls,
+// and whole huge pages would waste more than a quarter of a block. A
+// 1280 x 720 screen of pixels (3.5 MiB) comes in huge pages.
+constexpr size_t kLargeBlock = size_t{3} << 20;
 
 size_t roundedToHugePages(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
@@ -126,8 +128,10 @@ void keepBlock(void* block, size_t size) {
 
 }  // namespace
 
+bool kitLargeMemoryInHugePages(size_t bytes) { return bytes >= kLargeBlock; }
+
 void* kitAllocLargeMemory(size_t bytes) {
-  if (bytes < kLargeBlock) return std::malloc(bytes == 0 ? 1 : bytes);
+  if (!kitLargeMemoryInHugePages(bytes)) return std::malloc(bytes == 0 ? 1 : bytes);
   const size_t size = roundedToHugePages(bytes);
   if (void* kept = takeKeptBlock(size)) return kept;
   // One huge page more than needed, so an aligned run can be cut out.
@@ -143,17 +147,9 @@ void* kitAllocLargeMemory(size_t bytes) {
   return reinterpret_cast<void*>(aligned);
 }
 
-void kitAdviseHugePages(void* block, size_t bytes) {
-  if (block == nullptr || bytes < kLargeBlock) return;
-  const auto start = reinterpret_cast<uintptr_t>(block);
-  const uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
-  const uintptr_t last = (start + bytes) / kHugePage * kHugePage;
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
 void kitFreeLargeMemory(void* block, size_t bytes) {
   if (block == nullptr) return;
-  if (bytes < kLargeBlock) {
+  if (!kitLargeMemoryInHugePages(bytes)) {
     std::free(block);
     return;
   }

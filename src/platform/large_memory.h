@@ -1,10 +1,10 @@
 #pragma once
-// Memory for large buffers filled once and read through, such as a whole
-// data file. Blocks of several megabytes come straight from the operating
-// system in huge pages where it offers them, so filling one costs a few
-// page faults rather than one per 4 KiB (on some virtual machines each
-// fault costs tens of microseconds). Smaller blocks come from the heap.
-// The memory is not cleared.
+// Memory for large buffers, such as a whole data file or a full-screen
+// pixel store. Blocks of several megabytes come straight from the
+// operating system in huge pages where it offers them, so filling one
+// costs a few page faults rather than one per 4 KiB (on some virtual
+// machines each fault costs tens of microseconds). Smaller blocks come
+// from the heap. The memory is not cleared.
 
 #include <chrono>
 #include <cstddef>
@@ -14,15 +14,15 @@
 
 // Null when no memory is left.
 void* kitAllocLargeMemory(size_t bytes);
+// Whether kitAllocLargeMemory serves `bytes` in huge pages, from blocks
+// of its own that start on a page (blocks of 3 MiB and more); smaller
+// blocks come from the heap.
+bool kitLargeMemoryInHugePages(size_t bytes);
 // `bytes` must be what the block was allocated with. A few freed blocks
 // are kept for the next allocation of the same size; once kept for a
 // moment (a second) their pages are handed back to the system lazily:
 // whenever it needs them.
 void kitFreeLargeMemory(void* block, size_t bytes);
-// Asks for huge pages over the whole 2 MiB runs of a heap block of several
-// megabytes that has not been touched yet (a vector just reserved): its
-// first fill then costs a fault per 2 MiB instead of one per 4 KiB.
-void kitAdviseHugePages(void* block, size_t bytes);
 // Unmaps every kept block at once.
 void kitReleaseKeptLargeMemory();
 // How long a kept block stays as it was before its pages are handed back;

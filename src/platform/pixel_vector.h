@@ -4,11 +4,18 @@
 // alignment, so every 64-byte vector access to a row of a store (a 16-pixel
 // chip's row, sixteen samples of a row) straddled two cache lines: two
 // reads or writes where one would do.
+//
+// A store of some megabytes (a screen of 1280 x 720 and up) comes in huge
+// pages (large_memory.h): written first, a full screen of 4 KiB pages cost
+// some 900 page faults, about 11 ms on a virtual machine, so a new picture
+// that size, or the back buffer, cost a frame or two before drawing began.
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <vector>
+
+#include "platform/large_memory.h"
 
 template <typename T>
 struct KitCacheLineAllocator {
@@ -17,8 +24,18 @@ struct KitCacheLineAllocator {
   KitCacheLineAllocator() noexcept = default;
   template <typename U>
   KitCacheLineAllocator(const KitCacheLineAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
-  void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, kAlignment); }
+  T* allocate(std::size_t n) {
+    if (!kitLargeMemoryInHugePages(n * sizeof(T))) return static_cast<T*>(::operator new(n * sizeof(T), kAlignment));
+    void* block = kitAllocLargeMemory(n * sizeof(T));
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (kitLargeMemoryInHugePages(n * sizeof(T)))
+      kitFreeLargeMemory(p, n * sizeof(T));
+    else
+      ::operator delete(p, kAlignment);
+  }
   template <typename U>
   bool operator==(const KitCacheLineAllocator<U>&) const noexcept {
     return true;

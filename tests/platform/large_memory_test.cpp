@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/large_memory.h"
+#include "platform/pixel_vector.h"
 
 namespace {
 
@@ -95,9 +96,10 @@ TEST_F(LargeMemoryTest, OnlyAFewFreedBlocksAreKept) {
   for (void* block : fresh) kitFreeLargeMemory(block, 4 * kMiB);
 }
 
-// Kilobytes the system may take back at will in the mapping holding
-// `address`, from the process's own memory map; -1 when it is not found.
-long lazyFreeKilobytesAt(const void* address) {
+// A number field of the process's own memory map ("LazyFree:", the
+// kilobytes the system may take back at will) for the mapping holding
+// `address`; -1 when it is not found.
+long mapFieldAt(const void* address, const std::string& field) {
   std::ifstream maps("/proc/self/smaps");
   const auto at = reinterpret_cast<uintptr_t>(address);
   std::string line;
@@ -111,7 +113,7 @@ long lazyFreeKilobytesAt(const void* address) {
       inside = start <= at && at < end;
       continue;
     }
-    if (inside && line.rfind("LazyFree:", 0) == 0) return std::stol(line.substr(9));
+    if (inside && line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
   }
   return -1;
 }
@@ -124,14 +126,14 @@ TEST_F(LargeMemoryTest, AKeptBlockIsHandedBackOnlyAfterAMoment) {
   std::memset(block, 0x5A, 8 * kMiB);
   kitFreeLargeMemory(block, 8 * kMiB);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(lazyFreeKilobytesAt(block), 0);
+  EXPECT_EQ(mapFieldAt(block, "LazyFree:"), 0);
 
   // A short hold: the kept block's pages are soon the system's to take.
   kitSetKeptLargeMemoryHold(std::chrono::milliseconds(10));
   long lazy = 0;
   for (int wait = 0; wait < 200 && lazy < 8 * 1024; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    lazy = lazyFreeKilobytesAt(block);
+    lazy = mapFieldAt(block, "LazyFree:");
   }
   EXPECT_GE(lazy, 8 * 1024);
   // Still kept: the next block of its size is it, whole and writable.
@@ -140,6 +142,30 @@ TEST_F(LargeMemoryTest, AKeptBlockIsHandedBackOnlyAfterAMoment) {
   std::memset(again, 0x33, 8 * kMiB);
   EXPECT_EQ(static_cast<unsigned char*>(again)[8 * kMiB - 1], 0x33);
   kitFreeLargeMemory(again, 8 * kMiB);
+}
+
+// A screen of 1280 x 720 pixels comes in huge pages: in 4 KiB pages its
+// first fill cost some 900 page faults, a frame or two on some virtual
+// machines, for each new full-screen picture and the back buffer. A
+// smaller store comes from the heap.
+TEST_F(LargeMemoryTest, AScreenOfPixelsComesInHugePages) {
+  std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  std::getline(mode, modes);
+  if (modes.empty() || modes.find("[never]") != std::string::npos) GTEST_SKIP() << "no huge pages here";
+  KitPixelVector screen(size_t{1280} * 720, 0xFF000000u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(screen.data()) % (2 * kMiB), 0u);
+  EXPECT_EQ(mapFieldAt(screen.data(), "THPeligible:"), 1);
+  EXPECT_EQ(screen.back(), 0xFF000000u);
+  const KitPixelVector small(size_t{640} * 480, 1);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(small.data()) % 64, 0u);
+  EXPECT_FALSE(kitLargeMemoryInHugePages(small.size() * sizeof(uint32_t)));
+  // Freed, the screen is kept for the next store of its size.
+  const uint32_t* first = screen.data();
+  screen = KitPixelVector();
+  const KitPixelVector again(size_t{1280} * 720, 7);
+  EXPECT_EQ(again.data(), first);
+  EXPECT_EQ(again.front(), 7u);
 }
 
 }  // namespace
