@@ -305,6 +305,10 @@ KIT_AVX512 __attribute__((always_inline)) inline PairedLoaded readPaired(const G
   auto quad = [&](int k) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.pairs + 2 * static_cast<size_t>(o[k])));
   };
+  // Left to itself the compiler keeps this loop and the one interpolating
+  // across rolled, passing every quad through the stack and back: a turned
+  // picture took half as long again.
+#pragma GCC unroll 4
   for (int j = 0; j < 4; ++j) {
     __m512i q = _mm512_castsi128_si512(quad(j));
     q = _mm512_inserti32x4(q, quad(4 + j), 1);
@@ -322,6 +326,7 @@ KIT_AVX512 __attribute__((always_inline)) inline __m512i spread(__m512i fraction
 KIT_AVX512 __attribute__((always_inline)) inline __m512i interpolatePaired(const PairedLoaded& g) {
   const __m512i zero = _mm512_setzero_si512();
   __m512i across[4];
+#pragma GCC unroll 4
   for (int j = 0; j < 4; ++j)
     across[j] = lerpHigh(_mm512_unpacklo_epi8(g.quads[j], zero), _mm512_unpackhi_epi8(g.quads[j], zero),
                          spread(g.fx, kPairedSpread.across[j]));
