@@ -341,11 +341,11 @@ KIT_AVX512 __attribute__((always_inline)) inline __m512i interpolatePaired(const
 struct SplitForm {
   using Addressed = AddressedGroup;
   using Loaded = LoadedGroup;
-  KIT_AVX512 static Addressed address(const GroupReader& r, __m512i xs, __m512i ys) {
+  KIT_AVX512 __attribute__((always_inline)) static Addressed address(const GroupReader& r, __m512i xs, __m512i ys) {
     return addressGroup(r, xs, ys);
   }
-  KIT_AVX512 static Loaded read(const GroupReader& r, const Addressed& a) { return readGroup(r, a); }
-  KIT_AVX512 static __m512i interpolate(const Loaded& g) {
+  KIT_AVX512 __attribute__((always_inline)) static Loaded read(const GroupReader& r, const Addressed& a) { return readGroup(r, a); }
+  KIT_AVX512 __attribute__((always_inline)) static __m512i interpolate(const Loaded& g) {
     return _mm512_packus_epi16(bilinearEight(g.top0, g.bottom0, g.fu0, g.fv0),
                                bilinearEight(g.top1, g.bottom1, g.fu1, g.fv1));
   }
@@ -353,11 +353,11 @@ struct SplitForm {
 struct PairedForm {
   using Addressed = PairedAddressed;
   using Loaded = PairedLoaded;
-  KIT_AVX512 static Addressed address(const GroupReader& r, __m512i xs, __m512i ys) {
+  KIT_AVX512 __attribute__((always_inline)) static Addressed address(const GroupReader& r, __m512i xs, __m512i ys) {
     return addressPaired(r, xs, ys);
   }
-  KIT_AVX512 static Loaded read(const GroupReader& r, const Addressed& a) { return readPaired(r, a); }
-  KIT_AVX512 static __m512i interpolate(const Loaded& g) { return interpolatePaired(g); }
+  KIT_AVX512 __attribute__((always_inline)) static Loaded read(const GroupReader& r, const Addressed& a) { return readPaired(r, a); }
+  KIT_AVX512 __attribute__((always_inline)) static __m512i interpolate(const Loaded& g) { return interpolatePaired(g); }
 };
 
 // What reading r's groups needs.
