@@ -305,6 +305,10 @@ KIT_AVX512 __attribute__((always_inline)) inline PairedLoaded readPaired(const G
   auto quad = [&](int k) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.pairs + 2 * static_cast<size_t>(o[k])));
   };
+  // Left to itself the compiler keeps this loop and the one interpolating
+  // across rolled, passing every quad through the stack and back: a turned
+  // picture took half as long again.
+#pragma GCC unroll 4
   for (int j = 0; j < 4; ++j) {
     __m512i q = _mm512_castsi128_si512(quad(j));
     q = _mm512_inserti32x4(q, quad(4 + j), 1);
@@ -322,6 +326,7 @@ KIT_AVX512 __attribute__((always_inline)) inline __m512i spread(__m512i fraction
 KIT_AVX512 __attribute__((always_inline)) inline __m512i interpolatePaired(const PairedLoaded& g) {
   const __m512i zero = _mm512_setzero_si512();
   __m512i across[4];
+#pragma GCC unroll 4
   for (int j = 0; j < 4; ++j)
     across[j] = lerpHigh(_mm512_unpacklo_epi8(g.quads[j], zero), _mm512_unpackhi_epi8(g.quads[j], zero),
                          spread(g.fx, kPairedSpread.across[j]));
@@ -336,11 +341,11 @@ KIT_AVX512 __attribute__((always_inline)) inline __m512i interpolatePaired(const
 struct SplitForm {
   using Addressed = AddressedGroup;
   using Loaded = LoadedGroup;
-  KIT_AVX512 static Addressed address(const GroupReader& r, __m512i xs, __m512i ys) {
+  KIT_AVX512 __attribute__((always_inline)) static Addressed address(const GroupReader& r, __m512i xs, __m512i ys) {
     return addressGroup(r, xs, ys);
   }
-  KIT_AVX512 static Loaded read(const GroupReader& r, const Addressed& a) { return readGroup(r, a); }
-  KIT_AVX512 static __m512i interpolate(const Loaded& g) {
+  KIT_AVX512 __attribute__((always_inline)) static Loaded read(const GroupReader& r, const Addressed& a) { return readGroup(r, a); }
+  KIT_AVX512 __attribute__((always_inline)) static __m512i interpolate(const Loaded& g) {
     return _mm512_packus_epi16(bilinearEight(g.top0, g.bottom0, g.fu0, g.fv0),
                                bilinearEight(g.top1, g.bottom1, g.fu1, g.fv1));
   }
@@ -348,11 +353,11 @@ struct SplitForm {
 struct PairedForm {
   using Addressed = PairedAddressed;
   using Loaded = PairedLoaded;
-  KIT_AVX512 static Addressed address(const GroupReader& r, __m512i xs, __m512i ys) {
+  KIT_AVX512 __attribute__((always_inline)) static Addressed address(const GroupReader& r, __m512i xs, __m512i ys) {
     return addressPaired(r, xs, ys);
   }
-  KIT_AVX512 static Loaded read(const GroupReader& r, const Addressed& a) { return readPaired(r, a); }
-  KIT_AVX512 static __m512i interpolate(const Loaded& g) { return interpolatePaired(g); }
+  KIT_AVX512 __attribute__((always_inline)) static Loaded read(const GroupReader& r, const Addressed& a) { return readPaired(r, a); }
+  KIT_AVX512 __attribute__((always_inline)) static __m512i interpolate(const Loaded& g) { return interpolatePaired(g); }
 };
 
 // What reading r's groups needs.
