@@ -556,8 +556,10 @@ struct ScratchRows {
 // thread's thread_local objects are gone, and may want a row then.
 thread_local constinit ScratchRows scratchRows{};
 
-void freeScratchRow(uint32_t* row) {
-  if (row) KitCacheLineAllocator<uint32_t>{}.deallocate(row, 0);
+// `size` must be the row's own: rows of some megabytes come from huge pages
+// and go back there.
+void freeScratchRow(uint32_t* row, size_t size) {
+  if (row) KitCacheLineAllocator<uint32_t>{}.deallocate(row, size);
 }
 
 // Gives a thread's rows back when it ends; rows asked for after that (at
@@ -565,7 +567,7 @@ void freeScratchRow(uint32_t* row) {
 struct ScratchRowsRelease {
   ~ScratchRowsRelease() {
     for (int i = 0; i < kScratchSlots; ++i) {
-      freeScratchRow(scratchRows.data[i]);
+      freeScratchRow(scratchRows.data[i], scratchRows.size[i]);
       scratchRows.data[i] = nullptr;
       scratchRows.size[i] = 0;
     }
@@ -584,7 +586,7 @@ uint32_t* kitScratchRow(int slot, int n) {
     uint32_t* grown = KitCacheLineAllocator<uint32_t>{}.allocate(size);
     std::copy_n(scratchRows.data[i], scratchRows.size[i], grown);
     std::fill(grown + scratchRows.size[i], grown + size, 0u);
-    freeScratchRow(scratchRows.data[i]);
+    freeScratchRow(scratchRows.data[i], scratchRows.size[i]);
     scratchRows.data[i] = grown;
     scratchRows.size[i] = size;
   }

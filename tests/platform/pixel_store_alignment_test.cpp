@@ -47,6 +47,13 @@ TEST_F(PixelStoreAlignmentTest, EveryKindOfStoreStartsOnACacheLine) {
   EXPECT_TRUE(onLine(premultiplied.base));
 
   for (int n : {1, 100, 5000}) EXPECT_TRUE(onLine(kitScratchRow(0, n))) << n;
+  // A row of some megabytes comes from huge pages, and goes back there
+  // when it grows, its pixels kept.
+  constexpr int kBig = 1 << 20;
+  uint32_t* big = kitScratchRow(7, kBig);
+  EXPECT_TRUE(onLine(big));
+  big[kBig - 1] = 0x12345678u;
+  EXPECT_EQ(kitScratchRow(7, 2 * kBig)[kBig - 1], 0x12345678u);
 }
 
 }  // namespace
