@@ -337,15 +337,17 @@ KIT_AVX512 __attribute__((always_inline)) inline __m512i interpolatePaired(const
   return _mm512_packus_epi16(first, second);
 }
 
+// A form's steps are always inlined: left to itself the compiler made the
+// split form's reading a call returning its group through memory.
+#define KIT_FORM_STEP KIT_AVX512 __attribute__((always_inline)) static
+
 // The split form (two 8-byte reads a sample), as the stream takes a form.
 struct SplitForm {
   using Addressed = AddressedGroup;
   using Loaded = LoadedGroup;
-  KIT_AVX512 __attribute__((always_inline)) static Addressed address(const GroupReader& r, __m512i xs, __m512i ys) {
-    return addressGroup(r, xs, ys);
-  }
-  KIT_AVX512 __attribute__((always_inline)) static Loaded read(const GroupReader& r, const Addressed& a) { return readGroup(r, a); }
-  KIT_AVX512 __attribute__((always_inline)) static __m512i interpolate(const Loaded& g) {
+  KIT_FORM_STEP Addressed address(const GroupReader& r, __m512i xs, __m512i ys) { return addressGroup(r, xs, ys); }
+  KIT_FORM_STEP Loaded read(const GroupReader& r, const Addressed& a) { return readGroup(r, a); }
+  KIT_FORM_STEP __m512i interpolate(const Loaded& g) {
     return _mm512_packus_epi16(bilinearEight(g.top0, g.bottom0, g.fu0, g.fv0),
                                bilinearEight(g.top1, g.bottom1, g.fu1, g.fv1));
   }
@@ -353,12 +355,11 @@ struct SplitForm {
 struct PairedForm {
   using Addressed = PairedAddressed;
   using Loaded = PairedLoaded;
-  KIT_AVX512 __attribute__((always_inline)) static Addressed address(const GroupReader& r, __m512i xs, __m512i ys) {
-    return addressPaired(r, xs, ys);
-  }
-  KIT_AVX512 __attribute__((always_inline)) static Loaded read(const GroupReader& r, const Addressed& a) { return readPaired(r, a); }
-  KIT_AVX512 __attribute__((always_inline)) static __m512i interpolate(const Loaded& g) { return interpolatePaired(g); }
+  KIT_FORM_STEP Addressed address(const GroupReader& r, __m512i xs, __m512i ys) { return addressPaired(r, xs, ys); }
+  KIT_FORM_STEP Loaded read(const GroupReader& r, const Addressed& a) { return readPaired(r, a); }
+  KIT_FORM_STEP __m512i interpolate(const Loaded& g) { return interpolatePaired(g); }
 };
+#undef KIT_FORM_STEP
 
 // What reading r's groups needs.
 KIT_AVX512 __attribute__((always_inline)) inline GroupReader readerOf(const ClampedRow& r) {
