@@ -15,12 +15,18 @@
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
-// Below this the heap serves: the pages saved would not pay for the calls,
-// and whole huge pages would waste more than a quarter of a block. A
-// 1280 x 720 screen of pixels (3.5 MiB) comes in huge pages.
-constexpr size_t kLargeBlock = size_t{3} << 20;
+constexpr size_t kPage = size_t{4} << 10;
 
-size_t roundedToHugePages(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+// The bytes a block of its own maps: whole huge pages where they waste at
+// most a quarter of the block (a 1280 x 720 screen of pixels, 3.5 MiB, in
+// 4 MiB); otherwise the huge pages that fit and the rest in 4 KiB pages
+// (a 640 x 480 picture's row-paired copy, 2.4 MiB, in one huge page and
+// about 100 small ones rather than 600), so no block takes much more than
+// it asks.
+size_t mappedBytes(size_t bytes) {
+  const size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  return whole - bytes <= bytes / 4 ? whole : (bytes + kPage - 1) / kPage * kPage;
+}
 
 // Freed blocks kept for the next allocation of the same size: loads come
 // again with the same files (every title pass reloads the databases), and
@@ -128,11 +134,12 @@ void keepBlock(void* block, size_t size) {
 
 }  // namespace
 
-bool kitLargeMemoryInHugePages(size_t bytes) { return bytes >= kLargeBlock; }
+// Below a huge page the heap serves: there would be none to save faults.
+bool kitLargeMemoryInHugePages(size_t bytes) { return bytes >= kHugePage; }
 
 void* kitAllocLargeMemory(size_t bytes) {
   if (!kitLargeMemoryInHugePages(bytes)) return std::malloc(bytes == 0 ? 1 : bytes);
-  const size_t size = roundedToHugePages(bytes);
+  const size_t size = mappedBytes(bytes);
   if (void* kept = takeKeptBlock(size)) return kept;
   // One huge page more than needed, so an aligned run can be cut out.
   const size_t mapped = size + kHugePage;
@@ -153,7 +160,7 @@ void kitFreeLargeMemory(void* block, size_t bytes) {
     std::free(block);
     return;
   }
-  keepBlock(block, roundedToHugePages(bytes));
+  keepBlock(block, mappedBytes(bytes));
 }
 
 void kitReleaseKeptLargeMemory() {

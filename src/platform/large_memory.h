@@ -15,8 +15,9 @@
 // Null when no memory is left.
 void* kitAllocLargeMemory(size_t bytes);
 // Whether kitAllocLargeMemory serves `bytes` in huge pages, from blocks
-// of its own that start on a page (blocks of 3 MiB and more); smaller
-// blocks come from the heap.
+// of its own that start on a huge page (blocks of 2 MiB and more; the end
+// of one that whole huge pages would not fit closely comes in 4 KiB
+// pages); smaller blocks come from the heap.
 bool kitLargeMemoryInHugePages(size_t bytes);
 // `bytes` must be what the block was allocated with. A few freed blocks
 // are kept for the next allocation of the same size; once kept for a

@@ -5,10 +5,11 @@
 // chip's row, sixteen samples of a row) straddled two cache lines: two
 // reads or writes where one would do.
 //
-// A store of some megabytes (a screen of 1280 x 720 and up) comes in huge
-// pages (large_memory.h): written first, a full screen of 4 KiB pages cost
-// some 900 page faults, about 11 ms on a virtual machine, so a new picture
-// that size, or the back buffer, cost a frame or two before drawing began.
+// A store of 2 MiB and more (a screen of 1024 x 576 and up) comes in huge
+// pages (large_memory.h): written first, a 1280 x 720 screen of 4 KiB
+// pages cost some 900 page faults, about 11 ms on a virtual machine, so a
+// new picture that size, or the back buffer, cost a frame or two before
+// drawing began.
 
 #include <cstddef>
 #include <cstdint>

@@ -168,4 +168,23 @@ TEST_F(LargeMemoryTest, AScreenOfPixelsComesInHugePages) {
   EXPECT_EQ(again.front(), 7u);
 }
 
+// A block that whole huge pages would not fit closely (2.5 MiB in 4 MiB)
+// maps no more than it asks: a huge page, and the rest in small ones.
+TEST_F(LargeMemoryTest, AnAwkwardSizeMapsOnlyWhatItAsks) {
+  constexpr size_t kAwkward = 5 * kMiB / 2;
+  void* block = kitAllocLargeMemory(kAwkward);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (2 * kMiB), 0u);
+  std::memset(block, 0x42, kAwkward);
+  kitFreeLargeMemory(block, kAwkward);
+  // Kept as what it maps: a block of 4 MiB is not it, one of its own size is.
+  void* four = kitAllocLargeMemory(4 * kMiB);
+  EXPECT_NE(four, block);
+  void* again = kitAllocLargeMemory(kAwkward);
+  EXPECT_EQ(again, block);
+  EXPECT_EQ(static_cast<unsigned char*>(again)[kAwkward - 1], 0x42);
+  kitFreeLargeMemory(again, kAwkward);
+  kitFreeLargeMemory(four, 4 * kMiB);
+}
+
 }  // namespace
