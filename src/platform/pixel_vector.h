@@ -18,21 +18,37 @@
 
 #include "platform/large_memory.h"
 
+// Under AddressSanitizer every store stays on the heap, where the sanitizer
+// checks its bounds: past the end of a block of huge pages it could not
+// see a stray read or write (a damaged image decoded, say).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kKitPixelsOnHeapOnly = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kKitPixelsOnHeapOnly = true;
+#else
+inline constexpr bool kKitPixelsOnHeapOnly = false;
+#endif
+#else
+inline constexpr bool kKitPixelsOnHeapOnly = false;
+#endif
+
 template <typename T>
 struct KitCacheLineAllocator {
   using value_type = T;
   static constexpr std::align_val_t kAlignment{64};
+  static bool inHugePages(std::size_t n) { return !kKitPixelsOnHeapOnly && kitLargeMemoryInHugePages(n * sizeof(T)); }
   KitCacheLineAllocator() noexcept = default;
   template <typename U>
   KitCacheLineAllocator(const KitCacheLineAllocator<U>&) noexcept {}
   T* allocate(std::size_t n) {
-    if (!kitLargeMemoryInHugePages(n * sizeof(T))) return static_cast<T*>(::operator new(n * sizeof(T), kAlignment));
+    if (!inHugePages(n)) return static_cast<T*>(::operator new(n * sizeof(T), kAlignment));
     void* block = kitAllocLargeMemory(n * sizeof(T));
     if (block == nullptr) throw std::bad_alloc();
     return static_cast<T*>(block);
   }
   void deallocate(T* p, std::size_t n) noexcept {
-    if (kitLargeMemoryInHugePages(n * sizeof(T)))
+    if (inHugePages(n))
       kitFreeLargeMemory(p, n * sizeof(T));
     else
       ::operator delete(p, kAlignment);

@@ -149,6 +149,7 @@ TEST_F(LargeMemoryTest, AKeptBlockIsHandedBackOnlyAfterAMoment) {
 // machines, for each new full-screen picture and the back buffer. A
 // smaller store comes from the heap.
 TEST_F(LargeMemoryTest, AScreenOfPixelsComesInHugePages) {
+  if (kKitPixelsOnHeapOnly) GTEST_SKIP() << "under the sanitizer stores stay on the heap";
   std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
   std::string modes;
   std::getline(mode, modes);
