@@ -16,17 +16,9 @@
 
 #include <functional>
 
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kPageFaultsCountable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kPageFaultsCountable = false;
-#else
-inline constexpr bool kPageFaultsCountable = true;
-#endif
-#else
-inline constexpr bool kPageFaultsCountable = true;
-#endif
+#include "platform/sanitizer.h"
+
+inline constexpr bool kPageFaultsCountable = !kKitAddressSanitizer;
 
 // The faults `work` took in a forked child, or -1 when the child could not
 // run or did not report.

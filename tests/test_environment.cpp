@@ -5,17 +5,13 @@
 #include "data/database_access.h"
 #include "platform/draw_batch.h"
 #include "platform/graph.h"
+#include "platform/sanitizer.h"
 #include "world/map_state.h"
 #include "world/world_save_records.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KIT_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #define KOVA_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define KOVA_LEAK_CHECK 1
-#endif
 #endif
 
 namespace {

@@ -17,21 +17,12 @@
 #include <vector>
 
 #include "platform/large_memory.h"
+#include "platform/sanitizer.h"
 
 // Under AddressSanitizer every store stays on the heap, where the sanitizer
 // checks its bounds: past the end of a block of huge pages it could not
 // see a stray read or write (a damaged image decoded, say).
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kKitPixelsOnHeapOnly = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kKitPixelsOnHeapOnly = true;
-#else
-inline constexpr bool kKitPixelsOnHeapOnly = false;
-#endif
-#else
-inline constexpr bool kKitPixelsOnHeapOnly = false;
-#endif
+inline constexpr bool kKitPixelsOnHeapOnly = kKitAddressSanitizer;
 
 template <typename T>
 struct KitCacheLineAllocator {

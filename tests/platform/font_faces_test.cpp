@@ -10,15 +10,11 @@
 
 #include "platform/font_name_bytes.h"
 #include "platform/fonts.h"
+#include "platform/sanitizer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KIT_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #define KOVA_FONT_TEST_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define KOVA_FONT_TEST_LEAK_CHECK 1
-#endif
 #endif
 
 namespace fs = std::filesystem;
