@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sanitizer.h"
+
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
@@ -135,7 +137,10 @@ void keepBlock(void* block, size_t size) {
 }  // namespace
 
 // Below a huge page the heap serves: there would be none to save faults.
-bool kitLargeMemoryInHugePages(size_t bytes) { return bytes >= kHugePage; }
+// Under AddressSanitizer every block does, where the sanitizer checks its
+// bounds: past a buffer's end inside a block of huge pages it could not
+// see a stray read or write (a damaged file read, a turned draw's sample).
+bool kitLargeMemoryInHugePages(size_t bytes) { return !kKitAddressSanitizer && bytes >= kHugePage; }
 
 void* kitAllocLargeMemory(size_t bytes) {
   if (!kitLargeMemoryInHugePages(bytes)) return std::malloc(bytes == 0 ? 1 : bytes);

@@ -1,10 +1,10 @@
 #pragma once
 // Memory for large buffers, such as a whole data file or a full-screen
-// pixel store. Blocks of several megabytes come straight from the
-// operating system in huge pages where it offers them, so filling one
-// costs a few page faults rather than one per 4 KiB (on some virtual
-// machines each fault costs tens of microseconds). Smaller blocks come
-// from the heap. The memory is not cleared.
+// pixel store. Blocks of 2 MiB and more come straight from the operating
+// system in huge pages where it offers them, so filling one costs a few
+// page faults rather than one per 4 KiB (on some virtual machines each
+// fault costs tens of microseconds). Smaller blocks, and every block under
+// AddressSanitizer, come from the heap. The memory is not cleared.
 
 #include <chrono>
 #include <cstddef>
@@ -15,9 +15,8 @@
 // Null when no memory is left.
 void* kitAllocLargeMemory(size_t bytes);
 // Whether kitAllocLargeMemory serves `bytes` in huge pages, from blocks
-// of its own that start on a huge page (blocks of 2 MiB and more; the end
-// of one that whole huge pages would not fit closely comes in 4 KiB
-// pages); smaller blocks come from the heap.
+// of its own that start on a huge page (the end of one that whole huge
+// pages would not fit closely comes in 4 KiB pages).
 bool kitLargeMemoryInHugePages(size_t bytes);
 // `bytes` must be what the block was allocated with. A few freed blocks
 // are kept for the next allocation of the same size; once kept for a

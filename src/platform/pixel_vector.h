@@ -17,18 +17,12 @@
 #include <vector>
 
 #include "platform/large_memory.h"
-#include "platform/sanitizer.h"
-
-// Under AddressSanitizer every store stays on the heap, where the sanitizer
-// checks its bounds: past the end of a block of huge pages it could not
-// see a stray read or write (a damaged image decoded, say).
-inline constexpr bool kKitPixelsOnHeapOnly = kKitAddressSanitizer;
 
 template <typename T>
 struct KitCacheLineAllocator {
   using value_type = T;
   static constexpr std::align_val_t kAlignment{64};
-  static bool inHugePages(std::size_t n) { return !kKitPixelsOnHeapOnly && kitLargeMemoryInHugePages(n * sizeof(T)); }
+  static bool inHugePages(std::size_t n) { return kitLargeMemoryInHugePages(n * sizeof(T)); }
   KitCacheLineAllocator() noexcept = default;
   template <typename U>
   KitCacheLineAllocator(const KitCacheLineAllocator<U>&) noexcept {}

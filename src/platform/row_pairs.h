@@ -16,8 +16,8 @@
 // A copy doubles its store's memory, so it is made only for pixels drawn
 // turned twice since they last changed (a picture turning from frame to
 // frame, not a one-off), and only for stores up to kKitRowPairsMostPixels.
-// It goes with its store. Its memory is not cleared, and a copy of several
-// megabytes comes in huge pages (large_memory.h): made in 4 KiB pages, a
+// It goes with its store. Its memory is not cleared, and a copy of 2 MiB
+// and more comes in huge pages (large_memory.h): made in 4 KiB pages, a
 // full-screen picture's copy cost 20 ms of page faults here, a frame's
 // hitch at the draw that makes it.
 

@@ -15,6 +15,7 @@
 
 #include "platform/large_memory.h"
 #include "platform/pixel_vector.h"
+#include "platform/sanitizer.h"
 
 namespace {
 
@@ -22,7 +23,10 @@ constexpr size_t kMiB = size_t{1} << 20;
 
 class LargeMemoryTest : public ::testing::Test {
  protected:
-  void SetUp() override { kitReleaseKeptLargeMemory(); }
+  void SetUp() override {
+    if (kKitAddressSanitizer) GTEST_SKIP() << "under the sanitizer large blocks come from the heap";
+    kitReleaseKeptLargeMemory();
+  }
   void TearDown() override {
     kitReleaseKeptLargeMemory();
     kitSetKeptLargeMemoryHold(std::chrono::seconds(1));
@@ -149,7 +153,6 @@ TEST_F(LargeMemoryTest, AKeptBlockIsHandedBackOnlyAfterAMoment) {
 // machines, for each new full-screen picture and the back buffer. A
 // smaller store comes from the heap.
 TEST_F(LargeMemoryTest, AScreenOfPixelsComesInHugePages) {
-  if (kKitPixelsOnHeapOnly) GTEST_SKIP() << "under the sanitizer stores stay on the heap";
   std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
   std::string modes;
   std::getline(mode, modes);
