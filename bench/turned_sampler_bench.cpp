@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "memcpy_reference.h"
+#include "platform/pixel_vector.h"
 #include "platform/pixels.h"
 #include "platform/row_pairs.h"
 #include "platform/row_sampling.h"
@@ -31,6 +32,7 @@ struct SamplerCase {
 constexpr SamplerCase kCases[] = {{256, 192, 1.0, 160}, {1280, 720, 1.25, 1280}};
 constexpr int kRows = 24;
 constexpr double kAngle = 0.6;
+constexpr double kOne = 65536;  // positions and steps are 16.16
 
 void BM_TurnedSamplerOneThread(benchmark::State& state) {
   using namespace sampling;
@@ -44,10 +46,8 @@ void BM_TurnedSamplerOneThread(benchmark::State& state) {
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i * 2654435761u) | 0xFF000000u;
   const int pitch = kitRowPairsPitch(c.width);
   // Two words a pixel, the copy on a cache line as the player's are.
-  std::vector<uint32_t> pairs(static_cast<size_t>(pitch) * 2 * c.height + 16);
-  uint32_t* pairBase =
-      reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(pairs.data()) + 63) & ~uintptr_t{63});
-  kitPairRows(pixels.data(), c.width, c.height, pitch, pairBase);
+  KitPixelVector pairs(static_cast<size_t>(pitch) * 2 * c.height);
+  kitPairRows(pixels.data(), c.width, c.height, pitch, pairs.data());
   KitView source;
   source.base = pixels.data();
   source.pitch = c.width;
@@ -55,22 +55,21 @@ void BM_TurnedSamplerOneThread(benchmark::State& state) {
   source.height = c.height;
   source.alpha = false;
   const double ux = std::cos(kAngle) / c.rate, uy = std::sin(kAngle) / c.rate;
-  const int64_t du = std::llround(ux * 65536), dv = std::llround(uy * 65536);
+  const int64_t du = std::llround(ux * kOne), dv = std::llround(uy * kOne);
   // Each row's samples on a cache line, with the room the sampler writes
   // past a row's end.
   const int slot = (c.rowLength + kSampleRoom + 15) & ~15;
-  std::vector<uint32_t> out(static_cast<size_t>(slot) * kRows + 16);
-  uint32_t* outBase = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(out.data()) + 63) & ~uintptr_t{63});
+  KitPixelVector out(static_cast<size_t>(slot) * kRows);
   // Neighbouring rows across the source's middle, every sample inside.
   std::vector<TurnedRow> rows(kRows);
   for (int r = 0; r < kRows; ++r) {
     const double across = r - kRows / 2.0;
     const double x = c.width / 2.0 - ux * c.rowLength / 2 - uy * across;
     const double y = c.height / 2.0 - uy * c.rowLength / 2 + ux * across;
-    rows[r] = {std::llround(x * 65536), std::llround(y * 65536), c.rowLength, outBase + static_cast<size_t>(r) * slot,
+    rows[r] = {std::llround(x * kOne), std::llround(y * kOne), c.rowLength, out.data() + static_cast<size_t>(r) * slot,
                nullptr};
   }
-  const KitRowPairsView view{pairBase, pitch};
+  const KitRowPairsView view{pairs.data(), pitch};
   LoopClock clock;
   for (auto _ : state) {
     sampleBilinearClampedRows(source, du, dv, rows.data(), kRows, ClampedForms::Avx512, view);
