@@ -307,13 +307,14 @@ KIT_AVX512 __attribute__((always_inline)) inline PairedLoaded readPaired(const G
   };
   // Left to itself the compiler keeps this loop and the one interpolating
   // across rolled, passing every quad through the stack and back: a turned
-  // picture took half as long again.
+  // picture took half as long again. A vector's four quads go together as
+  // two halves, then the halves: inserted one after another, the last
+  // read waited on one insert more, and the sampler took 2 to 4% longer.
 #pragma GCC unroll 4
   for (int j = 0; j < 4; ++j) {
-    __m512i q = _mm512_castsi128_si512(quad(j));
-    q = _mm512_inserti32x4(q, quad(4 + j), 1);
-    q = _mm512_inserti32x4(q, quad(8 + j), 2);
-    g.quads[j] = _mm512_inserti32x4(q, quad(12 + j), 3);
+    const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(quad(j)), quad(4 + j), 1);
+    const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(quad(8 + j)), quad(12 + j), 1);
+    g.quads[j] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
   }
   g.fx = a.fx, g.fy = a.fy;
   return g;
@@ -436,6 +437,9 @@ KIT_AVX512 __attribute__((always_inline)) inline bool advanceStream(StreamCursor
 // stream runs across the rows' ends, so a row's first reads overlap the
 // last interpolation of the row before: a turned picture's rows are a few
 // groups long, and each one alone would start with reads nothing hides.
+// The loop takes two groups a turn, each read into a place of its own: one
+// group a turn, the group read ahead was copied into the one interpolated
+// at every turn, and turned layers took 2% longer.
 template <class Form>
 KIT_AVX512 void streamGroups(const ClampedRow& r, const ClampedStart* rows, int count) {
   const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -448,32 +452,33 @@ KIT_AVX512 void streamGroups(const ClampedRow& r, const ClampedStart* rows, int 
                  _mm512_add_epi32(_mm512_set1_epi32(rows[0].y), ySteps)};
   typename Form::Addressed ahead = Form::address(reader, c.xs, c.ys);
   uint32_t* aheadOut = rows[0].out;
-  typename Form::Loaded next = Form::read(reader, ahead);
-  uint32_t* nextOut = aheadOut;
-  bool addressed = advanceStream(c, xStep, yStep, xSteps, ySteps);
-  if (addressed) {
+  // The cursor moved on and the group there addressed: false past the last.
+  auto addressNext = [&]() KIT_AVX512 __attribute__((always_inline)) {
+    if (!advanceStream(c, xStep, yStep, xSteps, ySteps)) return false;
     ahead = Form::address(reader, c.xs, c.ys);
     aheadOut = rows[c.row].out + c.k;
     if (rows[c.row].target) _mm_prefetch(reinterpret_cast<const char*>(rows[c.row].target + c.k), _MM_HINT_T0);
-  }
-  for (;;) {
-    const typename Form::Loaded g = next;
-    uint32_t* const out = nextOut;
-    // No group is read past the last.
-    const bool more = addressed;
-    if (more) {
-      next = Form::read(reader, ahead);
-      nextOut = aheadOut;
-      addressed = advanceStream(c, xStep, yStep, xSteps, ySteps);
-      if (addressed) {
-        ahead = Form::address(reader, c.xs, c.ys);
-        aheadOut = rows[c.row].out + c.k;
-        if (rows[c.row].target) _mm_prefetch(reinterpret_cast<const char*>(rows[c.row].target + c.k), _MM_HINT_T0);
-      }
+    return true;
+  };
+  typename Form::Loaded first = Form::read(reader, ahead);
+  uint32_t* firstOut = aheadOut;
+  // No group is read past the last.
+  bool addressed = addressNext();
+  while (addressed) {
+    const typename Form::Loaded second = Form::read(reader, ahead);
+    uint32_t* const secondOut = aheadOut;
+    addressed = addressNext();
+    _mm512_storeu_si512(firstOut, Form::interpolate(first));
+    if (!addressed) {
+      _mm512_storeu_si512(secondOut, Form::interpolate(second));
+      return;
     }
-    _mm512_storeu_si512(out, Form::interpolate(g));
-    if (!more) return;
+    first = Form::read(reader, ahead);
+    firstOut = aheadOut;
+    addressed = addressNext();
+    _mm512_storeu_si512(secondOut, Form::interpolate(second));
   }
+  _mm512_storeu_si512(firstOut, Form::interpolate(first));
 }
 
 KIT_AVX512 void bilinearClampedStreamAvx512(const ClampedRow& r, const ClampedStart* rows, int count) {

@@ -282,6 +282,22 @@ KIT_AVX512_INLINE void premultipliedRows(uint32_t* dst, int dstPitch, const uint
     premultipliedPixels<Mode, Bright, Full>(dst, src, n, k);
 }
 
+template <int Mode, bool Bright, bool Full>
+KIT_AVX512_INLINE void premultipliedSpans(const KitView& target, const KitRowSpan* rows, int count,
+                                          const Consts& k) {
+  for (int i = 0; i < count; ++i)
+    premultipliedPixels<Mode, Bright, Full>(target.row(rows[i].y) + rows[i].x, rows[i].src, rows[i].n, k);
+}
+
+// A batch of rows of premultiplied pixels, each anywhere on the target.
+template <int Mode, bool Bright>
+KIT_AVX512_KERNEL void premultipliedBatch(const KitView& target, const KitRowSpan* rows, int count,
+                                          const KitSpanOp& op) {
+  const Consts k = constsOf(op);
+  if (k.scaled) premultipliedSpans<Mode, Bright, false>(target, rows, count, k);
+  else premultipliedSpans<Mode, Bright, true>(target, rows, count, k);
+}
+
 template <int Mode, bool Bright>
 KIT_AVX512_KERNEL void premultipliedRect(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n,
                                          int rows, const KitSpanOp& op) {

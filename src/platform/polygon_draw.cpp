@@ -257,8 +257,9 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
       }
       if (!sampleBilinearClampedRows(d.source, du, dv, batch, j - k, forms, d.rowPairs))
         for (int q = k; q < j; ++q) sampleTexturedRow(d, du, dv, forms, rows[q], batch[q - k].out);
-      for (int q = k; q < j; ++q)
-        kitBlendRow(d.op, d.target, rows[q].x0, rows[q].y, batch[q - k].out, rows[q].count);
+      KitRowSpan spans[kBatch];
+      for (int q = k; q < j; ++q) spans[q - k] = {batch[q - k].out, rows[q].x0, rows[q].y, rows[q].count};
+      kitBlendRows(d.op, d.target, spans, j - k);
       k = j;
     }
     pending = 0;

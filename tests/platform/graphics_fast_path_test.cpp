@@ -12,6 +12,7 @@
 #include "graphics_fixture.h"
 #include "platform/blend.h"
 #include "platform/raster.h"
+#include "platform/upright_bilinear.h"
 
 namespace {
 
@@ -555,6 +556,33 @@ TEST_F(FastPathTest, TexturedDrawsMatchTheScalarSampling) {
 // one group and a sample more, in bands across threads, with alpha taken
 // as it is and premultiplied, onto opaque and alpha targets and under the
 // mask screen.
+// The down pass of upright scaled rows gives the narrower forms' pixels at
+// every width, the widest form's last columns under a mask included, and
+// writes nothing past the row.
+TEST_F(FastPathTest, BilinearDownMatchesTheNarrowerFormsAtEveryWidth) {
+  constexpr int kMost = 50, kGuard = 4;
+  std::vector<uint32_t> r0(kMost), r1(kMost);
+  for (int i = 0; i < kMost; ++i) {
+    r0[i] = static_cast<uint32_t>(rng_());
+    r1[i] = i % 5 == 0 ? r0[i] : static_cast<uint32_t>(rng_());
+  }
+  for (uint32_t fv : {0u, 1u, 97u, 255u, 256u})
+    for (int cols = 1; cols <= kMost; ++cols) {
+      SCOPED_TRACE(::testing::Message() << cols << " columns, fraction " << fv);
+      std::vector<uint32_t> got[2], opaque[2];
+      for (int wide = 0; wide < 2; ++wide) {
+        kitSetAvx512Drawing(wide == 1);
+        got[wide].assign(cols + kGuard, 0x12345678u);
+        opaque[wide].assign(cols + kGuard, 0x12345678u);
+        kitBilinearDown(r0.data(), r1.data(), cols, fv, got[wide].data(), opaque[wide].data());
+      }
+      kitSetAvx512Drawing(true);
+      EXPECT_EQ(got[1], got[0]);
+      EXPECT_EQ(opaque[1], opaque[0]);
+      for (int i = cols; i < cols + kGuard; ++i) ASSERT_EQ(got[1][i], 0x12345678u) << "written past the row";
+    }
+}
+
 TEST_F(FastPathTest, UprightScaledDrawsMatchTheScalarSampling) {
   // Each draw places the graph's corners (0, 0) and (w, h) at x1, y1 and
   // x2, y2 of the placement.
