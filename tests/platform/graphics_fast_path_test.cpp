@@ -732,19 +732,33 @@ TEST_F(FastPathTest, TiledPremultipliedDrawsStayWithinTheExactRule) {
 // form gives its very pixels: rows running off the graph on either side,
 // rows shorter than one group and ending at every phase of the groups,
 // graphs of two pixels a side, and the right end of a graph too wide for
-// the vector forms' 32-bit positions (its rows take the other path).
+// the vector forms' 32-bit positions (its rows take the other path). Drawn
+// as they are or by a weight, the samples are blended as they are made;
+// with brightness, after.
 TEST_F(FastPathTest, TurnedOpaqueSamplingIsExact) {
   kitSetDrawThreads(3);
   int32_t target = bigTarget(false);
   const std::pair<int, int> sizes[] = {{97, 61}, {2, 2}, {2, 9}, {9, 2}, {kKitMaxImageSide, 3}};
+  struct Blend {
+    int mode, param, red;
+  };
+  const Blend blends[] = {{1, 200, 255}, {1, 255, 255}, {0, 255, 255}, {1, 200, 130}};
   kitSetDrawFilter(1);
-  kitSetBlendMode(1, 200);
+  // Each case over the same noise: copies would leave the last one's
+  // pixels as they were.
+  const std::vector<uint32_t> noise = pixelsOf(target);
+  int turn = 0;
   for (const auto& size : sizes) {
     const int w = size.first, h = size.second;
     const int32_t source = randomGraph(rng_, w, h, false);
     ASSERT_GE(source, 0);
     for (double angle : {0.3, 1.2, -2.0, 3.0}) {
-      SCOPED_TRACE(::testing::Message() << w << " x " << h << ", angle " << angle);
+      const Blend& b = blends[turn++ % 4];
+      kitSetBlendMode(b.mode, b.param);
+      kitSetDrawBrightness(b.red, 255, 255);
+      setPixels(target, noise);
+      SCOPED_TRACE(::testing::Message() << w << " x " << h << ", angle " << angle << ", mode " << b.mode
+                                        << ", param " << b.param << ", red " << b.red);
       expectSameAsReference(target, [&] {
         kitDrawGraphRotated(150.25, 115.5, 1.7, angle, source, 0);
         kitDrawGraphRotated(40.5, 50.75, 9.5, angle + 0.01, source, 0);
@@ -756,6 +770,7 @@ TEST_F(FastPathTest, TurnedOpaqueSamplingIsExact) {
       });
     }
   }
+  kitSetDrawBrightness(255, 255, 255);
 }
 
 // A picture turned again and again is sampled from a copy of its pixels

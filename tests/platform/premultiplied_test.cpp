@@ -260,8 +260,10 @@ TEST_F(PremultipliedTest, VectorKernelsMatchTheScalarForm) {
         std::vector<uint32_t> grid(kRows * n);
         for (uint32_t& p : grid) p = 0xFF000000u | (rng_() & 0xFFFFFFu);
         std::vector<uint32_t> want = grid;
-        const KitRowSpan spans[] = {
-            {source.data(), 0, 2, n}, {source.data() + 5, 3, 0, 17}, {source.data() + 1, 40, 3, 9}, {source.data(), 7, 2, 1}};
+        const KitRowSpan spans[] = {{source.data(), 0, 2, n},
+                                    {source.data() + 5, 3, 0, 17},
+                                    {source.data() + 1, 40, 3, 9},
+                                    {source.data(), 7, 2, 1}};
         for (const KitRowSpan& r : spans)
           for (int i = 0; i < r.n; ++i) scalar.plain(want.data() + r.y * n + r.x + i, r.src + i, 1, nullptr, scalar);
         KitView gridView;
