@@ -17,6 +17,8 @@
 
 namespace {
 
+#include "platform/blend_avx512.h"
+
 bool detectAvx512() {
 #if defined(__x86_64__)
   __builtin_cpu_init();
@@ -307,13 +309,14 @@ KIT_AVX512 __attribute__((always_inline)) inline PairedLoaded readPaired(const G
   };
   // Left to itself the compiler keeps this loop and the one interpolating
   // across rolled, passing every quad through the stack and back: a turned
-  // picture took half as long again.
+  // picture took half as long again. A vector's four quads go together as
+  // two halves, then the halves: inserted one after another, the last
+  // read waited on one insert more, and the sampler took 2 to 4% longer.
 #pragma GCC unroll 4
   for (int j = 0; j < 4; ++j) {
-    __m512i q = _mm512_castsi128_si512(quad(j));
-    q = _mm512_inserti32x4(q, quad(4 + j), 1);
-    q = _mm512_inserti32x4(q, quad(8 + j), 2);
-    g.quads[j] = _mm512_inserti32x4(q, quad(12 + j), 3);
+    const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(quad(j)), quad(4 + j), 1);
+    const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(quad(8 + j)), quad(12 + j), 1);
+    g.quads[j] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
   }
   g.fx = a.fx, g.fy = a.fy;
   return g;
@@ -401,7 +404,7 @@ struct ClampedStart {
   int32_t x, y;
   int n;
   uint32_t* out;
-  const uint32_t* target;  // a line asked for as each group is addressed; none when null
+  uint32_t* target;  // a line asked for as each group is addressed; none when null
 };
 
 // Where in a stream the next group to address lies, and its positions.
@@ -427,17 +430,51 @@ KIT_AVX512 __attribute__((always_inline)) inline bool advanceStream(StreamCursor
   return true;
 }
 
+// Where a stream puts each group of samples: out (the row's samples) or
+// target (the row's pixels, n lanes of the group live).
+struct StoreSamples {
+  KIT_AVX512 __attribute__((always_inline)) void put(__m512i samples, uint32_t* out, uint32_t*, __mmask16) const {
+    _mm512_storeu_si512(out, samples);
+  }
+};
+
+// Opaque samples onto an opaque target as the straight kernels blend them
+// (blend_avx512.h), a group at a time: the same pixels as the samples
+// blended row by row after. Copies where the samples replace the target.
+template <bool Copies>
+struct BlendSamples {
+  avx512::Consts k;
+  KIT_AVX512 __attribute__((always_inline)) __m512i over(__m512i samples, __m512i pixels) const {
+    if constexpr (Copies) return _mm512_or_si512(samples, k.opaque);
+    return avx512::blendSixteen<1, false, false>(samples, pixels, k);
+  }
+  KIT_AVX512 __attribute__((always_inline)) void put(__m512i samples, uint32_t*, uint32_t* target,
+                                                     __mmask16 live) const {
+    if (live == 0xFFFF) _mm512_storeu_si512(target, over(samples, _mm512_loadu_si512(target)));
+    else _mm512_mask_storeu_epi32(target, live, over(samples, _mm512_maskz_loadu_epi32(live, target)));
+  }
+};
+
+// The lanes of a group with `left` samples of its row to go.
+KIT_AVX512 __attribute__((always_inline)) inline __mmask16 liveLanes(int left) {
+  return left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
+}
+
 // bilinearClampedAvx512 for rows of one draw (r's base, steps and edges;
 // its position unused), all of at least one sample, taken as one stream of
-// groups. A group's reads wait on a chain of position, offset and load
-// latencies longer than its interpolation, which the processor's
-// reordering does not reach far enough ahead to hide: so each group is
-// addressed two groups before it is interpolated and read one before. The
-// stream runs across the rows' ends, so a row's first reads overlap the
-// last interpolation of the row before: a turned picture's rows are a few
-// groups long, and each one alone would start with reads nothing hides.
-template <class Form>
-KIT_AVX512 void streamGroups(const ClampedRow& r, const ClampedStart* rows, int count) {
+// groups, each group put where sink puts it. A group's reads wait on a
+// chain of position, offset and load latencies longer than its
+// interpolation, which the processor's reordering does not reach far
+// enough ahead to hide: so each group is addressed two groups before it is
+// interpolated and read one before. The stream runs across the rows' ends,
+// so a row's first reads overlap the last interpolation of the row before:
+// a turned picture's rows are a few groups long, and each one alone would
+// start with reads nothing hides. The loop takes two groups a turn, each
+// read into a place of its own: one group a turn, the group read ahead was
+// copied into the one interpolated at every turn, and turned layers took
+// 2% longer.
+template <class Form, class Sink>
+KIT_AVX512 void streamGroups(const ClampedRow& r, const ClampedStart* rows, int count, const Sink& sink) {
   const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i xSteps = _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dx));
   const __m512i ySteps = _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dy));
@@ -446,39 +483,50 @@ KIT_AVX512 void streamGroups(const ClampedRow& r, const ClampedStart* rows, int 
   const GroupReader reader = readerOf(r);
   StreamCursor c{rows, count, 0, 0, _mm512_add_epi32(_mm512_set1_epi32(rows[0].x), xSteps),
                  _mm512_add_epi32(_mm512_set1_epi32(rows[0].y), ySteps)};
+  // A group addressed, read or both, and where it goes.
+  struct Place {
+    uint32_t* out;
+    uint32_t* target;
+    __mmask16 live;
+  };
   typename Form::Addressed ahead = Form::address(reader, c.xs, c.ys);
-  uint32_t* aheadOut = rows[0].out;
-  typename Form::Loaded next = Form::read(reader, ahead);
-  uint32_t* nextOut = aheadOut;
-  bool addressed = advanceStream(c, xStep, yStep, xSteps, ySteps);
-  if (addressed) {
+  Place aheadAt{rows[0].out, rows[0].target, liveLanes(rows[0].n)};
+  // The cursor moved on and the group there addressed: false past the last.
+  auto addressNext = [&]() KIT_AVX512 __attribute__((always_inline)) {
+    if (!advanceStream(c, xStep, yStep, xSteps, ySteps)) return false;
+    const ClampedStart& row = rows[c.row];
     ahead = Form::address(reader, c.xs, c.ys);
-    aheadOut = rows[c.row].out + c.k;
-    if (rows[c.row].target) _mm_prefetch(reinterpret_cast<const char*>(rows[c.row].target + c.k), _MM_HINT_T0);
+    uint32_t* const target = row.target ? row.target + c.k : nullptr;
+    aheadAt = {row.out + c.k, target, liveLanes(row.n - c.k)};
+    if (target) _mm_prefetch(reinterpret_cast<const char*>(target), _MM_HINT_T0);
+    return true;
+  };
+  auto put = [&](const typename Form::Loaded& g, const Place& at) KIT_AVX512 __attribute__((always_inline)) {
+    sink.put(Form::interpolate(g), at.out, at.target, at.live);
+  };
+  typename Form::Loaded first = Form::read(reader, ahead);
+  Place firstAt = aheadAt;
+  // No group is read past the last.
+  bool addressed = addressNext();
+  while (addressed) {
+    const typename Form::Loaded second = Form::read(reader, ahead);
+    const Place secondAt = aheadAt;
+    addressed = addressNext();
+    put(first, firstAt);
+    if (!addressed) return put(second, secondAt);
+    first = Form::read(reader, ahead);
+    firstAt = aheadAt;
+    addressed = addressNext();
+    put(second, secondAt);
   }
-  for (;;) {
-    const typename Form::Loaded g = next;
-    uint32_t* const out = nextOut;
-    // No group is read past the last.
-    const bool more = addressed;
-    if (more) {
-      next = Form::read(reader, ahead);
-      nextOut = aheadOut;
-      addressed = advanceStream(c, xStep, yStep, xSteps, ySteps);
-      if (addressed) {
-        ahead = Form::address(reader, c.xs, c.ys);
-        aheadOut = rows[c.row].out + c.k;
-        if (rows[c.row].target) _mm_prefetch(reinterpret_cast<const char*>(rows[c.row].target + c.k), _MM_HINT_T0);
-      }
-    }
-    _mm512_storeu_si512(out, Form::interpolate(g));
-    if (!more) return;
-  }
+  put(first, firstAt);
 }
 
-KIT_AVX512 void bilinearClampedStreamAvx512(const ClampedRow& r, const ClampedStart* rows, int count) {
-  if (r.pairs.base) streamGroups<PairedForm>(r, rows, count);
-  else streamGroups<SplitForm>(r, rows, count);
+template <class Sink>
+KIT_AVX512 void bilinearClampedStreamAvx512(const ClampedRow& r, const ClampedStart* rows, int count,
+                                            const Sink& sink) {
+  if (r.pairs.base) streamGroups<PairedForm>(r, rows, count, sink);
+  else streamGroups<SplitForm>(r, rows, count, sink);
 }
 
 // A row of more than one group goes as a stream of one row: from the
@@ -489,8 +537,46 @@ constexpr int kReadAheadSamples = 17;
 
 KIT_AVX512 int bilinearClampedAheadAvx512(const ClampedRow& r, int n, uint32_t* out) {
   const ClampedStart row{r.x, r.y, n, out, nullptr};
-  bilinearClampedStreamAvx512(r, &row, 1);
+  bilinearClampedStreamAvx512(r, &row, 1, StoreSamples{});
   return (n + 15) & ~15;
+}
+
+// A batch of turned rows (sampleBilinearClampedRows) streamed into sink,
+// up to 64 rows a stream.
+template <class Sink>
+KIT_AVX512 void streamBatch(const ClampedRow& r, const TurnedRow* rows, int count, const Sink& sink) {
+  constexpr int kMost = 64;
+  ClampedStart starts[kMost];
+  for (int from = 0; from < count; from += kMost) {
+    int n = 0;
+    for (int k = from; k < std::min(count, from + kMost); ++k) {
+      const TurnedRow& t = rows[k];
+      if (t.n > 0)
+        starts[n++] = {static_cast<int32_t>(t.u - kOne / 2), static_cast<int32_t>(t.v - kOne / 2), t.n, t.out,
+                       t.target};
+    }
+    if (n > 0) bilinearClampedStreamAvx512(r, starts, n, sink);
+  }
+}
+
+KIT_AVX512 void sampleBatch(const ClampedRow& r, const TurnedRow* rows, int count) {
+  streamBatch(r, rows, count, StoreSamples{});
+}
+
+// Whether the stream blends samples under op itself (BlendSamples): opaque
+// samples drawn as they are or by a weight, with no brightness, onto an
+// opaque target outside the mask screen.
+bool streamBlends(const KitSpanOp& op) {
+  return op.avx512 && !op.premultiplied && !op.useAlpha && !op.maskOn && !op.nothing &&
+         (op.mode == 0 || op.mode == 1) && op.red == 256 && op.green == 256 && op.blue == 256;
+}
+
+KIT_AVX512 void blendBatch(const ClampedRow& r, const TurnedRow* rows, int count, const KitSpanOp& op) {
+  const avx512::Consts k = avx512::constsOf(op);
+  // As the straight kernels take them: copies where nothing weighs the
+  // samples.
+  if (op.param == 256) streamBatch(r, rows, count, BlendSamples<true>{k});
+  else streamBatch(r, rows, count, BlendSamples<false>{k});
 }
 #pragma GCC diagnostic pop
 #undef KIT_AVX512
@@ -573,39 +659,57 @@ bool sampleBilinearClamped(const KitView& s, int64_t u, int64_t v, int64_t du, i
 #endif
 }
 
-bool sampleBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const TurnedRow* rows, int count,
-                               ClampedForms forms, KitRowPairsView pairs) {
-#if defined(__x86_64__)
+namespace {
+
+// The stream's view of a batch of turned rows (sampleBilinearClampedRows):
+// false where the batch is not the AVX-512 form's to take whole.
+bool clampedBatch(const KitView& s, int64_t du, int64_t dv, const TurnedRow* rows, int count, ClampedForms forms,
+                  KitRowPairsView pairs, ClampedRow& r) {
   if (forms != ClampedForms::Avx512 || s.width < 2 || s.height < 2 || s.width >= 32768 || s.height >= 32768)
     return false;
   for (int k = 0; k < count; ++k)
     if (!fitsClampedRow(rows[k].u - kOne / 2, du, rows[k].n + kSampleRoom) ||
         !fitsClampedRow(rows[k].v - kOne / 2, dv, rows[k].n + kSampleRoom))
       return false;
-  const ClampedRow r{s.base,
-                     s.pitch,
-                     0,
-                     0,
-                     static_cast<int32_t>(du),
-                     static_cast<int32_t>(dv),
-                     (s.width - 1) << 16,
-                     (s.height - 1) << 16,
-                     pairs};
-  constexpr int kMost = 64;
-  ClampedStart starts[kMost];
-  for (int from = 0; from < count; from += kMost) {
-    int n = 0;
-    for (int k = from; k < std::min(count, from + kMost); ++k) {
-      const TurnedRow& t = rows[k];
-      if (t.n > 0)
-        starts[n++] = {static_cast<int32_t>(t.u - kOne / 2), static_cast<int32_t>(t.v - kOne / 2), t.n, t.out,
-                       t.target};
-    }
-    if (n > 0) bilinearClampedStreamAvx512(r, starts, n);
-  }
+  r = {s.base,
+       s.pitch,
+       0,
+       0,
+       static_cast<int32_t>(du),
+       static_cast<int32_t>(dv),
+       (s.width - 1) << 16,
+       (s.height - 1) << 16,
+       pairs};
+  return true;
+}
+
+}  // namespace
+
+bool sampleBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const TurnedRow* rows, int count,
+                               ClampedForms forms, KitRowPairsView pairs) {
+#if defined(__x86_64__)
+  ClampedRow r;
+  if (!clampedBatch(s, du, dv, rows, count, forms, pairs, r)) return false;
+  sampleBatch(r, rows, count);
   return true;
 #else
   (void)s, (void)du, (void)dv, (void)rows, (void)count, (void)forms, (void)pairs;
+  return false;
+#endif
+}
+
+bool blendBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const TurnedRow* rows, int count,
+                              ClampedForms forms, KitRowPairsView pairs, const KitSpanOp& op) {
+#if defined(__x86_64__)
+  if (!streamBlends(op)) return false;
+  for (int k = 0; k < count; ++k)
+    if (!rows[k].target) return false;
+  ClampedRow r;
+  if (!clampedBatch(s, du, dv, rows, count, forms, pairs, r)) return false;
+  blendBatch(r, rows, count, op);
+  return true;
+#else
+  (void)s, (void)du, (void)dv, (void)rows, (void)count, (void)forms, (void)pairs, (void)op;
   return false;
 #endif
 }

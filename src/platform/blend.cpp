@@ -423,6 +423,25 @@ KitRectFn avx512PremultipliedRectOf(bool bright) {
   return bright ? avx512::premultipliedRect<Mode, true> : avx512::premultipliedRect<Mode, false>;
 }
 
+template <int Mode>
+KitRowsFn avx512PremultipliedBatchOf(bool bright) {
+  return bright ? avx512::premultipliedBatch<Mode, true> : avx512::premultipliedBatch<Mode, false>;
+}
+
+// The AVX-512 kernel for batches of rows of premultiplied sources of a
+// mode, or null where the mode has none (multiply).
+KitRowsFn avx512PremultipliedBatch(int mode, bool bright) {
+  switch (mode) {
+    case 0: return avx512PremultipliedBatchOf<0>(bright);
+    case 1: return avx512PremultipliedBatchOf<1>(bright);
+    case 2: return avx512PremultipliedBatchOf<2>(bright);
+    case 3: return avx512PremultipliedBatchOf<3>(bright);
+    case 10: return avx512PremultipliedBatchOf<10>(bright);
+    case 11: return avx512PremultipliedBatchOf<11>(bright);
+    default: return nullptr;
+  }
+}
+
 // The AVX-512 rectangle kernel for premultiplied sources of a mode, or null
 // where the mode has none (multiply).
 KitRectFn avx512PremultipliedRect(int mode, bool bright) {
@@ -482,7 +501,10 @@ KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool 
     op.plain = op.masked = pickPremultiplied<AsSpan>(op.mode, bright, vector);
     op.rect = op.narrowEights = op.eights = pickPremultiplied<AsRect>(op.mode, bright, vector);
 #if defined(KIT_HAVE_AVX512_KERNELS)
-    if (op.avx512 && op.rect) op.rect = op.narrowEights = op.eights = avx512PremultipliedRect(op.mode, bright);
+    if (op.avx512 && op.rect) {
+      op.rect = op.narrowEights = op.eights = avx512PremultipliedRect(op.mode, bright);
+      op.rows = avx512PremultipliedBatch(op.mode, bright);
+    }
 #endif
     return op;
   }
@@ -542,6 +564,12 @@ void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const
     }
   }
   op.plain(dst, src, n, nullptr, op);
+}
+
+void kitBlendRows(const KitSpanOp& op, const KitView& target, const KitRowSpan* rows, int count) {
+  if (op.nothing) return;
+  if (op.rows && !op.maskOn) return op.rows(target, rows, count, op);
+  for (int i = 0; i < count; ++i) kitBlendRow(op, target, rows[i].x, rows[i].y, rows[i].src, rows[i].n);
 }
 
 namespace {

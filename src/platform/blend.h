@@ -16,6 +16,13 @@ using KitSpanFn = void (*)(uint32_t* dst, const uint32_t* src, int n, const uint
 // up), outside the mask screen.
 using KitRectFn = void (*)(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows,
                            const KitSpanOp& op);
+// One row of a batch: n source pixels onto the target from (x, y).
+struct KitRowSpan {
+  const uint32_t* src;
+  int x, y, n;
+};
+// A batch of rows onto one target, outside the mask screen.
+using KitRowsFn = void (*)(const KitView& target, const KitRowSpan* rows, int count, const KitSpanOp& op);
 
 // The vector kernels' per-operation constants, each value repeated through
 // a 32-byte lane (the 16-byte kernels read the low half): made once with
@@ -44,6 +51,9 @@ struct KitSpanOp {
   // kernel serving them, called straight (most chips and sprites are such).
   KitRectFn narrowEights = nullptr;
   KitRectFn eights = nullptr;
+  // A batch of rows in one call, where a kernel serves them so (the
+  // constants loaded once, not per row); null: row by row.
+  KitRowsFn rows = nullptr;
   int mode = 0;
   uint32_t param = 256;        // blend parameter scaled to 0..256
   uint32_t red = 256, green = 256, blue = 256;  // brightness scaled to 0..256
@@ -95,6 +105,11 @@ inline KitRectFn kitRectKernel(const KitSpanOp& op, int n) {
 // Blends n source pixels onto target row y from column x. The span must
 // lie inside the target.
 void kitBlendRow(const KitSpanOp& op, const KitView& target, int x, int y, const uint32_t* src, int n);
+
+// Blends a batch of rows, each as kitBlendRow would: a turned picture's
+// rows are a few groups of sixteen long, and one call each would load the
+// kernel's constants again for every row.
+void kitBlendRows(const KitSpanOp& op, const KitView& target, const KitRowSpan* rows, int count);
 
 // Blends rows source rows (srcPitch pixels apart) onto the target from
 // (x, y) down; the rectangle must lie inside the target. Inline, every

@@ -1,7 +1,8 @@
 #pragma once
 // The opaque-target blend kernels sixteen pixels at a time in AVX-512 (F and
-// BW), for blend.cpp only (it includes this inside its own namespace, after
-// the AVX2 kernels). The maths are those of the AVX2 kernels lane for lane,
+// BW), for blend.cpp and the turned sampler's stream (bilinear_clamped.cpp),
+// which blends opaque samples as it makes them; each includes this inside
+// an unnamed namespace of its own. The maths are those of the AVX2 kernels lane for lane,
 // so all forms give the same pixels. A row's last pixels go through masked
 // loads and stores, so any width runs here to its end with no scalar tail,
 // and masked-off lanes are never written.
@@ -280,6 +281,22 @@ KIT_AVX512_INLINE void premultipliedRows(uint32_t* dst, int dstPitch, const uint
                                          int rows, const Consts& k) {
   for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch)
     premultipliedPixels<Mode, Bright, Full>(dst, src, n, k);
+}
+
+template <int Mode, bool Bright, bool Full>
+KIT_AVX512_INLINE void premultipliedSpans(const KitView& target, const KitRowSpan* rows, int count,
+                                          const Consts& k) {
+  for (int i = 0; i < count; ++i)
+    premultipliedPixels<Mode, Bright, Full>(target.row(rows[i].y) + rows[i].x, rows[i].src, rows[i].n, k);
+}
+
+// A batch of rows of premultiplied pixels, each anywhere on the target.
+template <int Mode, bool Bright>
+KIT_AVX512_KERNEL void premultipliedBatch(const KitView& target, const KitRowSpan* rows, int count,
+                                          const KitSpanOp& op) {
+  const Consts k = constsOf(op);
+  if (k.scaled) premultipliedSpans<Mode, Bright, false>(target, rows, count, k);
+  else premultipliedSpans<Mode, Bright, true>(target, rows, count, k);
 }
 
 template <int Mode, bool Bright>

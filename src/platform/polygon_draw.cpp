@@ -255,10 +255,19 @@ void kitTexturedRows(const KitTexturedDraw& d, int from, int to) {
         used += (r.count + kSampleRoom + 15) & ~15;
         ++j;
       }
+      // Opaque samples drawn as they are or by a weight are blended as
+      // they are made, not stored and read back: a turned layer took 1 to
+      // 4% less time so (medians, frames taken in turn with the old way),
+      // 7 to 10% less in the fastest tenth of frames.
+      if (blendBilinearClampedRows(d.source, du, dv, batch, j - k, forms, d.rowPairs, d.op)) {
+        k = j;
+        continue;
+      }
       if (!sampleBilinearClampedRows(d.source, du, dv, batch, j - k, forms, d.rowPairs))
         for (int q = k; q < j; ++q) sampleTexturedRow(d, du, dv, forms, rows[q], batch[q - k].out);
-      for (int q = k; q < j; ++q)
-        kitBlendRow(d.op, d.target, rows[q].x0, rows[q].y, batch[q - k].out, rows[q].count);
+      KitRowSpan spans[kBatch];
+      for (int q = k; q < j; ++q) spans[q - k] = {batch[q - k].out, rows[q].x0, rows[q].y, rows[q].count};
+      kitBlendRows(d.op, d.target, spans, j - k);
       k = j;
     }
     pending = 0;

@@ -9,6 +9,8 @@
 #include "platform/pixels.h"
 #include "platform/row_pairs.h"
 
+struct KitSpanOp;
+
 namespace sampling {
 
 // Steps far beyond any image would overflow the stepping of a long span;
@@ -77,7 +79,7 @@ struct TurnedRow {
   uint32_t* out;
   // The pixels the samples will be blended onto, asked for a line at a
   // time as the samples are: null for none.
-  const uint32_t* target = nullptr;
+  uint32_t* target = nullptr;
 };
 
 // sampleBilinearClamped for a batch of rows of one draw, in one go: the
@@ -86,5 +88,14 @@ struct TurnedRow {
 // written) where the batch is not the AVX-512 form's to take whole.
 bool sampleBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const TurnedRow* rows, int count,
                                ClampedForms forms, KitRowPairsView pairs = {});
+
+// sampleBilinearClampedRows with each group of samples blended under op
+// onto its row's target as it is made, and not stored: for operations the
+// AVX-512 stream blends itself (opaque samples drawn as they are or by a
+// weight, no brightness, onto an opaque target outside the mask screen),
+// the very pixels of the samples blended after. Every row needs its
+// target. False (nothing drawn) where the stream does not take them.
+bool blendBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const TurnedRow* rows, int count,
+                              ClampedForms forms, KitRowPairsView pairs, const KitSpanOp& op);
 
 }  // namespace sampling

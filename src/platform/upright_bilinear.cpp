@@ -212,8 +212,10 @@ KIT_AVX512_INLINE __m512i lerpSixteen(__m512i a, __m512i b, __m512i f) {
 
 KIT_AVX512_INLINE __m512i load16(const void* p) { return _mm512_loadu_si512(p); }
 
-KIT_AVX512 int downAvx512(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t fv, uint32_t* down,
-                          uint32_t* bothOpaque) {
+// The whole row: its last few columns under a mask, so a row costs one
+// call with no narrower forms after it.
+KIT_AVX512 void downAvx512(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t fv, uint32_t* down,
+                           uint32_t* bothOpaque) {
   const __m512i f = _mm512_set1_epi32(static_cast<int>(fv | (fv << 16)));
   int i = 0;
   for (; i + 16 <= cols; i += 16) {
@@ -221,7 +223,11 @@ KIT_AVX512 int downAvx512(const uint32_t* r0, const uint32_t* r1, int cols, uint
     _mm512_storeu_si512(down + i, lerpSixteen(a, b, f));
     if (bothOpaque) _mm512_storeu_si512(bothOpaque + i, _mm512_and_si512(a, b));
   }
-  return i;
+  if (i == cols) return;
+  const __mmask16 live = static_cast<__mmask16>((1u << (cols - i)) - 1);
+  const __m512i a = _mm512_maskz_loadu_epi32(live, r0 + i), b = _mm512_maskz_loadu_epi32(live, r1 + i);
+  _mm512_mask_storeu_epi32(down + i, live, lerpSixteen(a, b, f));
+  if (bothOpaque) _mm512_mask_storeu_epi32(bothOpaque + i, live, _mm512_and_si512(a, b));
 }
 
 // The samples of a plan windowed by sixteens: each sample's pair picked
@@ -339,7 +345,7 @@ void kitBilinearDown(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t 
                      uint32_t* bothOpaque) {
   int i = 0;
 #if defined(__x86_64__)
-  if (kitAvx512Drawing()) i = downAvx512(r0, r1, cols, fv, down, bothOpaque);
+  if (kitAvx512Drawing()) return downAvx512(r0, r1, cols, fv, down, bothOpaque);
 #endif
 #if defined(__x86_64__) || defined(__i386__)
   if (kitAvx2Drawing())

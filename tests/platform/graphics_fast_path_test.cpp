@@ -12,6 +12,7 @@
 #include "graphics_fixture.h"
 #include "platform/blend.h"
 #include "platform/raster.h"
+#include "platform/upright_bilinear.h"
 
 namespace {
 
@@ -555,6 +556,33 @@ TEST_F(FastPathTest, TexturedDrawsMatchTheScalarSampling) {
 // one group and a sample more, in bands across threads, with alpha taken
 // as it is and premultiplied, onto opaque and alpha targets and under the
 // mask screen.
+// The down pass of upright scaled rows gives the narrower forms' pixels at
+// every width, the widest form's last columns under a mask included, and
+// writes nothing past the row.
+TEST_F(FastPathTest, BilinearDownMatchesTheNarrowerFormsAtEveryWidth) {
+  constexpr int kMost = 50, kGuard = 4;
+  std::vector<uint32_t> r0(kMost), r1(kMost);
+  for (int i = 0; i < kMost; ++i) {
+    r0[i] = static_cast<uint32_t>(rng_());
+    r1[i] = i % 5 == 0 ? r0[i] : static_cast<uint32_t>(rng_());
+  }
+  for (uint32_t fv : {0u, 1u, 97u, 255u, 256u})
+    for (int cols = 1; cols <= kMost; ++cols) {
+      SCOPED_TRACE(::testing::Message() << cols << " columns, fraction " << fv);
+      std::vector<uint32_t> got[2], opaque[2];
+      for (int wide = 0; wide < 2; ++wide) {
+        kitSetAvx512Drawing(wide == 1);
+        got[wide].assign(cols + kGuard, 0x12345678u);
+        opaque[wide].assign(cols + kGuard, 0x12345678u);
+        kitBilinearDown(r0.data(), r1.data(), cols, fv, got[wide].data(), opaque[wide].data());
+      }
+      kitSetAvx512Drawing(true);
+      EXPECT_EQ(got[1], got[0]);
+      EXPECT_EQ(opaque[1], opaque[0]);
+      for (int i = cols; i < cols + kGuard; ++i) ASSERT_EQ(got[1][i], 0x12345678u) << "written past the row";
+    }
+}
+
 TEST_F(FastPathTest, UprightScaledDrawsMatchTheScalarSampling) {
   // Each draw places the graph's corners (0, 0) and (w, h) at x1, y1 and
   // x2, y2 of the placement.
@@ -704,19 +732,33 @@ TEST_F(FastPathTest, TiledPremultipliedDrawsStayWithinTheExactRule) {
 // form gives its very pixels: rows running off the graph on either side,
 // rows shorter than one group and ending at every phase of the groups,
 // graphs of two pixels a side, and the right end of a graph too wide for
-// the vector forms' 32-bit positions (its rows take the other path).
+// the vector forms' 32-bit positions (its rows take the other path). Drawn
+// as they are or by a weight, the samples are blended as they are made;
+// with brightness, after.
 TEST_F(FastPathTest, TurnedOpaqueSamplingIsExact) {
   kitSetDrawThreads(3);
   int32_t target = bigTarget(false);
   const std::pair<int, int> sizes[] = {{97, 61}, {2, 2}, {2, 9}, {9, 2}, {kKitMaxImageSide, 3}};
+  struct Blend {
+    int mode, param, red;
+  };
+  const Blend blends[] = {{1, 200, 255}, {1, 255, 255}, {0, 255, 255}, {1, 200, 130}};
   kitSetDrawFilter(1);
-  kitSetBlendMode(1, 200);
+  // Each case over the same noise: copies would leave the last one's
+  // pixels as they were.
+  const std::vector<uint32_t> noise = pixelsOf(target);
+  int turn = 0;
   for (const auto& size : sizes) {
     const int w = size.first, h = size.second;
     const int32_t source = randomGraph(rng_, w, h, false);
     ASSERT_GE(source, 0);
     for (double angle : {0.3, 1.2, -2.0, 3.0}) {
-      SCOPED_TRACE(::testing::Message() << w << " x " << h << ", angle " << angle);
+      const Blend& b = blends[turn++ % 4];
+      kitSetBlendMode(b.mode, b.param);
+      kitSetDrawBrightness(b.red, 255, 255);
+      setPixels(target, noise);
+      SCOPED_TRACE(::testing::Message() << w << " x " << h << ", angle " << angle << ", mode " << b.mode
+                                        << ", param " << b.param << ", red " << b.red);
       expectSameAsReference(target, [&] {
         kitDrawGraphRotated(150.25, 115.5, 1.7, angle, source, 0);
         kitDrawGraphRotated(40.5, 50.75, 9.5, angle + 0.01, source, 0);
@@ -728,6 +770,7 @@ TEST_F(FastPathTest, TurnedOpaqueSamplingIsExact) {
       });
     }
   }
+  kitSetDrawBrightness(255, 255, 255);
 }
 
 // A picture turned again and again is sampled from a copy of its pixels

@@ -253,6 +253,25 @@ TEST_F(PremultipliedTest, VectorKernelsMatchTheScalarForm) {
             EXPECT_EQ(wide, want);
           }
         }
+        // A batch of rows in one call (turned rows are blended so), each
+        // anywhere on the target and of any length.
+        SCOPED_TRACE(::testing::Message() << "a batch: mode " << mode << ", param " << param << ", bright " << bright);
+        constexpr int kRows = 4;
+        std::vector<uint32_t> grid(kRows * n);
+        for (uint32_t& p : grid) p = 0xFF000000u | (rng_() & 0xFFFFFFu);
+        std::vector<uint32_t> want = grid;
+        const KitRowSpan spans[] = {{source.data(), 0, 2, n},
+                                    {source.data() + 5, 3, 0, 17},
+                                    {source.data() + 1, 40, 3, 9},
+                                    {source.data(), 7, 2, 1}};
+        for (const KitRowSpan& r : spans)
+          for (int i = 0; i < r.n; ++i) scalar.plain(want.data() + r.y * n + r.x + i, r.src + i, 1, nullptr, scalar);
+        KitView gridView;
+        gridView.base = grid.data();
+        gridView.pitch = gridView.width = n;
+        gridView.height = kRows;
+        kitBlendRows(prepared(true), gridView, spans, 4);
+        EXPECT_EQ(grid, want);
       }
   kitSetAvx2Drawing(true);
   kitSetBlendMode(4, 255);
