@@ -418,41 +418,29 @@ KitRectFn avx512Rect(int mode, bool useAlpha, bool bright, bool narrow) {
     default: return nullptr;
   }
 }
-template <int Mode>
-KitRectFn avx512PremultipliedRectOf(bool bright) {
-  return bright ? avx512::premultipliedRect<Mode, true> : avx512::premultipliedRect<Mode, false>;
-}
+// The AVX-512 kernels for premultiplied sources of one mode: rectangles
+// and batches of rows anywhere on the target.
+struct Avx512Premultiplied {
+  KitRectFn rect = nullptr;
+  KitRowsFn batch = nullptr;
+};
 
 template <int Mode>
-KitRowsFn avx512PremultipliedBatchOf(bool bright) {
-  return bright ? avx512::premultipliedBatch<Mode, true> : avx512::premultipliedBatch<Mode, false>;
+Avx512Premultiplied avx512PremultipliedOf(bool bright) {
+  if (bright) return {avx512::premultipliedRect<Mode, true>, avx512::premultipliedBatch<Mode, true>};
+  return {avx512::premultipliedRect<Mode, false>, avx512::premultipliedBatch<Mode, false>};
 }
 
-// The AVX-512 kernel for batches of rows of premultiplied sources of a
-// mode, or null where the mode has none (multiply).
-KitRowsFn avx512PremultipliedBatch(int mode, bool bright) {
+// None where the mode has none (multiply).
+Avx512Premultiplied avx512PremultipliedKernels(int mode, bool bright) {
   switch (mode) {
-    case 0: return avx512PremultipliedBatchOf<0>(bright);
-    case 1: return avx512PremultipliedBatchOf<1>(bright);
-    case 2: return avx512PremultipliedBatchOf<2>(bright);
-    case 3: return avx512PremultipliedBatchOf<3>(bright);
-    case 10: return avx512PremultipliedBatchOf<10>(bright);
-    case 11: return avx512PremultipliedBatchOf<11>(bright);
-    default: return nullptr;
-  }
-}
-
-// The AVX-512 rectangle kernel for premultiplied sources of a mode, or null
-// where the mode has none (multiply).
-KitRectFn avx512PremultipliedRect(int mode, bool bright) {
-  switch (mode) {
-    case 0: return avx512PremultipliedRectOf<0>(bright);
-    case 1: return avx512PremultipliedRectOf<1>(bright);
-    case 2: return avx512PremultipliedRectOf<2>(bright);
-    case 3: return avx512PremultipliedRectOf<3>(bright);
-    case 10: return avx512PremultipliedRectOf<10>(bright);
-    case 11: return avx512PremultipliedRectOf<11>(bright);
-    default: return nullptr;
+    case 0: return avx512PremultipliedOf<0>(bright);
+    case 1: return avx512PremultipliedOf<1>(bright);
+    case 2: return avx512PremultipliedOf<2>(bright);
+    case 3: return avx512PremultipliedOf<3>(bright);
+    case 10: return avx512PremultipliedOf<10>(bright);
+    case 11: return avx512PremultipliedOf<11>(bright);
+    default: return {};
   }
 }
 #endif
@@ -502,8 +490,9 @@ KitSpanOp prepare(const KitDrawState& st, bool useAlpha, bool alphaTarget, bool 
     op.rect = op.narrowEights = op.eights = pickPremultiplied<AsRect>(op.mode, bright, vector);
 #if defined(KIT_HAVE_AVX512_KERNELS)
     if (op.avx512 && op.rect) {
-      op.rect = op.narrowEights = op.eights = avx512PremultipliedRect(op.mode, bright);
-      op.rows = avx512PremultipliedBatch(op.mode, bright);
+      const Avx512Premultiplied kernels = avx512PremultipliedKernels(op.mode, bright);
+      op.rect = op.narrowEights = op.eights = kernels.rect;
+      op.rows = kernels.batch;
     }
 #endif
     return op;
