@@ -563,14 +563,6 @@ KIT_AVX512 void sampleBatch(const ClampedRow& r, const TurnedRow* rows, int coun
   streamBatch(r, rows, count, StoreSamples{});
 }
 
-// Whether the stream blends samples under op itself (BlendSamples): opaque
-// samples drawn as they are or by a weight, with no brightness, onto an
-// opaque target outside the mask screen.
-bool streamBlends(const KitSpanOp& op) {
-  return op.avx512 && !op.premultiplied && !op.useAlpha && !op.maskOn && !op.nothing &&
-         (op.mode == 0 || op.mode == 1) && op.red == 256 && op.green == 256 && op.blue == 256;
-}
-
 KIT_AVX512 void blendBatch(const ClampedRow& r, const TurnedRow* rows, int count, const KitSpanOp& op) {
   const avx512::Consts k = avx512::constsOf(op);
   // As the straight kernels take them: copies where nothing weighs the
@@ -698,10 +690,18 @@ bool sampleBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const T
 #endif
 }
 
+bool streamBlendsUnder(const KitSpanOp& op) {
+  // The stream's blend (BlendSamples): opaque samples drawn as they are or
+  // by a weight, with no brightness, onto an opaque target outside the
+  // mask screen.
+  return op.avx512 && !op.premultiplied && !op.useAlpha && !op.maskOn && !op.nothing &&
+         (op.mode == 0 || op.mode == 1) && op.red == 256 && op.green == 256 && op.blue == 256;
+}
+
 bool blendBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const TurnedRow* rows, int count,
                               ClampedForms forms, KitRowPairsView pairs, const KitSpanOp& op) {
 #if defined(__x86_64__)
-  if (!streamBlends(op)) return false;
+  if (!streamBlendsUnder(op)) return false;
   for (int k = 0; k < count; ++k)
     if (!rows[k].target) return false;
   ClampedRow r;

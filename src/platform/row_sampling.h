@@ -98,4 +98,7 @@ bool sampleBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const T
 bool blendBilinearClampedRows(const KitView& s, int64_t du, int64_t dv, const TurnedRow* rows, int count,
                               ClampedForms forms, KitRowPairsView pairs, const KitSpanOp& op);
 
+// Whether blendBilinearClampedRows blends under op (its rows permitting).
+bool streamBlendsUnder(const KitSpanOp& op);
+
 }  // namespace sampling
