@@ -457,7 +457,7 @@ struct BlendSamples {
 
 // The lanes of a group with `left` samples of its row to go.
 KIT_AVX512 __attribute__((always_inline)) inline __mmask16 liveLanes(int left) {
-  return left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
+  return left >= 16 ? static_cast<__mmask16>(0xFFFF) : avx512::firstLanes(left);
 }
 
 // bilinearClampedAvx512 for rows of one draw (r's base, steps and edges;

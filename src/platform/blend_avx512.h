@@ -1,11 +1,11 @@
 #pragma once
 // The opaque-target blend kernels sixteen pixels at a time in AVX-512 (F and
 // BW), for blend.cpp and the turned sampler's stream (bilinear_clamped.cpp),
-// which blends opaque samples as it makes them; each includes this inside
-// an unnamed namespace of its own. The maths are those of the AVX2 kernels lane for lane,
-// so all forms give the same pixels. A row's last pixels go through masked
-// loads and stores, so any width runs here to its end with no scalar tail,
-// and masked-off lanes are never written.
+// which blends opaque samples as it makes them; each includes this inside an
+// unnamed namespace of its own. The maths are those of the AVX2 kernels lane
+// for lane, so all forms give the same pixels. A row's last pixels go
+// through masked loads and stores, so any width runs here to its end with no
+// scalar tail, and masked-off lanes are never written.
 
 #if defined(__x86_64__)
 #include <immintrin.h>
