@@ -549,13 +549,6 @@ TEST_F(FastPathTest, TexturedDrawsMatchTheScalarSampling) {
         }
 }
 
-// Upright scaled draws take each sample's pair from rows interpolated down
-// once: enlarged (every eight samples within eight columns), shrunk up to
-// two to one (within eight per half group) and beyond (pairs one by one),
-// mirrored, reaching past the graph's edges on every side, as narrow as
-// one group and a sample more, in bands across threads, with alpha taken
-// as it is and premultiplied, onto opaque and alpha targets and under the
-// mask screen.
 // The down pass of upright scaled rows gives the narrower forms' pixels at
 // every width, the widest form's last columns under a mask included, and
 // writes nothing past the row.
@@ -583,6 +576,13 @@ TEST_F(FastPathTest, BilinearDownMatchesTheNarrowerFormsAtEveryWidth) {
     }
 }
 
+// Upright scaled draws take each sample's pair from rows interpolated down
+// once: enlarged (every eight samples within eight columns), shrunk up to
+// two to one (within eight per half group) and beyond (pairs one by one),
+// mirrored, reaching past the graph's edges on every side, as narrow as
+// one group and a sample more, in bands across threads, with alpha taken
+// as it is and premultiplied, onto opaque and alpha targets and under the
+// mask screen.
 TEST_F(FastPathTest, UprightScaledDrawsMatchTheScalarSampling) {
   // Each draw places the graph's corners (0, 0) and (w, h) at x1, y1 and
   // x2, y2 of the placement.

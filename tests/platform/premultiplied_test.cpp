@@ -270,7 +270,7 @@ TEST_F(PremultipliedTest, VectorKernelsMatchTheScalarForm) {
         gridView.base = grid.data();
         gridView.pitch = gridView.width = n;
         gridView.height = kRows;
-        kitBlendRows(prepared(true), gridView, spans, 4);
+        kitBlendRows(prepared(true), gridView, spans, static_cast<int>(std::size(spans)));
         EXPECT_EQ(grid, want);
       }
   kitSetAvx2Drawing(true);
