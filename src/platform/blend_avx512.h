@@ -169,6 +169,18 @@ KIT_AVX512_INLINE void rectRows(uint32_t* dst, int dstPitch, const uint32_t* src
 template <int Mode, bool UseAlpha, bool Bright, bool Copies, int N>
 KIT_AVX512_INLINE void narrowRows(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int rows,
                                   const Consts& k) {
+  if constexpr (N == 16 && Copies) {
+    // A whole 16-pixel chip drawn as it is (a map's small tiles) is
+    // straight code: through the row loop a layer of opaque chips took 1.2
+    // times as long, one of chips with alpha 1.1. Only there: sixteen
+    // copies of every form's row would cost more code than they save.
+    if (rows == 16) {
+#pragma GCC unroll 16
+      for (int row = 0; row < 16; ++row)
+        sixteenInto<Mode, UseAlpha, Bright, true>(src + row * srcPitch, dst + row * dstPitch, k, true, 0xFFFF);
+      return;
+    }
+  }
   for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
     if constexpr (N >= 16) sixteenInto<Mode, UseAlpha, Bright, true>(src, dst, k, Copies, 0xFFFF);
     if constexpr (N == 32) sixteenInto<Mode, UseAlpha, Bright, true>(src + 16, dst + 16, k, Copies, 0xFFFF);
