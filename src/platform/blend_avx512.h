@@ -140,11 +140,9 @@ KIT_AVX512_INLINE void blendWhole(const uint32_t* src, uint32_t* dst, const Cons
 // few under a mask. Blending a transparent pixel leaves the target as it
 // is, so a group only partly transparent is blended throughout, except
 // where copies make testing each vector pay.
-template <int Mode, bool UseAlpha, bool Bright>
-KIT_AVX512_KERNEL void rect(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows,
-                            const KitSpanOp& op) {
-  const Consts k = constsOf(op);
-  const bool copies = (Mode == 0 || Mode == 1) && !Bright && !k.scaled;
+template <int Mode, bool UseAlpha, bool Bright, bool Copies>
+KIT_AVX512_INLINE void rectRows(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows,
+                                const Consts& k) {
   const __mmask16 tail = firstLanes(n & 15);
   for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
     int i = 0;
@@ -154,27 +152,64 @@ KIT_AVX512_KERNEL void rect(uint32_t* dst, int dstPitch, const uint32_t* src, in
                                                       _mm512_loadu_si512(src + i + 32), 0xFE);
         if (_mm512_test_epi32_mask(_mm512_or_si512(any, _mm512_loadu_si512(src + i + 48)), k.opaque) == 0) continue;
       }
-      if (copies) {
-        for (int j = 0; j < 64; j += 16) sixteenInto<Mode, UseAlpha, Bright, true>(src + i + j, dst + i + j, k, true, 0xFFFF);
+      if constexpr (Copies) {
+        for (int j = 0; j < 64; j += 16)
+          sixteenInto<Mode, UseAlpha, Bright, true>(src + i + j, dst + i + j, k, true, 0xFFFF);
         continue;
       }
       for (int j = 0; j < 64; j += 16) blendWhole<Mode, UseAlpha, Bright>(src + i + j, dst + i + j, k);
     }
-    for (; i + 16 <= n; i += 16) sixteenInto<Mode, UseAlpha, Bright, true>(src + i, dst + i, k, copies, 0xFFFF);
-    if (tail) sixteenInto<Mode, UseAlpha, Bright, false>(src + i, dst + i, k, copies, tail);
+    for (; i + 16 <= n; i += 16) sixteenInto<Mode, UseAlpha, Bright, true>(src + i, dst + i, k, Copies, 0xFFFF);
+    if (tail) sixteenInto<Mode, UseAlpha, Bright, false>(src + i, dst + i, k, Copies, tail);
   }
 }
 
-// Rows of 8, 16 or 24 pixels (chips, small sprites): each vector tested
-// alone, the choice of copies made once per draw and the width fixed per
-// instance, so a row is straight code.
+// Rows of 8, 16, 24 or 32 pixels (chips, small sprites): each vector
+// tested alone, and the width fixed per instance, so a row is straight code.
 template <int Mode, bool UseAlpha, bool Bright, bool Copies, int N>
 KIT_AVX512_INLINE void narrowRows(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int rows,
                                   const Consts& k) {
+  if constexpr (N == 16 && Copies) {
+    // A whole 16-pixel chip drawn as it is (a map's small tiles) is
+    // straight code: through the row loop a layer of opaque chips took 1.2
+    // times as long, one of chips with alpha 1.1. Only there: sixteen
+    // copies of every form's row would cost more code than they save.
+    if (rows == 16) {
+#pragma GCC unroll 16
+      for (int row = 0; row < 16; ++row)
+        sixteenInto<Mode, UseAlpha, Bright, true>(src + row * srcPitch, dst + row * dstPitch, k, true, 0xFFFF);
+      return;
+    }
+  }
   for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
     if constexpr (N >= 16) sixteenInto<Mode, UseAlpha, Bright, true>(src, dst, k, Copies, 0xFFFF);
-    if constexpr (N != 16) sixteenInto<Mode, UseAlpha, Bright, false>(src + (N & 16), dst + (N & 16), k, Copies, 0xFF);
+    if constexpr (N == 32) sixteenInto<Mode, UseAlpha, Bright, true>(src + 16, dst + 16, k, Copies, 0xFFFF);
+    if constexpr (N == 8 || N == 24)
+      sixteenInto<Mode, UseAlpha, Bright, false>(src + (N & 16), dst + (N & 16), k, Copies, 0xFF);
   }
+}
+
+// Whether the operation's pixels are copied where the source is opaque:
+// drawn as they are at full weight.
+template <int Mode, bool Bright>
+KIT_AVX512_INLINE bool copiesOpaque(const Consts& k) {
+  return (Mode == 0 || Mode == 1) && !Bright && !k.scaled;
+}
+
+// The choice of copies is made once per draw, so the rows test nothing
+// for it. Chips 32 pixels wide, the map's usual tile and a common sprite
+// cell, go as straight rows: through the loops above they took 1.3 times
+// as long.
+template <int Mode, bool UseAlpha, bool Bright>
+KIT_AVX512_KERNEL void rect(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows,
+                            const KitSpanOp& op) {
+  const Consts k = constsOf(op);
+  if (copiesOpaque<Mode, Bright>(k)) {
+    if (n == 32) return narrowRows<Mode, UseAlpha, Bright, true, 32>(dst, dstPitch, src, srcPitch, rows, k);
+    return rectRows<Mode, UseAlpha, Bright, true>(dst, dstPitch, src, srcPitch, n, rows, k);
+  }
+  if (n == 32) return narrowRows<Mode, UseAlpha, Bright, false, 32>(dst, dstPitch, src, srcPitch, rows, k);
+  rectRows<Mode, UseAlpha, Bright, false>(dst, dstPitch, src, srcPitch, n, rows, k);
 }
 
 template <int Mode, bool UseAlpha, bool Bright, bool Copies>
@@ -190,7 +225,7 @@ template <int Mode, bool UseAlpha, bool Bright>
 KIT_AVX512_KERNEL void narrowRect(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows,
                                   const KitSpanOp& op) {
   const Consts k = constsOf(op);
-  if ((Mode == 0 || Mode == 1) && !Bright && !k.scaled)
+  if (copiesOpaque<Mode, Bright>(k))
     narrowRows<Mode, UseAlpha, Bright, true>(dst, dstPitch, src, srcPitch, n, rows, k);
   else
     narrowRows<Mode, UseAlpha, Bright, false>(dst, dstPitch, src, srcPitch, n, rows, k);
