@@ -449,22 +449,20 @@ struct StoreSamples {
 // Opaque samples onto an opaque target as the straight kernels blend them
 // (blend_avx512.h), a group at a time: the same pixels as the samples
 // blended row by row after. Copies where the samples replace the target.
-// Weighed, each channel is the straight kernel's (d 256 + (s - d) p) / 256
-// worked out on the samples' 16-bit lanes before they are packed, the
-// target's pixels unpacked to match: packed first and unpacked again by
-// the kernel's sum, a turned layer took 1.04 times as long.
+// Weighed, each channel is the straight kernel's (d 256 + (s - d) p) / 256,
+// worked out as lerpHigh works it out (the same quotient) on the samples'
+// 16-bit lanes before they are packed, the target's pixels unpacked to
+// match: packed first and unpacked again by the kernel's sum, a turned
+// layer took 1.06 times as long.
 template <bool Copies>
 struct BlendSamples {
   avx512::Consts k;
+  __m512i twiceParam;  // 2 p in each 16-bit lane, lerpHigh's fraction
   KIT_AVX512 __attribute__((always_inline)) __m512i over(const GroupWords& w, __m512i pixels) const {
     if constexpr (Copies) return _mm512_or_si512(_mm512_packus_epi16(w.first, w.second), k.opaque);
     const __m512i zero = _mm512_setzero_si512();
-    auto mix = [this](__m512i s, __m512i d) KIT_AVX512 __attribute__((always_inline)) {
-      return _mm512_srli_epi16(
-          _mm512_add_epi16(_mm512_slli_epi16(d, 8), _mm512_mullo_epi16(_mm512_sub_epi16(s, d), k.param)), 8);
-    };
-    const __m512i low = mix(w.first, _mm512_unpacklo_epi8(pixels, zero));
-    const __m512i high = mix(w.second, _mm512_unpackhi_epi8(pixels, zero));
+    const __m512i low = lerpHigh(_mm512_unpacklo_epi8(pixels, zero), w.first, twiceParam);
+    const __m512i high = lerpHigh(_mm512_unpackhi_epi8(pixels, zero), w.second, twiceParam);
     return _mm512_or_si512(_mm512_packus_epi16(low, high), k.opaque);
   }
   KIT_AVX512 __attribute__((always_inline)) void put(const GroupWords& w, uint32_t*, uint32_t* target,
@@ -586,8 +584,8 @@ KIT_AVX512 void blendBatch(const ClampedRow& r, const TurnedRow* rows, int count
   const avx512::Consts k = avx512::constsOf(op);
   // As the straight kernels take them: copies where nothing weighs the
   // samples.
-  if (op.param == 256) streamBatch(r, rows, count, BlendSamples<true>{k});
-  else streamBatch(r, rows, count, BlendSamples<false>{k});
+  if (op.param == 256) streamBatch(r, rows, count, BlendSamples<true>{k, {}});
+  else streamBatch(r, rows, count, BlendSamples<false>{k, _mm512_add_epi16(k.param, k.param)});
 }
 #pragma GCC diagnostic pop
 #undef KIT_AVX512
