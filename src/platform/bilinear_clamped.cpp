@@ -148,6 +148,14 @@ KIT_AVX512 __attribute__((always_inline)) inline __m512i positionFractions16(__m
   return _mm512_shuffle_epi8(positions, _mm512_broadcast_i32x4(spread));
 }
 
+// A group of sixteen samples interpolated, their channels in 16-bit lanes
+// (0 to 255): each 128-bit lane's first two samples in first, its last two
+// in second, as unpacking the bytes of sixteen pixels lays them out, so
+// packing the two gives the samples in order.
+struct GroupWords {
+  __m512i first, second;
+};
+
 // A group of sixteen samples read but not yet interpolated: their pixel
 // pairs (the first and second groups' top and bottom rows, as
 // pairsSplitAt8 lays them out) and fractions.
@@ -326,18 +334,17 @@ KIT_AVX512 __attribute__((always_inline)) inline __m512i spread(__m512i fraction
   return _mm512_shuffle_epi8(fractions, _mm512_load_si512(control));
 }
 
-KIT_AVX512 __attribute__((always_inline)) inline __m512i interpolatePaired(const PairedLoaded& g) {
+KIT_AVX512 __attribute__((always_inline)) inline GroupWords interpolatePaired(const PairedLoaded& g) {
   const __m512i zero = _mm512_setzero_si512();
   __m512i across[4];
 #pragma GCC unroll 4
   for (int j = 0; j < 4; ++j)
     across[j] = lerpHigh(_mm512_unpacklo_epi8(g.quads[j], zero), _mm512_unpackhi_epi8(g.quads[j], zero),
                          spread(g.fx, kPairedSpread.across[j]));
-  const __m512i first = lerpHigh(_mm512_unpacklo_epi64(across[0], across[1]),
-                                 _mm512_unpackhi_epi64(across[0], across[1]), spread(g.fy, kPairedSpread.down[0]));
-  const __m512i second = lerpHigh(_mm512_unpacklo_epi64(across[2], across[3]),
-                                  _mm512_unpackhi_epi64(across[2], across[3]), spread(g.fy, kPairedSpread.down[1]));
-  return _mm512_packus_epi16(first, second);
+  return {lerpHigh(_mm512_unpacklo_epi64(across[0], across[1]), _mm512_unpackhi_epi64(across[0], across[1]),
+                   spread(g.fy, kPairedSpread.down[0])),
+          lerpHigh(_mm512_unpacklo_epi64(across[2], across[3]), _mm512_unpackhi_epi64(across[2], across[3]),
+                   spread(g.fy, kPairedSpread.down[1]))};
 }
 
 // A form's steps are always inlined: left to itself the compiler made the
@@ -350,9 +357,8 @@ struct SplitForm {
   using Loaded = LoadedGroup;
   KIT_FORM_STEP Addressed address(const GroupReader& r, __m512i xs, __m512i ys) { return addressGroup(r, xs, ys); }
   KIT_FORM_STEP Loaded read(const GroupReader& r, const Addressed& a) { return readGroup(r, a); }
-  KIT_FORM_STEP __m512i interpolate(const Loaded& g) {
-    return _mm512_packus_epi16(bilinearEight(g.top0, g.bottom0, g.fu0, g.fv0),
-                               bilinearEight(g.top1, g.bottom1, g.fu1, g.fv1));
+  KIT_FORM_STEP GroupWords interpolate(const Loaded& g) {
+    return {bilinearEight(g.top0, g.bottom0, g.fu0, g.fv0), bilinearEight(g.top1, g.bottom1, g.fu1, g.fv1)};
   }
 };
 struct PairedForm {
@@ -360,7 +366,7 @@ struct PairedForm {
   using Loaded = PairedLoaded;
   KIT_FORM_STEP Addressed address(const GroupReader& r, __m512i xs, __m512i ys) { return addressPaired(r, xs, ys); }
   KIT_FORM_STEP Loaded read(const GroupReader& r, const Addressed& a) { return readPaired(r, a); }
-  KIT_FORM_STEP __m512i interpolate(const Loaded& g) { return interpolatePaired(g); }
+  KIT_FORM_STEP GroupWords interpolate(const Loaded& g) { return interpolatePaired(g); }
 };
 #undef KIT_FORM_STEP
 
@@ -391,7 +397,8 @@ KIT_AVX512 int bilinearClampedAvx512(const ClampedRow& r, int n, uint32_t* out) 
   const GroupReader reader = readerOf(r);
   int i = 0;
   for (; i < n; i += 16) {
-    _mm512_storeu_si512(out + i, SplitForm::interpolate(SplitForm::read(reader, SplitForm::address(reader, xs, ys))));
+    const GroupWords w = SplitForm::interpolate(SplitForm::read(reader, SplitForm::address(reader, xs, ys)));
+    _mm512_storeu_si512(out + i, _mm512_packus_epi16(w.first, w.second));
     xs = _mm512_add_epi32(xs, xStep);
     ys = _mm512_add_epi32(ys, yStep);
   }
@@ -433,25 +440,35 @@ KIT_AVX512 __attribute__((always_inline)) inline bool advanceStream(StreamCursor
 // Where a stream puts each group of samples: out (the row's samples) or
 // target (the row's pixels, n lanes of the group live).
 struct StoreSamples {
-  KIT_AVX512 __attribute__((always_inline)) void put(__m512i samples, uint32_t* out, uint32_t*, __mmask16) const {
-    _mm512_storeu_si512(out, samples);
+  KIT_AVX512 __attribute__((always_inline)) void put(const GroupWords& w, uint32_t* out, uint32_t*,
+                                                     __mmask16) const {
+    _mm512_storeu_si512(out, _mm512_packus_epi16(w.first, w.second));
   }
 };
 
 // Opaque samples onto an opaque target as the straight kernels blend them
 // (blend_avx512.h), a group at a time: the same pixels as the samples
 // blended row by row after. Copies where the samples replace the target.
+// Weighed, each channel is the straight kernel's (d 256 + (s - d) p) / 256,
+// worked out as lerpHigh works it out (the same quotient) on the samples'
+// 16-bit lanes before they are packed, the target's pixels unpacked to
+// match: packed first and unpacked again by the kernel's sum, a turned
+// layer took 1.06 times as long.
 template <bool Copies>
 struct BlendSamples {
   avx512::Consts k;
-  KIT_AVX512 __attribute__((always_inline)) __m512i over(__m512i samples, __m512i pixels) const {
-    if constexpr (Copies) return _mm512_or_si512(samples, k.opaque);
-    return avx512::blendSixteen<1, false, false>(samples, pixels, k);
+  __m512i twiceParam;  // 2 p in each 16-bit lane, lerpHigh's fraction
+  KIT_AVX512 __attribute__((always_inline)) __m512i over(const GroupWords& w, __m512i pixels) const {
+    if constexpr (Copies) return _mm512_or_si512(_mm512_packus_epi16(w.first, w.second), k.opaque);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i low = lerpHigh(_mm512_unpacklo_epi8(pixels, zero), w.first, twiceParam);
+    const __m512i high = lerpHigh(_mm512_unpackhi_epi8(pixels, zero), w.second, twiceParam);
+    return _mm512_or_si512(_mm512_packus_epi16(low, high), k.opaque);
   }
-  KIT_AVX512 __attribute__((always_inline)) void put(__m512i samples, uint32_t*, uint32_t* target,
+  KIT_AVX512 __attribute__((always_inline)) void put(const GroupWords& w, uint32_t*, uint32_t* target,
                                                      __mmask16 live) const {
-    if (live == 0xFFFF) _mm512_storeu_si512(target, over(samples, _mm512_loadu_si512(target)));
-    else _mm512_mask_storeu_epi32(target, live, over(samples, _mm512_maskz_loadu_epi32(live, target)));
+    if (live == 0xFFFF) _mm512_storeu_si512(target, over(w, _mm512_loadu_si512(target)));
+    else _mm512_mask_storeu_epi32(target, live, over(w, _mm512_maskz_loadu_epi32(live, target)));
   }
 };
 
@@ -567,8 +584,8 @@ KIT_AVX512 void blendBatch(const ClampedRow& r, const TurnedRow* rows, int count
   const avx512::Consts k = avx512::constsOf(op);
   // As the straight kernels take them: copies where nothing weighs the
   // samples.
-  if (op.param == 256) streamBatch(r, rows, count, BlendSamples<true>{k});
-  else streamBatch(r, rows, count, BlendSamples<false>{k});
+  if (op.param == 256) streamBatch(r, rows, count, BlendSamples<true>{k, {}});
+  else streamBatch(r, rows, count, BlendSamples<false>{k, _mm512_add_epi16(k.param, k.param)});
 }
 #pragma GCC diagnostic pop
 #undef KIT_AVX512

@@ -394,28 +394,56 @@ bool kitUprightBilinearRows(const KitTexturedDraw& d, int from, int to) {
     if (rows > 0) kitBlendRect(d.op, d.target, x0, first, block, plan.padded, count, rows);
     rows = 0;
   };
-  for (int y = yFrom; y < yTo; ++y) {
-    const double vf = m.vx * xc + m.vy * (y + 0.5) + m.v0;
-    // Far outside any sane image: the row is skipped.
-    if (!(std::fabs(vf) < 1e12)) {
-      blend();
-      continue;
+  // Each row's two source rows and weight are worked out a chunk of rows
+  // ahead: worked out as each row came, their chain of roundings and
+  // conversions waited on the row before's sampling, and a scaled picture
+  // took 1.08 times as long.
+  constexpr int kChunk = 32;
+  struct DownRow {
+    const uint32_t* r0;  // null for a row skipped
+    const uint32_t* r1;
+    uint32_t fv;
+  };
+#if defined(__x86_64__)
+  const bool avx512 = kitAvx512Drawing();
+#endif
+  for (int chunk = yFrom; chunk < yTo; chunk += kChunk) {
+    const int n = std::min(kChunk, yTo - chunk);
+    DownRow at[kChunk];
+    for (int k = 0; k < n; ++k) {
+      const double vf = m.vx * xc + m.vy * (chunk + k + 0.5) + m.v0;
+      // Far outside any sane image: the row is skipped.
+      if (!(std::fabs(vf) < 1e12)) {
+        at[k].r0 = nullptr;
+        continue;
+      }
+      // |vf| < 1e12 keeps vf * kOne well inside roundToInt's reach.
+      const int64_t v = roundToInt(vf * kOne) - kOne / 2;
+      const int64_t top = v >> 16;
+      // Past the top or bottom both rows clamp to the edge row.
+      const int64_t r0 = std::clamp<int64_t>(top, 0, s.height - 1), r1 = std::clamp<int64_t>(top + 1, 0, s.height - 1);
+      at[k] = {s.base + r0 * s.pitch + plan.c0, s.base + r1 * s.pitch + plan.c0, static_cast<uint32_t>((v >> 8) & 255)};
     }
-    // |vf| < 1e12 keeps vf * kOne well inside roundToInt's reach.
-    const int64_t v = roundToInt(vf * kOne) - kOne / 2;
-    const int64_t top = v >> 16;
-    const uint32_t fv = static_cast<uint32_t>((v >> 8) & 255);
-    // Past the top or bottom both rows clamp to the edge row.
-    const int64_t r0 = std::clamp<int64_t>(top, 0, s.height - 1), r1 = std::clamp<int64_t>(top + 1, 0, s.height - 1);
-    kitBilinearDown(s.base + r0 * s.pitch + plan.c0, s.base + r1 * s.pitch + plan.c0, plan.cols, fv, down, nullptr);
-    if (rows == 0) first = y;
-    across(plan, down, block + static_cast<size_t>(rows) * plan.padded);
-    // The target row is blended only once the block is full; asked for
-    // now, it arrives while the next rows are sampled.
-    const uint32_t* line = d.target.row(y) + x0;
-    for (int i = 0; i < count; i += 16) __builtin_prefetch(line + i, 1);
-    __builtin_prefetch(line + count - 1, 1);
-    if (++rows == blockRows) blend();
+    for (int k = 0; k < n; ++k) {
+      const int y = chunk + k;
+      if (!at[k].r0) {
+        blend();
+        continue;
+      }
+#if defined(__x86_64__)
+      if (avx512) downAvx512(at[k].r0, at[k].r1, plan.cols, at[k].fv, down, nullptr);
+      else
+#endif
+        kitBilinearDown(at[k].r0, at[k].r1, plan.cols, at[k].fv, down, nullptr);
+      if (rows == 0) first = y;
+      across(plan, down, block + static_cast<size_t>(rows) * plan.padded);
+      // The target row is blended only once the block is full; asked for
+      // now, it arrives while the next rows are sampled.
+      const uint32_t* line = d.target.row(y) + x0;
+      for (int i = 0; i < count; i += 16) __builtin_prefetch(line + i, 1);
+      __builtin_prefetch(line + count - 1, 1);
+      if (++rows == blockRows) blend();
+    }
   }
   blend();
   return true;
