@@ -139,10 +139,12 @@ KIT_AVX512_INLINE void blendWhole(const uint32_t* src, uint32_t* dst, const Cons
 // at a time, tested together first; then sixteen at a time, then the last
 // few under a mask. Blending a transparent pixel leaves the target as it
 // is, so a group only partly transparent is blended throughout, except
-// where copies make testing each vector pay.
-template <int Mode, bool UseAlpha, bool Bright, bool Copies>
+// where copies make testing each vector pay. The choice of copies is
+// tested where it is used: made once per draw as a template's, rows 48
+// pixels wide took 1.13 to 1.17 times as long.
+template <int Mode, bool UseAlpha, bool Bright>
 KIT_AVX512_INLINE void rectRows(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows,
-                                const Consts& k) {
+                                const Consts& k, bool copies) {
   const __mmask16 tail = firstLanes(n & 15);
   for (int row = 0; row < rows; ++row, dst += dstPitch, src += srcPitch) {
     int i = 0;
@@ -152,15 +154,15 @@ KIT_AVX512_INLINE void rectRows(uint32_t* dst, int dstPitch, const uint32_t* src
                                                       _mm512_loadu_si512(src + i + 32), 0xFE);
         if (_mm512_test_epi32_mask(_mm512_or_si512(any, _mm512_loadu_si512(src + i + 48)), k.opaque) == 0) continue;
       }
-      if constexpr (Copies) {
+      if (copies) {
         for (int j = 0; j < 64; j += 16)
           sixteenInto<Mode, UseAlpha, Bright, true>(src + i + j, dst + i + j, k, true, 0xFFFF);
         continue;
       }
       for (int j = 0; j < 64; j += 16) blendWhole<Mode, UseAlpha, Bright>(src + i + j, dst + i + j, k);
     }
-    for (; i + 16 <= n; i += 16) sixteenInto<Mode, UseAlpha, Bright, true>(src + i, dst + i, k, Copies, 0xFFFF);
-    if (tail) sixteenInto<Mode, UseAlpha, Bright, false>(src + i, dst + i, k, Copies, tail);
+    for (; i + 16 <= n; i += 16) sixteenInto<Mode, UseAlpha, Bright, true>(src + i, dst + i, k, copies, 0xFFFF);
+    if (tail) sixteenInto<Mode, UseAlpha, Bright, false>(src + i, dst + i, k, copies, tail);
   }
 }
 
@@ -196,20 +198,17 @@ KIT_AVX512_INLINE bool copiesOpaque(const Consts& k) {
   return (Mode == 0 || Mode == 1) && !Bright && !k.scaled;
 }
 
-// The choice of copies is made once per draw, so the rows test nothing
-// for it. Chips 32 pixels wide, the map's usual tile and a common sprite
-// cell, go as straight rows: through the loops above they took 1.3 times
-// as long.
+// Chips 32 pixels wide, the map's usual tile and a common sprite cell, go
+// as straight rows, the choice of copies made once per draw: through the
+// loops above a layer of them took 1.1 to 1.3 times as long.
 template <int Mode, bool UseAlpha, bool Bright>
 KIT_AVX512_KERNEL void rect(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int n, int rows,
                             const KitSpanOp& op) {
   const Consts k = constsOf(op);
-  if (copiesOpaque<Mode, Bright>(k)) {
-    if (n == 32) return narrowRows<Mode, UseAlpha, Bright, true, 32>(dst, dstPitch, src, srcPitch, rows, k);
-    return rectRows<Mode, UseAlpha, Bright, true>(dst, dstPitch, src, srcPitch, n, rows, k);
-  }
-  if (n == 32) return narrowRows<Mode, UseAlpha, Bright, false, 32>(dst, dstPitch, src, srcPitch, rows, k);
-  rectRows<Mode, UseAlpha, Bright, false>(dst, dstPitch, src, srcPitch, n, rows, k);
+  const bool copies = copiesOpaque<Mode, Bright>(k);
+  if (n != 32) return rectRows<Mode, UseAlpha, Bright>(dst, dstPitch, src, srcPitch, n, rows, k, copies);
+  if (copies) narrowRows<Mode, UseAlpha, Bright, true, 32>(dst, dstPitch, src, srcPitch, rows, k);
+  else narrowRows<Mode, UseAlpha, Bright, false, 32>(dst, dstPitch, src, srcPitch, rows, k);
 }
 
 template <int Mode, bool UseAlpha, bool Bright, bool Copies>
