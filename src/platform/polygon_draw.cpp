@@ -13,6 +13,7 @@
 #include "platform/premultiplied.h"
 #include "platform/raster.h"
 #include "platform/row_pairs.h"
+#include "platform/rounded_eight.h"
 #include "platform/row_sampling.h"
 #include "platform/upright_bilinear.h"
 
@@ -104,15 +105,6 @@ bool detectAvx512Dq() {
   return __builtin_cpu_supports("avx512dq") != 0;
 }
 const bool avx512DqSupported = detectAvx512Dq();
-
-// roundToInt, lane by lane.
-__attribute__((target("avx512f,avx512dq"), always_inline)) inline __m512i roundedEight(__m512d x) {
-  __m512i t = _mm512_cvttpd_epi64(x);
-  const __m512d rest = _mm512_sub_pd(x, _mm512_cvtepi64_pd(t));
-  const __m512i one = _mm512_set1_epi64(1);
-  t = _mm512_mask_add_epi64(t, _mm512_cmp_pd_mask(rest, _mm512_set1_pd(0.5), _CMP_GE_OS), t, one);
-  return _mm512_mask_sub_epi64(t, _mm512_cmp_pd_mask(rest, _mm512_set1_pd(-0.5), _CMP_LE_OS), t, one);
-}
 
 // Eight target rows of a turned or sheared draw from row y on (those below
 // yTo), set up as kitScanPolygon's pairs of rows and the row function of
@@ -216,6 +208,10 @@ struct NearestRowReuse {
 };
 
 }  // namespace
+
+#if defined(__x86_64__)
+bool kitAvx512DqSupported() { return avx512DqSupported; }
+#endif
 
 // Rows are set up a batch ahead of drawing them: each row's span and start
 // is a chain of divisions, roundings and conversions, which overlap from

@@ -11,6 +11,7 @@
 
 #include "platform/bilinear_scalar.h"
 #include "platform/blend.h"
+#include "platform/rounded_eight.h"
 #include "platform/row_sampling.h"
 
 namespace {
@@ -339,6 +340,67 @@ bool isUpright(const KitTexturedDraw& d) {
   return true;
 }
 
+// A target row's two source rows and weight down.
+struct DownRow {
+  const uint32_t* r0;  // null for a row skipped
+  const uint32_t* r1;
+  uint32_t fv;
+};
+
+// Target rows y to y + n - 1 (n at most eight), their first pixel centre
+// at xc: each row's two source rows, clamped to the graph's, and its weight
+// down, or no rows where the row lies too far outside any sane image.
+void downRowsOneByOne(const KitAffine& m, const KitView& s, int c0, double xc, int y, int n, DownRow* at) {
+  for (int k = 0; k < n; ++k) {
+    const double vf = m.vx * xc + m.vy * (y + k + 0.5) + m.v0;
+    // Far outside any sane image: the row is skipped.
+    if (!(std::fabs(vf) < 1e12)) {
+      at[k].r0 = nullptr;
+      continue;
+    }
+    // |vf| < 1e12 keeps vf * kOne well inside roundToInt's reach.
+    const int64_t v = roundToInt(vf * kOne) - kOne / 2;
+    const int64_t top = v >> 16;
+    // Past the top or bottom both rows clamp to the edge row.
+    const int64_t r0 = std::clamp<int64_t>(top, 0, s.height - 1), r1 = std::clamp<int64_t>(top + 1, 0, s.height - 1);
+    at[k] = {s.base + r0 * s.pitch + c0, s.base + r1 * s.pitch + c0, static_cast<uint32_t>((v >> 8) & 255)};
+  }
+}
+
+#if defined(__x86_64__)
+// The compiler's AVX-512 intrinsics leave the lanes they overwrite
+// undefined on purpose, and its warnings take that for a fault.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// downRowsOneByOne eight rows at a time, operation for operation (the
+// compiler may not fuse a multiply and an add here), so the very same rows:
+// worked out one by one, they took a scaled picture 1.02 to 1.04 times as
+// long.
+__attribute__((target("avx512f,avx512dq"), optimize("fp-contract=off"))) void downRowsEight(
+    const KitAffine& m, const KitView& s, int c0, double xc, int y, int n, DownRow* at) {
+  const __m512d yc = _mm512_add_pd(
+      _mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
+      _mm512_set1_pd(0.5));
+  const __m512d vf = _mm512_add_pd(
+      _mm512_add_pd(_mm512_set1_pd(m.vx * xc), _mm512_mul_pd(_mm512_set1_pd(m.vy), yc)), _mm512_set1_pd(m.v0));
+  const __mmask8 live = _mm512_cmp_pd_mask(_mm512_abs_pd(vf), _mm512_set1_pd(1e12), _CMP_LT_OS);
+  const __m512i v = _mm512_sub_epi64(roundedEight(_mm512_mul_pd(vf, _mm512_set1_pd(static_cast<double>(kOne)))),
+                                     _mm512_set1_epi64(kOne / 2));
+  const __m512i top = _mm512_srai_epi64(v, 16);
+  const __m512i zero = _mm512_setzero_si512(), last = _mm512_set1_epi64(s.height - 1);
+  alignas(64) int64_t r0[8], r1[8], fv[8];
+  _mm512_store_si512(r0, _mm512_min_epi64(_mm512_max_epi64(top, zero), last));
+  _mm512_store_si512(r1, _mm512_min_epi64(_mm512_max_epi64(_mm512_add_epi64(top, _mm512_set1_epi64(1)), zero), last));
+  _mm512_store_si512(fv, _mm512_and_si512(_mm512_srli_epi64(v, 8), _mm512_set1_epi64(255)));
+  for (int k = 0; k < n; ++k)
+    at[k] = live >> k & 1 ? DownRow{s.base + r0[k] * s.pitch + c0, s.base + r1[k] * s.pitch + c0,
+                                    static_cast<uint32_t>(fv[k])}
+                          : DownRow{nullptr, nullptr, 0};
+}
+#pragma GCC diagnostic pop
+#endif
+
 }  // namespace
 
 void kitBilinearDown(const uint32_t* r0, const uint32_t* r1, int cols, uint32_t fv, uint32_t* down,
@@ -399,30 +461,21 @@ bool kitUprightBilinearRows(const KitTexturedDraw& d, int from, int to) {
   // conversions waited on the row before's sampling, and a scaled picture
   // took 1.08 times as long.
   constexpr int kChunk = 32;
-  struct DownRow {
-    const uint32_t* r0;  // null for a row skipped
-    const uint32_t* r1;
-    uint32_t fv;
-  };
 #if defined(__x86_64__)
   const bool avx512 = kitAvx512Drawing();
+  const bool eights = avx512 && kitAvx512DqSupported();
 #endif
   for (int chunk = yFrom; chunk < yTo; chunk += kChunk) {
     const int n = std::min(kChunk, yTo - chunk);
     DownRow at[kChunk];
-    for (int k = 0; k < n; ++k) {
-      const double vf = m.vx * xc + m.vy * (chunk + k + 0.5) + m.v0;
-      // Far outside any sane image: the row is skipped.
-      if (!(std::fabs(vf) < 1e12)) {
-        at[k].r0 = nullptr;
+    for (int k = 0; k < n; k += 8) {
+#if defined(__x86_64__)
+      if (eights) {
+        downRowsEight(m, s, plan.c0, xc, chunk + k, std::min(8, n - k), at + k);
         continue;
       }
-      // |vf| < 1e12 keeps vf * kOne well inside roundToInt's reach.
-      const int64_t v = roundToInt(vf * kOne) - kOne / 2;
-      const int64_t top = v >> 16;
-      // Past the top or bottom both rows clamp to the edge row.
-      const int64_t r0 = std::clamp<int64_t>(top, 0, s.height - 1), r1 = std::clamp<int64_t>(top + 1, 0, s.height - 1);
-      at[k] = {s.base + r0 * s.pitch + plan.c0, s.base + r1 * s.pitch + plan.c0, static_cast<uint32_t>((v >> 8) & 255)};
+#endif
+      downRowsOneByOne(m, s, plan.c0, xc, chunk + k, std::min(8, n - k), at + k);
     }
     for (int k = 0; k < n; ++k) {
       const int y = chunk + k;
