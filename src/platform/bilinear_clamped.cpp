@@ -28,19 +28,19 @@ bool detectAvx512() {
 #endif
 }
 const bool avx512Supported = detectAvx512();
-bool avx512On = avx512Supported;
 
 }  // namespace
 
+bool kitAvx512On = avx512Supported;
+
 bool kitSetAvx512Drawing(bool on) {
   kitFlushDraws();
-  avx512On = on && avx512Supported;
+  kitAvx512On = on && avx512Supported;
   // The blend kernels picked for the draw state depend on it too.
   kitNoteDrawStateChange();
-  return avx512On;
+  return kitAvx512On;
 }
 
-bool kitAvx512Drawing() { return avx512On && kitAvx2Drawing(); }
 
 namespace sampling {
 

@@ -125,7 +125,6 @@ bool detectAvx2() {
 #endif
 }
 const bool avx2Supported = detectAvx2();
-bool avx2On = avx2Supported;
 
 // Wide: may start with the AVX2 kernel (the rectangle form runs it over
 // all rows first and finishes the columns past the last eight with this).
@@ -148,7 +147,7 @@ __attribute__((always_inline)) inline void spanOpaque(uint32_t* dst, const uint3
 #endif
 #if defined(KIT_HAVE_AVX2_KERNELS)
     if constexpr (!Mask && Wide) {
-      if (avx2On && n >= 8) {
+      if (kitAvx2On && n >= 8) {
         start = n & ~7;
         avx2::rect<Mode, UseAlpha, Bright>(dst, 0, src, 0, start, 1, op);
       }
@@ -254,7 +253,7 @@ void spanPremultiplied(uint32_t* dst, const uint32_t* src, int n, const uint8_t*
     if (op.avx512) return avx512::premultipliedRow<Mode, Bright>(dst, src, n, op);
 #endif
 #if defined(KIT_HAVE_AVX2_KERNELS)
-    if (avx2On) return avx2::premultipliedRow<Mode, Bright>(dst, src, n, op);
+    if (kitAvx2On) return avx2::premultipliedRow<Mode, Bright>(dst, src, n, op);
 #endif
     start = sse::premultipliedSpan<Mode, Bright>(dst, src, n, op);
   }
@@ -280,7 +279,7 @@ void rectOpaque(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, 
   int done = 0;
 #if defined(KIT_HAVE_AVX2_KERNELS)
   if constexpr (Vector && !Mask) {
-    if (avx2On && n >= 8) {
+    if (kitAvx2On && n >= 8) {
       done = n & ~7;
       if (done < 32)
         avx2::narrowRect<Mode, UseAlpha, Bright>(dst, dstPitch, src, srcPitch, done, rows, op);
@@ -318,7 +317,7 @@ struct AsEights : AsRect {
   static Fn opaque() {
 #if defined(KIT_HAVE_AVX2_KERNELS)
     if constexpr (Vector && !Mask) {
-      if (avx2On) return Narrow ? avx2::narrowRect<Mode, UseAlpha, Bright> : avx2::rect<Mode, UseAlpha, Bright>;
+      if (kitAvx2On) return Narrow ? avx2::narrowRect<Mode, UseAlpha, Bright> : avx2::rect<Mode, UseAlpha, Bright>;
     }
 #endif
     return rectOpaque<Mode, UseAlpha, Bright, Mask, Vector>;
@@ -451,6 +450,8 @@ bool& referenceDrawing() {
 }
 
 }  // namespace
+
+bool kitAvx2On = avx2Supported;
 
 namespace {
 
@@ -620,12 +621,11 @@ void kitSetReferenceDrawing(bool on) {
 
 bool kitSetAvx2Drawing(bool on) {
   kitFlushDraws();
-  avx2On = on && avx2Supported;
+  kitAvx2On = on && avx2Supported;
   kitNoteDrawStateChange();
-  return avx2On;
+  return kitAvx2On;
 }
 
-bool kitAvx2Drawing() { return avx2On; }
 bool kitReferenceDrawing() { return referenceDrawing(); }
 
 // ---- splitting draws by rows

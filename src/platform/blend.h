@@ -173,7 +173,11 @@ bool kitReferenceDrawing();
 // The AVX2 kernels are used when the processor has them; off keeps the
 // SSE2 ones. Returns whether AVX2 is now in use.
 bool kitSetAvx2Drawing(bool on);
-bool kitAvx2Drawing();
+// What the two switches leave on, the processor permitting; set by
+// kitSetAvx2Drawing and kitSetAvx512Drawing (raster.h) alone. Read inline:
+// the row-by-row forms ask for every row.
+extern bool kitAvx2On, kitAvx512On;
+inline bool kitAvx2Drawing() { return kitAvx2On; }
 // Whether the AVX-512 kernels are in use: the processor has them, AVX2
 // drawing is on and kitSetAvx512Drawing has not switched them off.
-bool kitAvx512Drawing();
+inline bool kitAvx512Drawing() { return kitAvx512On && kitAvx2On; }

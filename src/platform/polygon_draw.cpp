@@ -174,7 +174,7 @@ KIT_ROWS_AVX512 int turnedRowsEight(const KitPolygonEdges& edges, const KitAffin
 bool turnedRowsByEights(const KitPoint* pts, int n) {
 #if defined(__x86_64__)
   KitUprightRect box;
-  return avx512DqSupported && kitAvx512Drawing() && !kitReferenceDrawing() && !kitUprightRectOf(pts, n, box);
+  return kitRowsByEights() && !kitReferenceDrawing() && !kitUprightRectOf(pts, n, box);
 #else
   (void)pts, (void)n;
   return false;
@@ -210,7 +210,7 @@ struct NearestRowReuse {
 }  // namespace
 
 #if defined(__x86_64__)
-bool kitAvx512DqSupported() { return avx512DqSupported; }
+bool kitRowsByEights() { return avx512DqSupported && kitAvx512Drawing(); }
 #endif
 
 // Rows are set up a batch ahead of drawing them: each row's span and start

@@ -102,8 +102,6 @@ void kitTexturedRows(const KitTexturedDraw& draw, int from, int to);
 // reference as well. Returns whether they are on; recorded draws are
 // finished first.
 bool kitSetAvx512Drawing(bool on);
-// Whether they are in use now (on, and AVX2 drawing on).
-bool kitAvx512Drawing();
 
 // Fills a convex polygon with one colour under the draw state.
 void kitFillPolygon(const KitView& target, const KitPoint* pts, int n, uint32_t colour);

@@ -5,8 +5,10 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-// Whether the processor has the instructions roundedEight takes.
-bool kitAvx512DqSupported();
+// Whether the forms that work out rows eight at a time serve: the
+// AVX-512 drawing forms on (kitAvx512Drawing) and the processor has the
+// instructions roundedEight takes.
+bool kitRowsByEights();
 
 // roundToInt, lane by lane.
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline __m512i roundedEight(__m512d x) {

@@ -462,8 +462,7 @@ bool kitUprightBilinearRows(const KitTexturedDraw& d, int from, int to) {
   // took 1.08 times as long.
   constexpr int kChunk = 32;
 #if defined(__x86_64__)
-  const bool avx512 = kitAvx512Drawing();
-  const bool eights = avx512 && kitAvx512DqSupported();
+  const bool eights = kitRowsByEights();
 #endif
   for (int chunk = yFrom; chunk < yTo; chunk += kChunk) {
     const int n = std::min(kChunk, yTo - chunk);
@@ -483,11 +482,7 @@ bool kitUprightBilinearRows(const KitTexturedDraw& d, int from, int to) {
         blend();
         continue;
       }
-#if defined(__x86_64__)
-      if (avx512) downAvx512(at[k].r0, at[k].r1, plan.cols, at[k].fv, down, nullptr);
-      else
-#endif
-        kitBilinearDown(at[k].r0, at[k].r1, plan.cols, at[k].fv, down, nullptr);
+      kitBilinearDown(at[k].r0, at[k].r1, plan.cols, at[k].fv, down, nullptr);
       if (rows == 0) first = y;
       across(plan, down, block + static_cast<size_t>(rows) * plan.padded);
       // The target row is blended only once the block is full; asked for
