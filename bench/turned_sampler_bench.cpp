@@ -44,9 +44,9 @@ void BM_TurnedSamplerOneThread(benchmark::State& state) {
   }
   std::vector<uint32_t> pixels(static_cast<size_t>(c.width) * c.height);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i * 2654435761u) | 0xFF000000u;
-  const int pitch = kitRowPairsPitch(c.width);
+  const int pitch = kitRowPairsPitch(c.width + 2);
   // Two words a pixel, the copy on a cache line as the player's are.
-  KitPixelVector pairs(static_cast<size_t>(pitch) * 2 * c.height);
+  KitPixelVector pairs(kitRowPairsWords(c.height, pitch));
   kitPairRows(pixels.data(), c.width, c.height, pitch, pairs.data());
   KitView source;
   source.base = pixels.data();
@@ -69,7 +69,7 @@ void BM_TurnedSamplerOneThread(benchmark::State& state) {
     rows[r] = {std::llround(x * kOne), std::llround(y * kOne), c.rowLength, out.data() + static_cast<size_t>(r) * slot,
                nullptr};
   }
-  const KitRowPairsView view{pairs.data(), pitch};
+  const KitRowPairsView view{kitRowPairsAt(pairs.data(), pitch, 0, 0), pitch, true};
   LoopClock clock;
   for (auto _ : state) {
     sampleBilinearClampedRows(source, du, dv, rows.data(), kRows, ClampedForms::Avx512, view);

@@ -169,7 +169,12 @@ struct GroupReader {
   __m512i xLast, yLast, xPair, yPair, stride;
   const uint32_t* top;
   const uint32_t* bottom;
-  const uint32_t* pairs;  // the paired form's, stride apart
+  // The paired form's, stride apart: the graph's top-left pixel, or where
+  // positions moved on by bias count from (the copy's border's corner).
+  const uint32_t* pairs;
+  int32_t bias;
+  // The paired form's last pair a sample may read, counted from pairs.
+  __m512i lastPair;
 };
 
 // A group's pixel offsets and fractions, worked out a group before its
@@ -288,10 +293,20 @@ constexpr PairedSpread pairedSpread() {
 }
 constexpr PairedSpread kPairedSpread = pairedSpread();
 
+// Clamps: as the split form clamps. Otherwise every sample a row keeps
+// lies where its pair reads as it lies (pairedRowsUnclamped); the lanes
+// past a row's end, which may lie anywhere, read no further than the last
+// pair, which leaves the others as they are.
+template <bool Clamps>
 KIT_AVX512 __attribute__((always_inline)) inline PairedAddressed addressPaired(const GroupReader& r, __m512i xs,
                                                                                __m512i ys) {
   PairedAddressed g;
-  if (groupInside(r, xs, ys)) {
+  if (!Clamps) {
+    g.at = _mm512_min_epu32(pixelOffsets(r, _mm512_srli_epi32(xs, 16), _mm512_srli_epi32(ys, 16)), r.lastPair);
+    const __m512i fraction = _mm512_set1_epi32(0x1FE00);
+    g.fx = _mm512_and_si512(_mm512_slli_epi32(xs, 1), fraction);
+    g.fy = _mm512_and_si512(_mm512_slli_epi32(ys, 1), fraction);
+  } else if (groupInside(r, xs, ys)) {
     g.at = pixelOffsets(r, _mm512_srli_epi32(xs, 16), _mm512_srli_epi32(ys, 16));
     const __m512i fraction = _mm512_set1_epi32(0x1FE00);
     g.fx = _mm512_and_si512(_mm512_slli_epi32(xs, 1), fraction);
@@ -361,25 +376,33 @@ struct SplitForm {
     return {bilinearEight(g.top0, g.bottom0, g.fu0, g.fv0), bilinearEight(g.top1, g.bottom1, g.fu1, g.fv1)};
   }
 };
+template <bool Clamps>
 struct PairedForm {
   using Addressed = PairedAddressed;
   using Loaded = PairedLoaded;
-  KIT_FORM_STEP Addressed address(const GroupReader& r, __m512i xs, __m512i ys) { return addressPaired(r, xs, ys); }
+  KIT_FORM_STEP Addressed address(const GroupReader& r, __m512i xs, __m512i ys) {
+    return addressPaired<Clamps>(r, xs, ys);
+  }
   KIT_FORM_STEP Loaded read(const GroupReader& r, const Addressed& a) { return readPaired(r, a); }
   KIT_FORM_STEP GroupWords interpolate(const Loaded& g) { return interpolatePaired(g); }
 };
 #undef KIT_FORM_STEP
 
-// What reading r's groups needs.
-KIT_AVX512 __attribute__((always_inline)) inline GroupReader readerOf(const ClampedRow& r) {
+// What reading r's groups needs, positions moved on by bias (a pixel or
+// none, the paired form's only: pairedRowsUnclamped).
+KIT_AVX512 __attribute__((always_inline)) inline GroupReader readerOf(const ClampedRow& r, int32_t bias = 0) {
+  const int pitch = r.pairs.base ? r.pairs.pitch : r.pitch;
   return {_mm512_set1_epi32(r.xLast),
           _mm512_set1_epi32(r.yLast),
           _mm512_set1_epi32((r.xLast >> 16) - 1),
           _mm512_set1_epi32((r.yLast >> 16) - 1),
-          _mm512_set1_epi32(r.pairs.base ? r.pairs.pitch : r.pitch),
+          _mm512_set1_epi32(pitch),
           r.base,
           r.base + r.pitch,
-          r.pairs.base};
+          bias ? r.pairs.base - 2 * (pitch + 1) : r.pairs.base,
+          bias,
+          _mm512_set1_epi32(bias ? ((r.yLast >> 16) + 1) * pitch + (r.xLast >> 16) + 1
+                                 : ((r.yLast >> 16) - 1) * pitch + (r.xLast >> 16) - 1)};
 }
 
 // bilinearClampedAvx2 sixteen samples at a time, lane by lane the same
@@ -421,9 +444,10 @@ struct StreamCursor {
   __m512i xs, ys;
 };
 
-// The cursor moved to the stream's next group: false past the last.
+// The cursor moved to the stream's next group, positions moved on by
+// bias: false past the last.
 KIT_AVX512 __attribute__((always_inline)) inline bool advanceStream(StreamCursor& c, __m512i xStep, __m512i yStep,
-                                                                    __m512i xSteps, __m512i ySteps) {
+                                                                    __m512i xSteps, __m512i ySteps, int32_t bias) {
   c.k += 16;
   if (c.k < c.rows[c.row].n) {
     c.xs = _mm512_add_epi32(c.xs, xStep);
@@ -432,8 +456,8 @@ KIT_AVX512 __attribute__((always_inline)) inline bool advanceStream(StreamCursor
   }
   if (++c.row == c.count) return false;
   c.k = 0;
-  c.xs = _mm512_add_epi32(_mm512_set1_epi32(c.rows[c.row].x), xSteps);
-  c.ys = _mm512_add_epi32(_mm512_set1_epi32(c.rows[c.row].y), ySteps);
+  c.xs = _mm512_add_epi32(_mm512_set1_epi32(c.rows[c.row].x + bias), xSteps);
+  c.ys = _mm512_add_epi32(_mm512_set1_epi32(c.rows[c.row].y + bias), ySteps);
   return true;
 }
 
@@ -491,15 +515,16 @@ KIT_AVX512 __attribute__((always_inline)) inline __mmask16 liveLanes(int left) {
 // copied into the one interpolated at every turn, and turned layers took
 // 2% longer.
 template <class Form, class Sink>
-KIT_AVX512 void streamGroups(const ClampedRow& r, const ClampedStart* rows, int count, const Sink& sink) {
+KIT_AVX512 void streamGroups(const ClampedRow& r, const ClampedStart* rows, int count, const Sink& sink,
+                             int32_t bias = 0) {
   const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i xSteps = _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dx));
   const __m512i ySteps = _mm512_mullo_epi32(steps, _mm512_set1_epi32(r.dy));
   const __m512i xStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dx)));
   const __m512i yStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(r.dy)));
-  const GroupReader reader = readerOf(r);
-  StreamCursor c{rows, count, 0, 0, _mm512_add_epi32(_mm512_set1_epi32(rows[0].x), xSteps),
-                 _mm512_add_epi32(_mm512_set1_epi32(rows[0].y), ySteps)};
+  const GroupReader reader = readerOf(r, bias);
+  StreamCursor c{rows, count, 0, 0, _mm512_add_epi32(_mm512_set1_epi32(rows[0].x + bias), xSteps),
+                 _mm512_add_epi32(_mm512_set1_epi32(rows[0].y + bias), ySteps)};
   // A group addressed, read or both, and where it goes.
   struct Place {
     uint32_t* out;
@@ -510,7 +535,7 @@ KIT_AVX512 void streamGroups(const ClampedRow& r, const ClampedStart* rows, int 
   Place aheadAt{rows[0].out, rows[0].target, liveLanes(rows[0].n)};
   // The cursor moved on and the group there addressed: false past the last.
   auto addressNext = [&]() KIT_AVX512 __attribute__((always_inline)) {
-    if (!advanceStream(c, xStep, yStep, xSteps, ySteps)) return false;
+    if (!advanceStream(c, xStep, yStep, xSteps, ySteps, bias)) return false;
     const ClampedStart& row = rows[c.row];
     ahead = Form::address(reader, c.xs, c.ys);
     uint32_t* const target = row.target ? row.target + c.k : nullptr;
@@ -539,11 +564,39 @@ KIT_AVX512 void streamGroups(const ClampedRow& r, const ClampedStart* rows, int 
   put(first, firstAt);
 }
 
+// Whether every sample of the rows reads its pair from the copy as it lies,
+// clamping changing nothing: between the edge pixel centres, or for a whole
+// graph's copy, whose border repeats its edges, up to a pixel beyond them
+// (where a pair interpolates a pixel with itself, as the clamped position
+// would read it), as its rows' samples all lie.
+inline bool pairedRowsUnclamped(const ClampedRow& r, const ClampedStart* rows, int count) {
+  const int64_t reach = r.pairs.whole ? kOne : 0;
+  const int64_t xFrom = -reach, yFrom = -reach, xTo = r.xLast + reach, yTo = r.yLast + reach;
+  for (int k = 0; k < count; ++k) {
+    const ClampedStart& t = rows[k];
+    // A row's positions lie on a line, between its first sample's and its
+    // last's.
+    const int64_t x1 = t.x + int64_t{t.n - 1} * r.dx, y1 = t.y + int64_t{t.n - 1} * r.dy;
+    if (std::min<int64_t>(t.x, x1) < xFrom || std::max<int64_t>(t.x, x1) >= xTo ||
+        std::min<int64_t>(t.y, y1) < yFrom || std::max<int64_t>(t.y, y1) >= yTo)
+      return false;
+  }
+  return true;
+}
+
+// Rows read from a copy (the paired form) take no clamping where none
+// would change a pixel: the turned rows of a whole picture's copy, whose
+// border reaches past where any of them samples. Clamping's test and its
+// branch on every group cost turned pictures 4 to 5% of their time, and a
+// turned layer 1.5 to 2% of its.
 template <class Sink>
 KIT_AVX512 void bilinearClampedStreamAvx512(const ClampedRow& r, const ClampedStart* rows, int count,
                                             const Sink& sink) {
-  if (r.pairs.base) streamGroups<PairedForm>(r, rows, count, sink);
-  else streamGroups<SplitForm>(r, rows, count, sink);
+  if (!r.pairs.base) return streamGroups<SplitForm>(r, rows, count, sink);
+  if (!pairedRowsUnclamped(r, rows, count)) return streamGroups<PairedForm<true>>(r, rows, count, sink);
+  // A whole graph's positions moved on by a pixel count from the border's
+  // corner, and stay unsigned.
+  streamGroups<PairedForm<false>>(r, rows, count, sink, r.pairs.whole ? static_cast<int32_t>(kOne) : 0);
 }
 
 // A row of more than one group goes as a stream of one row: from the

@@ -15,15 +15,21 @@ int kitRowPairsPitch(int width) {
 }
 
 void kitPairRows(const uint32_t* src, int width, int height, int pitch, uint32_t* dst) {
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* top = src + static_cast<int64_t>(y) * width;
-    const uint32_t* below = y + 1 < height ? top + width : top;
-    uint32_t* out = dst + static_cast<int64_t>(y) * pitch * 2;
+  // Row y of the copy (from -1, the border's) pairs source row y with the
+  // row below it, both clamped into the source.
+  for (int y = -1; y < height; ++y) {
+    const uint32_t* top = src + static_cast<int64_t>(std::max(y, 0)) * width;
+    const uint32_t* below = src + static_cast<int64_t>(std::min(y + 1, height - 1)) * width;
+    uint32_t* out = dst + static_cast<int64_t>(y + 1) * pitch * 2;
+    out[0] = top[0];
+    out[1] = below[0];
     for (int x = 0; x < width; ++x) {
-      out[2 * x] = top[x];
-      out[2 * x + 1] = below[x];
+      out[2 * x + 2] = top[x];
+      out[2 * x + 3] = below[x];
     }
-    std::fill(out + 2 * width, out + 2 * pitch, 0u);
+    out[2 * width + 2] = top[width - 1];
+    out[2 * width + 3] = below[width - 1];
+    std::fill(out + 2 * width + 4, out + 2 * pitch, 0u);
   }
 }
 
@@ -48,8 +54,8 @@ const KitRowPairs* pairsOf(std::unique_ptr<KitRowPairs>& pairs, const KitPixelVe
     return nullptr;
   }
   if (pairs->refused) return nullptr;
-  const int pitch = kitRowPairsPitch(width);
-  const size_t bytes = static_cast<size_t>(pitch) * 8 * static_cast<size_t>(height);
+  const int pitch = kitRowPairsPitch(width + 2);
+  const size_t bytes = kitRowPairsWords(height, pitch) * sizeof(uint32_t);
   auto* words = static_cast<uint32_t*>(kitAllocLargeMemory(bytes));
   if (!words) {
     // A copy the memory cannot hold leaves the draw to the plain form, and
@@ -87,5 +93,6 @@ KitRowPairsView kitRowPairsOf(const KitView& view) {
   if (!pairs) return {};
   const int64_t at = view.base - pixels->data();
   const int64_t x = at % store->width, y = at / store->width;
-  return {pairs->data.get() + 2 * (y * pairs->pitch + x), pairs->pitch};
+  const bool whole = at == 0 && view.width == store->width && view.height == store->height;
+  return {kitRowPairsAt(pairs->data.get(), pairs->pitch, x, y), pairs->pitch, whole};
 }

@@ -7,6 +7,14 @@
 // two rows' pairs apart costs its sampler twice the reads and the shuffles
 // to put them together.
 //
+// The copy has a border: a column each side repeating the edge columns and
+// a row above pairing the top row with itself (the bottom row is paired
+// with itself already). Sampled between the edge pixel centres and the
+// graph's edges, a pair there interpolates a pixel with itself, which is
+// what clamping the position to the centres gives, to the bit: so the
+// sampler takes nearly every group of a turned picture, edges included,
+// without clamping.
+//
 // Rows of the copy are an odd number of cache lines apart. A turned row
 // reads down many rows at about the same place, and rows a power of two of
 // lines apart fall on a few sets of the caches, which then hold a handful
@@ -45,14 +53,28 @@ struct KitRowPairs {
   bool refused = false;  // the memory would not hold it at that count
 };
 
-// A view's place in a copy: its top-left pixel, none when null.
+// A view's place in a copy: its top-left pixel, none when null. Whole: the
+// view shows its store's whole pixels, so the border repeats the view's
+// own edges (a part of a store has its store's pixels around it).
 struct KitRowPairsView {
   const uint32_t* base = nullptr;
   int pitch = 0;
+  bool whole = false;
 };
 
-// The pixels from one row of a copy to the next for rows of width pixels.
+// The pixels from one row of a copy to the next for rows of width pixels
+// (a graph's width and the border's two columns).
 int kitRowPairsPitch(int width);
+
+// The words of a copy of pixels height rows high, rows pitch pixels apart.
+inline size_t kitRowPairsWords(int height, int pitch) {
+  return static_cast<size_t>(pitch) * 2 * (static_cast<size_t>(height) + 1);
+}
+
+// Pixel (x, y) of a copy at words, rows pitch pixels apart.
+inline const uint32_t* kitRowPairsAt(const uint32_t* words, int pitch, int64_t x, int64_t y) {
+  return words + 2 * ((y + 1) * pitch + x + 1);
+}
 
 // The row-paired copy of the pixels the view shows (its store's own or its
 // store's premultiplied copy), asked for by a turned bilinear draw: none
@@ -60,7 +82,8 @@ int kitRowPairsPitch(int width);
 // before it goes.
 KitRowPairsView kitRowPairsOf(const KitView& view);
 
-// The copy of width x height pixels (rows packed) into dst, rows pitch
-// pixels (2 x pitch words) apart; the last row's pixels are paired with
-// themselves, and the pixels past a row's end are zero.
+// The copy of width x height pixels (rows packed) into dst, border and
+// all (kitRowPairsWords), rows pitch pixels (2 x pitch words) apart, pitch
+// kitRowPairsPitch(width + 2) or more; the pixels past a row's border are
+// zero.
 void kitPairRows(const uint32_t* src, int width, int height, int pitch, uint32_t* dst);

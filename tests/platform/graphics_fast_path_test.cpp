@@ -773,6 +773,32 @@ TEST_F(FastPathTest, TurnedOpaqueSamplingIsExact) {
   kitSetDrawBrightness(255, 255, 255);
 }
 
+// A sheet turned again and again is sampled from a copy of its pixels
+// with a border repeating its edges, and a part of it from the same copy,
+// where the sheet's own pixels lie round the part: each clamps at its own
+// edges, to the bit.
+TEST_F(FastPathTest, TurnedPartsOfASheetClampAtTheirOwnEdges) {
+  kitSetDrawThreads(3);
+  const int32_t target = bigTarget(false);
+  const int32_t sheet = randomGraph(rng_, 64, 48, false);
+  const int32_t parts[] = {sheet, kitDeriveGraph(17, 9, 23, 19, sheet), kitDeriveGraph(0, 0, 30, 48, sheet),
+                           kitDeriveGraph(40, 30, 24, 18, sheet)};
+  kitSetDrawFilter(1);
+  kitSetBlendMode(1, 200);
+  const std::vector<uint32_t> noise = pixelsOf(target);
+  for (int32_t part : parts)
+    // No draw upright: those take the rows interpolated down once.
+    for (double angle : {0.3, -2.1}) {
+      SCOPED_TRACE(::testing::Message() << "part " << part << ", angle " << angle);
+      ASSERT_GE(part, 0);
+      setPixels(target, noise);
+      expectSameAsReference(target, [&] {
+        for (int i = 0; i < 3; ++i)
+          kitDrawGraphRotated(70.5 + 80 * i, 60.25 + 50 * i, 1.3 + 0.6 * i, angle + i, part, 0);
+      });
+    }
+}
+
 // A picture turned again and again is sampled from a copy of its pixels
 // made at its second turned draw: a change to the pixels shows at once,
 // in the first draw after it and in those after the copy is made again.

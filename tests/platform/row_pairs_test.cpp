@@ -3,6 +3,7 @@
 // rows an odd number of cache lines apart, and a view of part of a store
 // placed on its own pixels.
 
+#include <algorithm>
 #include <random>
 
 #include "graphics_fixture.h"
@@ -26,17 +27,24 @@ KitView writtenView(int32_t graph, const std::vector<uint32_t>& px) {
   return v;
 }
 
+// Each pixel beside the one below it; a border a pixel wide repeating
+// the edges all round (the bottom row paired with itself); zeros past each
+// row's border.
 void expectPairedAs(const KitRowPairsView& pairs, const std::vector<uint32_t>& px, int w, int h) {
   ASSERT_NE(pairs.base, nullptr);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t* at = pairs.base + 2 * (static_cast<size_t>(y) * pairs.pitch + x);
-      ASSERT_EQ(at[0], px[static_cast<size_t>(y) * w + x]) << x << ", " << y;
-      ASSERT_EQ(at[1], px[static_cast<size_t>(std::min(y + 1, h - 1)) * w + x]) << x << ", " << y;
+  EXPECT_TRUE(pairs.whole);
+  auto pixel = [&](int x, int y) {
+    return px[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
+  };
+  auto word = [&](int x, int y) { return pairs.base + 2 * (static_cast<ptrdiff_t>(y) * pairs.pitch + x); };
+  for (int y = -1; y < h; ++y) {
+    for (int x = -1; x <= w; ++x) {
+      ASSERT_EQ(word(x, y)[0], pixel(x, y)) << x << ", " << y;
+      ASSERT_EQ(word(x, y)[1], pixel(x, y + 1)) << x << ", " << y;
     }
-  // The room past each row's end is read by nothing, and holds zeros.
-  for (int y = 0; y < h; ++y)
-    for (int x = 2 * w; x < 2 * pairs.pitch; ++x) ASSERT_EQ(pairs.base[static_cast<size_t>(y) * 2 * pairs.pitch + x], 0u);
+    // The room past the border is read by nothing, and holds zeros.
+    for (int x = w + 1; x < pairs.pitch - 1; ++x) ASSERT_EQ(word(x, y)[0] | word(x, y)[1], 0u) << x << ", " << y;
+  }
 }
 
 TEST_F(RowPairsTest, MadeAtTheSecondAskingAndAgainAfterEachChange) {
@@ -49,7 +57,7 @@ TEST_F(RowPairsTest, MadeAtTheSecondAskingAndAgainAfterEachChange) {
   EXPECT_EQ(kitRowPairsOf(v).base, nullptr);
   const KitRowPairsView pairs = kitRowPairsOf(v);
   expectPairedAs(pairs, px, w, h);
-  EXPECT_GE(pairs.pitch, w);
+  EXPECT_GE(pairs.pitch, w + 2);
   EXPECT_EQ(pairs.pitch % 8, 0);
   EXPECT_EQ(pairs.pitch / 8 % 2, 1);
   EXPECT_EQ(kitRowPairsOf(v).base, pairs.base);
@@ -71,6 +79,8 @@ TEST_F(RowPairsTest, APartOfAStoreStartsAtItsOwnPixel) {
   kitRowPairsOf(v);
   const KitRowPairsView pairs = kitRowPairsOf(v);
   ASSERT_NE(pairs.base, nullptr);
+  // The sheet's pixels lie round it, not its own edges again.
+  EXPECT_FALSE(pairs.whole);
   // Its last row is paired with the sheet's row below it.
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 11; ++x) {
