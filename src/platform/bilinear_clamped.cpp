@@ -301,13 +301,9 @@ template <bool Clamps>
 KIT_AVX512 __attribute__((always_inline)) inline PairedAddressed addressPaired(const GroupReader& r, __m512i xs,
                                                                                __m512i ys) {
   PairedAddressed g;
-  if (!Clamps) {
-    g.at = _mm512_min_epu32(pixelOffsets(r, _mm512_srli_epi32(xs, 16), _mm512_srli_epi32(ys, 16)), r.lastPair);
-    const __m512i fraction = _mm512_set1_epi32(0x1FE00);
-    g.fx = _mm512_and_si512(_mm512_slli_epi32(xs, 1), fraction);
-    g.fy = _mm512_and_si512(_mm512_slli_epi32(ys, 1), fraction);
-  } else if (groupInside(r, xs, ys)) {
+  if (!Clamps || groupInside(r, xs, ys)) {
     g.at = pixelOffsets(r, _mm512_srli_epi32(xs, 16), _mm512_srli_epi32(ys, 16));
+    if (!Clamps) g.at = _mm512_min_epu32(g.at, r.lastPair);
     const __m512i fraction = _mm512_set1_epi32(0x1FE00);
     g.fx = _mm512_and_si512(_mm512_slli_epi32(xs, 1), fraction);
     g.fy = _mm512_and_si512(_mm512_slli_epi32(ys, 1), fraction);

@@ -13,6 +13,12 @@
 #define KIT_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
 #define KIT_AVX512_KERNEL __attribute__((target("avx512f,avx512bw"), noinline))
 
+// The compiler's AVX-512 intrinsics leave the lanes they overwrite
+// undefined on purpose, and its warnings take that for a fault.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace avx512 {
 
 // What the kernels of one draw keep in registers.
@@ -342,6 +348,8 @@ KIT_AVX512_KERNEL void premultipliedRect(uint32_t* dst, int dstPitch, const uint
 }
 
 }  // namespace avx512
+
+#pragma GCC diagnostic pop
 
 #undef KIT_AVX512_INLINE
 #undef KIT_AVX512_KERNEL

@@ -58,13 +58,12 @@ __attribute__((noinline)) void blitOther(const uint32_t* srcBase, int srcPitch, 
   kitForRows(y0, y1, int64_t{d.n} * d.rows, [&](int from, int to) { kitBlitRows(d, op, target, from, to); });
 }
 
-// An unscaled copy of a source rectangle to (x, y), the fast path of most
+// An unscaled copy of the source placed at (x, y) onto the target
+// rectangle [x0, x1) x [y0, y1), clipped already, the fast path of most
 // draws: inlined, its arguments never pass through memory.
-inline __attribute__((always_inline)) int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha, bool flipX, bool flipY) {
-  int x0 = std::max(x, 0), y0 = std::max(y, 0);
-  int x1 = static_cast<int>(std::min<int64_t>(int64_t{x} + src.width, target.width));
-  int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + src.height, target.height));
-  if (x0 >= x1 || y0 >= y1) return 0;
+inline __attribute__((always_inline)) int blitClipped(const KitView& target, const KitView& src, int x, int y,
+                                                      int x0, int y0, int x1, int y1, bool useAlpha, bool flipX,
+                                                      bool flipY) {
   const KitSpanOp& op = kitPrepareSpan(useAlpha && src.alpha, target);
   if (op.nothing) return 0;
   kitFrameDrawWork += int64_t{x1 - x0} * (y1 - y0);
@@ -85,6 +84,16 @@ inline __attribute__((always_inline)) int blit(const KitView& target, const KitV
   }
   blitOther(src.base, src.pitch, src.width, src.height, src.store, x, y, x0, y0, x1, y1, op, flipX, flipY);
   return 0;
+}
+
+// An unscaled copy of the source to (x, y).
+inline __attribute__((always_inline)) int blit(const KitView& target, const KitView& src, int x, int y, bool useAlpha,
+                                               bool flipX, bool flipY) {
+  int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  int x1 = static_cast<int>(std::min<int64_t>(int64_t{x} + src.width, target.width));
+  int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + src.height, target.height));
+  if (x0 >= x1 || y0 >= y1) return 0;
+  return blitClipped(target, src, x, y, x0, y0, x1, y1, useAlpha, flipX, flipY);
 }
 
 void textured(const KitView& target, const KitView& src, const KitPoint* pts, int n, const KitAffine& m,
@@ -197,6 +206,21 @@ int kitDrawGraphRect(int x, int y, int srcX, int srcY, int width, int height, in
                      int flipX, int flipY) {
   KitView src, target;
   if (!kitDrawViews(graph, src, target)) return -1;
+  // Unflipped (chips of a tile sheet, cells of a sprite sheet), the graph's
+  // pixel (u, v) lands at (u + x - srcX, v + y - srcY): the source
+  // rectangle, the graph and the target clip the draw in one step, and a
+  // chip's draw costs fewer instructions (a ground layer of 16-pixel chips
+  // took 1.05 to 1.06 times as long clipped twice).
+  const int64_t px = int64_t{x} - srcX, py = int64_t{y} - srcY;
+  if (!(flipX | flipY) && px == static_cast<int>(px) && py == static_cast<int>(py)) [[likely]] {
+    const int64_t x0 = std::max({int64_t{x}, px, int64_t{0}}), y0 = std::max({int64_t{y}, py, int64_t{0}});
+    const int64_t x1 = std::min({int64_t{x} + width, px + src.width, int64_t{target.width}});
+    const int64_t y1 = std::min({int64_t{y} + height, py + src.height, int64_t{target.height}});
+    if (x0 >= x1 || y0 >= y1) return 0;
+    return blitClipped(target, src, static_cast<int>(px), static_cast<int>(py), static_cast<int>(x0),
+                       static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1), transparent != 0, false,
+                       false);
+  }
   // Clip the source rectangle to the graph, moving the destination along.
   int sx0 = std::max(srcX, 0), sy0 = std::max(srcY, 0);
   int sx1 = static_cast<int>(std::min<int64_t>(int64_t{srcX} + width, src.width));

@@ -198,6 +198,11 @@ KIT_AVX2 void acrossAvx2(const AcrossPlan& plan, const uint32_t* down, uint32_t*
 #if defined(__x86_64__)
 #define KIT_AVX512 __attribute__((target("avx512f,avx512bw")))
 #define KIT_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+// The compiler's AVX-512 intrinsics leave the lanes they overwrite
+// undefined on purpose, and its warnings take that for a fault.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 // lerpEight sixteen pixels at a time.
 KIT_AVX512_INLINE __m512i lerpSixteen(__m512i a, __m512i b, __m512i f) {
@@ -262,6 +267,7 @@ KIT_AVX512 void acrossWideAvx512(const AcrossPlan& plan, const uint32_t* down, u
   }
 }
 
+#pragma GCC diagnostic pop
 #undef KIT_AVX512
 #undef KIT_AVX512_INLINE
 #endif

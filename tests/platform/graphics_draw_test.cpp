@@ -174,6 +174,34 @@ TEST_F(GraphicsTest, RectDrawClipsAndFlips) {
   EXPECT_EQ(screenRow(0, 0, 3), (std::vector<uint32_t>{0, A & 0xFFFFFF, B & 0xFFFFFF}));
 }
 
+// A source rectangle reaching past the graph on every side, unflipped and
+// flipped, near and past the screen's edges: only the graph's own pixels
+// are drawn, each where the whole rectangle, flipped as asked, puts it.
+TEST_F(GraphicsTest, RectDrawsReadOnlyTheGraphsPixels) {
+  constexpr int w = 3, h = 2;
+  const std::vector<uint32_t> px = {A, B, C, D, 0xFF555555u, 0xFF666666u};
+  const int32_t g = image(w, h, px);
+  constexpr uint32_t kMarker = 0xFF123456u;
+  struct Rect {
+    int x, y, srcX, srcY, width, height;
+  };
+  const Rect rects[] = {{2, 2, -1, -1, 5, 4}, {5, 1, 1, -2, 4, 3}, {-2, 8, -3, 1, 8, 5}, {kW - 3, kH - 2, 0, 0, 6, 6}};
+  for (const Rect& r : rects)
+    for (int flip = 0; flip < 4; ++flip) {
+      SCOPED_TRACE(::testing::Message() << r.x << ", " << r.y << ", flip " << flip);
+      const bool flipX = flip & 1, flipY = flip & 2;
+      fillScreen(kMarker);
+      kitDrawGraphRect(r.x, r.y, r.srcX, r.srcY, r.width, r.height, g, 0, flipX, flipY);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const int cx = x - r.x, cy = y - r.y;
+          const int u = r.srcX + (flipX ? r.width - 1 - cx : cx), v = r.srcY + (flipY ? r.height - 1 - cy : cy);
+          const bool drawn = cx >= 0 && cx < r.width && cy >= 0 && cy < r.height && u >= 0 && u < w && v >= 0 && v < h;
+          ASSERT_EQ(at(x, y), (drawn ? px[static_cast<size_t>(v) * w + u] : kMarker) & 0xFFFFFFu) << x << ", " << y;
+        }
+    }
+}
+
 TEST_F(GraphicsTest, DrawsClipToTheTargetAtAnyPosition) {
   int32_t g = image(2, 2, {A, B, C, D});
   kitDrawGraph(-1, -1, g, 1);
