@@ -560,11 +560,11 @@ KIT_AVX512 void streamGroups(const ClampedRow& r, const ClampedStart* rows, int 
   put(first, firstAt);
 }
 
-// Whether every sample of the rows reads its pair from the copy as it lies,
-// clamping changing nothing: between the edge pixel centres, or for a whole
-// graph's copy, whose border repeats its edges, up to a pixel beyond them
-// (where a pair interpolates a pixel with itself, as the clamped position
-// would read it), as its rows' samples all lie.
+// Whether every sample of the rows may read its pair as it lies in the
+// copy, clamping changing nothing: each lies between the edge pixel
+// centres or, in a whole graph's copy, whose border repeats its edges,
+// within a pixel beyond them, where a pair interpolates a pixel with itself
+// as the clamped position would.
 inline bool pairedRowsUnclamped(const ClampedRow& r, const ClampedStart* rows, int count) {
   const int64_t reach = r.pairs.whole ? kOne : 0;
   const int64_t xFrom = -reach, yFrom = -reach, xTo = r.xLast + reach, yTo = r.yLast + reach;

@@ -25,10 +25,10 @@ namespace {
 // Map settings as System Database type 0 holds them: file, BGM, BGS, loop
 // mode, panorama number, two fields unused here, panorama text.
 struct MapSettings {
-  std::string file;
+  std::string file{};
   int32_t loop = 0;
   int32_t panorama = -2;  // leaves the panorama alone
-  std::string panoramaText;
+  std::string panoramaText{};
 };
 
 MapData mapOf(int32_t width, int32_t height, std::vector<MapEventData> events = {}) {
