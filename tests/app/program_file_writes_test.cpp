@@ -146,7 +146,9 @@ TEST_F(ProgramFileWritesTest, EveryScriptWriteRefusesTheRunningProgram) {
       EXPECT_TRUE(fs::is_symlink(root_ / "Alias"));
       if (write.reported) {
         EXPECT_EQ(reports().size(), 1u);
-        if (!reports().empty()) EXPECT_EQ(reports()[0].line1, refusal);
+        if (!reports().empty()) {
+          EXPECT_EQ(reports()[0].line1, refusal);
+        }
       }
     }
   }

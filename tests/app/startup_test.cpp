@@ -216,8 +216,6 @@ class StartupIniTest : public PlayerRunTest {
   GameIniSettings savedSettings_ = gameIniSettings;
 };
 
-}  // namespace
-
 // In software rendering start-up writes no crash marker, so a file that
 // already says what start-up would write is left as it is.
 TEST_F(StartupIniTest, SoftModeStartLeavesAnUnchangedFileAlone) {
@@ -263,3 +261,5 @@ INSTANTIATE_TEST_SUITE_P(
                       IniStartCase{"SoftKeysOutOfOrder", "SEandBGM=2\r\nSoftModeFlag=1\r\nStart=0\r\n", 1},
                       IniStartCase{"HardwareCrashLeftBehind", "Start=1\r\nSEandBGM=2\r\n", 0}),
     [](const ::testing::TestParamInfo<IniStartCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

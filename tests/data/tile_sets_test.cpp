@@ -170,7 +170,7 @@ TEST_F(TileSetsTest, DamagedFilesAreRefusedWithoutTouchingTheList) {
   le32(hugeCount, 0x7FFFFFFF);
   hugeCount.push_back(0xCF);
   std::vector<uint8_t> truncated = versionOneFile();
-  truncated.resize(truncated.size() - 10);
+  truncated.erase(truncated.end() - 10, truncated.end());
   for (const auto& f : {hugeCount, truncated}) {
     CaughtMessages::get().clear();
     put(f);

@@ -321,8 +321,6 @@ TEST_F(PictureFilterTest, AnImageLoadedAgainByNameIsFilteredAgain) {
   EXPECT_EQ(kitGetGraphCount(), graphs);
 }
 
-}  // namespace
-
 // A filter over a wide range, or copies of a filtered picture, make one
 // private copy per picture: they stop where a show would stop, at the
 // kit's graph limit and at the pixel room for drawn images, with one
@@ -391,3 +389,5 @@ TEST_F(PictureFilterLimitTest, FilterCopiesStopAtTheLimitsWithOneReport) {
     setFilterCopyPixelLimit(kMostFilterCopyPixels);
   }
 }
+
+}  // namespace

@@ -211,7 +211,9 @@ TEST(FilesPaths, AFileAnotherProgramMakesInTheSameTickAsOurWriteIsFoundAtOnce) {
       // A read made while our write's tick is still the clock's: the stamp
       // is put ahead of the clock to hold it there however slow the test.
       if (readBetween) setFolderTime(dir.path(), secondsFromNow(5));
-      if (readBetween) EXPECT_EQ(kitResolvePath(dir / "MISSING.TXT"), dir / "MISSING.TXT");
+      if (readBetween) {
+        EXPECT_EQ(kitResolvePath(dir / "MISSING.TXT"), dir / "MISSING.TXT");
+      }
       if (!othersFirst) makeFileBehindOurBack(dir / "Other.txt", dir.path(), folderTime(dir.path()));
       EXPECT_EQ(kitResolvePath(dir / "OTHER.TXT"), dir / "Other.txt") << othersFirst << readBetween;
       EXPECT_EQ(kitResolvePath(dir / "game.ini"), dir / "Game.ini");
@@ -226,8 +228,12 @@ TEST(FilesPaths, ALogWriteOrNewFolderInTheSameTickAsAnotherProgramsFileHidesNoth
     setFolderTime(dir.path(), anHourAgo());
     EXPECT_EQ(kitResolvePath(dir / "OTHER.TXT"), dir / "OTHER.TXT");
     const std::vector<uint8_t> bytes{1};
-    if (writer == 0) ASSERT_TRUE(kitWriteFileNoFollow(dir / "Log.txt", bytes, true));
-    if (writer == 1) ASSERT_TRUE(kitCreateFolders(dir / "Save/"));
+    if (writer == 0) {
+      ASSERT_TRUE(kitWriteFileNoFollow(dir / "Log.txt", bytes, true));
+    }
+    if (writer == 1) {
+      ASSERT_TRUE(kitCreateFolders(dir / "Save/"));
+    }
     makeFileBehindOurBack(dir / "Other.txt", dir.path(), folderTime(dir.path()));
     // However often it is asked, and whatever the clock says by then.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(kitResolvePath(dir / "OTHER.TXT"), dir / "Other.txt") << writer;
@@ -329,7 +335,9 @@ TEST(FilesPaths, AFolderReplacedUnderItsNameIsListedAnew) {
     ASSERT_EQ(std::rename((dir / "Save").c_str(), (dir / "Gone").c_str()), 0);
     dir.folder("Save");
     dir.file("Save/New.txt");
-    if (ourWriteAfter) ASSERT_TRUE(kitWriteFileSafely(dir / "Save/Mine.txt", std::vector<uint8_t>{1}));
+    if (ourWriteAfter) {
+      ASSERT_TRUE(kitWriteFileSafely(dir / "Save/Mine.txt", std::vector<uint8_t>{1}));
+    }
     setFolderTime(dir / "Save", installed);
     EXPECT_EQ(kitResolvePath(dir / "save/NEW.TXT"), dir / "Save/New.txt") << ourWriteAfter;
     EXPECT_EQ(kitResolvePath(dir / "save/OLD.TXT"), dir / "Save/OLD.TXT") << ourWriteAfter;

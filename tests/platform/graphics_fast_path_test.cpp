@@ -451,7 +451,9 @@ TEST_F(FastPathTest, PremultipliedRowsOfEveryWidthMatchTheScalarBlend) {
             bool inside = false;
             forOddWidths([&](int dx, int dy, int w) { inside = inside || (x >= dx && x < dx + w && y >= dy && y < dy + 7); });
             const size_t i = static_cast<size_t>(y) * kBigW + x;
-            if (!inside) ASSERT_EQ(got[i], noise[i]) << "drawn outside at (" << x << ", " << y << ")";
+            if (!inside) {
+              ASSERT_EQ(got[i], noise[i]) << "drawn outside at (" << x << ", " << y << ")";
+            }
           }
       }
   kitSetDrawFilter(0);

@@ -196,7 +196,7 @@ TEST_P(BlurFormTest, OnePassBandsMatchTheReferenceBlur) {
   std::mt19937 rng(37);
   for (const Size& size : sizes) {
     const int pitch = size.w + 5;
-    const std::vector<uint32_t> start = extremes(rng, size_t{pitch} * size.h);
+    const std::vector<uint32_t> start = extremes(rng, static_cast<size_t>(pitch) * size.h);
     for (int width : widths)
       for (int strength : strengths) {
         auto blur = [&](bool reference, int threads) {
@@ -214,7 +214,7 @@ TEST_P(BlurFormTest, OnePassBandsMatchTheReferenceBlur) {
         };
         const std::vector<uint32_t> want = blur(true, 1);
         for (int y = 0; y < size.h; ++y)
-          for (int x = size.w; x < pitch; ++x) ASSERT_EQ(want[size_t{pitch} * y + x], start[size_t{pitch} * y + x]);
+          for (int x = size.w; x < pitch; ++x) ASSERT_EQ(want[static_cast<size_t>(pitch) * y + x], start[static_cast<size_t>(pitch) * y + x]);
         for (int threads : {1, 3, 8})
           EXPECT_TRUE(want == blur(false, threads))
               << size.w << " x " << size.h << ", width " << width << ", strength " << strength << ", " << threads

@@ -140,7 +140,9 @@ TEST(TurnedSampler, RowsSampledInOneGoGiveEachRowsOwnSamples) {
       std::vector<uint32_t> want(r.n);
       sampling::sampleBilinear<false, true>(s, r.u, r.v, du, dv, r.n, want.data());
       for (int i = 0; i < r.n; ++i) ASSERT_EQ(r.out[i], want[i]) << "sample " << i;
-      if (r.n == 0) ASSERT_EQ(r.out[0], 0x12345678u) << "a row of no samples written";
+      if (r.n == 0) {
+        ASSERT_EQ(r.out[0], 0x12345678u) << "a row of no samples written";
+      }
     }
   }
   // One row out of reach refuses the whole batch, untouched.

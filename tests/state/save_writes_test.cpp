@@ -152,7 +152,7 @@ TEST_F(SaveWritesTest, EveryReaderOfASaveReadsTheSaveJustMade) {
     std::function<bool(SaveWritesTest&)> readsNew;
   };
   const std::vector<Case> cases = {
-      {"load", [](SaveWritesTest& t) {
+      {"load", [](SaveWritesTest&) {
          variableStore.variableSets[0][5] = 0;
          return loadSaveFile(saveManager, 2, true, false, kDefaultSavePrefix) &&
                 variableStore.variableSets[0][5] == 300;

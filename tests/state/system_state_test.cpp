@@ -292,7 +292,9 @@ TEST_F(SystemStateTest, CaptureTakenAgainLeavesCellsOfTheOldOne) {
     ASSERT_EQ(systemState.captureScreen(1), 1);
     EXPECT_EQ(kitGetSoftImagePixel(systemState.mapCaptureImage, 5, 5) & 0xFFFFFFu, colour & 0xFFFFFFu);
     EXPECT_EQ(kitGetGraphPixel(systemState.mapCapture, 5, 5) & 0xFFFFFFu, colour & 0xFFFFFFu);
-    if (cellHeld) EXPECT_EQ(kitGetGraphPixel(oldCell, 1, 1) & 0xFFFFFFu, 0x0A141Eu);
+    if (cellHeld) {
+      EXPECT_EQ(kitGetGraphPixel(oldCell, 1, 1) & 0xFFFFFFu, 0x0A141Eu);
+    }
   }
   // Remade after graphics are lost, the graph shows the last capture.
   kitDeleteAllGraphs();
