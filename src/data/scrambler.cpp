@@ -14,6 +14,7 @@
 #include "data/data_messages.h"
 #include "data/format_constants.h"
 #include "platform/file_paths.h"
+#include "platform/quiet_intrinsics.h"
 #include "platform/spare_threads.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -152,11 +153,7 @@ class KeyStream {
   }
 
  private:
-// The compiler's AVX-512 intrinsics leave the lanes they overwrite
-// undefined on purpose, and its warnings take that for a fault.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KIT_QUIET_INTRINSICS_BEGIN
 #ifdef KOVA_SCRAMBLE_AVX2
   // Vectors of eight lanes, four to each 32 keys; the two packs interleave
   // a group of four by 128-bit halves, so lane l of vector v of the group
@@ -253,7 +250,7 @@ class KeyStream {
 
  private:
 #endif
-#pragma GCC diagnostic pop
+KIT_QUIET_INTRINSICS_END
 
   uint32_t lanes_[kLanes];
 };
@@ -399,11 +396,7 @@ struct RangeSums {
   uint8_t after = 0;
 };
 
-// The compiler's AVX-512 intrinsics leave the lanes they overwrite
-// undefined on purpose, and its warnings take that for a fault.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KIT_QUIET_INTRINSICS_BEGIN
 #ifdef KOVA_SCRAMBLE_AVX2
 // All three streams (strides 1, 2 and 5) and the sums in one pass over
 // each 64 bytes, the keys never leaving the registers: 640 bytes take ten
@@ -515,7 +508,7 @@ size_t applyThreeStreamsInParts(uint8_t* bytes, size_t start, size_t end, size_t
   return units * kFusedUnit;
 }
 #endif
-#pragma GCC diagnostic pop
+KIT_QUIET_INTRINSICS_END
 
 // Every stride divides this: from a range offset that it divides, each
 // stream's next byte is the first byte.

@@ -11,6 +11,7 @@
 #include "platform/bilinear_avx2.h"
 #include "platform/blend.h"
 #include "platform/draw_batch.h"
+#include "platform/quiet_intrinsics.h"
 #include "platform/raster.h"
 #include "platform/row_pairs.h"
 #include "platform/row_sampling.h"
@@ -100,11 +101,7 @@ __attribute__((target("avx2"))) int bilinearClampedAvx2(const ClampedRow& r, int
 
 #if defined(__x86_64__)
 #define KIT_AVX512 __attribute__((target("avx512f,avx512bw")))
-// The compiler's AVX-512 intrinsics leave the lanes they overwrite
-// undefined on purpose, and its warnings take that for a fault.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KIT_QUIET_INTRINSICS_BEGIN
 
 // lerp16x2 on twice the lanes.
 KIT_AVX512 __attribute__((always_inline)) inline __m512i lerp16x4(__m512i a, __m512i b, __m512i f) {
@@ -172,7 +169,6 @@ struct GroupReader {
   // The paired form's, stride apart: the graph's top-left pixel, or where
   // positions moved on by bias count from (the copy's border's corner).
   const uint32_t* pairs;
-  int32_t bias;
   // The paired form's last pair a sample may read, counted from pairs.
   __m512i lastPair;
 };
@@ -396,7 +392,6 @@ KIT_AVX512 __attribute__((always_inline)) inline GroupReader readerOf(const Clam
           r.base,
           r.base + r.pitch,
           bias ? r.pairs.base - 2 * (pitch + 1) : r.pairs.base,
-          bias,
           _mm512_set1_epi32(bias ? ((r.yLast >> 16) + 1) * pitch + (r.xLast >> 16) + 1
                                  : ((r.yLast >> 16) - 1) * pitch + (r.xLast >> 16) - 1)};
 }
@@ -636,7 +631,7 @@ KIT_AVX512 void blendBatch(const ClampedRow& r, const TurnedRow* rows, int count
   if (op.param == 256) streamBatch(r, rows, count, BlendSamples<true>{k, {}});
   else streamBatch(r, rows, count, BlendSamples<false>{k, _mm512_add_epi16(k.param, k.param)});
 }
-#pragma GCC diagnostic pop
+KIT_QUIET_INTRINSICS_END
 #undef KIT_AVX512
 #endif
 

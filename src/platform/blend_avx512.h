@@ -10,14 +10,12 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include "platform/quiet_intrinsics.h"
+
 #define KIT_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
 #define KIT_AVX512_KERNEL __attribute__((target("avx512f,avx512bw"), noinline))
 
-// The compiler's AVX-512 intrinsics leave the lanes they overwrite
-// undefined on purpose, and its warnings take that for a fault.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KIT_QUIET_INTRINSICS_BEGIN
 
 namespace avx512 {
 
@@ -349,7 +347,7 @@ KIT_AVX512_KERNEL void premultipliedRect(uint32_t* dst, int dstPitch, const uint
 
 }  // namespace avx512
 
-#pragma GCC diagnostic pop
+KIT_QUIET_INTRINSICS_END
 
 #undef KIT_AVX512_INLINE
 #undef KIT_AVX512_KERNEL

@@ -12,6 +12,7 @@
 
 #include "platform/blend.h"
 #include "platform/pixel_vector.h"
+#include "platform/quiet_intrinsics.h"
 
 namespace {
 
@@ -91,10 +92,7 @@ __attribute__((target("avx2"))) int convolveAvx2(const uint32_t* const* src, con
 // the compiler's copies of the sums) than the sums themselves, and the
 // blur is bound by how many instructions the processor takes in, not by
 // its multiplies: unrolled, it runs in about two thirds of the time.
-// GCC 12 takes the undefined upper lanes inside some AVX-512 intrinsics
-// for uninitialised values.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KIT_QUIET_INTRINSICS_BEGIN
 #define KIT_AVX512_VNNI __attribute__((target("avx512f,avx512bw,avx512vnni")))
 
 // The sums of sixteen pixels' channels, a quarter of the bytes each.
@@ -169,7 +167,7 @@ void convolveAvx512(const uint32_t* const* src, const int16_t* weight, int taps,
   kConvolveRowsAvx512[taps - 1](src, pairs, out, n);
 }
 #undef KIT_AVX512_VNNI
-#pragma GCC diagnostic pop
+KIT_QUIET_INTRINSICS_END
 
 bool detectVnni() {
   __builtin_cpu_init();

@@ -8,6 +8,7 @@
 #endif
 
 #include "platform/blend.h"
+#include "platform/quiet_intrinsics.h"
 
 // HSB works in float on 0..255 channels with the branch-free form of the
 // HSV to RGB conversion: channel n (red 5, green 3, blue 1) is
@@ -207,10 +208,7 @@ __attribute__((target("avx2"))) int hsbAvx2(uint32_t* row, int n, const KitHsbFi
 // with it, which the compiler would use and round differently: kept off.
 #pragma GCC push_options
 #pragma GCC optimize("fp-contract=off")
-// GCC 12 takes the undefined upper lanes inside some AVX-512 intrinsics
-// for uninitialised values.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KIT_QUIET_INTRINSICS_BEGIN
 #define KIT_AVX512 __attribute__((target("avx512f,avx512bw")))
 #define KIT_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
 
@@ -280,7 +278,7 @@ KIT_AVX512 int hsbAvx512(uint32_t* row, int n, const KitHsbFilter& f) {
 }
 #undef KIT_AVX512_INLINE
 #undef KIT_AVX512
-#pragma GCC diagnostic pop
+KIT_QUIET_INTRINSICS_END
 #pragma GCC pop_options
 #endif
 

@@ -11,6 +11,7 @@
 #include "platform/bilinear_scalar.h"
 #include "platform/blend.h"
 #include "platform/premultiplied.h"
+#include "platform/quiet_intrinsics.h"
 #include "platform/raster.h"
 #include "platform/row_pairs.h"
 #include "platform/rounded_eight.h"
@@ -94,11 +95,7 @@ void sampleTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, Clamped
 // The compiler may not fuse a multiply and an add here: the rows must come
 // out as the plain form's, which rounds each on its own.
 #define KIT_ROWS_AVX512 __attribute__((target("avx512f,avx512dq"), optimize("fp-contract=off")))
-// The compiler's AVX-512 intrinsics leave the lanes they overwrite
-// undefined on purpose, and its warnings take that for a fault.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KIT_QUIET_INTRINSICS_BEGIN
 
 bool detectAvx512Dq() {
   __builtin_cpu_init();
@@ -165,7 +162,7 @@ KIT_ROWS_AVX512 int turnedRowsEight(const KitPolygonEdges& edges, const KitAffin
   }
   return n;
 }
-#pragma GCC diagnostic pop
+KIT_QUIET_INTRINSICS_END
 #undef KIT_ROWS_AVX512
 #endif
 

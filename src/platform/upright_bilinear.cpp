@@ -11,6 +11,7 @@
 
 #include "platform/bilinear_scalar.h"
 #include "platform/blend.h"
+#include "platform/quiet_intrinsics.h"
 #include "platform/rounded_eight.h"
 #include "platform/row_sampling.h"
 
@@ -198,11 +199,7 @@ KIT_AVX2 void acrossAvx2(const AcrossPlan& plan, const uint32_t* down, uint32_t*
 #if defined(__x86_64__)
 #define KIT_AVX512 __attribute__((target("avx512f,avx512bw")))
 #define KIT_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
-// The compiler's AVX-512 intrinsics leave the lanes they overwrite
-// undefined on purpose, and its warnings take that for a fault.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KIT_QUIET_INTRINSICS_BEGIN
 
 // lerpEight sixteen pixels at a time.
 KIT_AVX512_INLINE __m512i lerpSixteen(__m512i a, __m512i b, __m512i f) {
@@ -267,7 +264,7 @@ KIT_AVX512 void acrossWideAvx512(const AcrossPlan& plan, const uint32_t* down, u
   }
 }
 
-#pragma GCC diagnostic pop
+KIT_QUIET_INTRINSICS_END
 #undef KIT_AVX512
 #undef KIT_AVX512_INLINE
 #endif
@@ -374,11 +371,7 @@ void downRowsOneByOne(const KitAffine& m, const KitView& s, int c0, double xc, i
 }
 
 #if defined(__x86_64__)
-// The compiler's AVX-512 intrinsics leave the lanes they overwrite
-// undefined on purpose, and its warnings take that for a fault.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+KIT_QUIET_INTRINSICS_BEGIN
 // downRowsOneByOne eight rows at a time, operation for operation (the
 // compiler may not fuse a multiply and an add here), so the very same rows:
 // worked out one by one, they took a scaled picture 1.02 to 1.04 times as
@@ -404,7 +397,7 @@ __attribute__((target("avx512f,avx512dq"), optimize("fp-contract=off"))) void do
                                     static_cast<uint32_t>(fv[k])}
                           : DownRow{nullptr, nullptr, 0};
 }
-#pragma GCC diagnostic pop
+KIT_QUIET_INTRINSICS_END
 #endif
 
 }  // namespace
