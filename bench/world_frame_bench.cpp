@@ -5,7 +5,8 @@
 // should cost about ten times as much with ten times the events. Reports
 // microseconds per frame (the Time column) beside a memcpy of the event
 // records ("memcpy_us", "x_memcpy"); the Scan runs make the step test read
-// every event, as it did before the events were filed by cell. Everything
+// every event, as it did before the events were filed by cell; the Hundred
+// runs walk exactly 100 frames, to count their instructions. Everything
 // the walk reads is set up here, so whatever ran before (a script left
 // running stops every walker) cannot change the figure; a run where the
 // walkers stand still is an error.
@@ -113,5 +114,9 @@ void BM_WorldFrameScan(benchmark::State& state) { runWorldFrames(state, true); }
 
 BENCHMARK(BM_WorldFrame)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldFrameScan)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+// The same walk for exactly 100 frames, for counting a frame's instructions
+// (callgrind gives the same count run after run; the timed rows' frame
+// count follows the clock).
+BENCHMARK(BM_WorldFrame)->Name("BM_WorldFrameHundred")->Arg(300)->Arg(3000)->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -204,10 +204,16 @@ void Game_Event::eventStepToward(int32_t stepDirection, bool turn) {
   static constexpr int32_t kDy[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
   if (stepDirection < 1 || stepDirection > 9 || stepDirection == 5) return;
   const auto d = static_cast<size_t>(stepDirection);
+  const bool straight = stepDirection % 2 == 0;
+  // Only an event started by touching the hero can start here, so a
+  // diagonal step of any other (which tests its own ways again as it
+  // steps) skips this test: a fifth of a walking crowd's step tests.
+  const bool touches = trigger == kTriggerEventTouch;
+  if (!straight && !touches) return stepToward(stepDirection, turn);
   const bool passable = canPass(x, y, stepDirection);
-  if (!passable || touchExtensionX() != 0 || touchExtensionY() != 0)
+  if (touches && (!passable || touchExtensionX() != 0 || touchExtensionY() != 0))
     checkEventTouchAt(wrap32(int64_t{x} + int64_t{stepUnit} * kDx[d]), wrap32(int64_t{y} + int64_t{stepUnit} * kDy[d]));
-  if (stepDirection % 2 == 0) {
+  if (straight) {
     stepStraightKnowing(stepDirection, turn, passable);
   } else {
     stepToward(stepDirection, turn);

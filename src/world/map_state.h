@@ -105,7 +105,6 @@ struct MapState {
   bool attributesOf(int32_t tileIndex, int32_t& bits) const;
 
  private:
-  bool columnPassable(int64_t column, int64_t footY, int64_t y, int64_t x, int32_t direction, int32_t unit) const;
   void scrollAxis(int32_t& display, int32_t& left, int32_t speed, bool backward, bool loops, int32_t mapPixels,
                   int32_t viewPixels);
 };

@@ -31,7 +31,9 @@ bool quarterBlocked(int32_t bits, int64_t x, int64_t y) {
 namespace {
 
 // The tile index held at tile column c, row r of a layer; -1 outside it.
-int32_t storedTileIndex(const MapData& map, int32_t layer, size_t column, size_t row) {
+// Inlined: the step test reads it for every layer of every tile it tests.
+inline __attribute__((always_inline)) int32_t storedTileIndex(const MapData& map, int32_t layer, size_t column,
+                                                              size_t row) {
   if (layer < 0 || static_cast<size_t>(layer) >= map.layers.size()) return -1;
   const auto& cells = map.layers[static_cast<size_t>(layer)];
   if (column >= cells.size() || row >= cells[column].size()) return -1;
@@ -57,53 +59,95 @@ bool MapState::attributesOf(int32_t tileIndex, int32_t& bits) const {
   return true;
 }
 
-bool MapState::columnPassable(int64_t column, int64_t footY, int64_t y, int64_t x, int32_t direction,
-                              int32_t unit) const {
-  const int32_t dbit = directionBit(direction);
-  const int32_t xParity = parityOf(x);
-  // Every layer is read at the same cell: wrap it once.
-  const int64_t halfW = 2 * int64_t{mapData.header.width};
-  const int64_t halfH = 2 * int64_t{mapData.header.height};
-  if (halfW <= 0 || halfH <= 0) return false;
-  const auto tileColumn = static_cast<size_t>(wrapInto(column, halfW) / 2);
-  const auto tileRow = static_cast<size_t>(wrapInto(footY, halfH) / 2);
+namespace {
+
+// What the layers of one tile show the step test, top down: each layer's
+// tile (an empty one hands the cell to the layer below), up to the first
+// that is not transparent. After the last word the test passes, or, where
+// a layer has no cell there or its index lies past the attribute table,
+// fails. Both columns of a tile read the same words, so a step test walks
+// the layers once a tile rather than once a column; and a tile whose words
+// block no side (a quarter blocks by those bits too) lets every step
+// through, as most tiles of a map do, so its words need no test at all.
+struct TileLayers {
+  int32_t words[kTopLayer + 1];
+  int32_t count = 0;
+  bool blockedAfter = false;
+  bool open = false;
+};
+
+inline __attribute__((always_inline)) TileLayers tileLayersAt(const MapData& map,
+                                                              const std::vector<int32_t>& attributes,
+                                                              size_t tileColumn, size_t tileRow) {
+  TileLayers t;
+  int32_t seen = 0;
   for (int32_t layer = kTopLayer; layer >= 0; --layer) {
-    int32_t index = storedTileIndex(mapData, layer, tileColumn, tileRow);
-    while (index == 0 && layer > 0) index = storedTileIndex(mapData, --layer, tileColumn, tileRow);
-    int32_t a = 0;
-    if (index == -1 || !attributesOf(index, a)) return false;
-    if (a & kTileQuarter) {
-      if (unit == 2 && (a & kTileImpassable)) return false;
-      if (unit == 1 && quarterBlocked(a, column, footY)) return false;
-    } else {
-      const bool leftColumn = column == x;
-      if (direction == 6 && leftColumn && (a & kTileBlockRight) && xParity == 1) return false;
-      if (direction == 4 && !leftColumn && (a & kTileBlockLeft) && xParity == 1) return false;
-      if (unit == 1 && (a & dbit)) {
-        if (direction == 6 && leftColumn && (a & kTileBlockRight) && xParity == 0) return false;
-        if (direction == 4 && leftColumn && (a & kTileBlockLeft) && xParity == 0) return false;
-        if (direction == 2 && parityOf(y) == 0) return false;
-        if (direction == 8 && parityOf(y) == 1) return false;
-      }
-      if (unit == 2) {
-        if ((direction == 2 && (a & kTileBlockDown)) || (direction == 8 && (a & kTileBlockUp)) ||
-            (direction == 4 && (a & kTileBlockLeft)) || (direction == 6 && (a & kTileBlockRight)))
-          return false;
-      }
-      if ((a & kTileImpassable) == kTileImpassable) return false;
+    int32_t index = storedTileIndex(map, layer, tileColumn, tileRow);
+    while (index == 0 && layer > 0) index = storedTileIndex(map, --layer, tileColumn, tileRow);
+    if (index < 0 || static_cast<size_t>(index) >= attributes.size()) {
+      t.blockedAfter = true;
+      return t;
     }
-    if (!(a & kTileTransparent)) return true;
+    const int32_t a = attributes[static_cast<size_t>(index)];
+    t.words[t.count++] = a;
+    seen |= a;
+    if (!(a & kTileTransparent)) break;
   }
-  return true;
+  t.open = !(seen & kTileImpassable);
+  return t;
 }
+
+// Does one tile's attribute word let a step toward direction through the
+// half-tile column (x the left column of the character)?
+bool columnAllows(int32_t a, int64_t column, int64_t footY, int64_t y, int64_t x, int32_t direction, int32_t unit) {
+  if (a & kTileQuarter) {
+    if (unit == 2 && (a & kTileImpassable)) return false;
+    if (unit == 1 && quarterBlocked(a, column, footY)) return false;
+    return true;
+  }
+  const int32_t xParity = parityOf(x);
+  const bool leftColumn = column == x;
+  if (direction == 6 && leftColumn && (a & kTileBlockRight) && xParity == 1) return false;
+  if (direction == 4 && !leftColumn && (a & kTileBlockLeft) && xParity == 1) return false;
+  if (unit == 1 && (a & directionBit(direction))) {
+    if (direction == 6 && leftColumn && (a & kTileBlockRight) && xParity == 0) return false;
+    if (direction == 4 && leftColumn && (a & kTileBlockLeft) && xParity == 0) return false;
+    if (direction == 2 && parityOf(y) == 0) return false;
+    if (direction == 8 && parityOf(y) == 1) return false;
+  }
+  if (unit == 2) {
+    if ((direction == 2 && (a & kTileBlockDown)) || (direction == 8 && (a & kTileBlockUp)) ||
+        (direction == 4 && (a & kTileBlockLeft)) || (direction == 6 && (a & kTileBlockRight)))
+      return false;
+  }
+  return (a & kTileImpassable) != kTileImpassable;
+}
+
+bool columnPassable(const TileLayers& t, int64_t column, int64_t footY, int64_t y, int64_t x, int32_t direction,
+                    int32_t unit) {
+  if (t.open) return true;
+  for (int32_t i = 0; i < t.count; ++i)
+    if (!columnAllows(t.words[i], column, footY, y, x, direction, unit)) return false;
+  return !t.blockedAfter;
+}
+
+}  // namespace
 
 bool MapState::isTilePassableToward(int32_t x, int32_t y, int32_t direction, int32_t unit) const {
   const int64_t footY = int64_t{y} + 1;
-  const int64_t halfW = mapHalfWidth();
-  const int64_t halfH = mapHalfHeight();
+  const int64_t halfW = 2 * int64_t{std::max(0, mapData.header.width)};
+  const int64_t halfH = 2 * int64_t{std::max(0, mapData.header.height)};
   if (!loopX && (x < 0 || x >= halfW - 1)) return false;
   if (!loopY && (footY < 0 || footY >= halfH)) return false;
-  return columnPassable(x, footY, y, x, direction, unit) && columnPassable(int64_t{x} + 1, footY, y, x, direction, unit);
+  if (halfW <= 0 || halfH <= 0) return false;
+  const auto tileRow = static_cast<size_t>(wrapInto(footY, halfH) / 2);
+  const auto left = static_cast<size_t>(wrapInto(x, halfW) / 2);
+  const auto right = static_cast<size_t>(wrapInto(int64_t{x} + 1, halfW) / 2);
+  const TileLayers under = tileLayersAt(mapData, tileAttributes, left, tileRow);
+  if (!columnPassable(under, x, footY, y, x, direction, unit)) return false;
+  if (right == left) return columnPassable(under, int64_t{x} + 1, footY, y, x, direction, unit);
+  return columnPassable(tileLayersAt(mapData, tileAttributes, right, tileRow), int64_t{x} + 1, footY, y, x, direction,
+                        unit);
 }
 
 bool MapState::isPositionPassable(int32_t x, int32_t y) const {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "world/world_units.h"
 #include "world_fixture.h"
 
 namespace {
@@ -74,6 +77,94 @@ TEST_F(MapPassabilityTest, LayersDecideFromTheTop) {
   // A tile beyond the attribute table blocks.
   mapState.mapData.layers[2][1][1] = 500;
   EXPECT_FALSE(mapState.isTilePassableToward(2, 1, 0, 1));
+}
+
+// The step test read the plain way, column by column and layer by layer,
+// as a reference for the test the step code runs.
+bool referencePassable(int32_t x, int32_t y, int32_t direction, int32_t unit) {
+  const MapData& map = mapState.mapData;
+  const int64_t halfW = 2 * int64_t{std::max(0, map.header.width)}, halfH = 2 * int64_t{std::max(0, map.header.height)};
+  const int64_t footY = int64_t{y} + 1;
+  if (!mapState.loopX && (x < 0 || x >= halfW - 1)) return false;
+  if (!mapState.loopY && (footY < 0 || footY >= halfH)) return false;
+  if (halfW <= 0 || halfH <= 0) return false;
+  auto indexAt = [&](int layer, int64_t column, int64_t row) -> int32_t {
+    const auto c = static_cast<size_t>(wrapInto(column, halfW) / 2), r = static_cast<size_t>(wrapInto(row, halfH) / 2);
+    if (static_cast<size_t>(layer) >= map.layers.size() || c >= map.layers[layer].size() ||
+        r >= map.layers[layer][c].size())
+      return -1;
+    const int32_t tile = map.layers[layer][c][r];
+    return tile >= 100000 ? tile / 100000 - 1 : tile + 32;
+  };
+  auto blocks = [&](int32_t a, int64_t column) {
+    const int64_t px = column % 2, py = footY % 2;
+    if (a & 0x20) {
+      if (unit == 2) return (a & 0x0F) != 0;
+      return (px == 0 && ((py == 1 && (a & 0x02)) || (py == 0 && (a & 0x08)))) ||
+             (px == 1 && ((py == 0 && (a & 0x04)) || (py == 1 && (a & 0x01))));
+    }
+    const bool left = column == x;
+    const int64_t xp = x % 2;
+    const int32_t side = direction == 2   ? 0x01
+                         : direction == 4 ? 0x02
+                         : direction == 6 ? 0x04
+                         : direction == 8 ? 0x08
+                                          : 0;
+    if (direction == 6 && left && (a & 0x04) && xp == 1) return true;
+    if (direction == 4 && !left && (a & 0x02) && xp == 1) return true;
+    if (unit == 1 && (a & side) &&
+        ((direction == 6 && left && xp == 0) || (direction == 4 && left && xp == 0) ||
+         (direction == 2 && y % 2 == 0) || (direction == 8 && y % 2 == 1)))
+      return true;
+    if (unit == 2 && (a & side)) return true;
+    return (a & 0x0F) == 0x0F;
+  };
+  for (int64_t column : {int64_t{x}, int64_t{x} + 1}) {
+    for (int layer = 2; layer >= 0; --layer) {
+      int32_t index = indexAt(layer, column, footY);
+      while (index == 0 && layer > 0) index = indexAt(--layer, column, footY);
+      if (index < 0 || static_cast<size_t>(index) >= mapState.tileAttributes.size()) return false;
+      const int32_t a = mapState.tileAttributes[static_cast<size_t>(index)];
+      if (blocks(a, column)) return false;
+      if (!(a & 0x200)) break;
+    }
+  }
+  return true;
+}
+
+TEST_F(MapPassabilityTest, RandomLayersMatchTheLayerByLayerReading) {
+  // Codes of every kind: empty, chips with attributes of each kind (sides,
+  // quarters, transparent over either), the high codes, and indices past
+  // the attribute table.
+  const int32_t codes[] = {kEmptyTileId, kEmptyTileId, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h',
+                           200000,       300000,       500, -40};
+  const std::map<char, int32_t> attributes = {{'a', 0},     {'b', 0x01},  {'c', 0x06},  {'d', 0x0F}, {'e', 0x29},
+                                              {'f', 0x200}, {'g', 0x208}, {'h', 0x224}, {'i', 0x80}};
+  std::mt19937 rng(57);
+  int tested = 0, passed = 0;
+  for (int map = 0; map < 60; ++map) {
+    makeMap({"iiii", "iiii", "iiii"}, attributes, map % 3 == 1, map % 4 == 2);
+    mapState.tileAttributes[1] = 0x0F;  // code 200000
+    mapState.tileAttributes[2] = 0x200;  // code 300000
+    for (auto& layer : mapState.mapData.layers)
+      for (auto& column : layer)
+        for (int32_t& cell : column) cell = codes[rng() % std::size(codes)];
+    // A layer whose column holds fewer rows than the map.
+    if (map % 5 == 0) mapState.mapData.layers[rng() % 3][rng() % 4].resize(rng() % 3);
+    for (int32_t x = -3; x <= 9; ++x)
+      for (int32_t y = -3; y <= 6; ++y)
+        for (int32_t direction : {0, 1, 2, 3, 4, 6, 7, 8, 9})
+          for (int32_t unit : {1, 2}) {
+            const bool expected = referencePassable(x, y, direction, unit);
+            ASSERT_EQ(mapState.isTilePassableToward(x, y, direction, unit), expected)
+                << "map " << map << " at " << x << "," << y << " toward " << direction << " unit " << unit;
+            ++tested;
+            passed += expected;
+          }
+  }
+  // Both answers come up often enough to mean something.
+  EXPECT_GT(passed, tested / 10);
+  EXPECT_LT(passed, tested * 9 / 10);
 }
 
 TEST_F(MapPassabilityTest, AMapWithoutCellsGivesTheNoCellAnswers) {
