@@ -117,6 +117,11 @@ BENCHMARK(BM_WorldFrameScan)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond)
 // The same walk for exactly 100 frames, for counting a frame's instructions
 // (callgrind gives the same count run after run; the timed rows' frame
 // count follows the clock).
-BENCHMARK(BM_WorldFrame)->Name("BM_WorldFrameHundred")->Arg(300)->Arg(3000)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldFrame)
+    ->Name("BM_WorldFrameHundred")
+    ->Arg(300)
+    ->Arg(3000)
+    ->Iterations(100)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -195,11 +195,11 @@ TEST_F(CharacterStepsTest, AStepIntoTheHeroStartsOnlyAnEventTouchEvent) {
   // it starts by touching the hero; nothing else of the step changes.
   static constexpr int32_t kDx[10] = {0, -1, 0, 1, -1, 0, 1, -1, 0, 1};
   static constexpr int32_t kDy[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
+  const CommandList countUp = ScriptBuilder().variable(script::var(1), 1, 0, script::ops(1, 0)).build();
   for (int32_t trigger : {0, kTriggerEventTouch})
     for (int32_t direction : {1, 2, 3, 4, 6, 7, 8, 9}) {
       mapState.events.clear();
-      Game_Event& event = addEvent({.id = 1, .x = 4, .y = 3, .trigger = trigger,
-                                     .commands = ScriptBuilder().variable(script::var(1), 1, 0, script::ops(1, 0)).build()});
+      Game_Event& event = addEvent({.id = 1, .x = 4, .y = 3, .trigger = trigger, .commands = countUp});
       placeHero(8 + event.stepUnit * kDx[direction], 6 + event.stepUnit * kDy[direction]);
       event.eventStepToward(direction, false);
       EXPECT_EQ(event.startRequested, trigger == kTriggerEventTouch ? 1 : 0) << direction;

@@ -98,26 +98,26 @@ bool referencePassable(int32_t x, int32_t y, int32_t direction, int32_t unit) {
   };
   auto blocks = [&](int32_t a, int64_t column) {
     const int64_t px = column % 2, py = footY % 2;
-    if (a & 0x20) {
-      if (unit == 2) return (a & 0x0F) != 0;
-      return (px == 0 && ((py == 1 && (a & 0x02)) || (py == 0 && (a & 0x08)))) ||
-             (px == 1 && ((py == 0 && (a & 0x04)) || (py == 1 && (a & 0x01))));
+    if (a & kTileQuarter) {
+      if (unit == 2) return (a & kTileImpassable) != 0;
+      return (px == 0 && ((py == 1 && (a & kTileBlockLeft)) || (py == 0 && (a & kTileBlockUp)))) ||
+             (px == 1 && ((py == 0 && (a & kTileBlockRight)) || (py == 1 && (a & kTileBlockDown))));
     }
     const bool left = column == x;
     const int64_t xp = x % 2;
-    const int32_t side = direction == 2   ? 0x01
-                         : direction == 4 ? 0x02
-                         : direction == 6 ? 0x04
-                         : direction == 8 ? 0x08
+    const int32_t side = direction == 2   ? kTileBlockDown
+                         : direction == 4 ? kTileBlockLeft
+                         : direction == 6 ? kTileBlockRight
+                         : direction == 8 ? kTileBlockUp
                                           : 0;
-    if (direction == 6 && left && (a & 0x04) && xp == 1) return true;
-    if (direction == 4 && !left && (a & 0x02) && xp == 1) return true;
+    if (direction == 6 && left && (a & kTileBlockRight) && xp == 1) return true;
+    if (direction == 4 && !left && (a & kTileBlockLeft) && xp == 1) return true;
     if (unit == 1 && (a & side) &&
         ((direction == 6 && left && xp == 0) || (direction == 4 && left && xp == 0) ||
          (direction == 2 && y % 2 == 0) || (direction == 8 && y % 2 == 1)))
       return true;
     if (unit == 2 && (a & side)) return true;
-    return (a & 0x0F) == 0x0F;
+    return (a & kTileImpassable) == kTileImpassable;
   };
   for (int64_t column : {int64_t{x}, int64_t{x} + 1}) {
     for (int layer = 2; layer >= 0; --layer) {
@@ -126,7 +126,7 @@ bool referencePassable(int32_t x, int32_t y, int32_t direction, int32_t unit) {
       if (index < 0 || static_cast<size_t>(index) >= mapState.tileAttributes.size()) return false;
       const int32_t a = mapState.tileAttributes[static_cast<size_t>(index)];
       if (blocks(a, column)) return false;
-      if (!(a & 0x200)) break;
+      if (!(a & kTileTransparent)) break;
     }
   }
   return true;
