@@ -76,19 +76,18 @@ struct TileLayers {
   bool open = false;
 };
 
-inline __attribute__((always_inline)) TileLayers tileLayersAt(const MapData& map,
-                                                              const std::vector<int32_t>& attributes,
-                                                              size_t tileColumn, size_t tileRow) {
+inline __attribute__((always_inline)) TileLayers tileLayersAt(const MapState& state, size_t tileColumn,
+                                                              size_t tileRow) {
   TileLayers t;
   int32_t seen = 0;
   for (int32_t layer = kTopLayer; layer >= 0; --layer) {
-    int32_t index = storedTileIndex(map, layer, tileColumn, tileRow);
-    while (index == 0 && layer > 0) index = storedTileIndex(map, --layer, tileColumn, tileRow);
-    if (index < 0 || static_cast<size_t>(index) >= attributes.size()) {
+    int32_t index = storedTileIndex(state.mapData, layer, tileColumn, tileRow);
+    while (index == 0 && layer > 0) index = storedTileIndex(state.mapData, --layer, tileColumn, tileRow);
+    int32_t a = 0;
+    if (!state.attributesOf(index, a)) {
       t.blockedAfter = true;
       return t;
     }
-    const int32_t a = attributes[static_cast<size_t>(index)];
     t.words[t.count++] = a;
     seen |= a;
     if (!(a & kTileTransparent)) break;
@@ -143,11 +142,10 @@ bool MapState::isTilePassableToward(int32_t x, int32_t y, int32_t direction, int
   const auto tileRow = static_cast<size_t>(wrapInto(footY, halfH) / 2);
   const auto left = static_cast<size_t>(wrapInto(x, halfW) / 2);
   const auto right = static_cast<size_t>(wrapInto(int64_t{x} + 1, halfW) / 2);
-  const TileLayers under = tileLayersAt(mapData, tileAttributes, left, tileRow);
+  const TileLayers under = tileLayersAt(*this, left, tileRow);
   if (!columnPassable(under, x, footY, y, x, direction, unit)) return false;
   if (right == left) return columnPassable(under, int64_t{x} + 1, footY, y, x, direction, unit);
-  return columnPassable(tileLayersAt(mapData, tileAttributes, right, tileRow), int64_t{x} + 1, footY, y, x, direction,
-                        unit);
+  return columnPassable(tileLayersAt(*this, right, tileRow), int64_t{x} + 1, footY, y, x, direction, unit);
 }
 
 bool MapState::isPositionPassable(int32_t x, int32_t y) const {
