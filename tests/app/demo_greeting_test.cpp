@@ -11,7 +11,7 @@ namespace {
 TEST_F(PlayerRunTest, DemoGreetsWithAMessageAndAThreeRowChoice) {
   writeGame();
   ASSERT_EQ(run({}, 60), 0) << messages_;
-  EXPECT_EQ(screenState.systemText3, "Welcome to the demo game!\nPick an answer below.");
+  EXPECT_EQ(screenState.systemText3, "Welcome to the demo game!\nPick an answer above.");
   EXPECT_EQ(screenState.systemValue12, 1);  // the message shows
   EXPECT_EQ(screenState.choiceOptionTexts[0], "Say hello");
   EXPECT_EQ(screenState.choiceOptionTexts[2], "Leave");

@@ -50,7 +50,7 @@ CommonEvent makeDemoGreeting() {
   // Three rows; cancel answers like the third row (result index 2).
   const int32_t choiceOptions = 3 | ((2 + 2) << 4);
   greeting.commands = {
-      makeCommand(kMessage, {}, 0, {"Welcome to the demo game!\nPick an answer below."}),
+      makeCommand(kMessage, {}, 0, {"Welcome to the demo game!\nPick an answer above."}),
       makeCommand(kChoice, {choiceOptions}, 0, {"Say hello", "Look around", "Leave"}),
       makeCommand(kCase, {2}, 0),
       makeCommand(kMessage, {}, 1, {"Hello to you too."}),
