@@ -8,6 +8,7 @@
 #include "app/function_keys.h"
 #include "core/frame_timing.h"
 #include "core/screen_geometry.h"
+#include "interpreter/script_watch.h"
 #include "media/choice_window.h"
 #include "media/message_window.h"
 #include "media/midi_player.h"
@@ -47,6 +48,15 @@ void countFrameTowardsLimit() {
   if (frameLimit >= 0 && frameCount >= frameLimit) kitRequestClose();
 }
 
+// While frames run, a close reaches a script that holds the frame, and the
+// frame's scripts are bounded in time.
+struct FrameScriptWatch {
+  FrameScriptWatch() { watchFrameScripts(true); }
+  ~FrameScriptWatch() { watchFrameScripts(false); }
+  FrameScriptWatch(const FrameScriptWatch&) = delete;
+  FrameScriptWatch& operator=(const FrameScriptWatch&) = delete;
+};
+
 void leaveForReset(MapScene& scene) {
   resetMessage(scene.messageWindow);
   closeChoice(scene.choiceWindow);
@@ -69,6 +79,7 @@ void setExitAfterFirstFrame(bool on) { exitAfterFirstFrame = on; }
 void runFrames(MapScene& scene) {
   FrameTiming& timing = scene.timing;
   FramePacingRun run;
+  const FrameScriptWatch watch;
   startFrameTiming(timing, run, frameUnit);
   resetSceneSprites(scene);
   checkPadHat();

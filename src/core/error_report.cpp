@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <span>
 #include <utility>
 
 #include "core/globals.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 
 namespace {
@@ -14,6 +16,7 @@ constexpr const char* kErrorLogName = "Game_ErrorLog.txt";
 
 ErrorReportHook reportHook = nullptr;
 ErrorPresenter presenter = nullptr;
+int64_t reportEndedUs = std::numeric_limits<int64_t>::min();
 
 // Lone line feeds become CR LF; a CR LF already there stays as it is.
 std::string withCrLf(const std::string& text) {
@@ -43,8 +46,12 @@ void reportError(bool flushSaves, std::string line1, std::string line2, std::str
     reportHook(line1, line2, line3);
     return;
   }
-  if (presenter) presenter(flushSaves, std::move(line1), std::move(line2), std::move(line3));
+  if (!presenter) return;
+  presenter(flushSaves, std::move(line1), std::move(line2), std::move(line3));
+  reportEndedUs = kitGetUs();
 }
+
+int64_t errorReportEndedUs() { return reportEndedUs; }
 
 bool appendErrorLog(const std::string& line) {
   const std::string path = exeFolder + kErrorLogName;

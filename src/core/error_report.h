@@ -9,6 +9,7 @@
 // start-up; before then, and while the game state is being replaced, reports
 // are swallowed, as no game runs that could show them.
 
+#include <cstdint>
 #include <string>
 
 // `flushSaves` writes pending save-file changes first; only reports raised
@@ -16,6 +17,12 @@
 // may hold line feeds; callers usually pass formatProcessingLocation() in
 // the second or third. Main thread only; may block until the player answers.
 void reportError(bool flushSaves, std::string line1, std::string line2 = {}, std::string line3 = {});
+
+// The microsecond clock (kitGetUs) when the last shown report ended, the
+// lowest int64 value before any. A report may hold the game for minutes
+// until the player answers; what measures the game's own time starts again
+// from here.
+int64_t errorReportEndedUs();
 
 // How the running program shows a report.
 using ErrorPresenter = void (*)(bool flushSaves, std::string line1, std::string line2, std::string line3);

@@ -15,6 +15,7 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/flow_control.h"
 #include "interpreter/label_search.h"
+#include "interpreter/script_watch.h"
 #include "interpreter/variable_operation.h"
 #include "state/screen_state.h"
 #include "state/variable_store.h"
@@ -297,6 +298,9 @@ call: {
   const bool done = step->handler(interpreter);
   if (step->outcome == CommandOutcome::back) return true;
   if (step->outcome == CommandOutcome::result) return done;
+  // Only handlers can be slow; the steps run inline cannot hold the frame
+  // long within the step budget.
+  lookAtScriptWatch();
   stepCount = screenState.frameCommandSteps;
   if (++stepCount >= kFrameStepLimit || screenState.stateReplaced || interpreter.commandList != list) {
     screenState.frameCommandSteps = stepCount;

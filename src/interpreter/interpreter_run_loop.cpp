@@ -1,6 +1,6 @@
 // The per-frame run of one interpreter: its child first, an open text
 // entry, the waits in their order, starting the next event when idle, and
-// the dispatcher, within the frame's step budget.
+// the dispatcher, within the frame's step budget and time bound.
 
 #include <string>
 
@@ -16,6 +16,7 @@
 #include "interpreter/interpreter_run_loop.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/key_input_wait.h"
+#include "interpreter/script_watch.h"
 #include "platform/clock.h"
 #include "platform/text_input.h"
 #include "state/game_state_links.h"
@@ -53,6 +54,7 @@ void reportStepLimit(EventInterpreter& interpreter) {
   while (running->commandList == nullptr && running->parent) running = running->parent;
   running->waitFrames = kPauseAfterStepLimit;
   screenState.frameCommandSteps = 0;
+  restartScriptTimeBound();
 }
 
 // A called event ended: its return value goes to the caller's destination.
@@ -152,6 +154,8 @@ void runInterpreter(EventInterpreter& interpreter) {
   if (saveJustLoaded) return;
   publishLocation(interpreter);
   for (;;) {
+    lookAtScriptWatch();
+    if (scriptsStopForClose) return;
     if (++screenState.frameCommandSteps > kFrameStepLimit) reportStepLimit(interpreter);
 
     if (!interpreter.children.empty()) {

@@ -8,12 +8,17 @@
 #include <cstdint>
 
 #include "interpreter/command_dispatcher.h"
+#include "interpreter/script_watch.h"
 #include "state/screen_state.h"
 
 // Counts one further destination; true when the frame's budget is spent
 // and the command should stop there (the run loop then reports the limit
-// and pauses the script).
-inline bool rangeStepBudgetSpent() { return ++screenState.frameCommandSteps >= kFrameStepLimit; }
+// and pauses the script). A destination may be slow (a picture read from
+// a file), so the frame's time bound and a close are looked at too.
+inline bool rangeStepBudgetSpent() {
+  lookAtScriptWatch();
+  return ++screenState.frameCommandSteps >= kFrameStepLimit;
+}
 
 // The same for a whole range of `count` destinations (at least 1) at once:
 // how many of them, from the first, the budget lets the command act on.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/attention.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/screen_stores.h"
@@ -79,10 +80,15 @@ WindowState& windowState() {
 }
 
 // Signals only set a flag; the main thread turns it into a close request
-// on its next pump, so shutdown runs on the main thread as usual.
+// on its next pump, so shutdown runs on the main thread as usual. Work
+// that holds the main thread long looks at the attention flag between its
+// steps and so learns of the signal at once.
 std::atomic<bool> signalCloseRequest{false};
 
-extern "C" void onTerminationSignal(int) { signalCloseRequest.store(true); }
+extern "C" void onTerminationSignal(int) {
+  signalCloseRequest.store(true);
+  kitRaiseAttention();
+}
 
 void installSignalHandlers() {
   struct sigaction action {};
@@ -440,6 +446,13 @@ int kitIsCloseRequested(int reset) {
   int result = s.closeRequested ? 1 : 0;
   if (reset) s.closeRequested = false;
   return result;
+}
+
+int kitCloseAsked(int pump) {
+  WindowState& s = windowState();
+  if (!s.initialised) return signalCloseRequest.load() ? 1 : 0;
+  if (pump) return kitProcessMessages() != 0 ? 1 : 0;
+  return (signalCloseRequest.load() || s.closeRequested || s.closed) ? 1 : 0;
 }
 
 int kitIsClosingWindow() {

@@ -65,6 +65,11 @@ int kitProcessMessages();
 int kitSettleWindow(int maxMs);
 // Non-zero once the user or the system asked the window to close.
 int kitIsCloseRequested(int reset);
+// For long work on the main thread, between its steps: non-zero once a
+// close was asked (a signal, or a request already seen). With `pump` the
+// window's events are pumped first, so a click on the close button counts.
+// Before kitInit only a signal counts.
+int kitCloseAsked(int pump);
 // Non-zero once the kit itself is closing its window.
 int kitIsClosingWindow();
 // Non-zero while the window has the input focus.

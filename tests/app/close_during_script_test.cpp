@@ -1,0 +1,159 @@
+// Closing the window, SIGINT and SIGTERM end the player while a script
+// holds the frame with slow steps, as a close ends it between frames.
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+#include <utility>
+
+#include "app/frame_loop.h"
+#include "builder/event_writer.h"
+#include "data/common_events.h"
+#include "interpreter/command_dispatcher.h"
+#include "interpreter/script_codes.h"
+#include "platform/attention.h"
+#include "platform/window.h"
+#include "player_run_fixture.h"
+
+namespace {
+
+enum class CloseBy { sigint, sigterm, closeButton };
+
+// A command of our own: 100 ms on the test clock a step; on its third run
+// the player is told to close.
+constexpr int32_t kCommandThatCloses = 77'002;
+constexpr int kClosingCall = 3;
+
+struct ClosingCommandState {
+  KitManualClock* clock = nullptr;
+  CloseBy by = CloseBy::sigint;
+  int calls = 0;
+};
+ClosingCommandState closing;
+
+bool runCommandThatCloses(EventInterpreter&) {
+  ++closing.calls;
+  closing.clock->advanceMs(100);
+  if (closing.calls == kClosingCall) {
+    switch (closing.by) {
+      case CloseBy::sigint: std::raise(SIGINT); break;
+      case CloseBy::sigterm: std::raise(SIGTERM); break;
+      case CloseBy::closeButton: {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.windowID = SDL_GetWindowID(reinterpret_cast<SDL_Window*>(kitGetMainWindow()));
+        SDL_PushEvent(&event);
+        break;
+      }
+    }
+  }
+  // As the ticker would while a step runs this long.
+  kitRaiseAttention();
+  return true;
+}
+
+// An auto-start common event that repeats `step` (at indent 1) for ever.
+CommonEvent endlessAutoStart(EventCommand step) {
+  CommonEvent event;
+  event.name = "Endless";
+  event.startCondition = 0x21;  // starts by itself while variable 0 = 0
+  event.conditionCode = 2'000'000;
+  event.conditionValue = 0;
+  event.commands = {makeCommand(script::kLoop), std::move(step), makeCommand(script::kLoopEnd),
+                    makeCommand(kEndOfListCode)};
+  return event;
+}
+
+class CloseDuringScriptTest : public PlayerRunTest {
+ protected:
+  void SetUp() override {
+    PlayerRunTest::SetUp();
+    ASSERT_EQ(registeredHandler(kCommandThatCloses), nullptr);
+    registerCommand(kCommandThatCloses, runCommandThatCloses, CommandOutcome::next);
+  }
+  void TearDown() override {
+    registerCommand(kCommandThatCloses, nullptr, CommandOutcome::next);
+    kitClearAttention();
+    PlayerRunTest::TearDown();
+  }
+};
+
+TEST_F(CloseDuringScriptTest, EndsThePlayerAtTheNextStepAsACloseDoes) {
+  for (const CloseBy by : {CloseBy::sigint, CloseBy::sigterm, CloseBy::closeButton}) {
+    const int kase = static_cast<int>(by);
+    writeGame();
+    writeCommonEvents({endlessAutoStart(makeCommand(kCommandThatCloses, {}, 1))});
+    closing = ClosingCommandState{&manualClock_, by, 0};
+    manualClock_ = KitManualClock(1'000'000);
+    ASSERT_EQ(run({}, 30), 0) << kase << messages_;
+    EXPECT_EQ(closing.calls, kClosingCall) << kase;
+    EXPECT_EQ(framesRun(), 1) << kase;
+    EXPECT_EQ(readIni().rfind("Start=0\r\n", 0), 0u) << kase << " ended by the shutdown: " << readIni();
+  }
+}
+
+// The same for the real program, whose script writes a file again and again
+// (each write synced), as long as the signal takes to end it.
+std::string playerProgram() {
+  std::error_code ignored;
+  return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "Game").string();
+}
+
+constexpr int32_t kStringOperation = 122;
+constexpr int32_t kWriteFileFromLiteral = 6 << 8;  // string 1's text into the file the literal names
+
+TEST_F(PlayerRunTest, TheProgramEndsSoonAfterASignalWhileAScriptWritesFilesForEver) {
+  const std::string program = playerProgram();
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  writeGame();
+  writeCommonEvents(
+      {endlessAutoStart(makeCommand(kStringOperation, {3'000'001, kWriteFileFromLiteral, 0}, 1, {"written.txt"}))});
+  const std::string written = folder_ + "written.txt";
+
+  for (const int signal : {SIGINT, SIGTERM}) {
+    std::filesystem::remove(written);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, 1);
+      ::dup2(quiet, 2);
+      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    auto waitFor = [&](int seconds, auto done) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+      for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    };
+    int status = 0;
+    auto ended = [&] { return ::waitpid(child, &status, WNOHANG) == child; };
+    const bool scriptRuns = waitFor(30, [&] { return std::filesystem::exists(written); });
+    if (scriptRuns) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ::kill(child, signal);
+    }
+    const bool endedInTime = scriptRuns && waitFor(5, ended);
+    if (!endedInTime) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(scriptRuns) << signal;
+    EXPECT_TRUE(endedInTime) << "signal " << signal;
+    if (endedInTime) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal << " status " << status;
+    }
+  }
+}
+
+}  // namespace
