@@ -25,7 +25,6 @@
 namespace {
 
 using variableArithmetic::kValueLimit;
-constexpr int32_t kSmallLimit = 999'999;
 
 // Option bits of argument 4.
 constexpr uint32_t kRealMode = 0x2;
@@ -192,16 +191,17 @@ bool operateOnce(EventInterpreter& interpreter, int32_t destination, uint32_t op
 
   const auto assignment = static_cast<int32_t>((options >> 8) & 0x0F);
   const auto calculation = static_cast<int32_t>((options >> 12) & 0x0F);
-  int32_t result = 0;
+  int64_t result = 0;
   if (options & kRealMode) {
-    if (!assignReal(assignment, old, calculateReal(calculation, a, b), a, b, result)) return true;
+    int32_t real = 0;
+    if (!assignReal(assignment, old, calculateReal(calculation, a, b), a, b, real)) return true;
+    result = real;
   } else {
     bool hasResult = true;
     result = assignInteger(assignment, old, calculateInteger(calculation, a, b), a, b, hasResult);
     if (!hasResult) return true;
   }
-  if (options & kLimitSmall) result = std::clamp(result, -kSmallLimit, kSmallLimit);
-  storeIntToLocation(interpreter, destination, result);
+  storeIntToLocation(interpreter, destination, storedInteger(result, options));
   return true;
 }
 

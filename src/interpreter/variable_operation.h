@@ -61,8 +61,11 @@ int32_t randomBetween(int32_t a, int32_t b);
   }
 }
 
-// `hasResult` false: operators 12-15 store nothing.
-inline int32_t assignInteger(int32_t op, int32_t old, int32_t r, int32_t a, int32_t b, bool& hasResult) {
+// The result before the ±999,999 limit and the store, in 64 bits: the
+// absolute value of the lowest value, 2,147,483,648, is limited as itself,
+// not after it wrapped round to negative. `hasResult` false: operators
+// 12-15 store nothing.
+inline int64_t assignInteger(int32_t op, int32_t old, int32_t r, int32_t a, int32_t b, bool& hasResult) {
   hasResult = true;
   switch (op) {
     case 0: return r;
@@ -73,7 +76,7 @@ inline int32_t assignInteger(int32_t op, int32_t old, int32_t r, int32_t a, int3
     case 5: return variableArithmetic::remainder(old, r);
     case 6: return std::max(old, r);
     case 7: return std::min(old, r);
-    case 8: return variableArithmetic::wrapped(r < 0 ? -int64_t{r} : r);
+    case 8: return r < 0 ? -int64_t{r} : int64_t{r};
     case 9: return angleOfVector(a, b);
     case 10: return sineOf(r);
     case 11: return cosineOf(r);
@@ -87,18 +90,25 @@ inline int32_t assignInteger(int32_t op, int32_t old, int32_t r, int32_t a, int3
 inline constexpr uint32_t kLimitSmall = 0x1;
 inline constexpr uint32_t kPlainVariableOptions = kLimitSmall | 0xFF00;
 
+// The value an integer result stores: limited to ±999,999 when option
+// bit 0 asks, else wrapped to 32 bits as all game arithmetic is.
+inline int32_t storedInteger(int64_t result, uint32_t options) {
+  constexpr int64_t kSmallLimit = 999'999;
+  if (options & kLimitSmall) result = std::clamp(result, -kSmallLimit, kSmallLimit);
+  return variableArithmetic::wrapped(result);
+}
+
 // The usual command once its cells are found: exactly what the general
 // steps do for it.
 inline void applyPlainInteger(int32_t& destination, int32_t a, int32_t b, uint32_t options) {
-  constexpr int32_t kSmallLimit = 999'999;
   requestPageRefresh();
   bool hasResult = true;
-  int32_t result = assignInteger(static_cast<int32_t>((options >> 8) & 0x0F), destination,
-                                 calculateInteger(static_cast<int32_t>((options >> 12) & 0x0F), a, b), a, b, hasResult);
+  const int64_t result =
+      assignInteger(static_cast<int32_t>((options >> 8) & 0x0F), destination,
+                    calculateInteger(static_cast<int32_t>((options >> 12) & 0x0F), a, b), a, b, hasResult);
   clearMapOverride();
   if (!hasResult) return;
-  if (options & kLimitSmall) result = std::clamp(result, -kSmallLimit, kSmallLimit);
-  destination = result;
+  destination = storedInteger(result, options);
 }
 
 // --- The bound forms of the speed-up pass: 32-bit wrap-around instead of

@@ -38,10 +38,13 @@ std::unique_ptr<KitSoftImage> newSoftImage(int width, int height) {
 }
 
 // The image's pixels, about to be written: a graph borrowing them keeps
-// them as they were.
+// them as they were. Counted as a change like any other write, since a
+// graph made from the image again takes the same store, and copies learnt
+// from the old pixels (the turned draws' row pairs) must not pass for the
+// new ones.
 KitPixelVector& writablePixels(KitSoftImage& s) {
   if (s.store->lender == &s) kitEndPixelLoan(*s.store);
-  s.store->opaque = -1;
+  kitStoreChanged(*s.store);
   return s.store->data;
 }
 

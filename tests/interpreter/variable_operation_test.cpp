@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "interpreter/command_dispatcher.h"
+#include "interpreter/common_event_precompile.h"
 #include "interpreter/variable_operation.h"
 #include "script_harness.h"
 
@@ -180,6 +181,63 @@ TEST_F(InterpreterTest, ExtremeQuotientsNeverTrap) {
   // The random range spans more than 31 bits.
   const int32_t r = calculateInteger(6, INT_MIN, INT_MAX);
   (void)r;
+}
+
+// The absolute value of the lowest 32-bit value, reached through bit-and,
+// is 2,147,483,648: the ±999,999 limit then gives 999,999, and without it
+// the value wraps back to itself in 32 bits (real mode limits it to
+// 2,000,000,000). Alike however the command runs: as a common event with
+// and without the speed-up pass (which binds only the unlimited integer
+// command), as a map-event page, by its handler alone, and by the general
+// steps for a self-variable destination.
+TEST_F(InterpreterTest, AbsoluteValueOfTheLowestValueIsLimitedAfterItIsTaken) {
+  constexpr int32_t kEvent = 3, kMapEvent = 1;
+  const struct {
+    const char* name;
+    int32_t options, expected;
+  } cases[] = {
+      {"limited", ops(8, 5, 0x1), 999'999},
+      {"unlimited", ops(8, 5), INT_MIN},
+      {"real, limited", ops(8, 5, 0x1 | 0x2), 999'999},
+      {"real, unlimited", ops(8, 5, 0x2), 2'000'000'000},
+  };
+  enum class Run { commonEvent, throughThePass, mapEventPage, handlerAlone };
+  const struct {
+    const char* name;
+    int32_t destination;
+    Run run;
+  } forms[] = {
+      {"common event", var(3), Run::commonEvent},
+      {"common event after the pass", var(3), Run::throughThePass},
+      {"map-event page", var(3), Run::mapEventPage},
+      {"handler alone", var(3), Run::handlerAlone},
+      {"self variable", self(1), Run::commonEvent},
+      {"self variable after the pass", self(1), Run::throughThePass},
+  };
+  installCommandTable();
+  const CommandHandler handler = registeredHandler(kVariable);
+  for (const auto& form : forms) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(form.name) + ", " + c.name);
+      variable(3) = 0;
+      variableStore.commonSelfInts[kEvent][1] = 0;
+      variable(10) = -393'256;
+      CommandList list = ScriptBuilder().variable(form.destination, var(10), INT_MIN, c.options).build();
+      if (form.run == Run::throughThePass) {
+        ASSERT_TRUE(precompileCommandList(list, kEvent));
+      }
+      if (form.run == Run::handlerAlone) registerCommand(kVariable, handler, CommandOutcome::next);
+      interpreter_ = EventInterpreter();
+      resetInterpreter(interpreter_);
+      interpreter_.commonEventIndex = form.run == Run::mapEventPage ? -1 : kEvent;
+      interpreter_.mapEventId = form.run == Run::mapEventPage ? kMapEvent : -1;
+      startCommands(interpreter_, std::make_shared<const CommandList>(list));
+      runFrame(interpreter_);
+      registerCommand(kVariable, handler, CommandOutcome::next, InlineStep::variable);
+      EXPECT_EQ(form.destination == var(3) ? variable(3) : variableStore.commonSelfInts[kEvent][1], c.expected);
+    }
+  }
+  EXPECT_TRUE(reports().empty());
 }
 
 // The bound form the speed-up pass writes: cells instead of codes, 32-bit

@@ -1,11 +1,13 @@
 #include "core/game_ini_settings.h"
 #include "core/screen_geometry.h"
+#include "platform/blend.h"
 #include "platform/capture.h"
 #include "platform/draw_graph.h"
 #include "platform/draw_state.h"
 #include "platform/graph.h"
 #include "platform/pixels.h"
 #include "platform/primitives.h"
+#include "platform/raster.h"
 #include "platform/window.h"
 #include "state/screen_effects.h"
 #include "state_test_support.h"
@@ -390,6 +392,50 @@ TEST_F(ScreenEffectsTest, CapturesOncePerFrame) {
   EXPECT_EQ(s.captureScreen(2), 0);  // no new request
   EXPECT_EQ(s.captureScreen(1), 1);  // the map capture is taken on first use
   EXPECT_EQ(s.captureScreen(3), 0);
+}
+
+// A capture taken again reuses the soft image's pixels; whatever turned
+// smoothed draws of the old capture learnt from them (the row-paired copy
+// of the widest form) must not outlive it. Each drawing form in turn, as
+// far as this processor has it.
+TEST_F(ScreenEffectsTest, ACaptureTakenAgainDrawsTurnedAsTaken) {
+  const struct {
+    const char* name;
+    bool reference, avx2, avx512;
+  } forms[] = {
+      {"reference", true, false, false},
+      {"SSE2", false, false, false},
+      {"AVX2", false, true, false},
+      {"AVX-512", false, true, true},
+  };
+  constexpr double kTurn = 0.5;  // radians
+  SystemState& s = systemState;
+  kitSetDrawFilter(1);
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    kitSetReferenceDrawing(form.reference);
+    if (kitSetAvx2Drawing(form.avx2) != form.avx2 || kitSetAvx512Drawing(form.avx512) != form.avx512) continue;
+    s = SystemState();
+    kitDrawBox(0, 0, kW, kH, kitMakeColor(10, 20, 30), 1);
+    ASSERT_EQ(s.captureScreen(1), 1);
+    for (int i = 0; i < 2; ++i) {
+      kitClearDrawTarget();
+      kitDrawGraphRotated(kW / 2.0, kH / 2.0, 1.0, kTurn, s.mapCapture, 0);
+      EXPECT_EQ(at(kW / 2, kH / 2), 0x0A141Eu);
+    }
+    kitDrawBox(0, 0, kW, kH, kitMakeColor(200, 100, 50), 1);
+    s.updateScreenEffects();
+    s.mapCaptureRequested = 1;
+    ASSERT_EQ(s.captureScreen(1), 1);
+    kitClearDrawTarget();
+    kitDrawGraphRotated(kW / 2.0, kH / 2.0, 1.0, kTurn, s.mapCapture, 0);
+    EXPECT_EQ(at(kW / 2, kH / 2), 0xC86432u);
+  }
+  s = SystemState();
+  kitSetDrawFilter(0);
+  kitSetReferenceDrawing(false);
+  kitSetAvx2Drawing(true);
+  kitSetAvx512Drawing(true);
 }
 
 TEST_F(ScreenEffectsTest, FiltersDrawThroughTheFilterGraph) {
