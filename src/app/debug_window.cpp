@@ -24,13 +24,13 @@ struct DebugWindowState {
   bool open = false;
   int32_t font = -1;
   bool saving = false;
+  std::string shownText;  // UTF-8, as the box holds it
+  DebugLogScroll scroll;
 };
 DebugWindowState debugWindow;
 
-// The dialog's layout in pixels: the log above, the key hint and the save
-// button below it.
-constexpr int kLogHeight = 440;
-constexpr int kDebugLineHeight = 14;
+// The dialog's layout in pixels: the log box above (debug_log_scroll.h),
+// the key hint and the save button below it.
 constexpr int kButtonLeft = 140, kButtonTop = 448, kButtonRight = 196, kButtonBottom = 474;
 // Its texts are the program's own and stay untranslated.
 constexpr char kCaption[] = "デバッグウィンドウ";
@@ -64,18 +64,61 @@ bool ensureFont() {
   return debugWindow.font != -1;
 }
 
+// A bar's arrow button: a raised square with a dark triangle pointing
+// (dx, dy).
+void drawDebugArrowButton(int x, int y, int dx, int dy) {
+  const int size = kDebugScrollBarSize;
+  kitDrawBox(x, y, x + size, y + size, kitMakeColor(225, 225, 225), 1);
+  kitDrawBox(x, y, x + size, y + size, kitMakeColor(190, 190, 190), 0);
+  const int cx = x + size / 2, cy = y + size / 2;
+  const uint32_t dark = kitMakeColor(80, 80, 80);
+  if (dy != 0)
+    kitDrawTriangle(cx - 4, cy - 2 * dy, cx + 4, cy - 2 * dy, cx, cy + 2 * dy, dark, 1);
+  else
+    kitDrawTriangle(cx - 2 * dx, cy - 4, cx - 2 * dx, cy + 4, cx + 2 * dx, cy, dark, 1);
+}
+
+void drawDebugScrollBars(const DebugLogScroll& scroll) {
+  const int size = kDebugScrollBarSize;
+  const int barLeft = kDebugLogBoxWidth - size, barTop = kDebugLogBoxHeight - size;
+  const uint32_t track = kitMakeColor(240, 240, 240);
+  const uint32_t thumbColour = kitMakeColor(192, 192, 192);
+  kitDrawBox(barLeft, 0, kDebugLogBoxWidth, kDebugLogBoxHeight, track, 1);
+  kitDrawBox(0, barTop, kDebugLogBoxWidth, kDebugLogBoxHeight, track, 1);
+  drawDebugArrowButton(barLeft, 0, 0, -1);
+  drawDebugArrowButton(barLeft, barTop - size, 0, 1);
+  drawDebugArrowButton(0, barTop, -1, 0);
+  drawDebugArrowButton(barLeft - size, barTop, 1, 0);
+  const DebugScrollThumb v = debugVerticalThumb(scroll);
+  kitDrawBox(barLeft + 2, size + v.start, kDebugLogBoxWidth - 2, size + v.start + v.length, thumbColour, 1);
+  const DebugScrollThumb h = debugHorizontalThumb(scroll);
+  kitDrawBox(size + h.start, barTop + 2, size + h.start + h.length, kDebugLogBoxHeight - 2, thumbColour, 1);
+}
+
+int widestLine(const std::vector<std::string>& lines) {
+  int widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, kitGetTextWidth(line, -1, debugWindow.font, 0));
+  return widest;
+}
+
 // Draws the log into a graph of its own and shows it; the graph goes
 // again at once.
-void drawWindowContents(const std::string& utf8Tail) {
+void drawWindowContents() {
+  if (!kitIsSideWindowOpen()) return;
   const int32_t graph = kitMakeDrawableGraph(kDebugWindowWidth, kDebugWindowHeight, 0);
   if (graph == -1) return;
-  if (drawDebugWindowPage(graph, utf8Tail)) kitShowGraphInSideWindow(graph);
+  if (drawDebugWindowPage(graph, debugWindow.shownText, debugWindow.scroll)) kitShowGraphInSideWindow(graph);
   kitReleaseHandle(graph);
+}
+
+void redrawWhenMoved(const DebugLogScroll& before) {
+  const DebugLogScroll& now = debugWindow.scroll;
+  if (now.topLine != before.topLine || now.left != before.left) drawWindowContents();
 }
 
 void onCloseBox() { closeDebugWindow(); }
 
-void onClick(int x, int y) {
+void pressSaveButton(int x, int y) {
   if (x < kButtonLeft || x >= kButtonRight || y < kButtonTop || y >= kButtonBottom) return;
   // The report the save shows pumps messages; a second click meanwhile
   // must not save again inside the first.
@@ -116,20 +159,30 @@ KitDisplayBounds placeDebugWindow(const KitDisplayBounds& main, const KitDisplay
 
 bool drawDebugWindowPage(int32_t graph, const std::string& utf8Tail) {
   if (!ensureFont()) return false;
+  DebugLogScroll atEnd;
+  const std::vector<std::string> lines = splitLines(utf8Tail);
+  setDebugLogText(atEnd, static_cast<int>(lines.size()), widestLine(lines));
+  return drawDebugWindowPage(graph, utf8Tail, atEnd);
+}
+
+bool drawDebugWindowPage(int32_t graph, const std::string& utf8Tail, const DebugLogScroll& scroll) {
+  if (!ensureFont()) return false;
   const KitDrawState saved = kitDrawState();
   if (kitSetDrawTarget(graph) != 0) return false;
   kitSetBlendMode(0, 255);
   kitSetDrawBrightness(255, 255, 255);
   kitDrawBox(0, 0, kDebugWindowWidth, kDebugWindowHeight, kitMakeColor(240, 240, 240), 1);
-  kitDrawBox(0, 0, kDebugWindowWidth, kLogHeight, kitMakeColor(255, 255, 255), 1);
-  kitDrawBox(0, 0, kDebugWindowWidth, kLogHeight, kitMakeColor(160, 160, 160), 0);
-  // The last lines show, as an edit box scrolled to its end would.
+  kitDrawBox(0, 0, kDebugLogBoxWidth, kDebugLogBoxHeight, kitMakeColor(255, 255, 255), 1);
   const std::vector<std::string> lines = splitLines(utf8Tail);
-  const size_t fit = static_cast<size_t>((kLogHeight - 4) / kDebugLineHeight);
-  const size_t first = lines.size() > fit ? lines.size() - fit : 0;
   const uint32_t black = kitMakeColor(0, 0, 0);
-  for (size_t i = first; i < lines.size(); ++i)
-    kitDrawTextWithFont(3, 2 + static_cast<int>(i - first) * kDebugLineHeight, lines[i], black, debugWindow.font);
+  // One line more than fits in full: the bar covers what passes its edge,
+  // as it covers the ends of lines longer than the box.
+  const size_t first = static_cast<size_t>(std::max(0, scroll.topLine));
+  for (size_t i = first; i < lines.size() && i <= first + kDebugVisibleLines; ++i)
+    kitDrawTextWithFont(kDebugTextLeft - scroll.left, kDebugTextTop + static_cast<int>(i - first) * kDebugLineHeight,
+                        lines[i], black, debugWindow.font);
+  drawDebugScrollBars(scroll);
+  kitDrawBox(0, 0, kDebugLogBoxWidth, kDebugLogBoxHeight, kitMakeColor(160, 160, 160), 0);
   kitDrawTextWithFont(0, kButtonTop + 6, kKeyHint, black, debugWindow.font);
   kitDrawBox(kButtonLeft, kButtonTop, kButtonRight, kButtonBottom, kitMakeColor(225, 225, 225), 1);
   kitDrawBox(kButtonLeft, kButtonTop, kButtonRight, kButtonBottom, kitMakeColor(112, 112, 112), 0);
@@ -142,6 +195,28 @@ bool drawDebugWindowPage(int32_t graph, const std::string& utf8Tail) {
 
 bool isDebugWindowOpen() { return debugWindow.open; }
 
+const DebugLogScroll& debugWindowScroll() { return debugWindow.scroll; }
+
+void debugWindowPress(int x, int y) {
+  const DebugLogScroll before = debugWindow.scroll;
+  if (pressDebugLogBars(debugWindow.scroll, x, y)) redrawWhenMoved(before);
+  else pressSaveButton(x, y);
+}
+
+void debugWindowDrag(int x, int y) {
+  const DebugLogScroll before = debugWindow.scroll;
+  dragDebugLogBars(debugWindow.scroll, x, y);
+  redrawWhenMoved(before);
+}
+
+void debugWindowRelease(int, int) { releaseDebugLogBars(debugWindow.scroll); }
+
+void debugWindowWheel(int dx, int dy) {
+  const DebugLogScroll before = debugWindow.scroll;
+  wheelDebugLog(debugWindow.scroll, dx, dy);
+  redrawWhenMoved(before);
+}
+
 void openDebugWindow() {
   closeDebugWindow();
   KitDisplayBounds main{}, display{};
@@ -149,12 +224,17 @@ void openDebugWindow() {
     const KitDisplayBounds at = placeDebugWindow(main, display);
     KitSideWindowHandlers handlers;
     handlers.closeRequested = onCloseBox;
-    handlers.clicked = onClick;
+    handlers.clicked = debugWindowPress;
+    handlers.released = debugWindowRelease;
+    handlers.dragged = debugWindowDrag;
+    handlers.wheel = debugWindowWheel;
     kitOpenSideWindow(kCaption, at.x, at.y, at.width, at.height, handlers);
   }
   debugLog.clear();
   debugLogChanged = 1;
   debugWindow.open = true;
+  debugWindow.shownText.clear();
+  debugWindow.scroll = DebugLogScroll{};
 }
 
 void closeDebugWindow() {
@@ -164,9 +244,14 @@ void closeDebugWindow() {
 }
 
 void refreshDebugWindow() {
-  if (debugWindow.open && kitIsSideWindowOpen()) {
+  // The box keeps its text and scrolling without a display too.
+  if (debugWindow.open) {
     const std::string tail = debugLogTail(debugLog, kDebugLogTailBytes, gameCodePageIsDoubleByte());
-    drawWindowContents(codePageToUtf8(tail, nullptr, gameLocaleName()));
+    debugWindow.shownText = codePageToUtf8(tail, nullptr, gameLocaleName());
+    const std::vector<std::string> lines = splitLines(debugWindow.shownText);
+    const int widest = ensureFont() ? widestLine(lines) : 0;
+    setDebugLogText(debugWindow.scroll, static_cast<int>(lines.size()), widest);
+    drawWindowContents();
   }
   debugLogChanged = 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/debug_log_scroll.h"
 #include "platform/window.h"
 
 // Set by whatever appends to the debug log; the frame body refreshes the
@@ -37,8 +38,20 @@ inline constexpr int kDebugWindowHeight = 480;
 // window (it then overlaps the game), and never off that display.
 KitDisplayBounds placeDebugWindow(const KitDisplayBounds& mainWindow, const KitDisplayBounds& display);
 
-// Draws what the window shows (the last lines of the log text in UTF-8
-// that fit, the key hint and the save button) into a drawable graph of the
-// window's size; the drawing state is left as it was. False when no font
-// or no such graph.
+// Draws what the window shows (the log text in UTF-8 in its box with the
+// scroll bars, the key hint and the save button) into a drawable graph of
+// the window's size; the drawing state is left as it was. False when no
+// font or no such graph. Without a scroll state the box shows the last
+// lines that fit.
 bool drawDebugWindowPage(int32_t graph, const std::string& utf8Tail);
+bool drawDebugWindowPage(int32_t graph, const std::string& utf8Tail, const DebugLogScroll& scroll);
+
+// The scroll state of the open window's log box, and the mouse input that
+// moves it: the window's own handlers call these, in window pixels, and
+// they work the same without a display. A press on neither bar may press
+// the save button.
+const DebugLogScroll& debugWindowScroll();
+void debugWindowPress(int x, int y);
+void debugWindowDrag(int x, int y);
+void debugWindowRelease(int x, int y);
+void debugWindowWheel(int dx, int dy);

@@ -10,6 +10,13 @@
 
 namespace {
 
+enum class SideInput { Click, Release, Drag, Wheel };
+
+struct SideInputEvent {
+  SideInput kind;
+  int x = 0, y = 0;
+};
+
 struct SideWindow {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -18,7 +25,7 @@ struct SideWindow {
   int textureHeight = 0;
   KitSideWindowHandlers handlers;
   bool closePending = false;
-  std::vector<SDL_Point> clicksPending;
+  std::vector<SideInputEvent> inputPending;
 };
 
 SideWindow& side() {
@@ -49,7 +56,7 @@ int kitOpenSideWindow(const std::string& utf8Title, int x, int y, int width, int
   s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
   s.handlers = handlers;
   s.closePending = false;
-  s.clicksPending.clear();
+  s.inputPending.clear();
   if (SDL_Window* main = mainSdlWindow()) SDL_RaiseWindow(main);
   return 0;
 }
@@ -117,15 +124,26 @@ bool kitSideWindowHandleEvent(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) s.closePending = true;
       return true;
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.windowID != id) return false;
-      if (event.button.button == SDL_BUTTON_LEFT) s.clicksPending.push_back({event.button.x, event.button.y});
-      return true;
     case SDL_MOUSEBUTTONUP:
-      return event.button.windowID == id;
+      if (event.button.windowID != id) return false;
+      if (event.button.button == SDL_BUTTON_LEFT)
+        s.inputPending.push_back({event.type == SDL_MOUSEBUTTONDOWN ? SideInput::Click : SideInput::Release,
+                                  event.button.x, event.button.y});
+      return true;
     case SDL_MOUSEMOTION:
-      return event.motion.windowID == id;
-    case SDL_MOUSEWHEEL:
-      return event.wheel.windowID == id;
+      if (event.motion.windowID != id) return false;
+      if (event.motion.state & SDL_BUTTON_LMASK) {
+        if (!s.inputPending.empty() && s.inputPending.back().kind == SideInput::Drag) s.inputPending.pop_back();
+        s.inputPending.push_back({SideInput::Drag, event.motion.x, event.motion.y});
+      }
+      return true;
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.windowID != id) return false;
+      const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+      if (event.wheel.x != 0 || event.wheel.y != 0)
+        s.inputPending.push_back({SideInput::Wheel, event.wheel.x * flip, event.wheel.y * flip});
+      return true;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       return event.key.windowID == id;
@@ -138,11 +156,19 @@ void kitSideWindowRunHandlers() {
   SideWindow& s = side();
   // Handlers may close the window or pump again; work on copies.
   const KitSideWindowHandlers handlers = s.handlers;
-  const std::vector<SDL_Point> clicks = std::move(s.clicksPending);
-  s.clicksPending.clear();
+  const std::vector<SideInputEvent> input = std::move(s.inputPending);
+  s.inputPending.clear();
   const bool close = s.closePending;
   s.closePending = false;
-  if (handlers.clicked)
-    for (const SDL_Point& p : clicks) handlers.clicked(p.x, p.y);
+  for (const SideInputEvent& e : input) {
+    // A handler may have closed the window: the rest is for no window.
+    if (!kitIsSideWindowOpen()) break;
+    switch (e.kind) {
+      case SideInput::Click: if (handlers.clicked) handlers.clicked(e.x, e.y); break;
+      case SideInput::Release: if (handlers.released) handlers.released(e.x, e.y); break;
+      case SideInput::Drag: if (handlers.dragged) handlers.dragged(e.x, e.y); break;
+      case SideInput::Wheel: if (handlers.wheel) handlers.wheel(e.x, e.y); break;
+    }
+  }
   if (close && handlers.closeRequested) handlers.closeRequested();
 }

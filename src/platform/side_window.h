@@ -10,10 +10,18 @@
 
 #include "platform/window.h"
 
-// Called after the pump has handled its events, never in the middle.
+// Called after the pump has handled its events, never in the middle, in
+// the order the events came. Positions are window pixels; a drag goes on
+// reporting moves when the mouse leaves the window.
 struct KitSideWindowHandlers {
   void (*closeRequested)() = nullptr;
-  void (*clicked)(int x, int y) = nullptr;  // window pixels, left button
+  void (*clicked)(int x, int y) = nullptr;  // the left button went down
+  void (*released)(int x, int y) = nullptr;  // the left button came up
+  // The mouse moved while the left button was held; of several moves in
+  // one pump only the last is reported.
+  void (*dragged)(int x, int y) = nullptr;
+  // Wheel notches: dy > 0 turned away from the user, dx > 0 to the right.
+  void (*wheel)(int dx, int dy) = nullptr;
 };
 
 // Opens the window at (x, y) on the desktop with the given size, not taking

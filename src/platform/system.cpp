@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/box_child.h"
 #include "platform/sdl_library.h"
 
 extern char **environ;
@@ -61,8 +62,10 @@ int kitShowMessageBox(const std::string &title, const std::string &text,
                   (!display && !wayland);
   // The library starts no part of itself while another thread starts one.
   if (!headless) kitFinishSdlAside();
-  if (!headless && SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(),
-                                            nullptr) == 0)
+  if (!headless && kitRunBoxInTiedChild([&] {
+        return SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(),
+                                        nullptr);
+      }) == 0)
     return 0;
   std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
   return 0;

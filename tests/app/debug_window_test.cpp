@@ -13,6 +13,15 @@
 
 namespace {
 
+std::vector<uint32_t> textAreaPixels(int32_t graph) {
+  KitView view;
+  EXPECT_TRUE(kitGraphView(graph, view));
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < kDebugLogBoxHeight - kDebugScrollBarSize && y < view.height; ++y)
+    pixels.insert(pixels.end(), view.row(y), view.row(y) + kDebugLogBoxWidth - kDebugScrollBarSize);
+  return pixels;
+}
+
 TEST(DebugWindowTest, TheTailIsTheLast2000BytesCutAtACharacter) {
   const std::string shortLog = std::string(100, 'a');
   EXPECT_EQ(debugLogTail(shortLog, kDebugLogTailBytes, true), shortLog);
@@ -90,13 +99,11 @@ TEST(DebugWindowTest, TheWindowShowsTheLastLinesThatFit) {
     for (int i = from; i < to; ++i) text += "line " + std::to_string(i) + "\r\n";
     return text;
   };
+  // The text's part of the box: the scroll bars show how much there is.
   auto draw = [](const std::string& tail) {
     const int32_t graph = kitMakeDrawableGraph(kDebugWindowWidth, kDebugWindowHeight, 0);
     EXPECT_TRUE(drawDebugWindowPage(graph, tail));
-    KitView view;
-    EXPECT_TRUE(kitGraphView(graph, view));
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < view.height; ++y) pixels.insert(pixels.end(), view.row(y), view.row(y) + view.width);
+    std::vector<uint32_t> pixels = textAreaPixels(graph);
     kitReleaseHandle(graph);
     return pixels;
   };
@@ -107,6 +114,129 @@ TEST(DebugWindowTest, TheWindowShowsTheLastLinesThatFit) {
   EXPECT_NE(draw(lines(0, 99)), all);
   EXPECT_NE(draw(""), all);
   EXPECT_EQ(kitGetDrawTarget(), target);
+}
+
+// The log box scrolls: new text shows its last line, the wheel, the arrows,
+// the tracks and a dragged thumb move it, and a long line is reached
+// sideways.
+TEST(DebugWindowTest, TheLogBoxFollowsTheNewestLineAndItsBarsAndWheelMoveIt) {
+  const std::string saved = debugLog;
+  openDebugWindow();
+  for (int i = 0; i < 100; ++i) debugLog += "line " + std::to_string(i) + "\r\n";
+  refreshDebugWindow();
+  const DebugLogScroll& scroll = debugWindowScroll();
+  // 100 lines and the empty one after the last line end.
+  ASSERT_EQ(scroll.lineCount, 101);
+  const int bottom = 101 - kDebugVisibleLines;
+  EXPECT_EQ(scroll.topLine, bottom);
+
+  const int barX = kDebugLogBoxWidth - kDebugScrollBarSize / 2;
+  const int trackTop = kDebugScrollBarSize;
+  struct Step {
+    const char* what;
+    void (*act)();
+    int topLine;
+  } const steps[] = {
+      {"a wheel notch up", [] { debugWindowWheel(0, 1); }, bottom - kDebugWheelLines},
+      {"a notch down", [] { debugWindowWheel(0, -1); }, bottom},
+      {"past the end", [] { debugWindowWheel(0, -5); }, bottom},
+      {"the up arrow", [] { debugWindowPress(kDebugLogBoxWidth - 3, 3); }, bottom - 1},
+      {"the down arrow",
+       [] { debugWindowPress(kDebugLogBoxWidth - 3, kDebugLogBoxHeight - kDebugScrollBarSize - 3); }, bottom},
+      {"the track above the thumb", [] { debugWindowPress(kDebugLogBoxWidth - 3, kDebugScrollBarSize + 2); },
+       bottom - kDebugVisibleLines},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    debugWindowRelease(0, 0);
+    step.act();
+    EXPECT_EQ(debugWindowScroll().topLine, step.topLine);
+  }
+
+  // The thumb taken at its middle and dragged to the top and to the end.
+  const DebugScrollThumb thumb = debugVerticalThumb(scroll);
+  const int grabY = trackTop + thumb.start + thumb.length / 2;
+  debugWindowPress(barX, grabY);
+  EXPECT_EQ(scroll.drag, DebugScrollDrag::Vertical);
+  debugWindowDrag(barX, grabY - kDebugLogBoxHeight);
+  EXPECT_EQ(scroll.topLine, 0);
+  EXPECT_EQ(debugVerticalThumb(scroll).start, 0);
+  debugWindowDrag(barX + 50, grabY + kDebugLogBoxHeight);  // off the bar sideways too
+  EXPECT_EQ(scroll.topLine, bottom);
+  debugWindowDrag(barX, trackTop + (kDebugVerticalTrack - thumb.length) / 2 + thumb.length / 2);
+  EXPECT_NEAR(scroll.topLine, bottom / 2, 1);
+  debugWindowRelease(barX, 0);
+  EXPECT_EQ(scroll.drag, DebugScrollDrag::None);
+  debugWindowDrag(barX, 0);  // no longer held
+  EXPECT_NEAR(scroll.topLine, bottom / 2, 1);
+
+  // New lines bring the view back to the newest.
+  debugLog += "one more\r\n";
+  refreshDebugWindow();
+  EXPECT_EQ(scroll.lineCount, 102);
+  EXPECT_EQ(scroll.topLine, 102 - kDebugVisibleLines);
+
+  // A short log has nothing to scroll: its thumb fills the track.
+  debugLog = "short\r\n";
+  refreshDebugWindow();
+  EXPECT_EQ(scroll.topLine, 0);
+  debugWindowWheel(0, -1);
+  EXPECT_EQ(scroll.topLine, 0);
+  EXPECT_EQ(debugVerticalThumb(scroll).length, kDebugVerticalTrack);
+  closeDebugWindow();
+  debugLog = saved;
+}
+
+TEST(DebugWindowTest, ALongLineIsReachedSidewaysAndKeepsItsPlace) {
+  const std::string saved = debugLog;
+  openDebugWindow();
+  debugLog = "start " + std::string(200, 'x') + " end\r\nshort\r\n";
+  refreshDebugWindow();
+  const DebugLogScroll& scroll = debugWindowScroll();
+  ASSERT_GT(scroll.contentWidth, kDebugTextViewWidth);
+  const int farthest = scroll.contentWidth - kDebugTextViewWidth;
+  EXPECT_EQ(maxDebugLeft(scroll), farthest);
+  EXPECT_EQ(scroll.left, 0);
+
+  const int barY = kDebugLogBoxHeight - kDebugScrollBarSize / 2;
+  debugWindowPress(kDebugLogBoxWidth - kDebugScrollBarSize - 3, barY);  // the right arrow
+  EXPECT_EQ(scroll.left, kDebugColumnStep);
+  debugWindowRelease(0, 0);
+  debugWindowWheel(1, 0);
+  EXPECT_EQ(scroll.left, kDebugColumnStep + kDebugWheelLines * kDebugColumnStep);
+  debugWindowPress(3, barY);  // the left arrow
+  EXPECT_EQ(scroll.left, kDebugWheelLines * kDebugColumnStep);
+  debugWindowRelease(0, 0);
+
+  // The thumb dragged to the right end shows the line's end.
+  const DebugScrollThumb thumb = debugHorizontalThumb(scroll);
+  const int grabX = kDebugScrollBarSize + thumb.start + 1;
+  debugWindowPress(grabX, barY);
+  debugWindowDrag(grabX + kDebugLogBoxWidth, barY);
+  debugWindowRelease(grabX + kDebugLogBoxWidth, barY);
+  EXPECT_EQ(scroll.left, farthest);
+  EXPECT_EQ(debugHorizontalThumb(scroll).start + debugHorizontalThumb(scroll).length, kDebugHorizontalTrack);
+
+  // New text keeps the place sideways.
+  debugLog += "another\r\n";
+  refreshDebugWindow();
+  EXPECT_EQ(scroll.left, farthest);
+
+  // On screen: the start shows at the left, the end when moved.
+  auto draw = [&](const DebugLogScroll& at) {
+    const int32_t graph = kitMakeDrawableGraph(kDebugWindowWidth, kDebugWindowHeight, 0);
+    EXPECT_TRUE(drawDebugWindowPage(graph, "start " + std::string(200, 'x') + " end", at));
+    std::vector<uint32_t> pixels = textAreaPixels(graph);
+    kitReleaseHandle(graph);
+    return pixels;
+  };
+  const std::vector<uint32_t> atStart = draw(DebugLogScroll{1, scroll.contentWidth, 0, 0});
+  const std::vector<uint32_t> atEnd = draw(DebugLogScroll{1, scroll.contentWidth, 0, farthest});
+  const std::vector<uint32_t> plain = draw(DebugLogScroll{1, scroll.contentWidth, 0, 40});
+  EXPECT_NE(atStart, atEnd);
+  EXPECT_NE(atEnd, plain);
+  closeDebugWindow();
+  debugLog = saved;
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// A message box's process ends with the program: a termination signal while
+// the box is up ends both, and a program killed outright takes its box
+// along. The library's box is played by a stand-in that forks and waits as
+// the library does; a "player" process runs it, so the signals never reach
+// the test program.
+
+#include "platform/box_child.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+volatile sig_atomic_t playerCloseRequested = 0;
+extern "C" void requestPlayerClose(int) { playerCloseRequested = 1; }
+
+// Forks the box's process, which reports its number and then waits for
+// ever, and waits for it as the library does: through interruptions.
+int standInBox(int reportFd) {
+  const pid_t box = fork();
+  if (box == 0) {
+    const pid_t self = getpid();
+    (void)!write(reportFd, &self, sizeof self);
+    for (;;) pause();
+  }
+  int status = 0;
+  while (waitpid(box, &status, 0) == -1 && errno == EINTR) {
+  }
+  return 0;
+}
+
+enum class PlayerSignals { CloseRequest, Default };
+
+// Reaps `pid` within a generous bound; false when it is still running then.
+bool reapedInTime(pid_t pid, int* status) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    const pid_t r = waitpid(pid, status, WNOHANG);
+    if (r == pid) return true;
+    // Not ours: the player reaped it itself.
+    if (r == -1 && errno == ECHILD) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+TEST(BoxChildTest, ASignalEndsTheProgramAndItsBoxTogether) {
+  struct Case {
+    int signal;
+    PlayerSignals handlers;
+  } const cases[] = {
+      {SIGTERM, PlayerSignals::CloseRequest},
+      {SIGINT, PlayerSignals::CloseRequest},
+      {SIGTERM, PlayerSignals::Default},
+      {SIGINT, PlayerSignals::Default},
+      {SIGKILL, PlayerSignals::CloseRequest},
+  };
+  // Boxes orphaned by a dying player come to us, so we can see them end.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "signal " << c.signal << ", close request " << (c.handlers == PlayerSignals::CloseRequest));
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t player = fork();
+    ASSERT_GE(player, 0);
+    if (player == 0) {
+      close(report[0]);
+      struct sigaction action {};
+      action.sa_handler = c.handlers == PlayerSignals::CloseRequest ? requestPlayerClose : SIG_DFL;
+      sigemptyset(&action.sa_mask);
+      sigaction(SIGINT, &action, nullptr);
+      sigaction(SIGTERM, &action, nullptr);
+      kitRunBoxInTiedChild([&] { return standInBox(report[1]); });
+      _exit(playerCloseRequested ? 0 : 3);
+    }
+    close(report[1]);
+    pid_t box = 0;
+    ASSERT_EQ(read(report[0], &box, sizeof box), static_cast<ssize_t>(sizeof box));
+    close(report[0]);
+    ASSERT_EQ(kill(player, c.signal), 0);
+
+    int status = 0;
+    const bool playerEnded = reapedInTime(player, &status);
+    if (!playerEnded) kill(player, SIGKILL), waitpid(player, &status, 0);
+    EXPECT_TRUE(playerEnded);
+    if (playerEnded && c.signal != SIGKILL && c.handlers == PlayerSignals::CloseRequest) {
+      // The program's own handler got the signal after the box was gone.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else if (playerEnded) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    }
+    const bool boxEnded = reapedInTime(box, &status);
+    if (!boxEnded) kill(box, SIGKILL), waitpid(box, &status, 0);
+    EXPECT_TRUE(boxEnded);
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+}  // namespace
