@@ -23,7 +23,6 @@
 int runGame(const std::vector<std::string>& arguments, const PlayerOptions& options) {
   installSubsystemLinks();
   resetProgramGlobals();
-  resetRunEnd();
   // A save must not hold the frame while the disk syncs it.
   setSaveWritesInBackground(true);
   setFrameLimit(options.frameLimit);

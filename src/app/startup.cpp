@@ -19,6 +19,7 @@
 #include "app/title_pass.h"
 #include "app/window_title.h"
 #include "core/frame_timing.h"
+#include "core/exit_status.h"
 #include "core/globals.h"
 #include "core/random.h"
 #include "core/screen_geometry.h"
@@ -289,6 +290,7 @@ void resetProgramGlobals() {
   resetFrameCounters();
   resetTitleBar();
   forgetRandomSeed();
+  resetRunEnd();
 }
 
 namespace {
