@@ -18,6 +18,4 @@ void resetRunEnd() {
 
 void noteGameRunning() { running = true; }
 
-bool gameIsRunning() { return running; }
-
 ExitStatus errorExitStatus() { return running ? kExitRunError : kExitStartFailed; }

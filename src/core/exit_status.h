@@ -30,7 +30,6 @@ void resetRunEnd();
 // Notes that the game's frames have begun: data errors from here on end a
 // running game rather than a start.
 void noteGameRunning();
-bool gameIsRunning();
 // The status an error that ends the program now stands for: a failed
 // start before the first frame, an ended run after it.
 ExitStatus errorExitStatus();
