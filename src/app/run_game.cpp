@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "app/frame_body.h"
 #include "app/frame_loop.h"
@@ -10,6 +12,8 @@
 #include "app/startup.h"
 #include "app/subsystem_links.h"
 #include "app/title_pass.h"
+#include "core/exit_status.h"
+#include "core/out_of_memory.h"
 #include "data/database_files.h"
 #include "platform/sdl_library.h"
 #include "state/save_variables.h"
@@ -26,11 +30,12 @@ int runGame(const std::vector<std::string>& arguments, const PlayerOptions& opti
   resetFramesDrawn();
   // A database file that cannot be opened ends the run in order, and as a
   // failure.
-  setDatabaseExitHook([](int exitCode) { shutDown(exitCode == 0 ? 1 : exitCode); });
+  setDatabaseExitHook([](int) { shutDown(errorExitStatus()); });
 
   std::optional<MapScene> scene;
   if (startUp(arguments, options, scene) < 0) return -1;
   titleResetPass(*scene);
+  noteGameRunning();
   runSceneLoop(*scene);
   scene.reset();
   flushDirtySaves();
@@ -41,8 +46,18 @@ int runPlayer(const std::vector<std::string>& arguments, const PlayerOptions& op
   setProgramEndCatcher(true);
   int exitCode = 0;
   try {
-    const int result = runGame(arguments, options);
-    shutDown(result < 0 ? 1 : 0);
+    // Memory that runs out outside a script's command (those report it
+    // themselves) still ends the run in order, with its log line.
+    try {
+      const int result = runGame(arguments, options);
+      shutDown(result < 0 ? kExitStartFailed : kExitNormal);
+    } catch (const std::bad_alloc&) {
+      logOutOfMemory();
+      shutDown(kExitOutOfMemory);
+    } catch (const std::length_error&) {
+      logOutOfMemory();
+      shutDown(kExitOutOfMemory);
+    }
   } catch (const ProgramEnded& ended) {
     exitCode = ended.exitCode;
   }

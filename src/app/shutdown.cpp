@@ -7,6 +7,7 @@
 #include "app/game_ini.h"
 #include "app/game_ini_file.h"
 #include "app/startup.h"
+#include "core/exit_status.h"
 #include "core/globals.h"
 #include "media/midi_player.h"
 #include "platform/sound.h"
@@ -61,6 +62,8 @@ void releaseForShutdown() {
 }
 
 void shutDown(int exitCode) {
+  // An error that ended the run gives its status to an end that has none.
+  if (exitCode == kExitNormal) exitCode = notedRunEnd();
   releaseForShutdown();
   endProgram(exitCode);
 }

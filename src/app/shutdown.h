@@ -13,7 +13,8 @@ struct ProgramEnded {
 // The restart command does this too before it starts the new instance.
 void releaseForShutdown();
 
-// releaseForShutdown, then the process ends with `exitCode`.
+// releaseForShutdown, then the process ends with `exitCode`; 0 stands for
+// the status an error noted as the end of the run, if any (exit_status.h).
 [[noreturn]] void shutDown(int exitCode = 0);
 
 // Ends the process: inside runPlayer by returning from it with the code,

@@ -19,6 +19,7 @@
 #include "app/title_pass.h"
 #include "app/window_title.h"
 #include "core/frame_timing.h"
+#include "core/exit_status.h"
 #include "core/globals.h"
 #include "core/random.h"
 #include "core/screen_geometry.h"
@@ -289,6 +290,7 @@ void resetProgramGlobals() {
   resetFrameCounters();
   resetTitleBar();
   forgetRandomSeed();
+  resetRunEnd();
 }
 
 namespace {
@@ -396,7 +398,25 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
   kitSetWindowStyle(7);
   setWindowTitle(-1);
   kitSetWindowScale(1.0, -1.0);
+  // Without a display the windowing library would run on with no window at
+  // all; a start that cannot show the game says so in one line and fails.
+  if (!kitDisplayExpected()) {
+    kitShowMessageBox(translateUtf8("エラー"),
+                      translateUtf8("ゲーム画面を開けません：DISPLAY も WAYLAND_DISPLAY も設定されていません"
+                                    "（ウィンドウなしで動かすには SDL_VIDEODRIVER=dummy）"),
+                      KitMessageBoxKind::Error);
+    writeGameIni(0, 0);
+    return -1;
+  }
   if (kitInit() == -1) {
+    if (!kitInitFailure().empty()) {
+      kitShowMessageBox(translateUtf8("エラー"),
+                        formatMessage(translateUtf8("ゲーム画面を開けません：ディスプレイに接続できません（%s）"),
+                                      kitInitFailure()),
+                        KitMessageBoxKind::Error);
+      writeGameIni(0, 0);
+      return -1;
+    }
     kitShowMessageBox(translateUtf8("エラー"),
                       translateUtf8("起動に失敗しました。\r\nすでにGame.exeが実行されている可能性があります。\r\n\r\n※"
                                     "タスクバー上にもGameを確認できない場合は、\r\n\u3000Ctrl+Alt+Delの「タスクマネージャ」"

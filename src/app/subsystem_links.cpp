@@ -5,6 +5,7 @@
 #include "app/extended_command.h"
 #include "app/shutdown.h"
 #include "app/title_pass.h"
+#include "core/exit_status.h"
 #include "interpreter/interpreter_links.h"
 #include "interpreter/interpreter_services.h"
 #include "media/media_links.h"
@@ -32,5 +33,5 @@ void installSubsystemLinks() {
   mapDrawLinks.maskScreenInUse = [] { return maskScreen.created == 1; };
   mapDrawLinks.drawPictureLayer = [](int32_t layer) { drawPictureLayer(layer); };
   mapDrawLinks.pictureSampling = defaultDrawFilter;
-  mapDrawLinks.endProgram = [](int exitCode) { shutDown(exitCode); };
+  mapDrawLinks.endProgram = [](int exitCode) { shutDown(exitCode == 0 ? kExitNormal : errorExitStatus()); };
 }

@@ -5,6 +5,7 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/window_title.h"
+#include "core/exit_status.h"
 #include "core/globals.h"
 #include "core/random.h"
 #include "data/common_events.h"
@@ -54,7 +55,7 @@ void loadCommonEventsOrQuit() {
   importedCommonFiles.clear();
   commonEventIndexByName.clear();
   commonEvents.assign(1, CommonEvent{});
-  if (loadCommonEvents("BasicData/CommonEvent.dat") == 0) shutDown(1);
+  if (loadCommonEvents("BasicData/CommonEvent.dat") == 0) shutDown(errorExitStatus());
   rebuildCommonEventIndexByName();
 }
 

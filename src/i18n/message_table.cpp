@@ -1582,6 +1582,20 @@ constexpr MessageRow kRows[] = {
     // Pictures: a delayed command past the limit of waiting ones ends the script.
     {u"【ピクチャ】待機中のディレイ付き命令が%d件に達しました。イベントの処理を中断します",
      u"[Picture] %d delayed picture commands are already waiting. The event's processing stops."},
+    // Pictures: delayed commands whose texts together pass their limit.
+    {u"【ピクチャ】待機中のディレイ付き命令の文字列が合計%d MBに達しました。イベントの処理を中断します",
+     u"[Picture] The texts of the waiting delayed picture commands reach %d MB in all. The event's processing stops."},
+    // String variables: texts that together pass the limit end the script.
+    {u"【文字列】文字列変数の合計が%d MBを超えます。イベントの処理を中断します",
+     u"[String] The string variables would hold more than %d MB in all. The event's processing stops."},
+    // Memory that runs out ends the game in order.
+    {u"メモリが不足しました。ゲームを終了します",
+     u"Out of memory. The game ends."},
+    // Start-up without a display to open the window on.
+    {u"ゲーム画面を開けません：DISPLAY も WAYLAND_DISPLAY も設定されていません（ウィンドウなしで動かすには SDL_VIDEODRIVER=dummy）",
+     u"Cannot open the game window: neither DISPLAY nor WAYLAND_DISPLAY is set (SDL_VIDEODRIVER=dummy runs without a window)."},
+    {u"ゲーム画面を開けません：ディスプレイに接続できません（%s）",
+     u"Cannot open the game window: no display could be reached (%s)."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

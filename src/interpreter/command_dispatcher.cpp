@@ -2,18 +2,26 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
+#include "core/error_report.h"
+#include "core/exit_status.h"
 #include "core/globals.h"
+#include "core/out_of_memory.h"
 #include "core/processing_location.h"
 #include "data/database_access.h"
 #include "data/database_model.h"
+#include "i18n/format_message.h"
+#include "i18n/translate.h"
 #include "interpreter/bound_forms.h"
 #include "interpreter/database_command.h"
 #include "interpreter/command_families.h"
 #include "interpreter/decoded_program.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/flow_control.h"
+#include "interpreter/interpreter_services.h"
 #include "interpreter/label_search.h"
 #include "interpreter/script_watch.h"
 #include "interpreter/variable_operation.h"
@@ -124,6 +132,30 @@ template <typename Apply>
     return false;
   applyDatabaseFormOperator(step.op, *step.cells[1],
                             type.number(static_cast<size_t>(data), static_cast<size_t>(step.databaseField)));
+  return true;
+}
+
+// A command whose memory ran out (its own allocations are undone by now)
+// is reported where it ran, and the run ends in order with its status.
+[[gnu::cold, gnu::noinline]] bool endRunForLackOfMemory(EventInterpreter& interpreter) {
+  reportError(true, outOfMemoryMessage(), "", formatProcessingLocation());
+  noteRunEndedBy(kExitOutOfMemory);
+  finishInterpreter(interpreter);
+  screenState.sceneState = -1;
+  if (interpreterServices.endProgram) interpreterServices.endProgram();
+  return true;
+}
+
+// A command that would have made the texts held in variables pass their
+// bound stored nothing; as with one text past its limit, the report ends
+// the script.
+[[gnu::cold, gnu::noinline]] bool endScriptForHeldTexts(EventInterpreter& interpreter) {
+  heldTextRefused = false;
+  reportError(true,
+              formatMessage(translateUtf8(u"【文字列】文字列変数の合計が%d MBを超えます。イベントの処理を中断します"),
+                            static_cast<int32_t>(heldTextByteLimit() >> 20)),
+              "", formatProcessingLocation());
+  finishInterpreter(interpreter);
   return true;
 }
 
@@ -295,7 +327,17 @@ call: {
   screenState.frameCommandSteps = stepCount;
   interpreter.currentCommand = step->command;
   currentLine = interpreter.line;
-  const bool done = step->handler(interpreter);
+  bool done = true;
+  heldTextRefused = false;
+  try {
+    done = step->handler(interpreter);
+  } catch (const std::bad_alloc&) {
+    return endRunForLackOfMemory(interpreter);
+  } catch (const std::length_error&) {
+    return endRunForLackOfMemory(interpreter);
+  }
+  if (heldTextRefused) [[unlikely]]
+    return endScriptForHeldTexts(interpreter);
   if (step->outcome == CommandOutcome::back) return true;
   if (step->outcome == CommandOutcome::result) return done;
   // Only handlers can be slow; the steps run inline cannot hold the frame

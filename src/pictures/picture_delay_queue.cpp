@@ -24,28 +24,52 @@ int32_t pictureDelayEntrySize(int32_t code) {
 namespace {
 
 int64_t waitingDelays = 0;
-bool refusedDelay = false;
+int64_t waitingTextBytes = 0;
+PictureDelayRefusal refusedDelay = PictureDelayRefusal::none;
+
+int64_t textBytesOf(const std::vector<std::string>& strings) {
+  int64_t bytes = 0;
+  for (const std::string& text : strings) bytes += static_cast<int64_t>(text.size());
+  return bytes;
+}
 
 }  // namespace
 
 void queuePictureDelay(Picture& picture, PictureDelayEntry integers, std::string text, PictureWatchKind watchKind) {
   if (waitingDelays >= kMaxWaitingPictureDelays) {
-    refusedDelay = true;
+    refusedDelay = PictureDelayRefusal::count;
+    return;
+  }
+  std::vector<std::string> strings;
+  strings.push_back(std::move(text));
+  if (testPlay != 0 && debugWindowIsOpen()) strings.push_back(logPictureWatch(picture, watchKind));
+  const int64_t bytes = textBytesOf(strings);
+  if (bytes > kMaxWaitingPictureDelayTextBytes - waitingTextBytes) {
+    refusedDelay = PictureDelayRefusal::textBytes;
     return;
   }
   ++waitingDelays;
+  waitingTextBytes += bytes;
   picture.delayQueue.push_back(std::move(integers));
-  picture.delayStrings.emplace_back();
-  std::vector<std::string>& strings = picture.delayStrings.back();
-  strings.push_back(std::move(text));
-  if (testPlay != 0 && debugWindowIsOpen()) strings.push_back(logPictureWatch(picture, watchKind));
+  picture.delayStrings.push_back(std::move(strings));
 }
 
-bool takePictureDelayRefusal() { return std::exchange(refusedDelay, false); }
+PictureDelayRefusal takePictureDelayRefusal() { return std::exchange(refusedDelay, PictureDelayRefusal::none); }
 
-void noteWaitingPictureDelays(int64_t count) { waitingDelays = count; }
+void noteWaitingPictureDelays(int64_t count, int64_t textBytes) {
+  waitingDelays = count;
+  waitingTextBytes = textBytes;
+}
 
 int64_t waitingPictureDelays() { return waitingDelays; }
+
+int64_t waitingPictureDelayTextBytes() { return waitingTextBytes; }
+
+int64_t pictureDelayTextBytes(const Picture& picture) {
+  int64_t bytes = 0;
+  for (const std::vector<std::string>& strings : picture.delayStrings) bytes += textBytesOf(strings);
+  return bytes;
+}
 
 void clearPictureDelays(int32_t first, int32_t last) {
   int32_t position = 0;
@@ -55,6 +79,7 @@ void clearPictureDelays(int32_t first, int32_t last) {
     if (picture.number > last) break;
     if (i > static_cast<size_t>(position) && rangeStepBudgetSpent()) break;
     waitingDelays -= std::min(waitingDelays, static_cast<int64_t>(picture.delayQueue.size()));
+    waitingTextBytes -= std::min(waitingTextBytes, pictureDelayTextBytes(picture));
     picture.delayQueue.clear();
     picture.delayStrings.clear();
   }

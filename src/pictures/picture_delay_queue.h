@@ -35,22 +35,36 @@ int32_t pictureDelayEntrySize(int32_t code);
 // by its command instead of taking every byte of memory.
 inline constexpr int64_t kMaxWaitingPictureDelays = 500'000;
 
+// The most bytes the texts of waiting delayed commands (a show's source
+// name or text, and its watch line) may hold in all pictures together:
+// 128 MiB, room for two texts of the longest a string operation makes. A
+// delayed text show copies its text into each picture it queues for, so
+// without it a loop of delayed shows of a long text takes every byte of
+// memory well within the count above; past it the command is ended as
+// past the count.
+inline constexpr int64_t kMaxWaitingPictureDelayTextBytes = int64_t{128} << 20;
+
 // Appends one entry: `integers` starts with the delay and the code, then
 // the operation's arguments without its delay; `text` is the show's source
 // name or text (empty for moves and erases). In test play with the debug
 // window open the watch line of `watchKind` follows the text. With
-// kMaxWaitingPictureDelays entries waiting the entry is dropped and the
-// refusal noted for takePictureDelayRefusal.
+// kMaxWaitingPictureDelays entries waiting, or when its texts would take
+// the waiting texts past kMaxWaitingPictureDelayTextBytes, the entry is
+// dropped and the refusal noted for takePictureDelayRefusal.
 void queuePictureDelay(Picture& picture, PictureDelayEntry integers, std::string text, PictureWatchKind watchKind);
 
-// Whether an entry was dropped since the last call, which forgets it.
-bool takePictureDelayRefusal();
+// Why entries were dropped since the last call, which forgets it.
+enum class PictureDelayRefusal : uint8_t { none, count, textBytes };
+PictureDelayRefusal takePictureDelayRefusal();
 
-// The entries waiting in the live pictures, counted afresh by the per-frame
-// update; queuing adds to it in between. Copies of queued pictures are
-// counted from the next update on.
-void noteWaitingPictureDelays(int64_t count);
+// The entries waiting in the live pictures and the bytes of their texts,
+// counted afresh by the per-frame update; queuing adds to them in between.
+// Copies of queued pictures are counted from the next update on.
+void noteWaitingPictureDelays(int64_t count, int64_t textBytes = 0);
 int64_t waitingPictureDelays();
+int64_t waitingPictureDelayTextBytes();
+// The bytes of the texts of one picture's waiting entries.
+int64_t pictureDelayTextBytes(const Picture& picture);
 
 // "Delay Reset": empties the queues of every picture numbered first..last.
 void clearPictureDelays(int32_t first, int32_t last);

@@ -42,15 +42,19 @@ void updatePictures() {
   // frame in which many pictures end costs one pass over the list.
   size_t kept = 0;
   int64_t waiting = 0;
+  int64_t waitingBytes = 0;
   for (size_t i = 0; i < pictures.size(); ++i) {
     updatePicture(pictures[i]);
     if (removable(pictures[i])) continue;
-    waiting += static_cast<int64_t>(pictures[i].delayQueue.size());
+    if (!pictures[i].delayQueue.empty()) {
+      waiting += static_cast<int64_t>(pictures[i].delayQueue.size());
+      waitingBytes += pictureDelayTextBytes(pictures[i]);
+    }
     if (kept != i) pictures[kept] = std::move(pictures[i]);
     ++kept;
   }
   pictures.erase(pictures.begin() + static_cast<ptrdiff_t>(kept), pictures.end());
-  noteWaitingPictureDelays(waiting);
+  noteWaitingPictureDelays(waiting, waitingBytes);
   pictureList.rebuildPictureIndex();
   releaseUnusedPictureImages();
 }

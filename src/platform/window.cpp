@@ -5,6 +5,8 @@
 #include <atomic>
 #include <csignal>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/attention.h"
@@ -338,9 +340,46 @@ void kitStartInitAside() {
   });
 }
 
+namespace {
+std::string initFailure;
+
+bool namedInEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// Whether SDL_VIDEODRIVER names `driver` (it may list several, split by
+// commas).
+bool driverAsked(const char* driver) {
+  const char* value = std::getenv("SDL_VIDEODRIVER");
+  if (value == nullptr) return false;
+  const std::string asked = std::string(",") + value + ",";
+  return asked.find(std::string(",") + driver + ",") != std::string::npos;
+}
+
+// The windowing library falls back to a driver without any display when
+// none of the real ones finds one; unless that was asked for, a game that
+// started so would run unseen.
+bool headlessWithoutAsking() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  const bool headlessDriver = SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0;
+  return headlessDriver && !driverAsked(driver);
+}
+
+}  // namespace
+
+bool kitDisplayExpected() {
+  return namedInEnvironment("SDL_VIDEODRIVER") || namedInEnvironment("DISPLAY") ||
+         namedInEnvironment("WAYLAND_DISPLAY");
+}
+
+const std::string& kitInitFailure() { return initFailure; }
+
 int kitInit() {
   WindowState& s = windowState();
   if (s.initialised) return 0;
+  initFailure.clear();
   kitFinishSdlAside();
   const bool padsStarted = padsStartedAside;
   const bool soundStarted = soundStartedAside;
@@ -349,8 +388,15 @@ int kitInit() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   installSignalHandlers();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    kitLogAdd(std::string("kit: SDL_Init failed: ") + SDL_GetError() + "\n");
+    initFailure = SDL_GetError();
+    kitLogAdd("kit: SDL_Init failed: " + initFailure + "\n");
     if (padsStarted) SDL_Quit();
+    return -1;
+  }
+  if (headlessWithoutAsking()) {
+    initFailure = std::string("no display answered; only the \"") + SDL_GetCurrentVideoDriver() + "\" driver started";
+    kitLogAdd("kit: " + initFailure + "\n");
+    SDL_Quit();
     return -1;
   }
   if (!padsStarted) startPads();
@@ -370,7 +416,8 @@ int kitInit() {
   int y = w.positionY == static_cast<int>(SDL_WINDOWPOS_CENTERED) ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)) : w.positionY;
   s.window = SDL_CreateWindow(w.title.c_str(), x, y, width, height, flags);
   if (!s.window) {
-    kitLogAdd(std::string("kit: no window: ") + SDL_GetError() + "\n");
+    initFailure = SDL_GetError();
+    kitLogAdd("kit: no window: " + initFailure + "\n");
     SDL_Quit();
     return -1;
   }

@@ -55,6 +55,15 @@ void kitStartInitAside();
 int kitInit();
 int kitEnd();
 bool kitIsInitialised();
+// Whether a window can be expected to open, asked before kitInit: true
+// when a video driver is named (SDL_VIDEODRIVER: the headless "dummy" and
+// "offscreen" need no display; any other is tried as asked) or a display
+// is (DISPLAY or WAYLAND_DISPLAY). Without one the windowing library
+// would find no display and run on without a window.
+bool kitDisplayExpected();
+// Why the last kitInit failed, in the windowing library's words; empty
+// after a success or when it gave none.
+const std::string& kitInitFailure();
 
 // Pumps the window's events. 0 while the program should go on, -1 once the
 // window was closed (close button, SIGINT or SIGTERM, or kitEnd).

@@ -51,15 +51,20 @@ void VariableStore::writeLocationString(int32_t code, Database* database, const 
       reportTextToCommonSelfInteger(code);
       return;
     }
+    const auto index = static_cast<size_t>(slot - 5);
+    const size_t oldSize = common < commonSelfStrings.size() && index < commonSelfStrings[common].size()
+                               ? commonSelfStrings[common][index].size()
+                               : 0;
+    if (!makeTextRoom(oldSize, text.size())) return;
     if (commonSelfStrings.size() <= common) commonSelfStrings.resize(common + 1);
     auto& texts = commonSelfStrings[common];
-    const auto index = static_cast<size_t>(slot - 5);
     if (texts.size() <= index) texts.resize(index + 1);
     texts[index] = text;
     return;
   }
   if (code >= kStringVariableFirst && code <= kStringVariableLast) {
     const auto index = static_cast<size_t>(code % 1000000);
+    if (!makeTextRoom(index < stringVariables.size() ? stringVariables[index].size() : 0, text.size())) return;
     if (stringVariables.size() <= index) stringVariables.resize(index + 1);
     stringVariables[index] = text;
     return;

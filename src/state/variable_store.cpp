@@ -1,5 +1,7 @@
 #include "state/variable_store.h"
 
+#include <algorithm>
+
 #include "data/common_events.h"
 #include "data/database_access.h"
 #include "data/database_model.h"
@@ -17,6 +19,38 @@ constexpr int kFirstSetSizeType = 14;
 }  // namespace
 
 VariableStore::VariableStore() { initVariableStore(*this); }
+
+namespace {
+int64_t heldTextLimit = kMaxHeldTextBytes;
+}  // namespace
+
+bool heldTextRefused = false;
+
+int64_t heldTextByteLimit() { return heldTextLimit; }
+
+void setHeldTextByteLimit(int64_t bytes) { heldTextLimit = bytes > 0 ? bytes : kMaxHeldTextBytes; }
+
+int64_t countHeldTextBytes(const VariableStore& store) {
+  int64_t bytes = 0;
+  for (const std::string& text : store.stringVariables) bytes += static_cast<int64_t>(text.size());
+  for (const auto& texts : store.commonSelfStrings)
+    for (const std::string& text : texts) bytes += static_cast<int64_t>(text.size());
+  return bytes;
+}
+
+bool VariableStore::makeTextRoom(size_t oldSize, size_t newSize) {
+  const int64_t grown = static_cast<int64_t>(newSize) - static_cast<int64_t>(oldSize);
+  if (grown > 0 && heldTextBytes + grown > heldTextLimit) {
+    // Rare: a count gone stale (texts changed from outside) must not refuse.
+    heldTextBytes = countHeldTextBytes(*this);
+    if (heldTextBytes + grown > heldTextLimit) {
+      heldTextRefused = true;
+      return false;
+    }
+  }
+  heldTextBytes = std::max<int64_t>(0, heldTextBytes + grown);
+  return true;
+}
 
 void initVariableStore(VariableStore& store) {
   store.mapSelfVariables.clear();
@@ -42,6 +76,7 @@ void growCommonSelfRows(VariableStore& store, size_t count) {
 void resetVariableStore(VariableStore& store) {
   noteVariableStorageChange();
   store.mapOverride = -1;
+  store.heldTextBytes = 0;
   store.mapSelfVariables.clear();
   store.variableSets.clear();
   store.stringVariables.clear();

@@ -30,6 +30,10 @@ struct VariableStore {
   std::vector<std::vector<int32_t>> commonSelfInts;
   // ... and 5 texts: self slots 5-9.
   std::vector<std::vector<std::string>> commonSelfStrings;
+  // Bytes of the texts in stringVariables and commonSelfStrings together,
+  // kept by every change this store makes (counted afresh after a load),
+  // so the bound on them costs no walk over the texts.
+  int64_t heldTextBytes = 0;
 
   // Linked to the global systemState and reset to a new game.
   VariableStore();
@@ -41,6 +45,9 @@ struct VariableStore {
   void writeLocationInt(int32_t code, int32_t value, Database* database = nullptr);
   std::string readLocationString(int32_t code, Database* database = nullptr);
   void writeLocationString(int32_t code, Database* database, const std::string& text);
+  // Whether a text of `oldSize` bytes may become one of `newSize` within
+  // the bound; true updates heldTextBytes, false notes the refusal.
+  bool makeTextRoom(size_t oldSize, size_t newSize);
   // The address of the integer behind a code, for the common-event
   // pre-pass; null where there is none. `commonEvent` is the index of the
   // common event being prepared (-1 none).
@@ -58,6 +65,29 @@ struct VariableStore {
 };
 
 extern VariableStore variableStore;
+
+// The most bytes the string variables and common-event self texts of one
+// store may hold together: 512 MiB, eight texts of the longest a string
+// operation makes and thousands of times what games keep there, so only a
+// script that makes texts without end meets it, long before the memory
+// runs out. A write past it stores nothing and is noted as refused; a
+// write that does not grow the total is never refused.
+inline constexpr int64_t kMaxHeldTextBytes = int64_t{512} << 20;
+int64_t heldTextByteLimit();
+// For tests; a value of 0 or less restores kMaxHeldTextBytes.
+void setHeldTextByteLimit(int64_t bytes);
+
+// Set by a write refused for the bound until someone takes it: the
+// interpreter reports it for the command that made it.
+extern bool heldTextRefused;
+inline bool takeHeldTextRefusal() {
+  const bool refused = heldTextRefused;
+  heldTextRefused = false;
+  return refused;
+}
+
+// The bytes of the texts heldTextBytes stands for, counted afresh.
+int64_t countHeldTextBytes(const VariableStore& store);
 
 // Bumped whenever the integer cells of a store may have moved (a store
 // set up, reset or read from a save). Whoever keeps the address of a

@@ -134,6 +134,11 @@ bool takeVariableStore(VariableStore& store, VariableStore&& staged, int32_t end
 
 bool readVariableStore(VariableStore& store, bool live) {
   noteVariableStorageChange();
+  // The texts read, or as far as a damaged section got, count from here.
+  struct Recount {
+    VariableStore& store;
+    ~Recount() { store.heldTextBytes = countHeldTextBytes(store); }
+  } recount{store};
   int32_t randomState = 0;
   if (!saveReadInt32(randomState)) return false;
   if (live) nextRandom(2, static_cast<uint32_t>(randomState));

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/error_report.h"
+#include "core/exit_status.h"
 #include "core/processing_location.h"
 #include "data/database_access.h"
 #include "data/database_model.h"
@@ -114,6 +115,7 @@ bool changeMap(MapState& map, int32_t mapId) {
   // map whole for whatever still reads it while the scene ends.
   MapData loaded;
   if (!loadMap(loaded, mapFileName(mapId))) {
+    noteRunEndedBy(errorExitStatus());
     screenState.sceneState = -1;
     return false;
   }
@@ -141,6 +143,7 @@ void reloadMapTiles(MapState& map, int32_t mapId) {
   map.mapId = mapId;
   MapData fresh;
   if (!loadMap(fresh, mapFileName(mapId))) {
+    noteRunEndedBy(errorExitStatus());
     screenState.sceneState = -1;
     return;
   }

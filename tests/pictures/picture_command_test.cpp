@@ -402,4 +402,50 @@ TEST_F(PictureCommandTest, QueuingPastTheWaitingLimitEndsTheScript) {
   EXPECT_EQ(waitingPictureDelays(), 14);
 }
 
+// Each delayed text show keeps its own copy of the text in each picture it
+// waits for, so a loop of delayed shows of a long text would take memory
+// without end well within the count limit. The bytes of the waiting texts
+// are bounded too: the show that would pass the bound is reported and ends
+// its script, as the count's does, and what waits is counted afresh each
+// frame.
+TEST_F(PictureCommandTest, DelayedTextsPastTheirByteLimitEndTheScript) {
+  struct Case {
+    const char* what;
+    int64_t roomLeft;
+    size_t queued;
+    bool refused;
+  } cases[] = {
+      {"room for every text", 10 * 6, 10, false},
+      {"room for two texts", 2 * 6 + 5, 2, true},
+      {"no room", 0, 0, true},
+  };
+  const std::string text = "hello!";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetPictures();
+    reports().clear();
+    variable(999) = 0;
+    Elements delayed;
+    delayed.delay = 30;
+    delayed.rangeEnd = 10;
+    noteWaitingPictureDelays(0, kMaxWaitingPictureDelayTextBytes - c.roomLeft);
+    runScript(ScriptBuilder()
+                  .add(kPicture, delayed.arguments({.source = 2, .range = true}), {text})
+                  .set(script::var(999), 1),
+              2, 3);
+    size_t queued = 0;
+    for (const Picture& p : pictureList.pictures) queued += p.delayQueue.size();
+    EXPECT_EQ(queued, c.queued);
+    EXPECT_EQ(variable(999), c.refused ? 0 : 1);
+    if (c.refused) {
+      ASSERT_EQ(reports().size(), 1u);
+      EXPECT_NE(reports()[0].line1.find("128 MB"), std::string::npos) << reports()[0].line1;
+    } else {
+      EXPECT_TRUE(reports().empty());
+    }
+    updatePictures();
+    EXPECT_EQ(waitingPictureDelayTextBytes(), static_cast<int64_t>(c.queued * text.size()));
+  }
+}
+
 }  // namespace
