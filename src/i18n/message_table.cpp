@@ -1582,6 +1582,9 @@ constexpr MessageRow kRows[] = {
     // Pictures: a delayed command past the limit of waiting ones ends the script.
     {u"【ピクチャ】待機中のディレイ付き命令が%d件に達しました。イベントの処理を中断します",
      u"[Picture] %d delayed picture commands are already waiting. The event's processing stops."},
+    // A machine without a sound device: said once at start, one line.
+    {u"音声を出力できる機器が見つかりませんでした。音声なしで起動します。",
+     u"No sound device was found. The game runs without sound."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -118,4 +118,36 @@ INSTANTIATE_TEST_SUITE_P(SystemLanguages, DemoLanguageTest, ::testing::Values("e
                            return std::string(info.param[0] == 'e' ? "English" : "Japanese");
                          });
 
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// A machine without a sound device runs the game silently, and its start
+// says so in one line of the player's own, not in the sound library's
+// complaints. No such driver stands for a machine without sound anywhere;
+// ALSA is the one that complained where there is no sound card (where
+// there is one, it plays and nothing is said).
+TEST_F(PlayerRunTest, AStartWithoutSoundSaysSoOnceInItsOwnWords) {
+  writeGame();
+  const std::string notice = englishOf(u"音声を出力できる機器が見つかりませんでした。音声なしで起動します。") + "\n";
+  for (const char* driver : {"no_such_driver", "alsa"}) {
+    ScopedEnvironment environment;
+    environment.set("SDL_AUDIODRIVER", driver);
+    ASSERT_EQ(run({}, 3), 0) << messages_;
+    EXPECT_EQ(messages_.find("ALSA lib"), std::string::npos) << messages_;
+    if (std::string(driver) == "no_such_driver") EXPECT_EQ(messages_, notice);
+    else EXPECT_LE(countOf(messages_, notice), 1u) << messages_;
+  }
+}
+
+TEST_F(PlayerRunTest, DrawnFramesPerSecondReachSystemVariable32) {
+  writeGame();
+  ASSERT_EQ(run({}, 130), 0) << messages_;
+  EXPECT_EQ(framesRun(), 130);
+  EXPECT_GE(systemState.systemValue32, 58);
+  EXPECT_LE(systemState.systemValue32, 61);
+}
+
 }  // namespace
