@@ -12,27 +12,59 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Runs the whole suite of one build as shards, one process each, two per
 # core: a test that waits on the clock leaves its core to the other shard.
 # A process starts in a fifth of a second, so one per test would cost more
-# than the tests themselves. A failing shard's whole output is shown.
+# than the tests themselves. A failing shard's whole output is shown; the
+# tests that skipped are named with their reasons before the closing line.
 run_shards() {
   local build="$1" shards=$((2 * jobs))
+  if [ ! -x "$build/kova_tests" ]; then
+    echo "$build: no test program $build/kova_tests was built" >&2
+    exit 1
+  fi
   echo "$build: running the suite in $shards shards"
-  rm -f "$build"/shard-*.log
+  rm -f "$build"/shard-*.log "$build"/shard-*.xml
   seq 0 $((shards - 1)) | GTEST_TOTAL_SHARDS="$shards" BUILD="$build" xargs -P "$shards" -I{} bash -c \
-    'GTEST_SHARD_INDEX={} timeout 900 "$BUILD/kova_tests" --gtest_brief=1 > "$BUILD/shard-{}.log" 2>&1 ||
+    'GTEST_SHARD_INDEX={} timeout 900 "$BUILD/kova_tests" --gtest_brief=1 --gtest_output="xml:$BUILD/shard-{}.xml" \
+       > "$BUILD/shard-{}.log" 2>&1 ||
      { echo "$BUILD: shard {} failed"; cat "$BUILD/shard-{}.log"; exit 1; }'
-  # Each shard closes with "[  PASSED  ] N tests."; the sum is the suite.
-  local passed
+  # Each shard closes with "[  PASSED  ] N tests." and, when some skipped,
+  # "[  SKIPPED ] N tests."; the sums are the suite's.
+  local passed skipped
   passed=$(awk '/^\[  PASSED  \] [0-9]+ tests?\.$/ { n += $4 } END { print n + 0 }' "$build"/shard-*.log)
-  echo "$build: $passed passed, 0 failed"
+  skipped=$(awk '/^\[  SKIPPED \] [0-9]+ tests?\.$/ { n += $4 } END { print n + 0 }' "$build"/shard-*.log)
+  # The reports name each skipped test and give its reason after the
+  # "file:line" of the skip.
+  awk '
+    /<testcase / && /result="skipped"/ {
+      name = $0; sub(/.* name="/, "", name); sub(/".*/, "", name)
+      suite = $0; sub(/.* classname="/, "", suite); sub(/".*/, "", suite)
+      test = suite "." name
+      next
+    }
+    /<skipped message="/ && test != "" {
+      why = $0; sub(/.*<skipped message="/, "", why); sub(/".*/, "", why)
+      sub(/^[^&]*&#x0A;/, "", why)
+      gsub(/&#x0A;/, " ", why); gsub(/&quot;/, "\"", why); gsub(/&apos;/, "\047", why)
+      gsub(/&lt;/, "<", why); gsub(/&gt;/, ">", why); gsub(/&amp;/, "\\&", why)
+      print build ": skipped " test ": " why
+      test = ""
+    }' build="$build" "$build"/shard-*.xml | sort
+  echo "$build: $passed passed, 0 failed, $skipped skipped"
 }
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The options are named: a build/ that the demo script (or anyone) set up
+# keeps its cache, and the tests and benchmarks must be switched on in it.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_BUILD_TESTS=ON -DKOVA_BUILD_BENCHMARKS=ON
 cmake --build build -j "$jobs"
 run_shards build
 
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_SANITIZE=ON -DKOVA_BUILD_BENCHMARKS=OFF
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_SANITIZE=ON -DKOVA_BUILD_TESTS=ON \
+  -DKOVA_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j "$jobs"
-# A sanitized process also runs the leak check as it ends.
+# A sanitized process also runs the leak check as it ends. Some tests skip
+# here, each saying why: the sanitizer serves large blocks from its own
+# heap rather than from mapped pages, and its shadow memory takes page
+# faults of its own, so the tests of huge pages and of page-fault counts
+# have nothing to measure.
 run_shards build-asan

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git lld
-  libsdl2-dev
+  libsdl2-dev libasound2-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev
   libogg-dev libvorbis-dev libtheora-dev libopusfile-dev libspeexdsp-dev libopusenc-dev

@@ -43,6 +43,7 @@
 #include "platform/handles.h"
 #include "platform/log.h"
 #include "platform/sdl_library.h"
+#include "platform/sound_device.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "state/system_state.h"
@@ -425,6 +426,9 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
     writeGameIni(0, 0);
     return -1;
   }
+  // A machine without sound plays the game silently; its start says so
+  // once, in place of the sound system's own complaints.
+  if (!kitIsSoundDeviceOpen()) kitPrintNotice(translateUtf8(u"音声を出力できる機器が見つかりませんでした。音声なしで起動します。"));
   setWindowTitle(0);
   // Long enough for a window manager to show the window before the first
   // frame, but no longer than it takes: a fixed wait here was most of the

@@ -1596,6 +1596,9 @@ constexpr MessageRow kRows[] = {
      u"Cannot open the game window: neither DISPLAY nor WAYLAND_DISPLAY is set (SDL_VIDEODRIVER=dummy runs without a window)."},
     {u"ゲーム画面を開けません：ディスプレイに接続できません（%s）",
      u"Cannot open the game window: no display could be reached (%s)."},
+    // A machine without a sound device: said once at start, one line.
+    {u"音声を出力できる機器が見つかりませんでした。音声なしで起動します。",
+     u"No sound device was found. The game runs without sound."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

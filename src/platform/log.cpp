@@ -47,3 +47,9 @@ int kitLogAdd(const std::string& utf8Text) {
   }
   return 0;
 }
+
+void kitPrintNotice(const std::string& utf8Line) {
+  LogState& s = logState();
+  std::lock_guard guard(s.lock);
+  std::fprintf(stderr, "%s\n", utf8Line.c_str());
+}

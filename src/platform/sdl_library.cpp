@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/shared_library.h"
+#include "platform/sound_library_errors.h"
 #include "platform/spare_threads.h"
 
 namespace {
@@ -31,6 +32,7 @@ const LoadedSdl& loadedSdl() {
         KOVA_SDL_FUNCTIONS(KOVA_SDL_BIND)
         KOVA_SDL_FUNCTIONS_IF_LOADED(KOVA_SDL_BIND)
 #undef KOVA_SDL_BIND
+        if (all) kitQuietSoundLibraryErrors(handle);
         return all;
       });
   if (loaded.ready) sdlLoaded.store(true, std::memory_order_release);

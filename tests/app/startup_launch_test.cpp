@@ -1,14 +1,24 @@
 // What one launch of the player takes from the world outside the game: its
-// arguments, the system clock behind the random numbers, and the window
-// title it leaves once it runs.
+// arguments, the system clock behind the random numbers, the system's
+// language, and the window title it leaves once it runs.
 
 #include <gtest/gtest.h>
 
+#include <fmt/printf.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/frame_loop.h"
 #include "core/globals.h"
+#include "core/text_encoding.h"
+#include "i18n/language.h"
+#include "i18n/message_table.h"
 #include "platform/window.h"
 #include "player_run_fixture.h"
 #include "state/replay_recorder.h"
@@ -40,8 +50,96 @@ TEST_F(PlayerRunTest, TwoLaunchesSeedTheirRandomNumbersDifferently) {
 TEST_F(PlayerRunTest, WindowTitleShowsTheGameOnceFramesRun) {
   writeGame();
   ASSERT_EQ(run({}, 3), 0) << messages_;
-  // The demo game is in Japanese; the start-up gauge is gone.
-  EXPECT_EQ(kitGetWindowTitle(), "Demo Game \u3000\u3000 F4:画面変更 / F8:情報変更");
+  // The demo game is in English; the start-up gauge is gone.
+  EXPECT_EQ(kitGetWindowTitle(), "Demo Game      F4:Change Display / F8:Change Info");
+}
+
+// Sets environment variables for one test and puts them back after it.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment() = default;
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else ::unsetenv(it->first.c_str());
+    }
+  }
+  // `value` null removes the variable.
+  void set(const std::string& name, const char* value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) ::setenv(name.c_str(), value, 1);
+    else ::unsetenv(name.c_str());
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The demo's own texts are English, and its "Game.dat" says so: the
+// player's texts follow it, on an English system and a Japanese one alike.
+class DemoLanguageTest : public PlayerRunTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    PlayerRunTest::SetUp();
+    environment_.set("LC_ALL", nullptr);
+    environment_.set("LC_MESSAGES", nullptr);
+    environment_.set("LANG", GetParam());
+  }
+  ScopedEnvironment environment_;
+};
+
+// The English texts of the message table, as the player shows them.
+std::string englishOf(std::u16string_view key) {
+  for (const MessageRow& row : messageRows())
+    if (row.key == key) return wideToUtf8(std::u16string(row.english));
+  return "<no such key>";
+}
+
+TEST_P(DemoLanguageTest, TheDemoStartsWithTheEnglishTexts) {
+  writeGame();
+  ASSERT_EQ(run({"Test_Of_Main"}, 3), 0) << messages_;
+  EXPECT_EQ(currentLanguage, 1);
+  // The test-play log line written once "Game.dat" is read.
+  const std::string loaded = englishOf(u"ゲーム基本情報ファイル読み込み完了\n");
+  EXPECT_EQ(loaded, "Game Data File Loaded\n");
+  EXPECT_NE(messages_.find(loaded), std::string::npos) << messages_;
+  EXPECT_EQ(messages_.find("ゲーム基本情報ファイル読み込み完了"), std::string::npos) << messages_;
+
+  ASSERT_EQ(run({}, 3), 0) << messages_;
+  EXPECT_EQ(kitGetWindowTitle(), fmt::sprintf(englishOf(u"%s%s \u3000%s\u3000 F4:画面変更 / F8:情報変更"),
+                                              "Demo Game", "", ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemLanguages, DemoLanguageTest, ::testing::Values("en_US.UTF-8", "ja_JP.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param[0] == 'e' ? "English" : "Japanese");
+                         });
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// A machine without a sound device runs the game silently, and its start
+// says so in one line of the player's own, not in the sound library's
+// complaints. No such driver stands for a machine without sound anywhere;
+// ALSA is the one that complained where there is no sound card (where
+// there is one, it plays and nothing is said).
+TEST_F(PlayerRunTest, AStartWithoutSoundSaysSoOnceInItsOwnWords) {
+  writeGame();
+  const std::string notice = englishOf(u"音声を出力できる機器が見つかりませんでした。音声なしで起動します。") + "\n";
+  for (const char* driver : {"no_such_driver", "alsa"}) {
+    ScopedEnvironment environment;
+    environment.set("SDL_AUDIODRIVER", driver);
+    ASSERT_EQ(run({}, 3), 0) << messages_;
+    EXPECT_EQ(messages_.find("ALSA lib"), std::string::npos) << messages_;
+    if (std::string(driver) == "no_such_driver") EXPECT_EQ(messages_, notice);
+    else EXPECT_LE(countOf(messages_, notice), 1u) << messages_;
+  }
 }
 
 TEST_F(PlayerRunTest, DrawnFramesPerSecondReachSystemVariable32) {

@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "core/globals.h"
 #include "core/screen_geometry.h"
+#include "i18n/language.h"
 #include "i18n/translate.h"
 #include "media/choice_window.h"
 #include "media/message_window.h"
@@ -205,12 +206,19 @@ class StartupIniTest : public PlayerRunTest {
     gameIniSettings = savedSettings_;
     PlayerRunTest::TearDown();
   }
-  // The file as start-up writes it for the demo, whose language is the original.
+  // The file as start-up writes it for the demo, in the demo's language.
+  static std::string demoIni(const GameIniSettings& settings) {
+    const int language = currentLanguage;
+    currentLanguage = 1;
+    std::string text = formatGameIni(settings, 0, 0, translateUtf8(gameIniFormat));
+    currentLanguage = language;
+    return text;
+  }
   std::string normalIni(int softMode) {
     GameIniSettings settings;
     settings.softModeFlag = softMode;
     settings.seAndBgm = 2;
-    return formatGameIni(settings, 0, 0, gameIniFormat);
+    return demoIni(settings);
   }
   MapScene scene_;
   GameIniSettings savedSettings_ = gameIniSettings;
@@ -249,7 +257,7 @@ TEST_P(StartupIniCaseTest, StartEndsWithTheSettingsAndStartZeroOnDisk) {
   if (c.before) {
     expected = normalIni(c.softMode);
   } else {
-    expected = formatGameIni(GameIniSettings(), 0, 0, gameIniFormat);
+    expected = demoIni(GameIniSettings());
   }
   EXPECT_EQ(readIni(), expected);
 }

@@ -52,7 +52,7 @@ std::vector<std::u16string> conversionsOf(std::u16string_view text) {
 TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   const auto rows = messageRows();
   ASSERT_EQ(rows.size(), kMessageRowCount);
-  EXPECT_EQ(kMessageRowCount, 765u);
+  EXPECT_EQ(kMessageRowCount, 766u);
   std::set<std::u16string_view> keys;
   for (const MessageRow& row : rows) {
     EXPECT_TRUE(keys.insert(row.key).second) << describe(row.key);
@@ -62,7 +62,8 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   EXPECT_EQ(rows.front().key, u"圧縮の初期化を失敗しました。");
   // The listing's last row, then the player's own refusals of damaged
   // input, of saves it cannot read yet, of sound items past the list and
-  // of loads that keep the running game, and MIDI without a synthesizer.
+  // of loads that keep the running game, MIDI without a synthesizer, and
+  // a start without a sound device.
   EXPECT_EQ(rows[713].key, u"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。");
   EXPECT_EQ(rows[740].key, u"データファイル %s の埋め込みブロックの長さが不正です");
   EXPECT_EQ(rows[741].key,
@@ -71,6 +72,7 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   EXPECT_EQ(rows[745].key, u"【セーブ/ロード】0より小さい番号のセーブデータは扱えません: %d");
   EXPECT_EQ(rows[749].key, u"MIDIファイル（リスト番号 %d）を読めません: %s");
   EXPECT_EQ(rows[758].key, u"【文字列操作】文字列が長すぎます（%d MB以上）。イベントの処理を中断します");
+  EXPECT_EQ(rows[760].key, u"音声を出力できる機器が見つかりませんでした。音声なしで起動します。");
 }
 
 TEST(MessageTable, EnglishTextsTakeTheirKeysArgumentsInOrder) {

@@ -33,6 +33,9 @@ DemoGame makeDemoGame() {
   basic.stringSettings[gameSetting::gameTitle] = "Demo Game";
   basic.stringSettings[gameSetting::fontNames] = "IPAGothic";
   basic.stringSettings[gameSetting::heroGraphic] = "CharaChip/hero.png";
+  // The demo's own texts are English, so the player's texts must be too,
+  // whatever the system's language.
+  basic.byteSettings[gameSetting::languageSetting] = 1;
 
   CommonEvent hello;
   hello.name = "Hello";
