@@ -163,6 +163,10 @@ TEST(Handles, LookupsFromOtherThreadsDuringFillsFindTheirOwnObjects) {
   };
   handOut(0);
   const int32_t first = handles[0];
+  // Readers look around the handles just handed out, the table numbering
+  // them one after another.
+  std::atomic<int> latest{0};
+  std::atomic<int> started{0};
   std::atomic<bool> done{false};
   struct Seen {
     int32_t handle;
@@ -173,8 +177,10 @@ TEST(Handles, LookupsFromOtherThreadsDuringFillsFindTheirOwnObjects) {
   std::atomic<int> wrongType{0};
   auto look = [&](std::vector<Seen>& mine) {
     const auto* base = reinterpret_cast<const unsigned char*>(pool.data());
+    started.fetch_add(1);
     while (!done.load(std::memory_order_acquire)) {
-      for (int32_t h = first; h < first + kHandles + kLive && !done.load(std::memory_order_relaxed); ++h) {
+      const int32_t last = first + latest.load(std::memory_order_relaxed);
+      for (int32_t h = last - kLive - 4; h <= last + 4; ++h) {
         for (KitHandleType type : {KitHandleType::Graph, KitHandleType::Font}) {
           const KitObject* found = kitHandleObject(h, type);
           if (!found) continue;
@@ -188,9 +194,11 @@ TEST(Handles, LookupsFromOtherThreadsDuringFillsFindTheirOwnObjects) {
   };
   std::vector<std::thread> readers;
   for (int r = 0; r < kReaders; ++r) readers.emplace_back(look, std::ref(seen[r]));
+  while (started.load() < kReaders) std::this_thread::yield();
   for (int i = 1; i < kHandles; ++i) {
     handOut(i);
-    if (i >= kLive) ASSERT_EQ(kitReleaseHandle(handles[i - kLive]), 0);
+    latest.store(i, std::memory_order_relaxed);
+    if (i >= kLive) EXPECT_EQ(kitReleaseHandle(handles[i - kLive]), 0);
   }
   done.store(true, std::memory_order_release);
   for (std::thread& reader : readers) reader.join();
