@@ -198,7 +198,9 @@ TEST(Handles, LookupsFromOtherThreadsDuringFillsFindTheirOwnObjects) {
   for (int i = 1; i < kHandles; ++i) {
     handOut(i);
     latest.store(i, std::memory_order_relaxed);
-    if (i >= kLive) EXPECT_EQ(kitReleaseHandle(handles[i - kLive]), 0);
+    if (i >= kLive) {
+      EXPECT_EQ(kitReleaseHandle(handles[i - kLive]), 0);
+    }
   }
   done.store(true, std::memory_order_release);
   for (std::thread& reader : readers) reader.join();
