@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -131,12 +132,17 @@ int64_t nanosecondsOf(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'
 // one they run on; 0 otherwise.
 std::atomic<int64_t> playedStampStep{0};
 
-int64_t stampStep(const timespec& stamp) {
-  if (const int64_t played = playedStampStep.load(std::memory_order_relaxed); played > 0) return played;
+int64_t ownStampStep(const timespec& stamp) {
   if (stamp.tv_nsec == 0) return 2'000'000'000;
   int64_t step = 1;
   for (long rest = stamp.tv_nsec; rest % 10 == 0; rest /= 10) step *= 10;
   return step;
+}
+
+// A played step coarser than the stamp's own is the one it is judged by;
+// a finer one cannot make a coarse file system finer.
+int64_t stampStep(const timespec& stamp) {
+  return std::max(ownStampStep(stamp), playedStampStep.load(std::memory_order_relaxed));
 }
 
 // The clock the kernel stamps changes with: the coarse one, a tick behind
@@ -437,7 +443,7 @@ void kitPlayFileTimeStep(int64_t stepNs) { playedStampStep.store(stepNs > 0 ? st
 
 timespec kitFileTimeAsKept(const timespec& time) {
   const int64_t step = playedStampStep.load(std::memory_order_relaxed);
-  if (step <= 0) return time;
+  if (step <= 0 || ownStampStep(time) >= step) return time;
   const int64_t ns = nanosecondsOf(time);
   int64_t cut = ns - ns % step;
   if (ns % step < 0) cut -= step;

@@ -63,8 +63,8 @@ bool kitStampSafelyBefore(const timespec& stamp, const timespec& moment);
 // For tests: makes this layer see the times of files and folders as a file
 // system whose clock steps by `stepNs` keeps them (cut down to a whole
 // step; kitFileTimeAsKept), and judge every stamp by that step, on any file
-// system the tests run on. 0 goes back to the times as they are, each
-// stamp judged by its own fraction.
+// system the tests run on whose own step is finer. 0 goes back to the
+// times as they are, each stamp judged by its own fraction.
 void kitPlayFileTimeStep(int64_t stepNs);
 timespec kitFileTimeAsKept(const timespec& time);
 // Counts the changes this program has made to files and folders: every

@@ -743,7 +743,7 @@ TEST_F(CoarseFileTimesTest, ALoadSeesChangesWithinOneStepOfAPlayedClock) {
   const uint64_t fresh = changeableReadInputs().projectFilesParsed;
   loadDatabases(false);
   EXPECT_GT(changeableReadInputs().projectFilesParsed, fresh) << "changed within the step: read anew";
-  std::this_thread::sleep_for(std::chrono::milliseconds(2 * kStepMs + 100));
+  for (const char* extension : {".dat", ".project"}) waitUntilSettled(dataPath + kUserDatabaseStem + extension);
   loadDatabases(false);
   const uint64_t settled = changeableReadInputs().projectFilesParsed;
   loadDatabases(false);
