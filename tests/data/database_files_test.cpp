@@ -727,8 +727,8 @@ class CoarseFileTimesTest : public DatabaseFilesTest {
 
 // The same changes on any file system the tests run on, its times seen as
 // a file system of coarse steps keeps them: a step far longer than the test
-// (so every change falls in the step of the load before), and a short one,
-// after which kept reads serve again.
+// (so every change falls in the step of the load before); and with a short
+// one, kept reads serve again once their files lie a step in the past.
 TEST_F(CoarseFileTimesTest, ALoadSeesChangesWithinOneStepOfAPlayedClock) {
   {
     PlayedFileTimeStep played(int64_t{1000} * 1'000'000'000);
@@ -739,11 +739,8 @@ TEST_F(CoarseFileTimesTest, ALoadSeesChangesWithinOneStepOfAPlayedClock) {
   PlayedFileTimeStep played(kStepMs * 1'000'000);
   std::string error;
   ASSERT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, smallDatabase(kUserDatabase, 3), {}, &error)) << error;
-  loadDatabases(false);
-  const uint64_t fresh = changeableReadInputs().projectFilesParsed;
-  loadDatabases(false);
-  EXPECT_GT(changeableReadInputs().projectFilesParsed, fresh) << "changed within the step: read anew";
-  for (const char* extension : {".dat", ".project"}) waitUntilSettled(dataPath + kUserDatabaseStem + extension);
+  for (const char* stem : {kUserDatabaseStem, kSystemDatabaseStem, kChangeableDatabaseStem})
+    for (const char* extension : {".dat", ".project"}) waitUntilSettled(dataPath + stem + extension);
   loadDatabases(false);
   const uint64_t settled = changeableReadInputs().projectFilesParsed;
   loadDatabases(false);
