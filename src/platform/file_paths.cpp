@@ -123,15 +123,15 @@ constexpr size_t kMaxCachedFolders = 512;
 
 int64_t nanosecondsOf(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
 
+// Set by tests that play a file system keeping coarser times than the
+// one they run on; 0 otherwise.
+std::atomic<int64_t> playedStampStep{0};
+
 // The coarsest step a stamp may have been cut to, told from the stamp
 // itself: whole seconds may be a two-second FAT stamp; otherwise the
 // largest power of ten that divides the fraction (one in a thousand stamps
 // of a nanosecond file system looks a microsecond one, which only waits a
 // little longer).
-// Set by tests that play a file system keeping coarser times than the
-// one they run on; 0 otherwise.
-std::atomic<int64_t> playedStampStep{0};
-
 int64_t ownStampStep(const timespec& stamp) {
   if (stamp.tv_nsec == 0) return 2'000'000'000;
   int64_t step = 1;

@@ -8,11 +8,11 @@
 // for both before and after the object is read, so a reader never takes
 // the object of a slot being refilled. The orderings sit on the atomic
 // loads and stores themselves, never in fences, so the thread check sees
-// them. Slots live in pages of 4096 handles;
-// a page whose handles have all been released goes back to a free list
-// for a later range and is never given back to the system, so a reader
-// holding a stale page pointer still reads valid memory (and finds
-// another handle there).
+// them.
+// Slots live in pages of 4096 handles; a page whose handles have all
+// been released goes back to a free list for a later range and is never
+// given back to the system, so a reader holding a stale page pointer still
+// reads valid memory (and finds another handle there).
 //
 // The table is one object initialised at compile time and never torn down,
 // so a lookup needs no guard and objects released at exit still find it.
@@ -42,8 +42,8 @@ class KitHandleSlots {
     // Acquire on the object word keeps the second key load after it and,
     // when it reads the object of a refill, makes the refill's clearing of
     // the key visible to that load; the fill's release store pairs with
-    // it. No fences: ThreadSanitizer checks orderings on the atomics only,
-    // and on x86 these loads are plain moves as the fence was.
+    // it. No fences: ThreadSanitizer follows orderings on the atomics only;
+    // on x86-64 this compiles to the same plain loads as a fence did.
     KitObject* object = objectWord(s).load(std::memory_order_acquire);
     if (keyWord(s).load(std::memory_order_relaxed) != key) return nullptr;
     return object;
