@@ -6,7 +6,8 @@
 # back, the save writer, the aside font scan, the windowing library loaded
 # aside with the pads' and the sound part's start, the folder listings the
 # threads share, the screen stores filled aside, the message texts made at
-# first lookup, and downloads. The first report fails the run.
+# first lookup, the handle table's lookups during fills, and downloads.
+# The first report fails the run.
 #   bash tools/run-tsan.sh [extra gtest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,7 @@ filter+=':Download*:ApplyNetDownload.*'
 filter+=':SaveWritesTest.*:QueuedWrites.*:OwedClearTest.*:FrameClearTest.*:FontFaces.*:SdlLibrary.*'
 filter+=':WindowStart.*:HeadlessWindow.StartingAside*:FilesPaths.*'
 filter+=':BandWorkers.*:ScreenStores*:SoftImageShareTest.*:*.FirstLookupsFromManyThreadsGetOneText'
+filter+=':Handles.LookupsFromOtherThreads*'
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Reports go to files: tests that run the player catch its standard error,
 # and a report written there would be lost with it.

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -122,16 +123,26 @@ constexpr size_t kMaxCachedFolders = 512;
 
 int64_t nanosecondsOf(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
 
+// Set by tests that play a file system keeping coarser times than the
+// one they run on; 0 otherwise.
+std::atomic<int64_t> playedStampStep{0};
+
 // The coarsest step a stamp may have been cut to, told from the stamp
 // itself: whole seconds may be a two-second FAT stamp; otherwise the
 // largest power of ten that divides the fraction (one in a thousand stamps
 // of a nanosecond file system looks a microsecond one, which only waits a
 // little longer).
-int64_t stampStep(const timespec& stamp) {
+int64_t ownStampStep(const timespec& stamp) {
   if (stamp.tv_nsec == 0) return 2'000'000'000;
   int64_t step = 1;
   for (long rest = stamp.tv_nsec; rest % 10 == 0; rest /= 10) step *= 10;
   return step;
+}
+
+// A played step coarser than the stamp's own is the one it is judged by;
+// a finer one cannot make a coarse file system finer.
+int64_t stampStep(const timespec& stamp) {
+  return std::max(ownStampStep(stamp), playedStampStep.load(std::memory_order_relaxed));
 }
 
 // The clock the kernel stamps changes with: the coarse one, a tick behind
@@ -150,8 +161,9 @@ void addListedName(FolderListing& listing, const std::string& name) {
 }
 
 bool sameFolderState(const FolderListing& listing, const struct stat& now) {
+  const timespec modified = kitFileTimeAsKept(now.st_mtim);
   return listing.device == now.st_dev && listing.inode == now.st_ino &&
-         listing.modified.tv_sec == now.st_mtim.tv_sec && listing.modified.tv_nsec == now.st_mtim.tv_nsec;
+         listing.modified.tv_sec == modified.tv_sec && listing.modified.tv_nsec == modified.tv_nsec;
 }
 
 // `before` is the folder's state taken before the names are read, so a
@@ -161,10 +173,10 @@ FolderListing readListing(const std::string& folder, const struct stat& before) 
   FolderListing listing;
   listing.device = before.st_dev;
   listing.inode = before.st_ino;
-  listing.modified = before.st_mtim;
+  listing.modified = kitFileTimeAsKept(before.st_mtim);
   // Taken before the names are read: whatever changes after it and is not
   // in the names gets a stamp no earlier than this moment.
-  listing.settled = kitStampSafelyBefore(before.st_mtim, stampClockNow());
+  listing.settled = kitStampSafelyBefore(listing.modified, stampClockNow());
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return listing;
   while (dirent* entry = ::readdir(dir)) {
@@ -419,12 +431,30 @@ void kitNoteOwnFolderEntry(const std::string& absoluteFolder, const std::string&
   }
   // Kept for the names it holds, which are checked on the disk before
   // use; a name it lacks sends the next lookup to the folder.
-  listing.modified = after.st_mtim;
+  listing.modified = kitFileTimeAsKept(after.st_mtim);
   listing.settled = false;
 }
 
 bool kitStampSafelyBefore(const timespec& stamp, const timespec& moment) {
   return nanosecondsOf(stamp) + stampStep(stamp) < nanosecondsOf(moment);
+}
+
+void kitPlayFileTimeStep(int64_t stepNs) { playedStampStep.store(stepNs > 0 ? stepNs : 0); }
+
+timespec kitFileTimeAsKept(const timespec& time) {
+  const int64_t step = playedStampStep.load(std::memory_order_relaxed);
+  if (step <= 0 || ownStampStep(time) >= step) return time;
+  const int64_t ns = nanosecondsOf(time);
+  int64_t cut = ns - ns % step;
+  if (ns % step < 0) cut -= step;
+  timespec kept{};
+  kept.tv_sec = static_cast<time_t>(cut / 1'000'000'000);
+  kept.tv_nsec = static_cast<long>(cut % 1'000'000'000);
+  if (kept.tv_nsec < 0) {
+    kept.tv_nsec += 1'000'000'000;
+    --kept.tv_sec;
+  }
+  return kept;
 }
 
 namespace {

@@ -60,6 +60,13 @@ void kitNoteOwnFolderEntry(const std::string& absoluteFolder, const std::string&
 // change: the stamp lies before the moment by more than the coarsest step
 // the stamp may have been cut to.
 bool kitStampSafelyBefore(const timespec& stamp, const timespec& moment);
+// For tests: makes this layer see the times of files and folders as a file
+// system whose clock steps by `stepNs` keeps them (cut down to a whole
+// step; kitFileTimeAsKept), and judge every stamp by that step, on any file
+// system the tests run on whose own step is finer. 0 goes back to the
+// times as they are, each stamp judged by its own fraction.
+void kitPlayFileTimeStep(int64_t stepNs);
+timespec kitFileTimeAsKept(const timespec& time);
 // Counts the changes this program has made to files and folders: every
 // writer tells the resolver (the calls above, or kitNoteFileChange when
 // it keeps no listing). Whoever keeps what a file held checks that this has

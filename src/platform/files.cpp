@@ -245,16 +245,45 @@ bool kitFileStampOf(const std::string& resolvedPath, KitFileStamp& stamp) {
   stamp.device = static_cast<uint64_t>(info.st_dev);
   stamp.inode = static_cast<uint64_t>(info.st_ino);
   stamp.size = static_cast<int64_t>(info.st_size);
-  stamp.modifiedNs = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
-  stamp.changedNs = int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
+  const timespec modified = kitFileTimeAsKept(info.st_mtim);
+  const timespec changed = kitFileTimeAsKept(info.st_ctim);
+  stamp.modifiedNs = int64_t{modified.tv_sec} * 1000000000 + modified.tv_nsec;
+  stamp.changedNs = int64_t{changed.tv_sec} * 1000000000 + changed.tv_nsec;
   return true;
 }
 
+namespace {
+
+timespec stampTime(int64_t ns) {
+  timespec time{};
+  time.tv_sec = static_cast<time_t>(ns / 1000000000);
+  time.tv_nsec = static_cast<long>(ns % 1000000000);
+  if (time.tv_nsec < 0) {
+    time.tv_nsec += 1000000000;
+    --time.tv_sec;
+  }
+  return time;
+}
+
+}  // namespace
+
 bool kitFileStampSettled(const KitFileStamp& stamp) {
-  // Generous beside the coarsest tick Linux keeps file times in (10 ms).
-  constexpr int64_t kSettledNs = 100'000'000;
+  // The clock the kernel stamps changes with.
   struct timespec now;
-  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
+  // A file system that keeps whole seconds (ext2 or ext3 with small
+  // inodes, FAT in two-second steps, some network shares) gives a second
+  // change within the same step the same times as the first: both times
+  // must lie a whole step of their own in the past, as the folder listings
+  // judge theirs. The step is told from the stamp's fraction alone
+  // (kitStampSafelyBefore), which costs nothing beyond the stat that took
+  // the stamp; asking the file system its type would cost a call more on
+  // every kept read.
+  if (!kitStampSafelyBefore(stampTime(stamp.changedNs), now) || !kitStampSafelyBefore(stampTime(stamp.modifiedNs), now))
+    return false;
+  // Besides, a margin for a file server whose clock runs a little behind
+  // ours.
+  constexpr int64_t kSettledNs = 100'000'000;
   const int64_t nowNs = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
   return nowNs - stamp.changedNs >= kSettledNs && nowNs - stamp.modifiedNs >= kSettledNs;
 }

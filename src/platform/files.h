@@ -68,8 +68,8 @@ struct KitFileStamp {
 // A folder's times move when a name in it comes, goes or changes.
 bool kitFileStampOf(const std::string& resolvedPath, KitFileStamp& stamp);
 // Whether the file's last change lies far enough in the past that a later
-// one must give a different stamp, the file system's clock moving in ticks
-// of some milliseconds.
+// one must give a different stamp, however coarse the steps the file
+// system keeps its times in (whole seconds on some).
 bool kitFileStampSettled(const KitFileStamp& stamp);
 
 // Reads a whole file. False (and an empty vector) when it cannot be opened

@@ -25,9 +25,11 @@ void KitHandleSlots::fill(int32_t handle, int type, KitObject* object) {
     slotPage.store(page, std::memory_order_release);
   }
   Slot& s = page->slots[handle & kSlotMask];
+  // The key is cleared before the object changes: a reader that loads the
+  // new object (acquire) then sees the key cleared or set anew, never the
+  // old one, so it cannot pair an old key with a new object.
   keyWord(s).store(0, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  objectWord(s).store(object, std::memory_order_relaxed);
+  objectWord(s).store(object, std::memory_order_release);
   keyWord(s).store(keyOf(handle, type), std::memory_order_release);
   ++page->live;
 }

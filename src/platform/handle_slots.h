@@ -6,11 +6,13 @@
 // Writers (fill, empty) hold the table's lock. A slot carries its handle
 // and type and is read like a sequence lock: they must be the ones asked
 // for both before and after the object is read, so a reader never takes
-// the object of a slot being refilled. Slots live in pages of 4096 handles;
-// a page whose handles have all been released goes back to a free list
-// for a later range and is never given back to the system, so a reader
-// holding a stale page pointer still reads valid memory (and finds
-// another handle there).
+// the object of a slot being refilled. The orderings sit on the atomic
+// loads and stores themselves, never in fences, so the thread check sees
+// them.
+// Slots live in pages of 4096 handles; a page whose handles have all
+// been released goes back to a free list for a later range and is never
+// given back to the system, so a reader holding a stale page pointer still
+// reads valid memory (and finds another handle there).
 //
 // The table is one object initialised at compile time and never torn down,
 // so a lookup needs no guard and objects released at exit still find it.
@@ -37,8 +39,12 @@ class KitHandleSlots {
     Slot& s = page->slots[h & kSlotMask];
     const uint64_t key = keyOf(handle, type);
     if (keyWord(s).load(std::memory_order_acquire) != key) return nullptr;
-    KitObject* object = objectWord(s).load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquire on the object word keeps the second key load after it and,
+    // when it reads the object of a refill, makes the refill's clearing of
+    // the key visible to that load; the fill's release store pairs with
+    // it. No fences: ThreadSanitizer follows orderings on the atomics only;
+    // on x86-64 this compiles to the same plain loads as a fence did.
+    KitObject* object = objectWord(s).load(std::memory_order_acquire);
     if (keyWord(s).load(std::memory_order_relaxed) != key) return nullptr;
     return object;
   }

@@ -100,18 +100,42 @@ void awaitMatching(const std::string& path, bool inside) {
   q.changed.wait(hold, [&] { return q.doneThrough >= last; });
 }
 
+// A write still queued for the same file, named in any letter case.
+const QueuedWrite* queuedWriteOf(const WriterQueue& q, const std::u32string& folded) {
+  for (const QueuedWrite& w : q.writes)
+    if (w.ticket != 0 && w.folded == folded) return &w;
+  return nullptr;
+}
+
 }  // namespace
 
 uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) {
   WriterQueue& q = writerQueue();
   QueuedWrite write;
-  write.target = kitResolvePath(path);
-  write.folded = kitFoldedName(write.target);
   write.bytes = std::move(bytes);
   // Whoever keeps what a file held reads it again from now on: the file
   // may be this one.
   kitNoteFileChange();
   std::unique_lock<std::mutex> hold(q.lock);
+  // The name is settled as the folder will hold it once the writes ahead
+  // have landed: a new file still queued under another letter case is the
+  // one this write replaces, not a second file beside it. Resolving reads
+  // the disk, so it runs outside the lock; a write that lands meanwhile
+  // may have made the file, and then the name is resolved again.
+  for (;;) {
+    const uint64_t doneBefore = q.doneThrough;
+    hold.unlock();
+    write.target = kitResolvePath(path);
+    write.folded = kitFoldedName(write.target);
+    hold.lock();
+    if (const QueuedWrite* ahead = queuedWriteOf(q, write.folded)) {
+      write.target = ahead->target;
+      break;
+    }
+    if (q.doneThrough == doneBefore) break;
+  }
+  // Writes ahead that land while this waits for room made the very name
+  // settled above.
   q.changed.wait(hold, [&] { return q.writes.size() < kMaxQueuedWrites; });
   if (!q.started) {
     q.started = true;

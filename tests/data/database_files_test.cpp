@@ -12,6 +12,9 @@
 #include "data/database_names.h"
 #include "database_test_support.h"
 #include "file_rewrite.h"
+#include "platform/file_paths.h"
+#include "platform/played_file_time_step.h"
+#include "whole_second_mount.h"
 
 namespace {
 
@@ -657,6 +660,112 @@ TEST_F(DatabaseFilesTest, KeptReadsServeWithArchivesOnUntilAnArchiveLiesAlongThe
   closeArchiveLayer();
   setArchiveExtension("");
   setArchiveGameFolder("");
+}
+
+}  // namespace
+
+namespace {
+
+class CoarseFileTimesTest : public DatabaseFilesTest {
+ protected:
+  // Changes another program makes within one step of the file system's
+  // clock after a load: a database rewritten with its size and
+  // modification time kept, then, with the game's archives on, an archive
+  // put along its path. Each load after a change sees it.
+  void expectLoadsSeeChangesWithinOneStep() {
+    std::string error;
+    ASSERT_TRUE(addDemoDatabases(exeFolder, false, &error)) << error;
+    ASSERT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, smallDatabase(kUserDatabase, 3), {}, &error)) << error;
+    Database changed = smallDatabase(kUserDatabase, 3);
+    changed.types[0].numbers(1)[0] = 11;
+    const std::string scratch = exeFolder + "Scratch/";
+    ASSERT_TRUE(writeDatabaseFiles(scratch, kUserDatabaseStem, changed, {}, &error)) << error;
+    changed.types[0].numbers(1)[0] = 77;
+    ASSERT_TRUE(writeDatabaseFiles(scratch + "Packed/", kUserDatabaseStem, changed, {}, &error)) << error;
+    std::vector<ArchiveInputFile> members;
+    for (const std::string& stem : {std::string(kUserDatabaseStem), std::string(kSystemDatabaseStem),
+                                   std::string(kChangeableDatabaseStem)}) {
+      for (const char* extension : {".dat", ".project"}) {
+        ArchiveInputFile& member = members.emplace_back();
+        member.path = stem + extension;
+        const std::string from = (stem == kUserDatabaseStem ? scratch + "Packed/" : dataPath) + stem + extension;
+        ASSERT_TRUE(kitReadWholeFile(from, member.bytes)) << from;
+      }
+    }
+    const std::vector<uint8_t> archive = packArchive(members, ArchiveWriteOptions{});
+    letFilesSettle();
+    loadDatabases(false);
+    EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), 10);
+
+    for (const char* extension : {".dat", ".project"}) {
+      std::vector<uint8_t> bytes;
+      ASSERT_TRUE(kitReadWholeFile(scratch + kUserDatabaseStem + extension, bytes));
+      ASSERT_NO_FATAL_FAILURE(rewriteKeepingTime(dataPath + kUserDatabaseStem + extension, bytes,
+                                                 RewriteBy::anotherProgram));
+    }
+    loadDatabases(false);
+    EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), 11) << "rewritten by another program";
+
+    closeArchiveLayer();
+    setArchiveGameFolder(exeFolder);
+    setArchiveExtension("kova");
+    setArchiveKeyString(nullptr);
+    setArchivePriority(0);
+    setUseArchives(1);
+    loadDatabases(false);
+    EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), 11) << "no archive yet";
+    std::ofstream(exeFolder + "Data.kova", std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+    loadDatabases(false);
+    EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), 77) << "read through the archive put by another program";
+    setUseArchives(0);
+    closeArchiveLayer();
+    setArchiveExtension("");
+    setArchiveGameFolder("");
+  }
+};
+
+// The same changes on any file system the tests run on, its times seen as
+// a file system of coarse steps keeps them: a step far longer than the test
+// (so every change falls in the step of the load before); and with a short
+// one, kept reads serve again once their files lie a step in the past.
+TEST_F(CoarseFileTimesTest, ALoadSeesChangesWithinOneStepOfAPlayedClock) {
+  {
+    PlayedFileTimeStep played(int64_t{1000} * 1'000'000'000);
+    ASSERT_NO_FATAL_FAILURE(expectLoadsSeeChangesWithinOneStep());
+  }
+  std::filesystem::remove(exeFolder + "Data.kova");
+  constexpr int64_t kStepMs = 300;
+  PlayedFileTimeStep played(kStepMs * 1'000'000);
+  std::string error;
+  ASSERT_TRUE(writeDatabaseFiles(dataPath, kUserDatabaseStem, smallDatabase(kUserDatabase, 3), {}, &error)) << error;
+  for (const char* stem : {kUserDatabaseStem, kSystemDatabaseStem, kChangeableDatabaseStem})
+    for (const char* extension : {".dat", ".project"}) waitUntilSettled(dataPath + stem + extension);
+  loadDatabases(false);
+  const uint64_t settled = changeableReadInputs().projectFilesParsed;
+  loadDatabases(false);
+  EXPECT_EQ(changeableReadInputs().projectFilesParsed, settled) << "a step past the change: kept reads serve";
+  EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), 10);
+  EXPECT_TRUE(quiet());
+}
+
+// The same changes on a real file system of whole seconds, made within the
+// second the files were written in.
+TEST_F(CoarseFileTimesTest, ALoadSeesChangesWithinTheSecondOnAWholeSecondFileSystem) {
+  WholeSecondMount mount;
+  if (!mount.skipReason().empty()) GTEST_SKIP() << mount.skipReason();
+  exeFolder = mount.folder() + "Game/";
+  dataPath = exeFolder + "Data/";
+  std::filesystem::create_directories(dataPath + "BasicData");
+  kitForgetPathCache();
+  // From the start of a second, so the changes fall in the second of the
+  // writes they follow.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::this_thread::sleep_for(std::chrono::nanoseconds(1'000'000'000 - now.tv_nsec + 5'000'000));
+  expectLoadsSeeChangesWithinOneStep();
+  EXPECT_TRUE(quiet());
+  kitForgetPathCache();
 }
 
 }  // namespace

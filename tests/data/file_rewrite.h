@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <span>
 #include <string>
@@ -39,5 +42,25 @@ inline void rewriteKeepingTime(const std::string& path, const std::vector<uint8_
 }
 
 // Long enough after a file's last change that a reader may keep what it
-// read from it.
-inline void letFilesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+// read from it: a whole step of the file system's clock, which for test
+// folders on one that keeps whole seconds (a new file's time without a
+// fraction tells it) is two seconds.
+inline void letFilesSettle() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  const std::string probe = std::filesystem::temp_directory_path().string() + "/kova_settle_probe_" +
+                            std::to_string(::getpid());
+  std::ofstream(probe) << "probe";
+  struct stat made;
+  const bool wholeSeconds = ::stat(probe.c_str(), &made) == 0 && made.st_mtim.tv_nsec == 0;
+  std::remove(probe.c_str());
+  if (wholeSeconds) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+}
+
+// Until `path`'s stamp is trusted by kept reads (5 s at most).
+inline void waitUntilSettled(const std::string& path) {
+  for (int i = 0; i < 100; ++i) {
+    KitFileStamp stamp;
+    if (kitFileStampOf(path, stamp) && kitFileStampSettled(stamp)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}

@@ -11,6 +11,7 @@
 #include "platform/file_paths.h"
 #include "platform/files.h"
 #include "platform/files_test_folder.h"
+#include "platform/played_file_time_step.h"
 
 namespace {
 
@@ -567,6 +568,75 @@ TEST(FilesPaths, ExecutableAndWorkingFolders) {
   char cwd[4096];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(kitWorkingFolderAtStart(), std::string(cwd) + (std::string(cwd) == "/" ? "" : "/"));
+}
+
+}  // namespace
+
+namespace {
+
+// A kept read trusts a file's stamp only once a second change is bound to
+// give another one: its times must lie a whole step of their own in the
+// past, whatever that step (whole seconds on some file systems).
+TEST(FilesPaths, AFileStampIsTrustedOnlyOncePastItsOwnStep) {
+  constexpr int64_t kSecond = 1'000'000'000;
+  constexpr int64_t kMs = 1'000'000;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  const int64_t nowNs = int64_t{now.tv_sec} * kSecond + now.tv_nsec;
+  // Times in each kind of step: a fraction no power of ten divides; a
+  // fraction of whole 10 ms that is not 0; whole seconds, k of them back
+  // from the current second (so between k and k + 1 seconds ago).
+  const auto fineAgo = [&](int64_t age) { const int64_t t = nowNs - age; return t - t % 10 + 7; };
+  const auto tenMsAgo = [&](int64_t age) {
+    int64_t t = nowNs - age;
+    t -= t % (10 * kMs);
+    return t % kSecond == 0 ? t - 10 * kMs : t;
+  };
+  const auto secondsBack = [&](int64_t k) { return (nowNs - nowNs % kSecond) - k * kSecond; };
+  struct Case {
+    const char* name;
+    int64_t modified, changed;
+    bool settled;
+  } cases[] = {
+      {"nanoseconds, just changed", fineAgo(20 * kMs), fineAgo(20 * kMs), false},
+      {"nanoseconds, a while ago", fineAgo(150 * kMs), fineAgo(150 * kMs), true},
+      {"ten milliseconds, a while ago", tenMsAgo(150 * kMs), tenMsAgo(150 * kMs), true},
+      {"whole seconds, this second", secondsBack(0), secondsBack(0), false},
+      {"whole seconds, one to two seconds ago", secondsBack(1), secondsBack(1), false},
+      {"whole seconds, three seconds ago", secondsBack(3), secondsBack(3), true},
+      {"whole seconds, changed a second ago", secondsBack(3), secondsBack(1), false},
+      {"whole seconds, modified a second ago", secondsBack(1), secondsBack(3), false},
+  };
+  for (const Case& c : cases) {
+    KitFileStamp stamp;
+    stamp.size = 1;
+    stamp.modifiedNs = c.modified;
+    stamp.changedNs = c.changed;
+    EXPECT_EQ(kitFileStampSettled(stamp), c.settled) << c.name;
+  }
+
+  // Played: any file system looks one of coarse steps, its stamps cut to
+  // them and judged by them.
+  TestFolder dir;
+  dir.file("a.txt", "a");
+  KitFileStamp fine;
+  ASSERT_TRUE(kitFileStampOf(dir / "a.txt", fine));
+  KitFileStamp old = fine;
+  old.modifiedNs = old.changedNs = fineAgo(10 * kSecond);
+  EXPECT_TRUE(kitFileStampSettled(old));
+  {
+    PlayedFileTimeStep played(1000 * kSecond);
+    KitFileStamp coarse;
+    ASSERT_TRUE(kitFileStampOf(dir / "a.txt", coarse));
+    EXPECT_EQ(coarse.modifiedNs % (1000 * kSecond), 0);
+    EXPECT_EQ(coarse.changedNs, coarse.changedNs - coarse.changedNs % (1000 * kSecond));
+    EXPECT_LE(coarse.changedNs, fine.changedNs);
+    EXPECT_GT(coarse.changedNs, fine.changedNs - 1000 * kSecond);
+    EXPECT_FALSE(kitFileStampSettled(old)) << "ten seconds is within a step of 1000";
+  }
+  KitFileStamp again;
+  ASSERT_TRUE(kitFileStampOf(dir / "a.txt", again));
+  EXPECT_EQ(again, fine);
 }
 
 }  // namespace

@@ -174,3 +174,42 @@ TEST(QueuedWrites, AWriteStoppedAtAnyStepLeavesTheOldFileOrTheNewOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two saves of one slot in quick succession, one through a name a script
+// gave in another letter case: the second replaces the first, whether the
+// file exists yet or not, and in the case the folder will hold.
+TEST(QueuedWrites, WritesOfOneFileInTwoLetterCasesLeaveOneFile) {
+  struct Case {
+    const char* name;
+    const char* onDiskBefore;  // null: no file yet
+    std::vector<const char*> queued;
+    const char* expectedName;
+  } cases[] = {
+      {"new file", nullptr, {"Save/savedata01.sav", "Save/SaveData01.sav"}, "savedata01.sav"},
+      {"new file, folder named in another case", nullptr, {"Save/SaveData01.sav", "SAVE/SAVEDATA01.SAV"},
+       "SaveData01.sav"},
+      {"three writes", nullptr, {"Save/SaveData01.sav", "Save/saveDATA01.sav", "save/savedata01.SAV"},
+       "SaveData01.sav"},
+      {"existing file", "SAVEDATA01.sav", {"Save/savedata01.sav", "Save/SaveData01.sav"}, "SAVEDATA01.sav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder dir;
+    dir.folder("Save");
+    if (c.onDiskBefore) dir.file(std::string("Save/") + c.onDiskBefore, "old");
+    kitForgetPathCache();
+    SafeWriteProbe probe;
+    SafeWriteProbe::Scope scope(probe);
+    probe.closeGate();
+    for (size_t i = 0; i < c.queued.size(); ++i) kitQueueSafeWrite(dir / c.queued[i], queuedBytesOf(std::to_string(i)));
+    probe.openGate();
+    kitAwaitAllQueuedWrites();
+    kitTakeFinishedWrites();
+    EXPECT_EQ(entriesOf(dir / "Save/"), std::vector<std::string>{c.expectedName});
+    EXPECT_EQ(onDisk(dir / "Save/" + c.expectedName), std::to_string(c.queued.size() - 1));
+  }
+}
+
+}  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -125,6 +128,97 @@ TEST(Handles, StaleHandlesFindNothingAfterTheirSlotsAreRecycled) {
   }
   for (auto [h, object] : fresh) ASSERT_EQ(kitReleaseHandle(h), 0);
   EXPECT_EQ(alive, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Objects whose memory outlives their handles, so a lookup racing a
+// release still points into the pool, and what the test stamped beside
+// each object before handing it out tells what a lookup found.
+struct Pooled : KitObject {
+  static void operator delete(void*) {}
+};
+struct PoolEntry {
+  alignas(Pooled) unsigned char object[sizeof(Pooled)];
+  int serial;
+  KitHandleType type;
+};
+
+// Lookups from other threads while handles are filled and emptied, pages
+// among them handed back and reused: a lookup finds nothing or the object
+// its handle and type were given, never one of a slot being refilled, and
+// what was written beside that object before it was handed out is seen.
+TEST(Handles, LookupsFromOtherThreadsDuringFillsFindTheirOwnObjects) {
+  constexpr int kHandles = 3 * 4096 + 500;
+  constexpr int kLive = 64;
+  std::vector<PoolEntry> pool(kHandles);
+  std::vector<int32_t> handles(kHandles, 0);
+  auto handOut = [&](int i) {
+    PoolEntry& entry = pool[i];
+    entry.serial = i;
+    entry.type = i % 2 ? KitHandleType::Font : KitHandleType::Graph;
+    handles[i] = kitNewHandle(entry.type, std::unique_ptr<KitObject>(new (entry.object) Pooled));
+  };
+  handOut(0);
+  const int32_t first = handles[0];
+  // Readers look around the handles just handed out, the table numbering
+  // them one after another.
+  std::atomic<int> latest{0};
+  std::atomic<int> started{0};
+  std::atomic<bool> done{false};
+  struct Seen {
+    int32_t handle;
+    int serial;
+  };
+  constexpr int kReaders = 3;
+  std::vector<std::vector<Seen>> seen(kReaders);
+  std::atomic<int> wrongType{0};
+  auto look = [&](std::vector<Seen>& mine) {
+    const auto* base = reinterpret_cast<const unsigned char*>(pool.data());
+    started.fetch_add(1);
+    while (!done.load(std::memory_order_acquire)) {
+      const int32_t last = first + latest.load(std::memory_order_relaxed);
+      for (int32_t h = last - kLive - 4; h <= last + 4; ++h) {
+        for (KitHandleType type : {KitHandleType::Graph, KitHandleType::Font}) {
+          const KitObject* found = kitHandleObject(h, type);
+          if (!found) continue;
+          const size_t index = static_cast<size_t>(reinterpret_cast<const unsigned char*>(found) - base) / sizeof(PoolEntry);
+          const PoolEntry& entry = pool[index];
+          if (entry.type != type) wrongType.fetch_add(1);
+          if (mine.size() < 100000) mine.push_back({h, entry.serial});
+        }
+      }
+    }
+  };
+  std::vector<std::thread> readers;
+  for (int r = 0; r < kReaders; ++r) readers.emplace_back(look, std::ref(seen[r]));
+  while (started.load() < kReaders) std::this_thread::yield();
+  for (int i = 1; i < kHandles; ++i) {
+    handOut(i);
+    latest.store(i, std::memory_order_relaxed);
+    if (i >= kLive) {
+      EXPECT_EQ(kitReleaseHandle(handles[i - kLive]), 0);
+    }
+  }
+  done.store(true, std::memory_order_release);
+  for (std::thread& reader : readers) reader.join();
+  for (int i = kHandles - kLive; i < kHandles; ++i) EXPECT_EQ(kitReleaseHandle(handles[i]), 0);
+
+  EXPECT_EQ(wrongType.load(), 0) << "a lookup found an object of another type";
+  std::unordered_map<int32_t, int> serialOf;
+  for (int i = 0; i < kHandles; ++i) serialOf[handles[i]] = i;
+  size_t found = 0;
+  for (const std::vector<Seen>& mine : seen) {
+    for (const Seen& s : mine) {
+      auto it = serialOf.find(s.handle);
+      ASSERT_NE(it, serialOf.end()) << s.handle;
+      ASSERT_EQ(s.serial, it->second) << "handle " << s.handle << " found another handle's object";
+    }
+    found += mine.size();
+  }
+  EXPECT_GT(found, 0u) << "no lookup ran while the handles were live";
 }
 
 }  // namespace
