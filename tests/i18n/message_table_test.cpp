@@ -62,7 +62,8 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   EXPECT_EQ(rows.front().key, u"圧縮の初期化を失敗しました。");
   // The listing's last row, then the player's own refusals of damaged
   // input, of saves it cannot read yet, of sound items past the list and
-  // of loads that keep the running game, MIDI without a synthesizer, and
+  // of loads that keep the running game, MIDI without a synthesizer, texts
+  // past their bounds, memory that ran out, a start without a display, and
   // a start without a sound device.
   EXPECT_EQ(rows[713].key, u"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。");
   EXPECT_EQ(rows[740].key, u"データファイル %s の埋め込みブロックの長さが不正です");
@@ -72,7 +73,7 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   EXPECT_EQ(rows[745].key, u"【セーブ/ロード】0より小さい番号のセーブデータは扱えません: %d");
   EXPECT_EQ(rows[749].key, u"MIDIファイル（リスト番号 %d）を読めません: %s");
   EXPECT_EQ(rows[758].key, u"【文字列操作】文字列が長すぎます（%d MB以上）。イベントの処理を中断します");
-  EXPECT_EQ(rows[760].key, u"音声を出力できる機器が見つかりませんでした。音声なしで起動します。");
+  EXPECT_EQ(rows[765].key, u"音声を出力できる機器が見つかりませんでした。音声なしで起動します。");
 }
 
 TEST(MessageTable, EnglishTextsTakeTheirKeysArgumentsInOrder) {
