@@ -6,7 +6,9 @@
 # back, the save writer, the aside font scan, the windowing library loaded
 # aside with the pads' and the sound part's start, the folder listings the
 # threads share, the screen stores filled aside, the message texts made at
-# first lookup, the handle table's lookups during fills, and downloads.
+# first lookup, the handle table's lookups during fills, the ticker that
+# lets a close reach a running script, the watcher of a message box's
+# process, and downloads.
 # The first report fails the run.
 #   bash tools/run-tsan.sh [extra gtest arguments]
 set -euo pipefail
@@ -25,7 +27,7 @@ filter+=':Download*:ApplyNetDownload.*'
 filter+=':SaveWritesTest.*:QueuedWrites.*:OwedClearTest.*:FrameClearTest.*:FontFaces.*:SdlLibrary.*'
 filter+=':WindowStart.*:HeadlessWindow.StartingAside*:FilesPaths.*'
 filter+=':BandWorkers.*:ScreenStores*:SoftImageShareTest.*:*.FirstLookupsFromManyThreadsGetOneText'
-filter+=':Handles.LookupsFromOtherThreads*'
+filter+=':Handles.LookupsFromOtherThreads*:ScriptWatchTest.*:CloseDuringScriptTest.*:BoxChildTest.*'
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Reports go to files: tests that run the player catch its standard error,
 # and a report written there would be lost with it.

@@ -611,6 +611,43 @@ TEST_F(DatabaseFilesTest, SoundTypeWithoutEntriesGetsNineAndAMissingOneIsReporte
 
 namespace {
 
+// An archive of the three databases as the data folder holds them, but the
+// User Database's files taken from `userFolder`.
+std::vector<uint8_t> packDatabasesWithUserFrom(const std::string& userFolder) {
+  std::vector<ArchiveInputFile> members;
+  for (const std::string& stem : {std::string(kUserDatabaseStem), std::string(kSystemDatabaseStem),
+                                 std::string(kChangeableDatabaseStem)}) {
+    for (const char* extension : {".dat", ".project"}) {
+      ArchiveInputFile& member = members.emplace_back();
+      member.path = stem + extension;
+      const std::string from = (stem == kUserDatabaseStem ? userFolder : dataPath) + stem + extension;
+      EXPECT_TRUE(kitReadWholeFile(from, member.bytes)) << from;
+    }
+  }
+  return packArchive(members, ArchiveWriteOptions{});
+}
+
+// Archives switched on as every start leaves them, and off again.
+void turnGameArchivesOn() {
+  closeArchiveLayer();
+  setArchiveGameFolder(exeFolder);
+  setArchiveExtension("kova");
+  setArchiveKeyString(nullptr);
+  setArchivePriority(0);
+  setUseArchives(1);
+}
+
+void turnGameArchivesOff() {
+  setUseArchives(0);
+  closeArchiveLayer();
+  setArchiveExtension("");
+  setArchiveGameFolder("");
+}
+
+}  // namespace
+
+namespace {
+
 // Every start switches the game's archives on, whether or not the game has
 // any: while no archive lies along a database's path a load still takes it
 // from the read before; once an archive there holds it (put by another
@@ -626,23 +663,9 @@ TEST_F(DatabaseFilesTest, KeptReadsServeWithArchivesOnUntilAnArchiveLiesAlongThe
   changed.types[0].numbers(1)[0] = 77;
   const std::string scratch = exeFolder + "Scratch/";
   ASSERT_TRUE(writeDatabaseFiles(scratch, kUserDatabaseStem, changed, {}, &error)) << error;
-  std::vector<ArchiveInputFile> members;
-  for (const std::string& stem : {std::string(kUserDatabaseStem), std::string(kSystemDatabaseStem),
-                                 std::string(kChangeableDatabaseStem)}) {
-    for (const char* extension : {".dat", ".project"}) {
-      ArchiveInputFile& member = members.emplace_back();
-      member.path = stem + extension;
-      const std::string from = (stem == kUserDatabaseStem ? scratch : dataPath) + stem + extension;
-      ASSERT_TRUE(kitReadWholeFile(from, member.bytes)) << from;
-    }
-  }
-  const std::vector<uint8_t> archive = packArchive(members, ArchiveWriteOptions{});
-  closeArchiveLayer();
-  setArchiveGameFolder(exeFolder);
-  setArchiveExtension("kova");
-  setArchiveKeyString(nullptr);
-  setArchivePriority(0);
-  setUseArchives(1);
+  const std::vector<uint8_t> archive = packDatabasesWithUserFrom(scratch);
+  ASSERT_FALSE(HasFailure());
+  turnGameArchivesOn();
   letFilesSettle();
   loadDatabases(false);
   const uint64_t parsed = changeableReadInputs().projectFilesParsed;
@@ -655,11 +678,7 @@ TEST_F(DatabaseFilesTest, KeptReadsServeWithArchivesOnUntilAnArchiveLiesAlongThe
   loadDatabases(false);
   EXPECT_GT(changeableReadInputs().projectFilesParsed, parsed);
   EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), 77) << "read through the archive";
-
-  setUseArchives(0);
-  closeArchiveLayer();
-  setArchiveExtension("");
-  setArchiveGameFolder("");
+  turnGameArchivesOff();
 }
 
 }  // namespace
@@ -682,17 +701,8 @@ class CoarseFileTimesTest : public DatabaseFilesTest {
     ASSERT_TRUE(writeDatabaseFiles(scratch, kUserDatabaseStem, changed, {}, &error)) << error;
     changed.types[0].numbers(1)[0] = 77;
     ASSERT_TRUE(writeDatabaseFiles(scratch + "Packed/", kUserDatabaseStem, changed, {}, &error)) << error;
-    std::vector<ArchiveInputFile> members;
-    for (const std::string& stem : {std::string(kUserDatabaseStem), std::string(kSystemDatabaseStem),
-                                   std::string(kChangeableDatabaseStem)}) {
-      for (const char* extension : {".dat", ".project"}) {
-        ArchiveInputFile& member = members.emplace_back();
-        member.path = stem + extension;
-        const std::string from = (stem == kUserDatabaseStem ? scratch + "Packed/" : dataPath) + stem + extension;
-        ASSERT_TRUE(kitReadWholeFile(from, member.bytes)) << from;
-      }
-    }
-    const std::vector<uint8_t> archive = packArchive(members, ArchiveWriteOptions{});
+    const std::vector<uint8_t> archive = packDatabasesWithUserFrom(scratch + "Packed/");
+    ASSERT_FALSE(HasFailure());
     letFilesSettle();
     loadDatabases(false);
     EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), 10);
@@ -706,22 +716,14 @@ class CoarseFileTimesTest : public DatabaseFilesTest {
     loadDatabases(false);
     EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), 11) << "rewritten by another program";
 
-    closeArchiveLayer();
-    setArchiveGameFolder(exeFolder);
-    setArchiveExtension("kova");
-    setArchiveKeyString(nullptr);
-    setArchivePriority(0);
-    setUseArchives(1);
+    turnGameArchivesOn();
     loadDatabases(false);
     EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), 11) << "no archive yet";
     std::ofstream(exeFolder + "Data.kova", std::ios::binary)
         .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
     loadDatabases(false);
     EXPECT_EQ(getDatabaseInt(userDatabase, 0, 1, 0), 77) << "read through the archive put by another program";
-    setUseArchives(0);
-    closeArchiveLayer();
-    setArchiveExtension("");
-    setArchiveGameFolder("");
+    turnGameArchivesOff();
   }
 };
 
