@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -125,6 +126,12 @@ TEST_F(PlayerRunTest, TheProgramEndsSoonAfterASignalWhileAScriptWritesFilesForEv
       const int quiet = ::open("/dev/null", O_WRONLY);
       ::dup2(quiet, 1);
       ::dup2(quiet, 2);
+      // The system fontconfig loses 288 bytes at its first load, which the
+      // test program excuses for itself; a sanitized player would report them
+      // as it ends and change the status this test reads.
+      const char* sanitizer = std::getenv("ASAN_OPTIONS");
+      const std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+      ::setenv("ASAN_OPTIONS", options.c_str(), 1);
       if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
