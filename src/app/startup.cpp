@@ -399,32 +399,25 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
   kitSetWindowStyle(7);
   setWindowTitle(-1);
   kitSetWindowScale(1.0, -1.0);
+  // A window that cannot be opened ends the start with its reason.
+  auto failWindowStart = [](const std::string& reason) {
+    kitShowMessageBox(translateUtf8("エラー"), reason, KitMessageBoxKind::Error);
+    writeGameIni(0, 0);
+    return -1;
+  };
   // Without a display the windowing library would run on with no window at
   // all; a start that cannot show the game says so in one line and fails.
-  if (!kitDisplayExpected()) {
-    kitShowMessageBox(translateUtf8("エラー"),
-                      translateUtf8("ゲーム画面を開けません：DISPLAY も WAYLAND_DISPLAY も設定されていません"
-                                    "（ウィンドウなしで動かすには SDL_VIDEODRIVER=dummy）"),
-                      KitMessageBoxKind::Error);
-    writeGameIni(0, 0);
-    return -1;
-  }
+  if (!kitDisplayExpected())
+    return failWindowStart(translateUtf8("ゲーム画面を開けません：DISPLAY も WAYLAND_DISPLAY も設定されていません"
+                                         "（ウィンドウなしで動かすには SDL_VIDEODRIVER=dummy）"));
   if (kitInit() == -1) {
-    if (!kitInitFailure().empty()) {
-      kitShowMessageBox(translateUtf8("エラー"),
-                        formatMessage(translateUtf8("ゲーム画面を開けません：ディスプレイに接続できません（%s）"),
-                                      kitInitFailure()),
-                        KitMessageBoxKind::Error);
-      writeGameIni(0, 0);
-      return -1;
-    }
-    kitShowMessageBox(translateUtf8("エラー"),
-                      translateUtf8("起動に失敗しました。\r\nすでにGame.exeが実行されている可能性があります。\r\n\r\n※"
-                                    "タスクバー上にもGameを確認できない場合は、\r\n\u3000Ctrl+Alt+Delの「タスクマネージャ」"
-                                    "からGameプロセスを切ってください。"),
-                      KitMessageBoxKind::Error);
-    writeGameIni(0, 0);
-    return -1;
+    if (!kitInitFailure().empty())
+      return failWindowStart(formatMessage(
+          translateUtf8("ゲーム画面を開けません：ディスプレイに接続できません（%s）"), kitInitFailure()));
+    return failWindowStart(
+        translateUtf8("起動に失敗しました。\r\nすでにGame.exeが実行されている可能性があります。\r\n\r\n※"
+                      "タスクバー上にもGameを確認できない場合は、\r\n\u3000Ctrl+Alt+Delの「タスクマネージャ」"
+                      "からGameプロセスを切ってください。"));
   }
   // A machine without sound plays the game silently; its start says so
   // once, in place of the sound system's own complaints.

@@ -447,14 +447,18 @@ timespec kitFileTimeAsKept(const timespec& time) {
   const int64_t ns = nanosecondsOf(time);
   int64_t cut = ns - ns % step;
   if (ns % step < 0) cut -= step;
-  timespec kept{};
-  kept.tv_sec = static_cast<time_t>(cut / 1'000'000'000);
-  kept.tv_nsec = static_cast<long>(cut % 1'000'000'000);
-  if (kept.tv_nsec < 0) {
-    kept.tv_nsec += 1'000'000'000;
-    --kept.tv_sec;
+  return kitTimeOfNs(cut);
+}
+
+timespec kitTimeOfNs(int64_t ns) {
+  timespec time{};
+  time.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+  time.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  if (time.tv_nsec < 0) {
+    time.tv_nsec += 1'000'000'000;
+    --time.tv_sec;
   }
-  return kept;
+  return time;
 }
 
 namespace {

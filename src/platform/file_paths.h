@@ -60,6 +60,9 @@ void kitNoteOwnFolderEntry(const std::string& absoluteFolder, const std::string&
 // change: the stamp lies before the moment by more than the coarsest step
 // the stamp may have been cut to.
 bool kitStampSafelyBefore(const timespec& stamp, const timespec& moment);
+// A time given in nanoseconds since the epoch, as a timespec (its
+// nanoseconds always 0 to 999,999,999, also before the epoch).
+timespec kitTimeOfNs(int64_t ns);
 // For tests: makes this layer see the times of files and folders as a file
 // system whose clock steps by `stepNs` keeps them (cut down to a whole
 // step; kitFileTimeAsKept), and judge every stamp by that step, on any file

@@ -252,21 +252,6 @@ bool kitFileStampOf(const std::string& resolvedPath, KitFileStamp& stamp) {
   return true;
 }
 
-namespace {
-
-timespec stampTime(int64_t ns) {
-  timespec time{};
-  time.tv_sec = static_cast<time_t>(ns / 1000000000);
-  time.tv_nsec = static_cast<long>(ns % 1000000000);
-  if (time.tv_nsec < 0) {
-    time.tv_nsec += 1000000000;
-    --time.tv_sec;
-  }
-  return time;
-}
-
-}  // namespace
-
 bool kitFileStampSettled(const KitFileStamp& stamp) {
   // The clock the kernel stamps changes with.
   struct timespec now;
@@ -279,7 +264,7 @@ bool kitFileStampSettled(const KitFileStamp& stamp) {
   // (kitStampSafelyBefore), which costs nothing beyond the stat that took
   // the stamp; asking the file system its type would cost a call more on
   // every kept read.
-  if (!kitStampSafelyBefore(stampTime(stamp.changedNs), now) || !kitStampSafelyBefore(stampTime(stamp.modifiedNs), now))
+  if (!kitStampSafelyBefore(kitTimeOfNs(stamp.changedNs), now) || !kitStampSafelyBefore(kitTimeOfNs(stamp.modifiedNs), now))
     return false;
   // Besides, a margin for a file server whose clock runs a little behind
   // ours.
