@@ -54,7 +54,7 @@ void reportStepLimit(EventInterpreter& interpreter) {
   while (running->commandList == nullptr && running->parent) running = running->parent;
   running->waitFrames = kPauseAfterStepLimit;
   screenState.frameCommandSteps = 0;
-  restartScriptTimeBound();
+  noteStepLimitPause();
 }
 
 // A called event ended: its return value goes to the caller's destination.
@@ -155,7 +155,7 @@ void runInterpreter(EventInterpreter& interpreter) {
   publishLocation(interpreter);
   for (;;) {
     lookAtScriptWatch();
-    if (scriptsStopForClose) return;
+    if (frameScriptsHeld()) return;
     if (++screenState.frameCommandSteps > kFrameStepLimit) reportStepLimit(interpreter);
 
     if (!interpreter.children.empty()) {

@@ -2,28 +2,19 @@
 
 #include <limits>
 
-#include "core/error_report.h"
 #include "interpreter/command_dispatcher.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "state/screen_state.h"
 
 bool scriptsStopForClose = false;
+int64_t scriptsHeldFrameStart = std::numeric_limits<int64_t>::min();
 
 namespace {
 
 bool watchingFrames = false;
-int64_t timeBoundRestartUs = std::numeric_limits<int64_t>::min();
-
-// The frame's start, or a later point from which the bound runs afresh:
-// the step-limit pause, or the end of a report that waited for the player.
-int64_t timeBoundStart(int64_t now) {
-  int64_t start = screenState.updateTimes[0];
-  for (const int64_t later : {timeBoundRestartUs, errorReportEndedUs()}) {
-    if (later > start && later <= now) start = later;
-  }
-  return start;
-}
+// The start of the frame that passed the time bound; its scripts are held
+// once the one that passed it has been paused.
+int64_t boundPassedFrameStart = std::numeric_limits<int64_t>::min();
 
 // As the error report ends the game when the window closes while it waits.
 void stopScriptsForClose() {
@@ -37,7 +28,9 @@ void stopScriptsForClose() {
 void watchFrameScripts(bool on) {
   watchingFrames = on;
   scriptsStopForClose = false;
-  timeBoundRestartUs = std::numeric_limits<int64_t>::min();
+  scriptsHeldFrameStart = std::numeric_limits<int64_t>::min();
+  boundPassedFrameStart = std::numeric_limits<int64_t>::min();
+  kitForgetTimeAway();
   kitSetAttentionTicks(on);
 }
 
@@ -48,16 +41,22 @@ void checkScriptWatch() {
     if (kitCloseAsked(0)) stopScriptsForClose();
     return;
   }
+  const int64_t frameStart = screenState.updateTimes[0];
   const int64_t now = kitGetUs();
-  const int64_t ran = now - timeBoundStart(now);
-  if (kitCloseAsked(now - screenState.updateTimes[0] >= kPumpWindowAfterUs ? 1 : 0)) {
+  if (kitCloseAsked(now - frameStart >= kPumpWindowAfterUs ? 1 : 0)) {
     stopScriptsForClose();
     return;
   }
   // The run loop meets the spent budget before the next step and pauses
   // the script with the step-limit report, whose time line shows the frame's
   // length.
-  if (ran >= kFrameScriptTimeBoundUs) screenState.frameCommandSteps = kFrameStepLimit;
+  const int64_t ran = now - frameStart - kitTimeAwaySince(frameStart);
+  if (ran >= kFrameScriptTimeBoundUs) {
+    screenState.frameCommandSteps = kFrameStepLimit;
+    boundPassedFrameStart = frameStart;
+  }
 }
 
-void restartScriptTimeBound() { timeBoundRestartUs = kitGetUs(); }
+void noteStepLimitPause() {
+  if (boundPassedFrameStart == screenState.updateTimes[0]) scriptsHeldFrameStart = boundPassedFrameStart;
+}

@@ -10,28 +10,34 @@
 // A close (the window's close button, SIGINT, SIGTERM) stops the frame's
 // scripts at once and ends the game as a close does. A frame whose scripts
 // pass the time bound has its running script paused as at the step limit,
-// with the same report, and the game goes on.
+// with the same report, and the frame's other scripts wait for the next
+// frame. The bound counts the scripts' own time: not the player's time in
+// a box or a report, nor time the process was stopped.
 
 #include <cstdint>
 
 #include "platform/attention.h"
+#include "state/screen_state.h"
 
 // Far beyond any frame of a sound game (a frame lasts 16 ms), yet short
 // enough that a game stuck in slow steps still answers.
 inline constexpr int64_t kFrameScriptTimeBoundUs = 10'000'000;
-// Past this much time in one frame the window's events are pumped at each
-// check, so that its close button is seen while a script runs.
+// Past this much time in one frame the window's events are looked through
+// for a close at each check, so that its close button is seen while a
+// script runs.
 inline constexpr int64_t kPumpWindowAfterUs = 250'000;
 
 // On while the frame loop runs frames: the attention ticks come and the
 // time bound holds, measured from the frame's start (`updateTimes[0]` of
 // `screenState`). Off, only a close is looked for. Either way the state of
-// an earlier close is forgotten.
+// an earlier close or frame is forgotten.
 void watchFrameScripts(bool on);
 
 // Set once a close was seen while scripts ran: every script of the frame
 // stops before its next step.
 extern bool scriptsStopForClose;
+// The start of the frame whose scripts used up the time bound.
+extern int64_t scriptsHeldFrameStart;
 
 // The checks behind the flag; clears it.
 void checkScriptWatch();
@@ -41,5 +47,13 @@ inline void lookAtScriptWatch() {
     checkScriptWatch();
 }
 
-// The step-limit pause gives the scripts after it the whole time bound again.
-void restartScriptTimeBound();
+// True when no script may take another step in this frame: the program is
+// closing, or the frame's scripts used up the time bound.
+inline bool frameScriptsHeld() {
+  return scriptsStopForClose || scriptsHeldFrameStart == screenState.updateTimes[0];
+}
+
+// The step-limit pause has been given. When the time bound brought it, the
+// frame's other scripts wait for the next frame; a pause at the step count
+// leaves them the rest of the frame's time.
+void noteStepLimitPause();

@@ -27,12 +27,22 @@ struct BoxForkNote {
 };
 thread_local BoxForkNote boxForkNote;
 
+// The pipe that the signal handler wakes the watcher with. It lives as long
+// as the program, so a handler still running on another thread never
+// writes to a descriptor that was closed and reused.
+int boxWakeRead = -1;
+volatile int boxWakeWrite = -1;
+volatile sig_atomic_t boxCaughtSignal = 0;
+
 // Runs in the forked child, before fork returns there: only calls that are
 // safe after a fork.
 void onBoxChildForked() {
   BoxForkNote& note = boxForkNote;
   if (!note.expected) return;
   note.expected = false;
+  // A library whose box died tries its next one; once a termination
+  // signal came, no box may keep us.
+  if (boxCaughtSignal != 0) _exit(1);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   // The parent may have died before the line above took effect.
   if (getppid() != note.parent) _exit(1);
@@ -45,12 +55,6 @@ void onBoxChildForked() {
   (void)!write(note.pidWrite, &self, sizeof self);
 }
 
-// The pipe that the signal handler wakes the watcher with. It lives as long
-// as the program, so a handler still running on another thread never
-// writes to a descriptor that was closed and reused.
-int boxWakeRead = -1;
-volatile int boxWakeWrite = -1;
-volatile sig_atomic_t boxCaughtSignal = 0;
 
 extern "C" void onSignalDuringBox(int signo) {
   const int saved = errno;
@@ -77,10 +81,13 @@ void drain(int fd) {
   }
 }
 
-// Waits until the box's process is known and a signal came, then kills
-// the process; ends when told through `stopRead`.
+// Waits until a box's process is known and a signal came, then kills the
+// process; ends when told through `stopRead`. A library whose box died may
+// fork another one with the same message: every process reported after the
+// signal is killed too.
 void watchBox(int pidRead, int stopRead) {
-  pid_t child = 0;
+  pid_t latest = 0;
+  bool latestKilled = false;
   bool signalled = false;
   bool pidOpen = true;
   for (;;) {
@@ -96,17 +103,21 @@ void watchBox(int pidRead, int stopRead) {
     }
     if (fds[2].revents) {
       pid_t reported = 0;
-      if (read(pidRead, &reported, sizeof reported) == static_cast<ssize_t>(sizeof reported) && child == 0)
-        child = reported;
-      else
+      if (read(pidRead, &reported, sizeof reported) == static_cast<ssize_t>(sizeof reported) && reported > 0) {
+        latest = reported;
+        latestKilled = false;
+      } else {
         pidOpen = false;
+      }
     }
-    // The library reaps the process only after it ended, and returns only
-    // after reaping it; the main thread stops us before it returns to the
-    // caller, so the number still names the box here.
-    if (signalled && child > 0) {
-      kill(child, SIGKILL);
-      child = -1;
+    // The library forks a box only after it reaped the one before, and it
+    // reaps a process only after it ended; the main thread stops us before
+    // the library returns to the caller. So the latest number still names
+    // a box of ours, and the earlier ones are gone: they are never killed
+    // again, as their numbers may have been reused.
+    if (signalled && latest > 0 && !latestKilled) {
+      kill(latest, SIGKILL);
+      latestKilled = true;
     }
   }
 }

@@ -51,6 +51,8 @@ KitClockSource& source() {
 
 void kitSetClockSource(KitClockSource* s) { installedSource.store(s, std::memory_order_release); }
 
+bool kitUsesRealClock() { return installedSource.load(std::memory_order_acquire) == nullptr; }
+
 int64_t kitGetUs() { return source().nowUs(); }
 
 int64_t KitClockSource::wallSeconds() { return static_cast<int64_t>(std::time(nullptr)); }

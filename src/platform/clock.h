@@ -67,6 +67,9 @@ class KitManualClock : public KitClockSource {
   int64_t now_;
 };
 
+// False while a clock source is installed. Safe on any thread.
+bool kitUsesRealClock();
+
 // RAII: installs a clock source for a scope.
 class KitScopedClock {
  public:

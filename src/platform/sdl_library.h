@@ -61,7 +61,9 @@
   SDL_FUNCTION(void, SDL_MaximizeWindow, (SDL_Window * window), (window)) \
   SDL_FUNCTION(SDL_AudioDeviceID, SDL_OpenAudioDevice, (const char *device, int iscapture, const SDL_AudioSpec *desired, SDL_AudioSpec *obtained, int allowed_changes), (device, iscapture, desired, obtained, allowed_changes)) \
   SDL_FUNCTION(void, SDL_PauseAudioDevice, (SDL_AudioDeviceID dev, int pause_on), (dev, pause_on)) \
+  SDL_FUNCTION(int, SDL_PeepEvents, (SDL_Event * events, int numevents, SDL_eventaction action, Uint32 minType, Uint32 maxType), (events, numevents, action, minType, maxType)) \
   SDL_FUNCTION(int, SDL_PollEvent, (SDL_Event * event), (event)) \
+  SDL_FUNCTION(void, SDL_PumpEvents, (void), ()) \
   SDL_FUNCTION(int, SDL_PushEvent, (SDL_Event * event), (event)) \
   SDL_FUNCTION(void, SDL_RaiseWindow, (SDL_Window * window), (window)) \
   SDL_FUNCTION(int, SDL_RenderClear, (SDL_Renderer * renderer), (renderer)) \

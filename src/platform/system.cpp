@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/attention.h"
 #include "platform/box_child.h"
 #include "platform/sdl_library.h"
 
@@ -62,9 +63,13 @@ int kitShowMessageBox(const std::string &title, const std::string &text,
                   (!display && !wayland);
   // The library starts no part of itself while another thread starts one.
   if (!headless) kitFinishSdlAside();
-  if (!headless && kitRunBoxInTiedChild([&] {
-        return SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(),
-                                        nullptr);
+  // The user reads the box as long as they like: that time is not the
+  // game's, however long the game's own work is bounded.
+  if (!headless && kitWaitOnUser([&] {
+        return kitRunBoxInTiedChild([&] {
+          return SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(),
+                                          nullptr);
+        });
       }) == 0)
     return 0;
   std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());

@@ -163,6 +163,23 @@ void handleWindowEvent(const SDL_WindowEvent& e) {
   }
 }
 
+// Brings the system's events into the library's queue and looks there for
+// a request to close the game's window, taking nothing out: the frame's
+// pump handles every event in its order (the side window's buttons too),
+// never a command in the middle of its work.
+bool closeQueued() {
+  WindowState& s = windowState();
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+  constexpr int kWindowEventsSeen = 256;
+  SDL_Event events[kWindowEventsSeen];
+  const int n = SDL_PeepEvents(events, kWindowEventsSeen, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  const Uint32 game = s.window ? SDL_GetWindowID(s.window) : 0;
+  for (int i = 0; i < n; ++i)
+    if (events[i].window.event == SDL_WINDOWEVENT_CLOSE && (!s.window || events[i].window.windowID == game)) return true;
+  return false;
+}
+
 }  // namespace
 
 // ---- Settings.
@@ -498,7 +515,7 @@ int kitIsCloseRequested(int reset) {
 int kitCloseAsked(int pump) {
   WindowState& s = windowState();
   if (!s.initialised) return signalCloseRequest.load() ? 1 : 0;
-  if (pump) return kitProcessMessages() != 0 ? 1 : 0;
+  if (pump && !s.closeRequested && closeQueued()) s.closeRequested = true;
   return (signalCloseRequest.load() || s.closeRequested || s.closed) ? 1 : 0;
 }
 

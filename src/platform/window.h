@@ -76,8 +76,10 @@ int kitSettleWindow(int maxMs);
 int kitIsCloseRequested(int reset);
 // For long work on the main thread, between its steps: non-zero once a
 // close was asked (a signal, or a request already seen). With `pump` the
-// window's events are pumped first, so a click on the close button counts.
-// Before kitInit only a signal counts.
+// system's events are brought in and looked through for a close, so a click
+// on the close button counts; no event is taken out or handled, which is
+// left to the frame's kitProcessMessages. Before kitInit only a signal
+// counts.
 int kitCloseAsked(int pump);
 // Non-zero once the kit itself is closing its window.
 int kitIsClosingWindow();

@@ -34,6 +34,46 @@ bool runSlowCommand(EventInterpreter&) {
   return true;
 }
 
+// Time that is not the script's: `away` of it inside one command.
+enum class Away { none, box, stop };
+constexpr int32_t kAwayCommand = 77'002;
+constexpr int64_t kBoxAnsweredAfterMs = 30'000;
+constexpr int64_t kStoppedForMs = 11'000;
+Away awayKind = Away::none;
+
+bool runAwayCommand(EventInterpreter&) {
+  switch (awayKind) {
+    case Away::none:
+      // The same eleven seconds, spent by the script itself.
+      slow.clock->advanceMs(kStoppedForMs);
+      break;
+    case Away::box:
+      // As a message box that the user answers late.
+      kitWaitOnUser([] {
+        slow.clock->advanceMs(kBoxAnsweredAfterMs);
+        return 0;
+      });
+      break;
+    case Away::stop:
+      // The process stopped (Ctrl+Z, then fg); the ticker wakes that late.
+      slow.clock->advanceMs(kStoppedForMs);
+      kitNoteStopped(kStoppedForMs * 1000);
+      break;
+  }
+  kitRaiseAttention();
+  return true;
+}
+
+// A second slow command, counted on its own, for a second script.
+constexpr int32_t kOtherSlowCommand = 77'003;
+int otherSlowCalls = 0;
+bool runOtherSlowCommand(EventInterpreter&) {
+  ++otherSlowCalls;
+  slow.clock->advanceMs(slow.slowMs);
+  kitRaiseAttention();
+  return true;
+}
+
 // A report that holds the game until the player answers.
 constexpr int64_t kAnswerAfterMs = 30'000;
 void presentSlowlyAnsweredReport(bool, std::string, std::string, std::string) {
@@ -48,6 +88,11 @@ class ScriptWatchTest : public InterpreterTest {
     currentLanguage = 1;
     ASSERT_EQ(registeredHandler(kSlowCommand), nullptr);
     registerCommand(kSlowCommand, runSlowCommand, CommandOutcome::next);
+    ASSERT_EQ(registeredHandler(kAwayCommand), nullptr);
+    registerCommand(kAwayCommand, runAwayCommand, CommandOutcome::next);
+    ASSERT_EQ(registeredHandler(kOtherSlowCommand), nullptr);
+    registerCommand(kOtherSlowCommand, runOtherSlowCommand, CommandOutcome::next);
+    otherSlowCalls = 0;
     slow = SlowCommandState{};
     slow.clock = &clock_;
     watchFrameScripts(true);
@@ -56,6 +101,8 @@ class ScriptWatchTest : public InterpreterTest {
     watchFrameScripts(false);
     kitClearAttention();
     registerCommand(kSlowCommand, nullptr, CommandOutcome::next);
+    registerCommand(kAwayCommand, nullptr, CommandOutcome::next);
+    registerCommand(kOtherSlowCommand, nullptr, CommandOutcome::next);
     setErrorPresenter(nullptr);
     currentLanguage = savedLanguage_;
     InterpreterTest::TearDown();
@@ -81,8 +128,9 @@ TEST_F(ScriptWatchTest, SlowStepsPauseAtTheTimeBoundWithTheStepLimitReport) {
   };
   for (const Case c : {Case{"endless slow steps", -1, 10},
                        // The player's thirty seconds before answering the
-                       // report are not the script's: ten more steps.
-                       Case{"a report answered late", 5, 15}}) {
+                       // report are not the script's: the frame's ten
+                       // seconds are five before it and five after.
+                       Case{"a report answered late", 5, 10}}) {
     slow.calls = 0;
     slow.reportAtCall = c.reportAtCall;
     if (c.reportAtCall >= 0) {
@@ -111,6 +159,87 @@ TEST_F(ScriptWatchTest, SlowStepsPauseAtTheTimeBoundWithTheStepLimitReport) {
     runFrame(interpreter_);
     EXPECT_EQ(slow.calls, c.callsBeforePause + 10) << c.name;
     reports().clear();
+  }
+}
+
+TEST_F(ScriptWatchTest, TimeInABoxOrStoppedIsNotTheScripts) {
+  // Nine seconds of the script's own, with eleven more in the middle.
+  ScriptBuilder script;
+  for (int i = 0; i < 5; ++i) script.add(kSlowCommand);
+  script.add(kAwayCommand);
+  for (int i = 0; i < 4; ++i) script.add(kSlowCommand);
+  script.set(var(1), 1);
+
+  struct Case {
+    const char* name;
+    Away away;
+    bool paused;
+  };
+  for (const Case c : {Case{"the script's own eleven seconds", Away::none, true},
+                       Case{"a box answered after thirty seconds", Away::box, false},
+                       Case{"stopped for eleven seconds", Away::stop, false}}) {
+    awayKind = c.away;
+    slow.calls = 0;
+    variable(1) = 0;
+    reports().clear();
+    runScript(script);
+    EXPECT_EQ(variable(1), c.paused ? 0 : 1) << c.name;
+    EXPECT_EQ(reports().size(), c.paused ? 1u : 0u) << c.name;
+    EXPECT_EQ(slow.calls, c.paused ? 5 : 9) << c.name;
+  }
+}
+
+TEST_F(ScriptWatchTest, TheTimeBoundHoldsForTheWholeFrame) {
+  ScriptBuilder endlessSlow;
+  endlessSlow.loop().add(kSlowCommand).endLoop();
+  ScriptBuilder sixSlowThenEndlessFast;
+  for (int i = 0; i < 6; ++i) sixSlowThenEndlessFast.add(kSlowCommand);
+  sixSlowThenEndlessFast.loop().set(var(3), 1).endLoop();
+  ScriptBuilder second;
+  second.set(var(2), 1).loop().add(kOtherSlowCommand).endLoop();
+
+  struct Case {
+    const char* name;
+    const ScriptBuilder* first;
+    int secondCallsInFrame;  // -1: the second script takes no step at all
+  };
+  for (const Case c : {// The first uses the frame's ten seconds: the second
+                       // waits for the next frame.
+                       Case{"the first passes the time bound", &endlessSlow, -1},
+                       // The first meets the step count after six seconds:
+                       // the second has the frame's other four.
+                       Case{"the first meets the step count", &sixSlowThenEndlessFast, 4}}) {
+    slow.calls = 0;
+    otherSlowCalls = 0;
+    variable(2) = 0;
+    reports().clear();
+    EventInterpreter first, other;
+    start(first, *c.first);
+    start(other, second);
+    screenState.frameCommandSteps = 0;
+    screenState.updateTimes[0] = kitGetUs();
+    runInterpreter(first);
+    runInterpreter(other);
+    if (c.secondCallsInFrame < 0) {
+      EXPECT_EQ(variable(2), 0) << c.name;
+      EXPECT_EQ(otherSlowCalls, 0) << c.name;
+      EXPECT_EQ(reports().size(), 1u) << c.name;
+    } else {
+      EXPECT_EQ(variable(2), 1) << c.name;
+      EXPECT_EQ(otherSlowCalls, c.secondCallsInFrame) << c.name;
+      EXPECT_EQ(reports().size(), 2u) << c.name;
+    }
+
+    if (c.secondCallsInFrame >= 0) continue;  // both are paused now
+    // The next frame runs the second script, while the first is paused.
+    const int firstCalls = slow.calls;
+    screenState.frameCommandSteps = 0;
+    screenState.updateTimes[0] = kitGetUs();
+    runInterpreter(first);
+    runInterpreter(other);
+    EXPECT_EQ(variable(2), 1) << c.name;
+    EXPECT_EQ(slow.calls, firstCalls) << c.name;
+    EXPECT_GT(otherSlowCalls, 0) << c.name;
   }
 }
 

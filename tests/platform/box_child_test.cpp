@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,14 @@ int standInBox(int reportFd) {
   int status = 0;
   while (waitpid(box, &status, 0) == -1 && errno == EINTR) {
   }
+  return 0;
+}
+
+// As the library does where the desktop's dialog program is installed:
+// when its first box's process dies, it forks a second one with the same
+// message and waits for that in turn.
+int standInBoxWithFallback(int reportFd) {
+  for (int box = 0; box < 2; ++box) standInBox(reportFd);
   return 0;
 }
 
@@ -100,6 +110,67 @@ TEST(BoxChildTest, ASignalEndsTheProgramAndItsBoxTogether) {
     const bool boxEnded = reapedInTime(box, &status);
     if (!boxEnded) kill(box, SIGKILL), waitpid(box, &status, 0);
     EXPECT_TRUE(boxEnded);
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// True once every process holding the write end of `fd`'s pipe has ended
+// (end of file), within a generous bound; collects the box numbers read.
+bool pipeClosedInTime(int fd, std::vector<pid_t>* boxes) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    pid_t box = 0;
+    const ssize_t n = read(fd, &box, sizeof box);
+    if (n == 0) return true;
+    if (n == static_cast<ssize_t>(sizeof box)) boxes->push_back(box);
+  }
+  return false;
+}
+
+TEST(BoxChildTest, ASignalEndsTheBoxThatTheLibraryTriesNext) {
+  struct Case {
+    int signal;
+    PlayerSignals handlers;
+  } const cases[] = {
+      {SIGTERM, PlayerSignals::CloseRequest},
+      {SIGINT, PlayerSignals::CloseRequest},
+      {SIGTERM, PlayerSignals::Default},
+  };
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "signal " << c.signal << ", close request " << (c.handlers == PlayerSignals::CloseRequest));
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t player = fork();
+    ASSERT_GE(player, 0);
+    if (player == 0) {
+      close(report[0]);
+      struct sigaction action {};
+      action.sa_handler = c.handlers == PlayerSignals::CloseRequest ? requestPlayerClose : SIG_DFL;
+      sigemptyset(&action.sa_mask);
+      sigaction(SIGINT, &action, nullptr);
+      sigaction(SIGTERM, &action, nullptr);
+      kitRunBoxInTiedChild([&] { return standInBoxWithFallback(report[1]); });
+      _exit(playerCloseRequested ? 0 : 3);
+    }
+    close(report[1]);
+    std::vector<pid_t> boxes(1);
+    ASSERT_EQ(read(report[0], &boxes[0], sizeof(pid_t)), static_cast<ssize_t>(sizeof(pid_t)));
+    ASSERT_EQ(kill(player, c.signal), 0);
+
+    int status = 0;
+    const bool playerEnded = reapedInTime(player, &status);
+    if (!playerEnded) kill(player, SIGKILL), waitpid(player, &status, 0);
+    EXPECT_TRUE(playerEnded);
+    // No box is left holding the pipe: the second box never came up, or
+    // was killed with the first.
+    EXPECT_TRUE(pipeClosedInTime(report[0], &boxes));
+    close(report[0]);
+    for (const pid_t box : boxes) {
+      if (!reapedInTime(box, &status)) kill(box, SIGKILL), waitpid(box, &status, 0);
+    }
   }
   prctl(PR_SET_CHILD_SUBREAPER, 0);
 }

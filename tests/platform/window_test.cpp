@@ -134,6 +134,43 @@ TEST_F(HeadlessWindow, WaitingPumpsTheWindowsEvents) {
   EXPECT_LT(kitGetUs() - 1'000'000, 16'000);
 }
 
+// Long work on the main thread looks for a close between its steps; every
+// other event stays queued for the frame's pump, in its order.
+TEST_F(HeadlessWindow, LookingForACloseTakesNoEventOut) {
+  SDL_Window* window = reinterpret_cast<SDL_Window*>(kitGetMainWindow());
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    const char* name;
+    SDL_Event event;
+    int closeAsked;
+  };
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_A;
+  SDL_Event closeWindow{};
+  closeWindow.type = SDL_WINDOWEVENT;
+  closeWindow.window.event = SDL_WINDOWEVENT_CLOSE;
+  closeWindow.window.windowID = SDL_GetWindowID(window);
+  SDL_Event otherWindowClosed = closeWindow;
+  otherWindowClosed.window.windowID = SDL_GetWindowID(window) + 100;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  for (const Case& c : {Case{"a key", key, 0}, Case{"another window closed", otherWindowClosed, 0},
+                        Case{"the window closed", closeWindow, 1}, Case{"quit", quit, 1}}) {
+    SDL_Event event = c.event;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << c.name;
+    EXPECT_EQ(kitCloseAsked(1), c.closeAsked) << c.name;
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, c.event.type, c.event.type), 1) << c.name;
+    // The frame's pump takes it.
+    EXPECT_EQ(kitProcessMessages(), c.closeAsked ? -1 : 0) << c.name;
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, c.event.type, c.event.type), 0) << c.name;
+    if (c.closeAsked) {
+      kitEnd();
+      ASSERT_EQ(kitInit(), 0);
+    }
+  }
+}
+
 TEST_F(HeadlessWindow, WaitingOnAnotherThreadOnlySleeps) {
   KitManualClock clock(1'000'000);
   KitScopedClock scoped(clock);
