@@ -4,13 +4,14 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr char kBlockStart = '\x01';
 
 // Bytes a block occupies from its 0x01, never reaching past `size`.
-size_t blockSpan(const std::string& text, size_t at) {
+size_t blockSpan(std::string_view text, size_t at) {
   const size_t length = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
   return std::min(length + 1, text.size() - at);
 }
@@ -88,26 +89,50 @@ std::string encodeUrl(const std::string& text) {
   return out;
 }
 
-int findSkippingBlocks(const std::string& text, const std::string& needle, int start) {
-  if (needle.empty()) return -1;
-  const size_t from = start < 0 ? 0 : static_cast<size_t>(start);
-  if (from >= text.size() || needle.size() > text.size()) return -1;
+size_t findPlainText(std::string_view text, std::string_view needle, size_t from) {
+  if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
+  if (needle.empty()) return from;
+  // The C library's memmem runs in linear time (two-way matching);
+  // std::string::find compares at every position and pays the needle's
+  // length at each one.
+  const void* at = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+  return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+}
+
+TextSearchPiece searchPieceSkippingBlocks(std::string_view text, std::string_view needle, size_t from,
+                                          size_t budget) {
+  constexpr size_t npos = std::string_view::npos;
+  if (needle.empty() || from >= text.size() || needle.size() > text.size()) return {};
+  budget = std::max<size_t>(budget, 1);
   if (needle.size() > 3) {
-    const size_t found = text.find(needle, from);
-    return found == std::string::npos ? -1 : static_cast<int>(found);
+    // Each piece reads its positions and the needle behind the last of them.
+    const size_t positions = std::min(budget, text.size() - from);
+    const size_t window = std::min(positions + needle.size() - 1, text.size() - from);
+    const size_t found = findPlainText(text.substr(0, from + window), needle, from);
+    if (found != npos) return {found, npos};
+    const size_t next = from + positions;
+    return {npos, next + needle.size() <= text.size() ? next : npos};
   }
   const bool skipBlocks = needle.front() != kBlockStart;
   const size_t last = text.size() - needle.size();
+  const size_t stop = from + std::min(budget, text.size() - from);
   size_t position = from;
   while (position <= last) {
+    if (position >= stop) return {npos, position};
     if (skipBlocks && text[position] == kBlockStart) {
       position += blockSpan(text, position);
       continue;
     }
-    if (text.compare(position, needle.size(), needle) == 0) return static_cast<int>(position);
+    if (text.compare(position, needle.size(), needle) == 0) return {position, npos};
     ++position;
   }
-  return -1;
+  return {};
+}
+
+int findSkippingBlocks(const std::string& text, const std::string& needle, int start) {
+  const size_t from = start < 0 ? 0 : static_cast<size_t>(start);
+  const TextSearchPiece piece = searchPieceSkippingBlocks(text, needle, from, text.size());
+  return piece.found == std::string_view::npos ? -1 : static_cast<int>(piece.found);
 }
 
 std::string toPlainText(const std::string& text) {
@@ -149,11 +174,18 @@ std::string toPlainText(const std::string& text) {
 }
 
 std::string pathFromScriptText(std::string text) {
-  // Each pass shortens the text, so both loops end.
+  // A "\" put for a block never joins bytes into another block, so one
+  // pass takes every block; halving "\\\\" until none is left leaves one
+  // backslash of every run, which one pass gives too.
   const std::string marker("\x01\x02\x01", 3);  // the escaped backslash block
-  for (size_t at; (at = text.find(marker)) != std::string::npos;) text.replace(at, marker.size(), "\\");
-  for (size_t at; (at = text.find("\\\\")) != std::string::npos;) text.replace(at, 2, "\\");
-  return text;
+  text = replaceAll(text, marker, "\\");
+  std::string path;
+  path.reserve(text.size());
+  for (const char ch : text) {
+    if (ch == '\\' && !path.empty() && path.back() == '\\') continue;
+    path.push_back(ch);
+  }
+  return path;
 }
 
 std::string withCrLfLineEnds(std::string_view text) {

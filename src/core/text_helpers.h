@@ -25,11 +25,34 @@ std::string encodeBase64(const void* bytes, size_t count);
 // query text can be passed.
 std::string encodeUrl(const std::string& text);
 
+// The longest text a command makes (64 MiB): a string operation's result,
+// an expanded text. A longer one, as from a text doubled on every pass of a
+// loop, is reported and ends the script instead of taking every byte of
+// memory.
+inline constexpr size_t kMaxTextBytes = size_t{64} << 20;
+
 // Position of `needle` in `text` from `start`, or -1. A needle of one to
 // three bytes is not found inside embedded blocks (unless it starts with
 // 0x01 itself); a longer needle is searched plainly. An empty needle gives
-// -1; a negative start counts as 0.
+// -1; a negative start counts as 0. Linear in the text's length whatever
+// the needle.
 int findSkippingBlocks(const std::string& text, const std::string& needle, int start);
+
+// findSkippingBlocks in pieces, for a caller that looks up between them
+// (long work): one piece looks at about `budget` positions from `from`.
+// `found` is the match, or npos; then `next` is where the next piece goes
+// on, or npos when the text holds no further match.
+struct TextSearchPiece {
+  size_t found = std::string_view::npos;
+  size_t next = std::string_view::npos;
+};
+TextSearchPiece searchPieceSkippingBlocks(std::string_view text, std::string_view needle, size_t from,
+                                          size_t budget);
+
+// The first `needle` in `text` at or after `from` (npos: none), plainly and
+// in time linear in the text and the needle: a long needle that almost
+// matches everywhere costs no more than a short one.
+size_t findPlainText(std::string_view text, std::string_view needle, size_t from);
 
 // The visible text of a processed text: the escaped backslash becomes "\",
 // a ruby block (kind 9) keeps its base text up to the "," and drops the rest

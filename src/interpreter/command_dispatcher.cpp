@@ -24,7 +24,9 @@
 #include "interpreter/interpreter_services.h"
 #include "interpreter/label_search.h"
 #include "interpreter/script_watch.h"
+#include "interpreter/string_operation.h"
 #include "interpreter/variable_operation.h"
+#include "media/control_code_expansion.h"
 #include "state/screen_state.h"
 #include "state/variable_store.h"
 
@@ -335,6 +337,12 @@ call: {
     return endRunForLackOfMemory(interpreter);
   } catch (const std::length_error&) {
     return endRunForLackOfMemory(interpreter);
+  } catch (const ExpandedTextTooLong&) {
+    endScriptForLongText(interpreter);
+    return true;
+  } catch (const ExpansionStoppedForClose&) {
+    // The watch has stopped the frame's scripts and asked the game to end.
+    return true;
   }
   if (heldTextRefused) [[unlikely]]
     return endScriptForHeldTexts(interpreter);

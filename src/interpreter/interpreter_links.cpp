@@ -1,11 +1,13 @@
 #include "interpreter/interpreter_links.h"
 
+#include "core/long_work.h"
 #include "core/processing_location.h"
 #include "data/database_access.h"
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/event_call_chain.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_services.h"
+#include "interpreter/script_watch.h"
 #include "interpreter/common_event_precompile.h"
 #include "media/window_waiters.h"
 #include "state/game_state_links.h"
@@ -28,5 +30,11 @@ void installInterpreterLinks() {
       waiter.branchState[static_cast<size_t>(slot)] = value;
     waiter.waitMessage = 0;
   };
+  // Long work inside one command stops where the scripts between commands
+  // would.
+  setLongWorkStopCheck([] {
+    lookAtScriptWatch();
+    return scriptsStopForClose;
+  });
   gameStateLinks.runningCallChain = [] { return formatEventCallChain(screenState.runningInterpreter, false); };
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/block_text_edits.h"
 #include "core/embedded_blocks.h"
 #include "core/error_report.h"
 #include "core/processing_location.h"
@@ -154,20 +155,19 @@ void cutLastCharacter(StringCommand& c) {
   c.b.erase(0, last);
 }
 
-void deleteAll(StringCommand& c) {
-  for (int at; (at = findSkippingBlocks(c.a, c.b, 0)) >= 0;) c.a.erase(static_cast<size_t>(at), c.b.size());
+// False: stopped for a close; the destination keeps its text.
+bool deleteEvery(StringCommand& c) {
+  if (!deleteEverySkippingBlocks(c.a, c.b)) return false;
   c.b.clear();
+  return true;
 }
 
-void replaceAllSkippingBlocks(StringCommand& c) {
+bool replaceEvery(StringCommand& c) {
   const std::string replacement = expandedFor(c.interpreter, textAt(c.command, 1));
-  for (int at = 0; (at = findSkippingBlocks(c.a, c.b, at)) >= 0;) {
-    // Past the limit the command refuses the result anyway.
-    if (c.a.size() > kMaxTextBytes) break;
-    c.a.replace(static_cast<size_t>(at), c.b.size(), replacement);
-    at += static_cast<int>(replacement.size());
-  }
+  // Past the limit the command refuses the result anyway.
+  if (!replaceEverySkippingBlocks(c.a, c.b, replacement, kMaxTextBytes)) return false;
   c.b.clear();
+  return true;
 }
 
 void textBeforeOrAfter(StringCommand& c) {
@@ -208,8 +208,8 @@ bool runOperation(StringCommand& c) {
       c.b = std::move(*list);
       return true;
     }
-    case kDelete: deleteAll(c); return true;
-    case kReplace: replaceAllSkippingBlocks(c); return true;
+    case kDelete: return deleteEvery(c);
+    case kReplace: return replaceEvery(c);
     case kBefore:
     case kAfter: textBeforeOrAfter(c); return true;
     case kReadBase64: {
@@ -263,10 +263,7 @@ bool cmdString(EventInterpreter& interpreter) {
   if (!runOperation(c)) return true;
   const std::string added = expandedFor(interpreter, std::move(c.b));
   if (c.a.size() > kMaxTextBytes || added.size() > kMaxTextBytes - c.a.size()) {
-    reportError(true, formatMessage(translateUtf8(u"【文字列操作】文字列が長すぎます（%d MB以上）。イベントの処理を中断します"),
-                                    static_cast<int32_t>(kMaxTextBytes >> 20)),
-                "", formatProcessingLocation());
-    finishInterpreter(interpreter);
+    endScriptForLongText(interpreter);
     return true;
   }
   const std::string result = c.a + added;
@@ -276,6 +273,13 @@ bool cmdString(EventInterpreter& interpreter) {
     storeStringToLocation(interpreter, c.destination, result);
   }
   return true;
+}
+
+void endScriptForLongText(EventInterpreter& interpreter) {
+  reportError(true, formatMessage(translateUtf8(u"【文字列操作】文字列が長すぎます（%d MB以上）。イベントの処理を中断します"),
+                                  static_cast<int32_t>(kMaxTextBytes >> 20)),
+              "", formatProcessingLocation());
+  finishInterpreter(interpreter);
 }
 
 void registerStringCommands() { registerCommand(122, cmdString, CommandOutcome::result); }

@@ -3,13 +3,13 @@
 
 #include <cstddef>
 
-struct EventInterpreter;
+#include "core/text_helpers.h"  // kMaxTextBytes, the longest text it makes
 
-// The longest text a string operation makes (64 MiB). A longer result, as
-// from a text doubled on every pass of a loop, is reported and ends the
-// script instead of taking every byte of memory.
-inline constexpr size_t kMaxTextBytes = size_t{64} << 20;
+struct EventInterpreter;
 
 // False only while another text entry is open for a typed source (the
 // command runs again next frame); true otherwise.
 bool cmdString(EventInterpreter& interpreter);
+
+// The report of a text past kMaxTextBytes, which ends the running script.
+void endScriptForLongText(EventInterpreter& interpreter);

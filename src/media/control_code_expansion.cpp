@@ -1,11 +1,13 @@
 #include "media/control_code_expansion.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "core/error_report.h"
 #include "core/globals.h"
+#include "core/long_work.h"
 #include "core/processing_location.h"
 #include "core/screen_geometry.h"
 #include "core/text_helpers.h"
@@ -32,8 +34,36 @@ constexpr size_t kNoMatch = std::string_view::npos;
 // wraps into some other code rather than overflowing.
 int32_t locationCode(int64_t code) { return static_cast<int32_t>(static_cast<uint32_t>(code)); }
 
+// The text from the code being expanded to its end. Codes are expanded from
+// the last to the first, each replacing bytes at the front of what follows
+// it; kept with room in front, a replacement costs its own length, not the
+// length of the text behind it.
+class TextTail {
+ public:
+  std::string_view view() const { return std::string_view(buffer_).substr(start_); }
+  size_t size() const { return buffer_.size() - start_; }
+  void dropFront(size_t count) { start_ += std::min(count, size()); }
+  void prepend(std::string_view bytes) {
+    if (bytes.size() > start_) {
+      const size_t content = size();
+      const size_t room = std::max<size_t>(content + bytes.size(), 64);
+      std::string grown(room + content, '\0');
+      std::memcpy(grown.data() + room, buffer_.data() + start_, content);
+      buffer_ = std::move(grown);
+      start_ = room;
+    }
+    start_ -= bytes.size();
+    std::memcpy(buffer_.data() + start_, bytes.data(), bytes.size());
+  }
+
+ private:
+  std::string buffer_;
+  size_t start_ = 0;
+};
+
 struct Expansion {
-  std::string& text;
+  TextTail tail;    // from the code being expanded on
+  size_t front = 0;  // the bytes before it, which its expansion leaves alone
   int32_t mapEventId;
   int32_t commonEventIndex;
   int32_t selfMapId;
@@ -162,8 +192,15 @@ int32_t displayArgument(const DisplayRule& rule, int32_t n) {
   }
 }
 
-void replaceCode(std::string& text, size_t at, size_t end, std::string_view replacement) {
-  text.replace(at, end - at, replacement);
+// The code's first `end` bytes give way to `replacement`. A text that would
+// grow past the longest a command makes ends the expansion here, before the
+// memory is taken.
+void replaceCode(Expansion& e, size_t end, std::string_view replacement) {
+  const size_t removed = std::min(end, e.tail.size());
+  if (replacement.size() > removed && e.front + e.tail.size() - removed + replacement.size() > kMaxTextBytes)
+    throw ExpandedTextTooLong{};
+  e.tail.dropFront(removed);
+  e.tail.prepend(replacement);
 }
 
 // The number behind the code's "[" and the end of the text the code
@@ -173,7 +210,7 @@ struct Argument {
   int32_t n;
   size_t end;
 };
-Argument readArgument(const std::string& text, size_t at, std::string_view spelling, int32_t kind) {
+Argument readArgument(std::string_view text, size_t at, std::string_view spelling, int32_t kind) {
   const int32_t n = leadingNumberAt(text, at + spelling.size());
   const size_t close = findByteSkippingBlocks(text, ']', at);
   if (close == kNoMatch) {
@@ -216,8 +253,9 @@ std::string valueText(Expansion& e, int32_t kind, int32_t n) {
 // "\udb[type:data:field]", "\udb[type:data]" (the data name) and
 // "\udb[type]" (the type name), likewise "\cdb[" and "\sdb[". The colons
 // are sought to the end of the text, not only up to the code's "]".
-void expandDatabaseCode(Expansion& e, size_t at, int32_t kind) {
-  std::string& text = e.text;
+void expandDatabaseCode(Expansion& e, int32_t kind) {
+  const std::string_view text = e.tail.view();
+  constexpr size_t at = 0;
   const size_t open = at + controlCodeSpelling(kind).size();
   const Database& database = kind == kCodeUserDatabase         ? userDatabase
                              : kind == kCodeChangeableDatabase ? changeableDatabase
@@ -251,37 +289,40 @@ void expandDatabaseCode(Expansion& e, size_t at, int32_t kind) {
   } else {
     inserted = getDatabaseTypeName(database, type);
   }
-  replaceCode(text, at, close + 1, inserted);
+  replaceCode(e, close + 1, inserted);
 }
 
-void expandCode(Expansion& e, size_t at, ControlCodeKind kind) {
-  std::string& text = e.text;
+// The code at the front of the tail.
+void expandCode(Expansion& e, ControlCodeKind kind) {
+  const std::string_view text = e.tail.view();
+  constexpr size_t at = 0;
   const std::string_view spelling = controlCodeSpelling(kind);
   if (at >= text.size()) return;
   // A code handled earlier in this pass may have taken bytes of this one
   // ("\<" directly followed by "<L>"); what is left is no longer this code.
-  if (std::string_view(text).substr(at).substr(0, spelling.size()) != spelling) return;
+  if (text.substr(at).substr(0, spelling.size()) != spelling) return;
 
   if (isValueCode(kind) || kind == kCodePictureText) {
     if (kind == kCodePictureText && e.valuesOnly) return;
     if (kind >= kCodeUserDatabase && kind <= kCodeSystemDatabase) {
-      expandDatabaseCode(e, at, kind);
+      expandDatabaseCode(e, kind);
       return;
     }
     const Argument argument = readArgument(text, at, spelling, kind);
-    replaceCode(text, at, argument.end, valueText(e, kind, argument.n));
+    const std::string value = valueText(e, kind, argument.n);
+    replaceCode(e, argument.end, value);
     return;
   }
   if (e.valuesOnly) return;
   switch (kind) {
     case kCodeEscapedBackslash:
-      replaceCode(text, at, at + 2, kBackslashMarker);
+      replaceCode(e, at + 2, kBackslashMarker);
       return;
     case kCodeLoneBackslash:
-      replaceCode(text, at, at + 1, kBackslashMarker);
+      replaceCode(e, at + 1, kBackslashMarker);
       return;
     case kCodeCarriageReturn:
-      text.erase(at, 1);
+      replaceCode(e, at + 1, {});
       return;
     default:
       break;
@@ -289,11 +330,12 @@ void expandCode(Expansion& e, size_t at, ControlCodeKind kind) {
   const DisplayRule* rule = displayRule(kind);
   if (!rule) return;
   if (rule->form != DisplayForm::argument) {
-    replaceCode(text, at, at + spelling.size(), encodeEmbeddedBlock(rule->block, 0));
+    replaceCode(e, at + spelling.size(), encodeEmbeddedBlock(rule->block, 0));
     return;
   }
   const Argument argument = readArgument(text, at, spelling, kind);
-  replaceCode(text, at, argument.end, encodeEmbeddedBlock(rule->block, displayArgument(*rule, argument.n)));
+  const std::string block = encodeEmbeddedBlock(rule->block, displayArgument(*rule, argument.n));
+  replaceCode(e, argument.end, block);
 }
 
 // A first line "@" and a number sets the face number and goes.
@@ -328,7 +370,7 @@ std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t com
   // Only these characters start a code; a text without them (a number a
   // code gave, most texts a second time) is as it stands.
   if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\\' || c == '\r' || c == '<'; })) return text;
-  Expansion e{text, mapEventId, commonEventIndex, selfMapId, valuesOnly};
+  Expansion e{{}, 0, mapEventId, commonEventIndex, selfMapId, valuesOnly};
   std::vector<size_t> positions;
   std::vector<ControlCodeKind> kinds;
   // Room for a few codes at once rather than growing one by one.
@@ -342,7 +384,21 @@ std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t com
     positions.clear();
     kinds.clear();
     tokenizeControlCodes(text, positions, kinds, valuesOnly);
-    for (size_t j = kinds.size(); j-- > 0;) expandCode(e, positions[j], kinds[j]);
+    if (kinds.empty()) continue;
+    e.tail = TextTail{};
+    size_t end = text.size();
+    for (size_t j = kinds.size(); j-- > 0;) {
+      // Every code may read a variable or report: a close is looked for
+      // between them, as a long text may hold millions.
+      if (longWorkMustStop()) throw ExpansionStoppedForClose{};
+      e.front = positions[j];
+      e.tail.prepend(std::string_view(text).substr(e.front, end - e.front));
+      end = e.front;
+      expandCode(e, kinds[j]);
+    }
+    text.resize(e.front);
+    text += e.tail.view();
+    e.tail = TextTail{};
   }
   return text;
 }

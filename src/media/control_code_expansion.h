@@ -18,6 +18,14 @@
 //
 // Problems (a missing "]", values out of range) are reported and the
 // expansion goes on with a shortened replacement or a clamped value.
+//
+// Two things end an expansion unfinished, thrown to the command dispatcher
+// so that the command that asked for the text does nothing more: a text
+// growing past kMaxTextBytes (the dispatcher reports it and ends the
+// script; many codes that each insert a long text would otherwise build
+// gigabytes), and a close of the program seen between codes.
+struct ExpandedTextTooLong {};
+struct ExpansionStoppedForClose {};
 std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t commonEventIndex, int32_t selfMapId,
                                bool valuesOnly, bool addAffixes = false, const std::string* prefix = nullptr,
                                const std::string* suffix = nullptr, bool atLineToSystemVariable = false);
