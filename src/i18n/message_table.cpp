@@ -1599,6 +1599,9 @@ constexpr MessageRow kRows[] = {
     // A machine without a sound device: said once at start, one line.
     {u"音声を出力できる機器が見つかりませんでした。音声なしで起動します。",
      u"No sound device was found. The game runs without sound."},
+    // Pictures: the texts that text pictures hold together pass their limit.
+    {u"【ピクチャ】表示中の文字列ピクチャの文字列が合計%d MBに達しました。イベントの処理を中断します",
+     u"[Picture] The texts of the shown text pictures reach %d MB in all. The event's processing stops."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -5,6 +5,7 @@
 #include "interpreter/event_interpreter.h"
 #include "pictures/picture_arithmetic.h"
 #include "pictures/picture_commands.h"
+#include "pictures/picture_delay_report.h"
 #include "pictures/picture_effect.h"
 #include "pictures/picture_watch.h"
 #include "world/map_state.h"
@@ -14,12 +15,15 @@ namespace {
 constexpr int32_t kZoomStart = 0;
 constexpr int32_t kNoZoom = 100;
 
-void applyPictureEffect(int32_t type, ResolvedArguments& values) {
+void applyPictureEffect(EventInterpreter& interpreter, int32_t type, ResolvedArguments& values) {
   values.resolveInOrder({2, 3, 4, 5, 6, 7});
   const int32_t a = values[3], b = values[4];
   const int32_t first = std::min(a, b), last = std::max(a, b);
   applyPictureRangeOperation(first, last, type, values[5], values[6], values[7], values[2]);
   writePictureWatchLines(first, last, pictureWatchTag(PictureWatchKind::effect, 0));
+  // Copies take the source's delayed commands with them, within the bounds
+  // of what may wait.
+  endScriptForRefusedPictureRoom(interpreter);
 }
 
 // A zoom started while another runs continues from the zoom and centre
@@ -60,7 +64,7 @@ bool cmdEffect(EventInterpreter& interpreter) {
   const auto target = static_cast<int32_t>(packed & 0xF);
   const auto type = static_cast<int32_t>((packed >> 4) & 0xFF);
   switch (static_cast<EffectTarget>(target)) {
-    case EffectTarget::pictures: applyPictureEffect(type, values); break;
+    case EffectTarget::pictures: applyPictureEffect(interpreter, type, values); break;
     case EffectTarget::character: applyCharacterEffect(interpreter, type, values); break;
     case EffectTarget::mapZoom: applyMapZoomEffect(type, values); break;
     case EffectTarget::maskScreen: applyMaskEffect(interpreter, type, values); break;

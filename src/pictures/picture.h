@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct PictureTextRenderer : TextRenderer {
 
 // Packed effect colour with 100 in each channel: no change.
 inline constexpr int32_t kNeutralEffectColor = 100 * 65536 + 100 * 256 + 100;
+
+// The kept drawing of a text picture (picture_text_draw.h).
+struct PictureTextDrawing;
 
 class Picture {
  public:
@@ -154,6 +158,9 @@ class Picture {
   int32_t imageWidth = 0, imageHeight = 0;
   int32_t isVideo = 0;
   int32_t lastDrawnOpacity = 0;
+
+  // The text's drawing as last walked; shared by copies, never saved.
+  std::shared_ptr<const PictureTextDrawing> textDrawing;
 };
 
 // Stores the reset values in place and empties the delay queue; strings,

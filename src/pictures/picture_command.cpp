@@ -10,6 +10,7 @@
 #include "pictures/picture_command_sources.h"
 #include "pictures/picture_commands.h"
 #include "pictures/picture_delay_queue.h"
+#include "pictures/picture_delay_report.h"
 #include "pictures/picture_erase.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_move.h"
@@ -170,17 +171,6 @@ bool cmdPicture(EventInterpreter& interpreter) {
     case PictureOperation::erase: erase(command, values); break;
     case PictureOperation::delayReset: clearPictureDelays(command.numbers.first, command.numbers.last); break;
   }
-  const PictureDelayRefusal refusal = takePictureDelayRefusal();
-  if (refusal != PictureDelayRefusal::none) {
-    const std::string message =
-        refusal == PictureDelayRefusal::count
-            ? formatMessage(translateUtf8(u"【ピクチャ】待機中のディレイ付き命令が%d件に達しました。イベントの処理を中断します"),
-                            static_cast<int32_t>(kMaxWaitingPictureDelays))
-            : formatMessage(
-                  translateUtf8(u"【ピクチャ】待機中のディレイ付き命令の文字列が合計%d MBに達しました。イベントの処理を中断します"),
-                  static_cast<int32_t>(kMaxWaitingPictureDelayTextBytes >> 20));
-    reportError(true, message, "", formatProcessingLocation());
-    finishInterpreter(interpreter);
-  }
+  endScriptForRefusedPictureRoom(interpreter);
   return true;
 }

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "interpreter/range_steps.h"
+#include "pictures/picture_delay_queue.h"
 #include "pictures/picture_erase.h"
 #include "pictures/picture_filter.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_ranges.h"
 #include "pictures/picture_values.h"
+#include "pictures/picture_text_bytes.h"
 
 namespace {
 
@@ -51,6 +53,17 @@ void copyPictureRange(int32_t from, int32_t to, int32_t source, bool move) {
     return;
   }
   const Picture copy = pictures[at];
+  // Each copy brings its own copy of the waiting commands and their texts,
+  // counted against the bounds of what may wait; the copy that would pass
+  // them is not made. A move whose first copy is refused keeps its source.
+  const int64_t copiedDelays = static_cast<int64_t>(copy.delayQueue.size());
+  const int64_t copiedDelayBytes = pictureDelayTextBytes(copy);
+  const int64_t copiedTextBytes = pictureTextBytes(copy);
+  const auto admitted = [&] {
+    if (!admitCopiedPictureDelays(copiedDelays, copiedDelayBytes)) return false;
+    return admitPictureTextBytes(copiedTextBytes);
+  };
+  if (!admitted()) return;
   if (move) eraseAtOnce(pictures[at]);
   const FilterCopyReports oneReport;
 
@@ -70,6 +83,7 @@ void copyPictureRange(int32_t from, int32_t to, int32_t source, bool move) {
       reportPictureRecordCap(from, to);
       break;
     }
+    if (number > from && !admitted()) break;
     merged.push_back(copy);
     finishCopy(merged.back(), number);
     // The old picture at this number stays behind its copy until the

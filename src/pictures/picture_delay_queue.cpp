@@ -44,7 +44,9 @@ void queuePictureDelay(Picture& picture, PictureDelayEntry integers, std::string
   strings.push_back(std::move(text));
   if (testPlay != 0 && debugWindowIsOpen()) strings.push_back(logPictureWatch(picture, watchKind));
   const int64_t bytes = textBytesOf(strings);
-  if (bytes > kMaxWaitingPictureDelayTextBytes - waitingTextBytes) {
+  // The copies of a copy command are counted in as they are made, so the
+  // waiting bytes may already stand past the bound.
+  if (!strings.front().empty() && bytes > kMaxWaitingPictureDelayTextBytes - waitingTextBytes) {
     refusedDelay = PictureDelayRefusal::textBytes;
     return;
   }
@@ -52,6 +54,21 @@ void queuePictureDelay(Picture& picture, PictureDelayEntry integers, std::string
   waitingTextBytes += bytes;
   picture.delayQueue.push_back(std::move(integers));
   picture.delayStrings.push_back(std::move(strings));
+}
+
+bool admitCopiedPictureDelays(int64_t entries, int64_t textBytes) {
+  if (entries == 0) return true;
+  if (entries > kMaxWaitingPictureDelays - waitingDelays) {
+    refusedDelay = PictureDelayRefusal::count;
+    return false;
+  }
+  if (textBytes > 0 && textBytes > kMaxWaitingPictureDelayTextBytes - waitingTextBytes) {
+    refusedDelay = PictureDelayRefusal::textBytes;
+    return false;
+  }
+  waitingDelays += entries;
+  waitingTextBytes += textBytes;
+  return true;
 }
 
 PictureDelayRefusal takePictureDelayRefusal() { return std::exchange(refusedDelay, PictureDelayRefusal::none); }

@@ -48,18 +48,26 @@ inline constexpr int64_t kMaxWaitingPictureDelayTextBytes = int64_t{128} << 20;
 // the operation's arguments without its delay; `text` is the show's source
 // name or text (empty for moves and erases). In test play with the debug
 // window open the watch line of `watchKind` follows the text. With
-// kMaxWaitingPictureDelays entries waiting, or when its texts would take
+// kMaxWaitingPictureDelays entries waiting, or when its text would take
 // the waiting texts past kMaxWaitingPictureDelayTextBytes, the entry is
-// dropped and the refusal noted for takePictureDelayRefusal.
+// dropped and the refusal noted for takePictureDelayRefusal. An entry
+// without a text of its own (a move, an erase) is never refused for bytes:
+// it frees nothing to refuse it.
 void queuePictureDelay(Picture& picture, PictureDelayEntry integers, std::string text, PictureWatchKind watchKind);
+
+// A copy of a picture takes its waiting entries with it: true when the
+// entries and text bytes of `source` fit beside what waits, and then counts
+// them as waiting; otherwise notes the refusal as queuing does. A picture
+// with nothing waiting always fits.
+bool admitCopiedPictureDelays(int64_t entries, int64_t textBytes);
 
 // Why entries were dropped since the last call, which forgets it.
 enum class PictureDelayRefusal : uint8_t { none, count, textBytes };
 PictureDelayRefusal takePictureDelayRefusal();
 
 // The entries waiting in the live pictures and the bytes of their texts,
-// counted afresh by the per-frame update; queuing adds to them in between.
-// Copies of queued pictures are counted from the next update on.
+// counted afresh by the per-frame update; queuing and copying add to them
+// in between.
 void noteWaitingPictureDelays(int64_t count, int64_t textBytes = 0);
 int64_t waitingPictureDelays();
 int64_t waitingPictureDelayTextBytes();

@@ -11,6 +11,7 @@
 #include "pictures/picture_placement.h"
 #include "pictures/picture_screen_view.h"
 #include "pictures/picture_window_draw.h"
+#include "pictures/picture_text_draw.h"
 #include "platform/draw_graph.h"
 #include "platform/draw_state.h"
 #include "platform/graph.h"
@@ -91,7 +92,7 @@ void drawTextPicture(Picture& p, const DrawPlan& plan) {
     zoomY = w.targetZoomY;
     angle = w.targetAngle * kTenDecimalPi / 1800.0;
   }
-  ::drawText(p.textRenderer, true, angle, zoomX * 0.01 * pointZoom / 100, zoomY * 0.01 * pointZoom / 100);
+  drawPictureText(p, angle, zoomX * 0.01 * pointZoom / 100, zoomY * 0.01 * pointZoom / 100);
 }
 
 void drawRotatedImage(const Picture& p, const DrawPlan& plan, int32_t graph) {

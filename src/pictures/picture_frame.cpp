@@ -4,15 +4,26 @@
 #include <utility>
 #include <vector>
 
+#include "interpreter/script_watch.h"
 #include "pictures/mask_screen_record.h"
 #include "pictures/picture_delay_queue.h"
 #include "pictures/picture_draw.h"
 #include "pictures/picture_image_cache.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_update.h"
+#include "pictures/picture_text_bytes.h"
 #include "platform/mask_screen.h"
+#include "state/screen_state.h"
 
 namespace {
+
+// A close (the window's button, SIGINT, SIGTERM) ends the game as it ends
+// the frame's scripts: a layer of many large texts must not hold it while
+// the rest of the frame is drawn. The frame loop ends the game in order.
+bool drawingStopsForClose() {
+  lookAtScriptWatch();
+  return scriptsStopForClose || screenState.sceneState == -1;
+}
 
 bool removable(const Picture& picture) { return picture.erased && picture.delayQueue.empty(); }
 
@@ -43,6 +54,7 @@ void updatePictures() {
   size_t kept = 0;
   int64_t waiting = 0;
   int64_t waitingBytes = 0;
+  int64_t textBytes = 0;
   for (size_t i = 0; i < pictures.size(); ++i) {
     updatePicture(pictures[i]);
     if (removable(pictures[i])) continue;
@@ -50,11 +62,15 @@ void updatePictures() {
       waiting += static_cast<int64_t>(pictures[i].delayQueue.size());
       waitingBytes += pictureDelayTextBytes(pictures[i]);
     }
+    textBytes += pictureTextBytes(pictures[i]);
     if (kept != i) pictures[kept] = std::move(pictures[i]);
     ++kept;
   }
   pictures.erase(pictures.begin() + static_cast<ptrdiff_t>(kept), pictures.end());
   noteWaitingPictureDelays(waiting, waitingBytes);
+  notePictureTextBytes(textBytes);
+  // A delayed text show that found no room.
+  if (takePictureTextRefusal()) reportPictureTextRefusal();
   pictureList.rebuildPictureIndex();
   releaseUnusedPictureImages();
 }
@@ -62,8 +78,11 @@ void updatePictures() {
 void drawPictureLayer(PictureLayer layer) {
   NumberRange range{};
   if (layerRange(layer, range)) {
-    for (Picture& picture : pictureList.pictures)
-      if (picture.number >= range.first && picture.number <= range.last) drawPicture(picture, 1);
+    for (Picture& picture : pictureList.pictures) {
+      if (picture.number < range.first || picture.number > range.last) continue;
+      if (drawingStopsForClose()) break;
+      drawPicture(picture, 1);
+    }
   }
   if (maskScreen.created) kitEnableMaskScreen(0);
 }

@@ -14,6 +14,7 @@
 #include "pictures/picture_save_layout.h"
 #include "pictures/picture_save_steps.h"
 #include "pictures/picture_sources.h"
+#include "pictures/picture_text_draw.h"
 #include "world/save_count_check.h"
 
 namespace {
@@ -45,6 +46,7 @@ void applySavedPictureText(Picture& p, std::string text, int16_t version) {
   if (version < pictureSaveGate::upgradedTexts) text = upgradeEmbeddedBlocks(text);
   p.textRenderer.shownText = std::move(text);
   p.textRenderer.laidOutText.clear();
+  forgetTextDrawing(p);
 }
 
 // Pictures without a source to show again, and captures, whose image the

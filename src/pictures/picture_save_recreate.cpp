@@ -3,6 +3,7 @@
 #include "pictures/picture_show_steps.h"
 #include "pictures/picture_sources.h"
 #include "pictures/picture_text.h"
+#include "pictures/picture_text_draw.h"
 #include "platform/graph.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr int32_t kLastShapeKind = 5;
 void remeasureText(Picture& p) {
   p.hidden = 0;
   p.textRenderer.laidOutText.clear();
+  forgetTextDrawing(p);
   remeasurePictureText(p);
 }
 

@@ -9,6 +9,8 @@
 #include "pictures/picture_show_steps.h"
 #include "pictures/picture_text.h"
 #include "pictures/picture_values.h"
+#include "pictures/picture_text_bytes.h"
+#include "pictures/picture_text_draw.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ void handTextToRenderer(Picture& picture, std::string text) {
   renderer.shownText = std::move(text);
   renderer.laidOutText.clear();
   renderer.nearestAfterSharp = picture.nearestSampling;
+  forgetTextDrawing(picture);
 }
 
 // The image stays in the picture image cache, which releases it at the end
@@ -68,6 +71,12 @@ void setUpPictureShowText(Picture& picture, int32_t x, int32_t y, int32_t patter
                       {delay, delayedShowText, x, y, pattern, opacity, blendWord, frames, zoomX, zoomY, angle, anchor,
                        color, relative != 0 ? 1 : 0},
                       std::move(text), PictureWatchKind::newPicture);
+    return;
+  }
+  // The picture will hold the text three times over once it is laid out.
+  if (!admitPictureTextBytes(3 * static_cast<int64_t>(text.size()) - pictureTextBytes(picture))) {
+    // A picture made for this show has nothing to show.
+    if (picture.hidden) picture.erased = 1;
     return;
   }
   resetForText(picture);

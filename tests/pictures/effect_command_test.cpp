@@ -12,6 +12,8 @@
 #include "pictures/effect_command.h"
 #include "pictures/picture_argument_support.h"
 #include "pictures/picture_command_fixture.h"
+#include "pictures/picture_delay_queue.h"
+#include "pictures/picture_frame.h"
 
 namespace {
 
@@ -308,6 +310,60 @@ TEST(ValueReachedSoFar, TruncatesTowardZeroAndCountsAShortDurationAsOne) {
   EXPECT_EQ(valueReachedSoFar(255, 0, 1, 2), 128);
   EXPECT_EQ(valueReachedSoFar(10, 20, 1, 0), 20);
   EXPECT_EQ(valueReachedSoFar(10, 20, 1, -5), 20);
+}
+
+}  // namespace
+
+namespace {
+
+// A copy takes the source's delayed commands with their texts, so a copy
+// over a long range multiplies them: the copies count against the bounds of
+// what may wait, the copy that would pass them is not made, and the
+// command is reported and ends its script as the queuing command's is. A
+// move refused at its first copy keeps its source.
+TEST_F(EffectCommand, CopiesBringTheirWaitingTextsWithinTheBound) {
+  constexpr int32_t kCopy = 15, kMove = 16;
+  const std::string text(1000, 'x');
+  struct Case {
+    const char* what;
+    int32_t type;
+    int64_t roomLeft;
+    std::vector<int32_t> numbers;
+    bool refused;
+  } cases[] = {
+      {"room for every copy", kCopy, 4 * 1000, {1, 2, 3, 4, 5}, false},
+      {"room for two copies", kCopy, 2 * 1000 + 999, {1, 2, 3}, true},
+      {"a move without room keeps its source", kMove, 999, {1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetPictures();
+    reports().clear();
+    variable(999) = 0;
+    Picture p;
+    p.number = 1;
+    pictureList.pictures.push_back(p);
+    pictureList.rebuildPictureIndex();
+    noteWaitingPictureDelays(0, 0);
+    queuePictureDelay(pictureList.pictures[0], {60, delayedShowText, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, text,
+                      PictureWatchKind::newPicture);
+    noteWaitingPictureDelays(1, kMaxWaitingPictureDelayTextBytes - c.roomLeft);
+    runScript(ScriptBuilder()
+                  .add(kEffect, {effectKind(kPictures, c.type), 0, 2, 5, 1, 0, 0})
+                  .set(script::var(999), 1),
+              2);
+    EXPECT_EQ(numbers(), c.numbers);
+    EXPECT_EQ(numbered(1).erased, 0);
+    EXPECT_EQ(variable(999), c.refused ? 0 : 1);
+    if (c.refused) {
+      ASSERT_EQ(reports().size(), 1u);
+      EXPECT_NE(reports()[0].line1.find("128 MB"), std::string::npos) << reports()[0].line1;
+    } else {
+      EXPECT_TRUE(reports().empty());
+    }
+    updatePictures();
+    EXPECT_EQ(waitingPictureDelayTextBytes(), static_cast<int64_t>(c.numbers.size() * text.size()));
+  }
 }
 
 }  // namespace

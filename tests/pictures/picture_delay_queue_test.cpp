@@ -230,3 +230,38 @@ TEST_F(PictureDelayTest, AQueuedWatchLineIsLoggedWhenItsEntryRuns) {
 }
 
 } // namespace
+
+namespace {
+
+// Waiting texts may stand past their bound for a moment (copies count in as
+// they are made): an entry that brings no text of its own, a delayed move
+// or erase, frees nothing by being refused and is queued; a text is not.
+TEST_F(PictureDelayTest, PastTheByteBoundOnlyEntriesWithATextAreRefused) {
+  struct Case {
+    const char *what;
+    int32_t code;
+    std::string text;
+    bool queued;
+  } cases[] = {
+      {"erase", delayedErase, "", true},
+      {"move", delayedMove, "", true},
+      {"text show", delayedShowText, "hello", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Picture &p = addPicture(1);
+    p.delayQueue.clear();
+    p.delayStrings.clear();
+    noteWaitingPictureDelays(1, kMaxWaitingPictureDelayTextBytes + 10);
+    PictureDelayEntry entry(static_cast<size_t>(pictureDelayEntrySize(c.code)), 0);
+    entry[0] = 10;
+    entry[1] = c.code;
+    queuePictureDelay(p, entry, c.text, PictureWatchKind::move);
+    EXPECT_EQ(p.delayQueue.size(), c.queued ? 1u : 0u);
+    EXPECT_EQ(takePictureDelayRefusal(),
+              c.queued ? PictureDelayRefusal::none : PictureDelayRefusal::textBytes);
+  }
+  noteWaitingPictureDelays(0, 0);
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+#include "pictures/picture_text_draw.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/embedded_blocks.h"
+#include "core/game_ini_settings.h"
+#include "core/globals.h"
+#include "core/screen_geometry.h"
+#include "data/game_basic_data.h"
+#include "media/font_cache.h"
+#include "media/text_kit.h"
+#include "media/text_renderer.h"
+#include "state/screen_state.h"
+#include "state/system_state.h"
+
+// Everything a drawing walk reads besides the text's bytes, in one record
+// that compares as a whole. Members the walk sets before it reads them
+// (the pen, the byte position, the current font and colours) are no part
+// of it. The text itself is known by its buffers: anything that writes a
+// picture's text forgets the kept drawing.
+struct TextWalkInputs {
+  // The renderer.
+  const char* shownText = nullptr;
+  size_t shownSize = 0, laidOutSize = 0;
+  const char* workText = nullptr;
+  size_t workSize = 0;
+  const int32_t* lineRawWidths = nullptr;
+  size_t lineRawCount = 0, lineHeightCount = 0;
+  const uint32_t* palette = nullptr;
+  size_t paletteSize = 0;
+  bool paletteDirty = true;
+  float originX = 0, originY = 0;
+  double progress = 0;  // at most one past the text: beyond it every progress reveals the same
+  bool keyWaitPending = false, autoCloseRequested = false;
+  int32_t keyWaitPos = 0, timedWaitPos = 0, timedWaitFrames = 0;
+  int32_t maxLineRawWidth = 0, nearestAfterSharp = 0;
+  // The call.
+  double angle = 0, scaleX = 1, scaleY = 1;
+  // The game's text settings.
+  int32_t version = 0, defaultFontSize = 0, shadow = 0, thickness = 0, rubySize = 0, pictureTextSpeed = 0;
+  int32_t letterSpacing = 0, lineSpacing = 0, drawFilter = 0, tileSizeSetting = 0, softMode = 0;
+  int32_t screenWidth = 0, screenHeight = 0, screenScale = 0, tileSize = 0, oldTextMode = 0, frameUnit = 0;
+  int32_t sizeFactor = 0, smoothing = 0, plainFontType = 0, edgedFontType = 0, textCodePage = 0;
+  std::array<int32_t, 4> slotCharsets{};
+
+  bool operator==(const TextWalkInputs&) const = default;
+};
+
+// What a drawing walk leaves in the renderer.
+struct TextWalkResult {
+  int32_t penX = 0, penY = 0, lineIndex = 0, bytePos = 0, colourIndex = 0, fontSize = 0, edgeSize = 0;
+  int32_t fontSlot = 0, extraBytes = 0, unit = 0, edgeColourIndex = 0, shadowColourIndex = 0;
+  int32_t keyWaitPos = 0, timedWaitPos = 0, timedWaitFrames = 0;
+  bool keyWaitPending = false, autoCloseRequested = false;
+  double progress = 0, displaySpeed = 0;
+  bool progressChanged = false, speedChanged = false;
+};
+
+struct KeptGlyphDraw {
+  enum class Kind : uint8_t { plain, scaled, rotated };
+  Kind kind = Kind::plain;
+  int32_t font = 0;
+  int x = 0, y = 0;  // plain and rotated
+  double fx = 0, fy = 0;  // scaled
+  double rateX = 1, rateY = 1, angle = 0;
+  uint32_t colour = 0, edgeColour = 0;
+  std::string glyph;
+};
+
+struct PictureTextDrawing {
+  TextWalkInputs inputs;
+  std::string defaultFontName;
+  std::vector<std::string> slotFontNames;
+  TextWalkResult result;
+  std::vector<KeptGlyphDraw> draws;
+  std::vector<int32_t> fonts;  // each font the draws use, once
+  int64_t bytes = 0;
+};
+
+namespace {
+
+int64_t textWalks = 0;
+int64_t textReplays = 0;
+
+int textSettingByte(int index) {
+  return static_cast<size_t>(index) < gameBasicData.byteSettings.size() ? gameBasicData.byteAt(index) : 0;
+}
+
+TextWalkInputs walkInputsOf(const TextRenderer& r, double angle, double scaleX, double scaleY) {
+  TextWalkInputs in;
+  in.shownText = r.shownText.data();
+  in.shownSize = r.shownText.size();
+  in.laidOutSize = r.laidOutText.size();
+  in.workText = r.workText.data();
+  in.workSize = r.workText.size();
+  in.lineRawWidths = r.lineRawWidths.data();
+  in.lineRawCount = r.lineRawWidths.size();
+  in.lineHeightCount = r.lineHeights.size();
+  in.palette = r.palette.data();
+  in.paletteSize = r.palette.size();
+  in.paletteDirty = r.paletteDirty;
+  in.originX = r.originX;
+  in.originY = r.originY;
+  in.progress = std::min(r.progress, static_cast<double>(r.workText.size()) + 1.0);
+  in.keyWaitPending = r.keyWaitPending;
+  in.autoCloseRequested = r.autoCloseRequested;
+  in.keyWaitPos = r.keyWaitPos;
+  in.timedWaitPos = r.timedWaitPos;
+  in.timedWaitFrames = r.timedWaitFrames;
+  in.maxLineRawWidth = r.maxLineRawWidth;
+  in.nearestAfterSharp = r.nearestAfterSharp;
+  in.angle = angle;
+  in.scaleX = scaleX;
+  in.scaleY = scaleY;
+  in.version = gameDataVersion();
+  in.defaultFontSize = systemState.defaultFontSize;
+  in.shadow = systemState.systemValue21;
+  in.thickness = systemState.systemValue125;
+  in.rubySize = systemState.systemValue23;
+  in.pictureTextSpeed = systemState.systemValue11;
+  in.letterSpacing = textSettingByte(10);
+  in.lineSpacing = textSettingByte(11);
+  in.drawFilter = textSettingByte(gameSetting::drawFilterSetting);
+  in.tileSizeSetting = textSettingByte(gameSetting::tileSizeSetting);
+  in.softMode = gameIniSettings.softModeFlag;
+  in.screenWidth = screenWidth;
+  in.screenHeight = screenHeight;
+  in.screenScale = screenScale;
+  in.tileSize = tileSize;
+  in.oldTextMode = screenState.oldTextMode;
+  in.frameUnit = frameUnit;
+  in.sizeFactor = fontCache.sizeFactor;
+  in.smoothing = fontCache.smoothingIndex;
+  in.plainFontType = fontCache.plainFontType;
+  in.edgedFontType = fontCache.edgedFontType;
+  in.textCodePage = fontCache.textCodePage;
+  in.slotCharsets = fontCache.slotCharsets;
+  return in;
+}
+
+TextWalkResult walkResultOf(const TextRenderer& r, double progressBefore, double speedBefore) {
+  TextWalkResult out;
+  out.penX = r.penX;
+  out.penY = r.penY;
+  out.lineIndex = r.lineIndex;
+  out.bytePos = r.bytePos;
+  out.colourIndex = r.colourIndex;
+  out.fontSize = r.fontSize;
+  out.edgeSize = r.edgeSize;
+  out.fontSlot = r.fontSlot;
+  out.extraBytes = r.extraBytes;
+  out.unit = r.unit;
+  out.edgeColourIndex = r.edgeColourIndex;
+  out.shadowColourIndex = r.shadowColourIndex;
+  out.keyWaitPos = r.keyWaitPos;
+  out.timedWaitPos = r.timedWaitPos;
+  out.timedWaitFrames = r.timedWaitFrames;
+  out.keyWaitPending = r.keyWaitPending;
+  out.autoCloseRequested = r.autoCloseRequested;
+  out.progress = r.progress;
+  out.displaySpeed = r.displaySpeed;
+  out.progressChanged = r.progress != progressBefore;
+  out.speedChanged = r.displaySpeed != speedBefore;
+  return out;
+}
+
+void applyWalkResult(TextRenderer& r, const TextWalkResult& out) {
+  r.penX = out.penX;
+  r.penY = out.penY;
+  r.lineIndex = out.lineIndex;
+  r.bytePos = out.bytePos;
+  r.colourIndex = out.colourIndex;
+  r.fontSize = out.fontSize;
+  r.edgeSize = out.edgeSize;
+  r.fontSlot = out.fontSlot;
+  r.extraBytes = out.extraBytes;
+  r.unit = out.unit;
+  r.edgeColourIndex = out.edgeColourIndex;
+  r.shadowColourIndex = out.shadowColourIndex;
+  r.keyWaitPos = out.keyWaitPos;
+  r.timedWaitPos = out.timedWaitPos;
+  r.timedWaitFrames = out.timedWaitFrames;
+  r.keyWaitPending = out.keyWaitPending;
+  r.autoCloseRequested = out.autoCloseRequested;
+  if (out.progressChanged) r.progress = out.progress;
+  if (out.speedChanged) r.displaySpeed = out.displaySpeed;
+}
+
+// Images and icons come from registries that reload; their walks are not kept.
+bool drawsImages(std::string_view text) {
+  for (size_t at = text.find(kBlockStart); at != std::string_view::npos; at = text.find(kBlockStart, at + 1)) {
+    if (embeddedBlockSpan(text, at) == 0 || at + 2 >= text.size()) continue;
+    const auto kind = static_cast<uint8_t>(text[at + 2]);
+    if (kind == kBlockIcon || kind == kBlockImage || kind == kBlockIconSharp || kind == kBlockImageSharp) return true;
+  }
+  return false;
+}
+
+// The walk being kept: the kit table its calls pass on to, and what it drew.
+struct TextWalkRecording {
+  TextKit kit;
+  PictureTextDrawing* drawing = nullptr;
+  bool spoiled = false;
+};
+TextWalkRecording textWalkRecording;
+
+void keepGlyphDraw(KeptGlyphDraw draw, int result) {
+  TextWalkRecording& rec = textWalkRecording;
+  if (rec.spoiled) return;
+  if (result == -1 || rec.drawing->draws.size() >= kMaxKeptTextDraws) {
+    rec.spoiled = true;
+    return;
+  }
+  if (std::find(rec.drawing->fonts.begin(), rec.drawing->fonts.end(), draw.font) == rec.drawing->fonts.end())
+    rec.drawing->fonts.push_back(draw.font);
+  rec.drawing->draws.push_back(std::move(draw));
+}
+
+int keptDrawText(int x, int y, std::string_view text, uint32_t colour, int32_t font, uint32_t edge) {
+  const int result = textWalkRecording.kit.drawText(x, y, text, colour, font, edge);
+  KeptGlyphDraw draw;
+  draw.kind = KeptGlyphDraw::Kind::plain;
+  draw.x = x;
+  draw.y = y;
+  draw.colour = colour;
+  draw.font = font;
+  draw.edgeColour = edge;
+  draw.glyph = text;
+  keepGlyphDraw(std::move(draw), result);
+  return result;
+}
+
+int keptDrawTextScaled(double x, double y, double rateX, double rateY, std::string_view text, uint32_t colour,
+                       int32_t font, uint32_t edge) {
+  const int result = textWalkRecording.kit.drawTextScaled(x, y, rateX, rateY, text, colour, font, edge);
+  KeptGlyphDraw draw;
+  draw.kind = KeptGlyphDraw::Kind::scaled;
+  draw.fx = x;
+  draw.fy = y;
+  draw.rateX = rateX;
+  draw.rateY = rateY;
+  draw.colour = colour;
+  draw.font = font;
+  draw.edgeColour = edge;
+  draw.glyph = text;
+  keepGlyphDraw(std::move(draw), result);
+  return result;
+}
+
+int keptDrawTextRotated(int x, int y, double rateX, double rateY, double angle, uint32_t colour, int32_t font,
+                        uint32_t edge, std::string_view text) {
+  const int result = textWalkRecording.kit.drawTextRotated(x, y, rateX, rateY, angle, colour, font, edge, text);
+  KeptGlyphDraw draw;
+  draw.kind = KeptGlyphDraw::Kind::rotated;
+  draw.x = x;
+  draw.y = y;
+  draw.rateX = rateX;
+  draw.rateY = rateY;
+  draw.angle = angle;
+  draw.colour = colour;
+  draw.font = font;
+  draw.edgeColour = edge;
+  draw.glyph = text;
+  keepGlyphDraw(std::move(draw), result);
+  return result;
+}
+
+bool keptFontUsable(int32_t font) {
+  const bool usable = textWalkRecording.kit.fontUsable(font);
+  if (!usable) textWalkRecording.spoiled = true;
+  return usable;
+}
+
+void keptSetDrawFilter(int filter) {
+  textWalkRecording.spoiled = true;
+  textWalkRecording.kit.setDrawFilter(filter);
+}
+
+int keptDrawGraphStretched(int x1, int y1, int x2, int y2, int32_t graph) {
+  textWalkRecording.spoiled = true;
+  return textWalkRecording.kit.drawGraphStretched(x1, y1, x2, y2, graph);
+}
+
+int keptDrawGraphRotated(int x, int y, double rateX, double rateY, double angle, int32_t graph) {
+  textWalkRecording.spoiled = true;
+  return textWalkRecording.kit.drawGraphRotated(x, y, rateX, rateY, angle, graph);
+}
+
+// The table a kept walk draws through: the current one, with the draws noted.
+TextKit keepingKit(const TextKit& kit) {
+  TextKit keeping = kit;
+  if (kit.drawText) keeping.drawText = keptDrawText;
+  if (kit.drawTextScaled) keeping.drawTextScaled = keptDrawTextScaled;
+  if (kit.drawTextRotated) keeping.drawTextRotated = keptDrawTextRotated;
+  if (kit.fontUsable) keeping.fontUsable = keptFontUsable;
+  if (kit.setDrawFilter) keeping.setDrawFilter = keptSetDrawFilter;
+  if (kit.drawGraphStretched) keeping.drawGraphStretched = keptDrawGraphStretched;
+  if (kit.drawGraphRotated) keeping.drawGraphRotated = keptDrawGraphRotated;
+  return keeping;
+}
+
+bool sameFonts(const PictureTextDrawing& kept) {
+  if (kept.defaultFontName != fontCache.defaultFontName || kept.slotFontNames != fontCache.slotFontNames)
+    return false;
+  // Fonts are made anew after a flush, with handles never used before.
+  if (textKit.fontUsable)
+    for (const int32_t font : kept.fonts)
+      if (!textKit.fontUsable(font)) return false;
+  return true;
+}
+
+void replayKeptDrawing(const PictureTextDrawing& kept) {
+  for (const KeptGlyphDraw& d : kept.draws) {
+    switch (d.kind) {
+      case KeptGlyphDraw::Kind::plain: textKit.drawText(d.x, d.y, d.glyph, d.colour, d.font, d.edgeColour); break;
+      case KeptGlyphDraw::Kind::scaled:
+        textKit.drawTextScaled(d.fx, d.fy, d.rateX, d.rateY, d.glyph, d.colour, d.font, d.edgeColour);
+        break;
+      case KeptGlyphDraw::Kind::rotated:
+        textKit.drawTextRotated(d.x, d.y, d.rateX, d.rateY, d.angle, d.colour, d.font, d.edgeColour, d.glyph);
+        break;
+    }
+  }
+}
+
+int64_t drawingBytes(const PictureTextDrawing& kept) {
+  int64_t bytes = static_cast<int64_t>(sizeof(PictureTextDrawing) + kept.draws.capacity() * sizeof(KeptGlyphDraw) +
+                                       kept.fonts.capacity() * sizeof(int32_t));
+  for (const KeptGlyphDraw& d : kept.draws)
+    if (d.glyph.capacity() > std::string().capacity()) bytes += static_cast<int64_t>(d.glyph.capacity());
+  return bytes;
+}
+
+}  // namespace
+
+void drawPictureText(Picture& picture, double angle, double scaleX, double scaleY) {
+  TextRenderer& r = picture.textRenderer;
+  if (r.shownText.empty()) return;
+  // Only a text already laid out, with its palette made, walks the same way twice.
+  const bool settled = r.laidOutText.size() == r.shownText.size() && !r.workText.empty() && !r.paletteDirty;
+  TextWalkInputs inputs = walkInputsOf(r, angle, scaleX, scaleY);
+  const PictureTextDrawing* kept = picture.textDrawing.get();
+  if (settled && kept != nullptr && kept->inputs == inputs && sameFonts(*kept)) {
+    ++textReplays;
+    replayKeptDrawing(*kept);
+    applyWalkResult(r, kept->result);
+    return;
+  }
+  picture.textDrawing.reset();
+  ++textWalks;
+  if (!settled || drawsImages(r.workText)) {
+    drawText(r, true, angle, scaleX, scaleY);
+    return;
+  }
+  const double progressBefore = r.progress, speedBefore = r.displaySpeed;
+  auto drawing = std::make_shared<PictureTextDrawing>();
+  textWalkRecording = TextWalkRecording{textKit, drawing.get(), false};
+  {
+    const TextKitScope keeping(keepingKit(textKit));
+    drawText(r, true, angle, scaleX, scaleY);
+  }
+  const bool spoiled = textWalkRecording.spoiled;
+  textWalkRecording = TextWalkRecording{};
+  if (spoiled) return;
+  drawing->inputs = inputs;
+  drawing->defaultFontName = fontCache.defaultFontName;
+  drawing->slotFontNames = fontCache.slotFontNames;
+  drawing->result = walkResultOf(r, progressBefore, speedBefore);
+  drawing->bytes = drawingBytes(*drawing);
+  picture.textDrawing = std::move(drawing);
+}
+
+void forgetTextDrawing(Picture& picture) { picture.textDrawing.reset(); }
+
+int64_t keptTextDrawingBytes(const Picture& picture) {
+  return picture.textDrawing ? picture.textDrawing->bytes : 0;
+}
+
+int64_t pictureTextWalks() { return textWalks; }
+int64_t pictureTextReplays() { return textReplays; }

@@ -1,0 +1,217 @@
+// A standing text picture is not walked again every frame: its drawing is
+// kept and replayed while nothing it depends on changes, and a change of
+// the text or of anything in its look draws exactly what a fresh walk
+// draws. The texts that text pictures hold are bounded, and a close stops
+// the drawing of a layer of them.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "data/database_access.h"
+#include "media/font_cache.h"
+#include "pictures/picture_draw.h"
+#include "pictures/picture_frame.h"
+#include "pictures/picture_text_bytes.h"
+#include "pictures/picture_text_support.h"
+#include "pictures/picture_update.h"
+#include "platform/attention.h"
+#include "state/screen_state.h"
+
+namespace {
+
+int64_t measuredGlyphs = 0;
+
+int countedWidth(std::string_view text, int32_t font) {
+  ++measuredGlyphs;
+  return recordedWidth(text, font);
+}
+
+auto drawFields(const Draw& d) {
+  return std::make_tuple(d.call, d.x, d.y, d.rateX, d.rateY, d.angle, d.text, d.colour, d.edge, d.handle);
+}
+
+std::vector<decltype(drawFields(Draw()))> drawsOf(const std::vector<Draw>& draws) {
+  std::vector<decltype(drawFields(Draw()))> out;
+  for (const Draw& d : draws) out.push_back(drawFields(d));
+  return out;
+}
+
+class PictureTextKeepTest : public PictureTextTest {
+ protected:
+  void SetUp() override {
+    PictureTextTest::SetUp();
+    setVersion(300);
+    TextKit counting = textKit;
+    counting.textWidth = countedWidth;
+    counting_.emplace(counting);
+    measuredGlyphs = 0;
+  }
+  void TearDown() override {
+    counting_.reset();
+    screenState.sceneState = 1;
+    kitClearAttention();
+    PictureTextTest::TearDown();
+  }
+
+  // Many lines, most of them below the screen.
+  static std::string longText() {
+    std::string text;
+    for (int line = 0; line < 400; ++line) text += "line " + std::to_string(line) + " of the long text\n";
+    return text;
+  }
+  // One frame of the picture: its update, then its drawing; the draws made.
+  static std::vector<Draw> frame(Picture& p) {
+    updatePicture(p);
+    recorder().draws.clear();
+    drawPicture(p, 1);
+    return recorder().draws;
+  }
+
+  std::optional<TextKitScope> counting_;
+};
+
+TEST_F(PictureTextKeepTest, AStandingTextPictureCostsItsFramesNoLayoutWork) {
+  Picture& p = addPicture(1);
+  TextShowArguments show;
+  show.text = longText();
+  show.on(p);
+  // The text is revealed in the first frame; the next walks it once more
+  // with the reveal at rest.
+  frame(p);
+  const std::vector<Draw> standing = frame(p);
+  ASSERT_FALSE(standing.empty());
+  const int64_t measuredBefore = measuredGlyphs;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(drawsOf(frame(p)), drawsOf(standing)) << "frame " << i;
+  EXPECT_EQ(measuredGlyphs, measuredBefore) << "no glyph was measured while the picture stood";
+}
+
+// Each change of the text or of anything the walk reads; the picture's
+// drawing afterwards must be the drawing of a fresh walk.
+TEST_F(PictureTextKeepTest, EveryChangeOfTextOrLookDrawsAsAFreshWalk) {
+  struct Case {
+    const char* what;
+    void (*change)(Picture&);
+    bool shows = true;  // the change moves or recolours a glyph of this text
+  } cases[] = {
+      {"the same-length text shown again", [](Picture& p) {
+         TextShowArguments show;
+         show.text = "xyz\nuvw";
+         show.on(p);
+       }},
+      {"the position", [](Picture& p) { p.targetX = p.startX = 40; }},
+      {"the zoom", [](Picture& p) { p.targetZoomX = p.startZoomX = 150; }},
+      {"the angle", [](Picture& p) { p.targetAngle = p.startAngle = 300; }},
+      {"the default font size", [](Picture&) { systemState.defaultFontSize = 16; }},
+      {"the shadow", [](Picture&) { systemState.systemValue21 = 2; }},
+      {"the letter spacing", [](Picture&) { gameBasicData.byteSettings[10] = 3; }},
+      {"the line spacing", [](Picture&) { gameBasicData.byteSettings[11] = 20; }},
+      {"the screen scale", [](Picture&) { screenScale = 2; }},
+      {"the fonts made anew", [](Picture&) { clearFontCache(); }},
+      {"a font slot's face", [](Picture&) {
+         fontCache.slotFontNames[0] = "Other";
+         clearFontCache();
+       }},
+      {"the palette", [](Picture& p) {
+         setDatabaseInt(systemDatabase, 12, 0, 1, 10);
+         p.textRenderer.paletteDirty = true;
+       }},
+      {"the smoothing", [](Picture&) { fontCache.smoothingIndex = 0; }},
+      {"software drawing", [](Picture&) { gameIniSettings.softModeFlag = 1; }, false},
+      {"the text's data version", [](Picture&) { setVersion(200); }, false},
+  };
+  const SystemState system = systemState;
+  const GameBasicData basic = gameBasicData;
+  const FontCache fonts = fontCache;
+  const Database database = systemDatabase;
+  const int32_t scale = screenScale;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    systemState = system;
+    gameBasicData = basic;
+    clearFontCache();
+    fontCache = fonts;
+    clearFontCache();
+    systemDatabase = database;
+    screenScale = scale;
+    gameIniSettings.softModeFlag = 0;
+    setVersion(300);
+    pictureList = PictureList();
+    Picture& p = addPicture(1);
+    TextShowArguments show;
+    show.text = "abc\ndef";
+    show.x = show.y = 8;
+    show.on(p);
+    frame(p);
+    const std::vector<Draw> before = frame(p);
+    frame(p);
+    c.change(p);
+    updatePicture(p);
+    Picture fresh = p;
+    fresh.textDrawing.reset();
+    recorder().draws.clear();
+    drawPicture(fresh, 1);
+    const std::vector<Draw> walked = recorder().draws;
+    recorder().draws.clear();
+    drawPicture(p, 1);
+    EXPECT_EQ(drawsOf(recorder().draws), drawsOf(walked));
+    if (c.shows) EXPECT_NE(drawsOf(walked), drawsOf(before)) << "the change shows";
+  }
+}
+
+// A text show or a copy that would take the texts of the text pictures past
+// their bound is refused; the bytes are counted afresh every frame.
+TEST_F(PictureTextKeepTest, TextsPastTheirBoundAreRefused) {
+  const std::string text(1000, 'a');
+  Picture& p = addPicture(1);
+  notePictureTextBytes(kMaxPictureTextBytes - 2999);
+  TextShowArguments show;
+  show.text = text;
+  show.on(p);
+  EXPECT_TRUE(takePictureTextRefusal());
+  EXPECT_EQ(p.erased, 1) << "a picture made for the show has nothing to show";
+  EXPECT_TRUE(p.textRenderer.shownText.empty());
+
+  updatePictures();
+  EXPECT_EQ(pictureTextBytesHeld(), 0);
+  Picture& q = addPicture(2);
+  show.on(q);
+  EXPECT_FALSE(takePictureTextRefusal());
+  EXPECT_EQ(q.textRenderer.shownText, text);
+  updatePictures();
+  EXPECT_GE(pictureTextBytesHeld(), 3 * 1000);
+  EXPECT_EQ(pictureTextBytesHeld(), pictureTextBytes(pictureList.pictures[0]));
+}
+
+// A close that comes while a layer is drawn stops the layer before its next
+// picture; the frame loop then ends the game.
+TEST_F(PictureTextKeepTest, ACloseStopsTheDrawingOfALayer) {
+  TextShowArguments show;
+  show.text = longText();
+  for (int32_t n = 1; n <= 5; ++n) show.on(addPicture(n));
+  for (Picture& p : pictureList.pictures) updatePicture(p);
+  struct Hook {
+    static int drawAndClose(int x, int y, std::string_view text, uint32_t colour, int32_t font, uint32_t edge) {
+      // As a script that quit, or a close seen: the scene is ending.
+      screenState.sceneState = -1;
+      kitRaiseAttention();
+      return recordingKit().drawText(x, y, text, colour, font, edge);
+    }
+  };
+  TextKit closing = textKit;
+  closing.drawText = Hook::drawAndClose;
+  const TextKitScope scope(closing);
+  recorder().draws.clear();
+  drawPictureLayer(0);
+  ASSERT_FALSE(recorder().draws.empty());
+  const size_t firstPicture = recorder().draws.size();
+  screenState.sceneState = 1;
+  recorder().draws.clear();
+  drawPicture(pictureList.pictures[0], 1);
+  EXPECT_EQ(recorder().draws.size(), firstPicture) << "only the first picture was drawn";
+}
+
+}  // namespace
