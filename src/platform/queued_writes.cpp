@@ -15,12 +15,24 @@ namespace {
 // Enough for a save of every slot a frame could make; more waits.
 constexpr size_t kMaxQueuedWrites = 8;
 
+size_t queuedByteLimit = kMaxQueuedWriteBytes;
+
 struct QueuedWrite {
   uint64_t ticket = 0;
   std::string target;     // resolved on the queueing thread
   std::u32string folded;  // what readers' paths are compared with
   std::vector<uint8_t> bytes;
+  // Kept apart from bytes, which the writer takes while it writes them.
+  size_t size = 0;
 };
+
+// Whether `size` more bytes may join the queue. A write larger than the
+// bound waits for an empty queue and goes alone: no write is ever refused.
+bool roomForBytes(const std::deque<QueuedWrite>& writes, size_t size) {
+  size_t held = 0;
+  for (const QueuedWrite& w : writes) held += w.size;
+  return held == 0 || held + size <= queuedByteLimit;
+}
 
 struct WriterQueue {
   std::mutex lock;
@@ -113,10 +125,15 @@ uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) 
   WriterQueue& q = writerQueue();
   QueuedWrite write;
   write.bytes = std::move(bytes);
+  write.size = write.bytes.size();
   // Whoever keeps what a file held reads it again from now on: the file
   // may be this one.
   kitNoteFileChange();
   std::unique_lock<std::mutex> hold(q.lock);
+  // The end of the program drains the queue: what it holds is bounded in
+  // bytes too, so the end never waits long for it. Only this thread
+  // queues, so the room found here is still there below.
+  q.changed.wait(hold, [&] { return roomForBytes(q.writes, write.size); });
   // The name is settled as the folder will hold it once the writes ahead
   // have landed: a new file still queued under another letter case is the
   // one this write replaces, not a second file beside it. Resolving reads
@@ -163,6 +180,12 @@ void kitAwaitAllQueuedWrites() {
 }
 
 size_t kitQueuedWriteCount() { return writerQueue().pending.load(std::memory_order_acquire); }
+
+void kitSetQueuedWriteByteLimit(size_t bytes) {
+  WriterQueue& q = writerQueue();
+  std::lock_guard<std::mutex> hold(q.lock);
+  queuedByteLimit = bytes > 0 ? bytes : kMaxQueuedWriteBytes;
+}
 
 std::vector<KitFinishedWrite> kitTakeFinishedWrites() {
   WriterQueue& q = writerQueue();

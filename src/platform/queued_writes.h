@@ -16,9 +16,17 @@
 #include <vector>
 
 // Queues a kitWriteFileSafely of bytes to path and returns its ticket
-// (counting up from 1). When many writes are queued already, waits for the
-// oldest to finish first, so memory held by the queue stays bounded.
+// (counting up from 1). When many writes, or many bytes, are queued
+// already, waits for the oldest to finish first, so memory held by the
+// queue, and the time the program's end takes to drain it, stay bounded.
 uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes);
+
+// The most bytes the queue holds, the write in hand included: about what
+// a slow disk writes and syncs in a second. A write larger than this goes
+// alone, once the writes ahead of it are done.
+inline constexpr size_t kMaxQueuedWriteBytes = size_t{64} << 20;
+// For tests; 0 restores kMaxQueuedWriteBytes.
+void kitSetQueuedWriteByteLimit(size_t bytes);
 
 // Waits until every write queued for path (any letter case) is done.
 void kitAwaitQueuedWrites(const std::string& path);

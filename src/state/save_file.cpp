@@ -364,6 +364,7 @@ bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& pat
   SaveSnapshot& snapshot = manager.snapshots[path];
   std::vector<uint8_t> bytes = buildSaveFileBytes(snapshot, static_cast<uint32_t>(kitGetWallSeconds()));
   if (bytes.empty()) return false;
+  snapshot.fileBytes = static_cast<int64_t>(bytes.size());
 
   std::string relative = replaceAll(path, exeFolder, "");
   createPathFolders(exeFolder, relative);
@@ -440,6 +441,7 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
     // What the cache held for this path is no longer what the file holds.
     manager.snapshots[path] = SaveSnapshot();
     manager.loadedPaths[path] = 0;
+    noteCachedTextsChanged(manager);
     if (read.outcome == ReadOutcome::damaged || read.outcome == ReadOutcome::damagedSections ||
         read.outcome == ReadOutcome::checksumMismatch) {
       reportDamagedSave(path, read.outcome);
@@ -483,15 +485,19 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
     return true;
   }
 
+  staged.fileBytes = static_cast<int64_t>(read.plain.size());
   SaveSnapshot& cached = manager.snapshots[path];
   cached = std::move(staged);
   manager.loadedPaths[path] = 1;
+  noteCachedTextsChanged(manager);
   if (replay) {
     screenState.sceneState = 0;
     replayPlayback = 1;
     replayFinished = 0;
     replayRecorder = cached.replay;
   }
+  // Probes of save after save would each keep a whole game in memory.
+  trimSaveCache(manager, path);
   return true;
 }
 

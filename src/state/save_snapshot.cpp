@@ -1,5 +1,7 @@
 #include "state/save_snapshot.h"
 
+#include <algorithm>
+
 SaveManager saveManager;
 uint8_t saveJustLoaded = 0;
 
@@ -14,7 +16,8 @@ SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
       variables(other.variables),
       parts(other.parts),
       database(other.database),
-      replay(other.replay) {
+      replay(other.replay),
+      fileBytes(other.fileBytes) {
   relink();
 }
 
@@ -23,17 +26,21 @@ SaveSnapshot::SaveSnapshot(SaveSnapshot&& other) noexcept
       variables(std::move(other.variables)),
       parts(std::move(other.parts)),
       database(std::move(other.database)),
-      replay(std::move(other.replay)) {
+      replay(std::move(other.replay)),
+      fileBytes(other.fileBytes) {
   relink();
 }
 
 SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
   if (this == &other) return *this;
   systemState = other.systemState;
-  variables = other.variables;
+  // Copied apart and moved in: assigned text by text, the old texts'
+  // larger buffers would stay, held beyond what the texts count.
+  variables = VariableStore(other.variables);
   parts = other.parts;
   database = other.database;
   replay = other.replay;
+  fileBytes = other.fileBytes;
   relink();
   return *this;
 }
@@ -45,6 +52,7 @@ SaveSnapshot& SaveSnapshot::operator=(SaveSnapshot&& other) noexcept {
   parts = std::move(other.parts);
   database = std::move(other.database);
   replay = std::move(other.replay);
+  fileBytes = other.fileBytes;
   relink();
   return *this;
 }
@@ -57,4 +65,80 @@ void clearSaveManager(SaveManager& manager) {
   manager.loadedPaths.clear();
   manager.missingPaths.clear();
   manager.unsupportedPaths.clear();
+  noteCachedTextsChanged(manager);
+}
+
+namespace {
+
+int64_t cachedSaveLimit = kMaxCachedSaveBytes;
+
+// Whether the disk holds the snapshot of `path` (or will, once its queued
+// write lands), so that it can be read again from there.
+bool diskHolds(const SaveManager& manager, const std::string& path) {
+  const auto dirty = manager.dirtyPaths.find(path);
+  return dirty == manager.dirtyPaths.end() || dirty->second != 1;
+}
+
+std::map<std::string, SaveSnapshot>::iterator dropSnapshot(SaveManager& manager,
+                                                           std::map<std::string, SaveSnapshot>::iterator at) {
+  // Not loaded any more: the next probe reads the file, after the writes
+  // queued for it have landed.
+  manager.loadedPaths.erase(at->first);
+  noteCachedTextsChanged(manager);
+  return manager.snapshots.erase(at);
+}
+
+int64_t countCachedTexts(SaveManager& manager) {
+  if (manager.cachedTextBytes < 0) {
+    int64_t bytes = 0;
+    for (const auto& [path, snapshot] : manager.snapshots) bytes += snapshot.variables.heldTextBytes;
+    manager.cachedTextBytes = bytes;
+  }
+  return manager.cachedTextBytes;
+}
+
+int64_t textsBeside(SaveManager& manager, const VariableStore& store) {
+  if (&store == &variableStore) return countCachedTexts(manager);
+  int64_t bytes = variableStore.heldTextBytes;
+  for (const auto& [path, snapshot] : manager.snapshots)
+    if (&snapshot.variables != &store) bytes += snapshot.variables.heldTextBytes;
+  return bytes;
+}
+
+}  // namespace
+
+void setCachedSaveByteLimit(int64_t bytes) { cachedSaveLimit = bytes > 0 ? bytes : kMaxCachedSaveBytes; }
+
+int64_t cachedSnapshotBytes(const SaveSnapshot& snapshot) {
+  return std::max(snapshot.fileBytes, snapshot.variables.heldTextBytes);
+}
+
+void trimSaveCache(SaveManager& manager, const std::string& keepPath) {
+  int64_t held = 0;
+  for (const auto& [path, snapshot] : manager.snapshots) held += cachedSnapshotBytes(snapshot);
+  for (auto at = manager.snapshots.begin(); held > cachedSaveLimit && at != manager.snapshots.end();) {
+    if (at->first == keepPath || !diskHolds(manager, at->first)) {
+      ++at;
+      continue;
+    }
+    held -= cachedSnapshotBytes(at->second);
+    at = dropSnapshot(manager, at);
+  }
+}
+
+int64_t textBytesBesideStore(const VariableStore& store, int64_t needed) {
+  SaveManager& manager = saveManager;
+  int64_t beside = textsBeside(manager, store);
+  if (store.heldTextBytes + needed + beside <= heldTextByteLimit()) return beside;
+  // Texts the disk keeps do not take the room of texts only memory keeps.
+  bool dropped = false;
+  for (auto at = manager.snapshots.begin(); at != manager.snapshots.end();) {
+    if (&at->second.variables == &store || !diskHolds(manager, at->first) || at->second.variables.heldTextBytes == 0) {
+      ++at;
+      continue;
+    }
+    at = dropSnapshot(manager, at);
+    dropped = true;
+  }
+  return dropped ? textsBeside(manager, store) : beside;
 }

@@ -22,6 +22,9 @@ struct SaveSnapshot {
   SavedPartRecords parts;
   Database database;  // a copy of the Changeable Database
   ReplayRecorder replay;
+  // The size of the file last written or read for it: with the texts its
+  // variables hold, what the cache counts of it.
+  int64_t fileBytes = 0;
 
   // No map, default system state, a new game's variables, no pictures and
   // an empty database.
@@ -67,6 +70,9 @@ struct SaveManager {
   // 1: changed by a write-to-save command, waiting for flushDirtySaves.
   std::map<std::string, int32_t> dirtyPaths;
   SaveWriteTie writes;
+  // The texts the cached snapshots' variables hold together; -1 when they
+  // changed and are to be counted again.
+  int64_t cachedTextBytes = -1;
 };
 
 extern SaveManager saveManager;
@@ -74,6 +80,28 @@ extern SaveManager saveManager;
 // Forgets every cached snapshot and the loaded, missing and unsupported
 // marks; currentFileName and dirtyPaths stay.
 void clearSaveManager(SaveManager& manager);
+
+// The cache keeps a snapshot of every save touched, each a whole game
+// state, so it is bounded in bytes: past this, snapshots whose file holds
+// them (written, or queued to be) are dropped and read again from the file
+// when next asked for. A snapshot changed by a script and not yet written
+// always stays.
+inline constexpr int64_t kMaxCachedSaveBytes = int64_t{256} << 20;
+// For tests; 0 or less restores kMaxCachedSaveBytes.
+void setCachedSaveByteLimit(int64_t bytes);
+// What the cache counts of a snapshot.
+int64_t cachedSnapshotBytes(const SaveSnapshot& snapshot);
+// Drops snapshots that the disk holds, other than the one of `keepPath`,
+// while the cache holds more than its bound.
+void trimSaveCache(SaveManager& manager, const std::string& keepPath);
+// The cached snapshots' texts are to be counted again.
+inline void noteCachedTextsChanged(SaveManager& manager) { manager.cachedTextBytes = -1; }
+
+// The texts held by the stores that share `store`'s bound on texts, other
+// than `store` itself: the live variables and those of every snapshot in
+// the global saveManager's cache. When `store` growing by `needed` would
+// pass the bound, snapshots that the disk holds are dropped first.
+int64_t textBytesBesideStore(const VariableStore& store, int64_t needed);
 
 // Set by the save command when it loaded a save; the frame then ends early
 // and the title/reset pass clears it.

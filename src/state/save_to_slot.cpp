@@ -22,11 +22,18 @@ bool saveToSlot(int32_t slot, const std::string& prefix) {
   if (!saveFilePath(prefix, slot, path)) return false;
 
   SaveSnapshot& snapshot = saveManager.snapshots[path];
-  snapshot.variables = variableStore;
+  // Copied apart and moved in, so the snapshot's texts hold buffers of
+  // their own sizes, not the larger ones of what it held before.
+  snapshot.variables = VariableStore(variableStore);
+  snapshot.variables.heldTextBytes = countHeldTextBytes(snapshot.variables);
+  noteCachedTextsChanged(saveManager);
   snapshot.systemState = systemState;
   snapshot.parts = copyLiveSavedParts();
   snapshot.database = changeableDatabase;
   snapshot.relink();
   systemState.lastSaveSlot = slot;
-  return writeSaveFile(saveManager, true, path);
+  const bool saved = writeSaveFile(saveManager, true, path);
+  // Saves to slot after slot would each keep a whole game in memory.
+  trimSaveCache(saveManager, path);
+  return saved;
 }

@@ -43,6 +43,7 @@ SaveSnapshot* snapshotForWrite(SaveManager& manager, int32_t slot, const std::st
   SaveSnapshot& snapshot = manager.snapshots[path];
   if (manager.loadedPaths[path] != 1) {
     snapshot = SaveSnapshot();
+    noteCachedTextsChanged(manager);
     createPathFolders(exeFolder, saveFileName(prefix, slot));
     if (!createEmptySaveFile(path)) {
       reportError(false,

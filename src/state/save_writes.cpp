@@ -32,7 +32,8 @@ std::string saveFailureText() {
 }
 
 void markWritten(SaveManager& manager, const std::string& path) {
-  manager.loadedPaths[path] = 1;
+  // A snapshot the cache dropped meanwhile is read from the file again.
+  if (manager.snapshots.count(path) != 0) manager.loadedPaths[path] = 1;
   manager.missingPaths[path] = 0;
   manager.dirtyPaths[path] = 0;
   manager.unsupportedPaths.erase(path);

@@ -9,6 +9,11 @@
 
 using namespace storageLocation;
 
+namespace {
+// What a text slot that does not exist yet holds.
+const std::string kNoStoredText;
+}  // namespace
+
 std::string VariableStore::readLocationString(int32_t code, Database* database) {
   if (code >= kOldCommonSelfFirst && code <= kOldCommonSelfLast) {
     reportOldCommonSelfRead();
@@ -52,21 +57,22 @@ void VariableStore::writeLocationString(int32_t code, Database* database, const 
       return;
     }
     const auto index = static_cast<size_t>(slot - 5);
-    const size_t oldSize = common < commonSelfStrings.size() && index < commonSelfStrings[common].size()
-                               ? commonSelfStrings[common][index].size()
-                               : 0;
-    if (!makeTextRoom(oldSize, text.size())) return;
+    const std::string& old = common < commonSelfStrings.size() && index < commonSelfStrings[common].size()
+                                 ? commonSelfStrings[common][index]
+                                 : kNoStoredText;
+    if (!makeTextRoom(heldBytesOfText(old), heldBytesOnceStored(old, text.size()))) return;
     if (commonSelfStrings.size() <= common) commonSelfStrings.resize(common + 1);
     auto& texts = commonSelfStrings[common];
     if (texts.size() <= index) texts.resize(index + 1);
-    texts[index] = text;
+    storeHeldText(texts[index], text);
     return;
   }
   if (code >= kStringVariableFirst && code <= kStringVariableLast) {
     const auto index = static_cast<size_t>(code % 1000000);
-    if (!makeTextRoom(index < stringVariables.size() ? stringVariables[index].size() : 0, text.size())) return;
+    const std::string& old = index < stringVariables.size() ? stringVariables[index] : kNoStoredText;
+    if (!makeTextRoom(heldBytesOfText(old), heldBytesOnceStored(old, text.size()))) return;
     if (stringVariables.size() <= index) stringVariables.resize(index + 1);
-    stringVariables[index] = text;
+    storeHeldText(stringVariables[index], text);
     return;
   }
   if (code >= kSystemStringFirst && code <= kSystemStringLast) {

@@ -5,6 +5,7 @@
 #include "data/common_events.h"
 #include "data/database_access.h"
 #include "data/database_model.h"
+#include "state/save_snapshot.h"
 #include "state/system_state.h"
 
 VariableStore variableStore;
@@ -30,20 +31,65 @@ int64_t heldTextByteLimit() { return heldTextLimit; }
 
 void setHeldTextByteLimit(int64_t bytes) { heldTextLimit = bytes > 0 ? bytes : kMaxHeldTextBytes; }
 
+namespace {
+// The room a string keeps inside itself before it takes memory of its own.
+size_t localTextCapacity() { return std::string().capacity(); }
+}  // namespace
+
+int64_t heldBytesOfText(const std::string& text) {
+  return static_cast<int64_t>(text.capacity() > localTextCapacity() ? text.capacity() : text.size());
+}
+
+namespace {
+// A text that fits the buffer it replaces and fills at least half of it
+// keeps that buffer: a variable rewritten with texts of much the same size
+// allocates nothing. Any other text gets a buffer of just its size (a copy
+// into a string that must grow would take a doubled one).
+bool keepsTextBuffer(const std::string& target, size_t newSize) {
+  const size_t capacity = target.capacity();
+  return newSize <= capacity && (capacity <= localTextCapacity() || newSize >= capacity - newSize);
+}
+}  // namespace
+
+int64_t heldBytesOnceStored(const std::string& target, size_t newSize) {
+  if (keepsTextBuffer(target, newSize) && target.capacity() > localTextCapacity())
+    return static_cast<int64_t>(target.capacity());
+  return static_cast<int64_t>(newSize);
+}
+
+void storeHeldText(std::string& target, const std::string& text) {
+  if (keepsTextBuffer(target, text.size())) {
+    target = text;
+    return;
+  }
+  // Built apart first: `text` may be `target` itself.
+  std::string fresh(text.data(), text.size());
+  target.swap(fresh);
+}
+
 int64_t countHeldTextBytes(const VariableStore& store) {
   int64_t bytes = 0;
-  for (const std::string& text : store.stringVariables) bytes += static_cast<int64_t>(text.size());
+  for (const std::string& text : store.stringVariables) bytes += heldBytesOfText(text);
   for (const auto& texts : store.commonSelfStrings)
-    for (const std::string& text : texts) bytes += static_cast<int64_t>(text.size());
+    for (const std::string& text : texts) bytes += heldBytesOfText(text);
   return bytes;
 }
 
-bool VariableStore::makeTextRoom(size_t oldSize, size_t newSize) {
-  const int64_t grown = static_cast<int64_t>(newSize) - static_cast<int64_t>(oldSize);
-  if (grown > 0 && heldTextBytes + grown > heldTextLimit) {
+bool VariableStore::makeTextRoom(size_t oldHeld, size_t newHeld) {
+  const int64_t grown = static_cast<int64_t>(newHeld) - static_cast<int64_t>(oldHeld);
+  // A cached save's texts change: the cache counts them again.
+  if (this != &variableStore) noteCachedTextsChanged(saveManager);
+  if (grown <= 0) {
+    heldTextBytes = std::max<int64_t>(0, heldTextBytes + grown);
+    return true;
+  }
+  // The live variables and every cached save's share one bound: texts
+  // written into saves take memory as live ones do.
+  const int64_t beside = textBytesBesideStore(*this, grown);
+  if (heldTextBytes + grown + beside > heldTextLimit) {
     // Rare: a count gone stale (texts changed from outside) must not refuse.
     heldTextBytes = countHeldTextBytes(*this);
-    if (heldTextBytes + grown > heldTextLimit) {
+    if (heldTextBytes + grown + beside > heldTextLimit) {
       heldTextRefused = true;
       return false;
     }

@@ -30,9 +30,9 @@ struct VariableStore {
   std::vector<std::vector<int32_t>> commonSelfInts;
   // ... and 5 texts: self slots 5-9.
   std::vector<std::vector<std::string>> commonSelfStrings;
-  // Bytes of the texts in stringVariables and commonSelfStrings together,
-  // kept by every change this store makes (counted afresh after a load),
-  // so the bound on them costs no walk over the texts.
+  // Bytes the texts in stringVariables and commonSelfStrings hold together
+  // (heldBytesOfText), kept by every change this store makes (counted
+  // afresh after a load), so the bound on them costs no walk over the texts.
   int64_t heldTextBytes = 0;
 
   // Linked to the global systemState and reset to a new game.
@@ -45,9 +45,9 @@ struct VariableStore {
   void writeLocationInt(int32_t code, int32_t value, Database* database = nullptr);
   std::string readLocationString(int32_t code, Database* database = nullptr);
   void writeLocationString(int32_t code, Database* database, const std::string& text);
-  // Whether a text of `oldSize` bytes may become one of `newSize` within
-  // the bound; true updates heldTextBytes, false notes the refusal.
-  bool makeTextRoom(size_t oldSize, size_t newSize);
+  // Whether a text holding `oldHeld` bytes may come to hold `newHeld`
+  // within the bound; true updates heldTextBytes, false notes the refusal.
+  bool makeTextRoom(size_t oldHeld, size_t newHeld);
   // The address of the integer behind a code, for the common-event
   // pre-pass; null where there is none. `commonEvent` is the index of the
   // common event being prepared (-1 none).
@@ -88,6 +88,16 @@ inline bool takeHeldTextRefusal() {
 
 // The bytes of the texts heldTextBytes stands for, counted afresh.
 int64_t countHeldTextBytes(const VariableStore& store);
+
+// The memory a text holds: its whole buffer, which outgrows its length when
+// a shorter text is copied into a longer one's place. A short text kept
+// inside the string itself counts its length.
+int64_t heldBytesOfText(const std::string& text);
+// What `target` holds once storeHeldText put a text of `newSize` bytes in.
+int64_t heldBytesOnceStored(const std::string& target, size_t newSize);
+// Copies `text` into `target`, giving back a buffer the text would leave
+// mostly empty, so what the bound counts is the memory held.
+void storeHeldText(std::string& target, const std::string& text);
 
 // Bumped whenever the integer cells of a store may have moved (a store
 // set up, reset or read from a save). Whoever keeps the address of a

@@ -193,7 +193,8 @@ bool readVariableStore(VariableStore& store, bool live) {
   for (size_t i = 0; i < static_cast<size_t>(texts); ++i) {
     if (!readSavedText(store.stringVariables[i])) return false;
   }
-  for (size_t i = static_cast<size_t>(texts); i < store.stringVariables.size(); ++i) store.stringVariables[i].clear();
+  // Emptied with their memory: the bound counts what texts hold.
+  for (size_t i = static_cast<size_t>(texts); i < store.stringVariables.size(); ++i) std::string().swap(store.stringVariables[i]);
 
   if (!readCommonLists<int32_t>(store.commonSelfInts, kSavedCommonSelfSlots, readSavedInt)) return false;
   if (!readCommonLists<std::string>(store.commonSelfStrings, kSavedCommonSelfTexts, readSavedText)) return false;

@@ -101,6 +101,64 @@ TEST_F(HeldTextsTest, SelfTextsCountAndShrinkingMakesRoom) {
   EXPECT_EQ(stringVariable(20), big);
 }
 
+// The bytes the string variables' buffers hold, whatever their lengths.
+int64_t bufferBytesOfStringVariables() {
+  int64_t bytes = 0;
+  for (const std::string& text : variableStore.stringVariables) bytes += static_cast<int64_t>(text.capacity());
+  return bytes;
+}
+
+// A long text copied into a variable and then replaced by an empty one
+// leaves no buffer behind: a loop doing so into ever new variables keeps
+// the memory within the bound, never reaching it, where the lengths alone
+// would let the buffers grow without end.
+TEST_F(HeldTextsTest, AShorterTextGivesBackTheMemoryOfTheLongerOne) {
+  struct ShortCase {
+    const char* what;
+    const char* shorter;
+  };
+  const ShortCase cases[] = {
+      {"emptied", ""},
+      {"a short text", "short"},
+      {"a text past what a string keeps in itself", "a text of some forty bytes, past sixteen"},
+  };
+  for (const ShortCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    reports().clear();
+    variableStore.stringVariables.assign(100, "");
+    stringVariable(1) = std::string(static_cast<size_t>(kQuarterMiB), 'x');
+    variableStore.heldTextBytes = countHeldTextBytes(variableStore);
+    setHeldTextByteLimit(4 * kQuarterMiB);
+    variable(1) = text(10);
+    variable(2) = 0;
+    ScriptBuilder passes;
+    passes.countedLoop(20)
+        .add(kString, {var(1), options(kStringAt, 0, kIndirectDestination), text(1)})
+        .add(kString, {var(1), options(kLiteral, 0, kIndirectDestination), 0}, {c.shorter})
+        .variable(var(1), 1, 0, ops(1, 0))
+        .endLoop()
+        .set(var(2), 1);
+    runScript(passes, -1, 2);
+
+    EXPECT_EQ(variable(2), 1) << "no pass was refused";
+    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(stringVariable(29), c.shorter);
+    EXPECT_LE(bufferBytesOfStringVariables(), 2 * kQuarterMiB) << "buffers of the long copies stayed";
+    EXPECT_EQ(variableStore.heldTextBytes, countHeldTextBytes(variableStore));
+  }
+}
+
+// What the bound counts is what the texts' buffers hold.
+TEST_F(HeldTextsTest, TheBoundCountsTheBuffersTextsHold) {
+  std::string longer(1000, 'z');
+  longer.resize(10);
+  variableStore.stringVariables.assign(3, "");
+  variableStore.stringVariables[1] = longer;
+  variableStore.stringVariables[2].swap(longer);
+  EXPECT_EQ(countHeldTextBytes(variableStore), 10 + heldBytesOfText(variableStore.stringVariables[2]));
+  EXPECT_GE(heldBytesOfText(variableStore.stringVariables[2]), 1000);
+}
+
 constexpr int32_t kThrowingCommand = 424242;
 
 struct MemoryCase {

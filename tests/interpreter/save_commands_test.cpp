@@ -196,6 +196,33 @@ TEST_F(SaveCommandTest, AValueWrittenIntoASaveIsReadBackBeforeTheFileIsWritten) 
   EXPECT_TRUE(reports().empty());
 }
 
+// A script copying a long text into save after save takes memory as one
+// copying it into variable after variable does: the texts written into
+// saves count toward the same bound, and the copy past it is reported and
+// ends the script alike.
+TEST_F(SaveCommandTest, TextsWrittenIntoSavesCountTowardTheBoundOnTexts) {
+  constexpr int64_t kQuarterMiB = int64_t{1} << 18;
+  setHeldTextByteLimit(4 * kQuarterMiB);
+  stringVariable(1) = std::string(static_cast<size_t>(kQuarterMiB), 'x');
+  variableStore.heldTextBytes = countHeldTextBytes(variableStore);
+  variable(2) = 1;
+  variable(4) = 0;
+  ScriptBuilder copies;
+  copies.countedLoop(6)
+      .add(kWriteSave, {text(1), var(2), 3000005})
+      .variable(var(2), 1, 0, ops(1, 0))
+      .endLoop()
+      .set(var(4), 1);
+  runMain(copies);
+  EXPECT_EQ(variable(2), 4) << "the fourth copy is past the bound";
+  EXPECT_EQ(variable(4), 0) << "the script ends at the refused copy";
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_TRUE(mentions(reports()[0], "1 MB")) << reports()[0].line1;
+  EXPECT_EQ(readSaveString(saveManager, 3, 3000005, kDefaultSavePrefix), stringVariable(1));
+  EXPECT_EQ(readSaveString(saveManager, 4, 3000005, kDefaultSavePrefix), "");
+  setHeldTextByteLimit(0);
+}
+
 TEST_F(SaveCommandTest, ALoadFromAParallelScriptIsRefused) {
   variable(1) = 1;
   runMain(ScriptBuilder().add(kSave, {kSaveMode, 1}));

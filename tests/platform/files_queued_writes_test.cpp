@@ -146,6 +146,51 @@ TEST(QueuedWrites, WritesLandInQueueOrderOffTheCallingThread) {
   EXPECT_TRUE(kitTakeFinishedWrites().empty());
 }
 
+// The queue holds a bounded number of bytes, so the program's end drains
+// little: a write that would pass the bound waits for the writes ahead of
+// it to land, and one larger than the bound goes alone, never refused.
+TEST(QueuedWrites, QueuedBytesAreBoundedAndNoWriteIsRefused) {
+  struct Case {
+    const char* what;
+    std::vector<size_t> sizes;  // queued in order while the disk is held
+    bool lastWaits;             // the last one waited for a write ahead
+  } cases[] = {
+      {"writes that fit together", {40, 40}, false},
+      {"a write past the bound", {60, 60}, true},
+      {"a write larger than the bound, after another", {40, 150}, true},
+      {"a write larger than the bound, alone", {150}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestFolder dir;
+    dir.folder("Save");
+    kitSetQueuedWriteByteLimit(100);
+    SafeWriteProbe probe;
+    SafeWriteProbe::Scope scope(probe);
+    probe.closeGate();
+    for (size_t i = 0; i + 1 < c.sizes.size(); ++i)
+      kitQueueSafeWrite(dir / ("Save/" + std::to_string(i) + ".sav"), std::vector<uint8_t>(c.sizes[i], 'a'));
+    EXPECT_EQ(probe.synced(), 0);
+    // A held disk opens by itself after a while, so a wrong wait cannot
+    // hang the test; it shows as a write synced.
+    std::thread disk;
+    if (c.lastWaits) disk = probe.openGateAfter(50ms);
+    kitQueueSafeWrite(dir / "Save/last.sav", std::vector<uint8_t>(c.sizes.back(), 'b'));
+    if (c.lastWaits) {
+      EXPECT_GE(probe.synced(), 1) << "queued before the write ahead landed";
+    } else {
+      EXPECT_EQ(probe.synced(), 0) << "waited with room in the queue";
+      EXPECT_EQ(kitQueuedWriteCount(), c.sizes.size());
+    }
+    probe.openGate();
+    if (disk.joinable()) disk.join();
+    kitAwaitAllQueuedWrites();
+    kitSetQueuedWriteByteLimit(0);
+    for (const KitFinishedWrite& done : kitTakeFinishedWrites()) EXPECT_TRUE(done.ok);
+    EXPECT_EQ(onDisk(dir / "Save/last.sav"), std::string(c.sizes.back(), 'b')) << "a write was lost";
+  }
+}
+
 TEST(QueuedWrites, AWriteStoppedAtAnyStepLeavesTheOldFileOrTheNewOne) {
   for (const SafeWriteStep step :
        {SafeWriteStep::written, SafeWriteStep::beforeSync, SafeWriteStep::beforeRename, SafeWriteStep::renamed}) {

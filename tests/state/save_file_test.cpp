@@ -89,6 +89,62 @@ class SaveFileTest : public GameStateFixture {
   fs::path folder_;
 };
 
+// Saves to slot after slot, each holding a long text, keep the cache within
+// its bound: snapshots the disk holds are dropped and read again from their
+// files when asked for, so every save still reads as it was made.
+TEST_F(SaveFileTest, SavesToManySlotsKeepTheCacheWithinItsBound) {
+  constexpr int64_t kMiB = int64_t{1} << 20;
+  setCachedSaveByteLimit(3 * kMiB);
+  variableStore.stringVariables.assign(6, "");
+  for (int slot = 1; slot <= 10; ++slot) {
+    variableStore.stringVariables[5] = std::string(static_cast<size_t>(kMiB), static_cast<char>('a' + slot));
+    variableStore.heldTextBytes = countHeldTextBytes(variableStore);
+    variableStore.variableSets[0][5] = slot;
+    ASSERT_TRUE(saveToSlot(slot, kDefaultSavePrefix));
+    int64_t held = 0;
+    for (const auto& [path, snapshot] : saveManager.snapshots) held += cachedSnapshotBytes(snapshot);
+    // The save just made stays beside what the bound holds.
+    EXPECT_LE(held, 3 * kMiB + cachedSnapshotBytes(saveManager.snapshots[path(slot)])) << "slot " << slot;
+  }
+  EXPECT_LE(saveManager.snapshots.size(), 4u);
+  // The save just made is still answered from the cache.
+  EXPECT_EQ(saveManager.loadedPaths[path(10)], 1);
+  for (int slot = 1; slot <= 10; ++slot) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(readSaveVariable(saveManager, slot, 2000005, kDefaultSavePrefix), slot);
+    EXPECT_EQ(readSaveString(saveManager, slot, 3000005, kDefaultSavePrefix),
+              std::string(static_cast<size_t>(kMiB), static_cast<char>('a' + slot)));
+  }
+  setCachedSaveByteLimit(0);
+  EXPECT_TRUE(reports().empty());
+}
+
+// Texts written into saves count toward the bound on the texts the live
+// variables hold, and are refused alike; once the disk holds those saves
+// their texts give the room back, and still read as they were written.
+TEST_F(SaveFileTest, TextsWrittenIntoSavesShareTheBoundOnTexts) {
+  constexpr int64_t kQuarterMiB = int64_t{1} << 18;
+  const std::string text(static_cast<size_t>(kQuarterMiB), 'q');
+  setHeldTextByteLimit(4 * kQuarterMiB);
+  variableStore.stringVariables.assign(3, "");
+  variableStore.writeLocationString(3000001, nullptr, text);
+  ASSERT_FALSE(takeHeldTextRefusal());
+  for (int slot = 1; slot <= 4; ++slot) {
+    SCOPED_TRACE(slot);
+    writeSaveString(saveManager, slot, 3000005, text, kDefaultSavePrefix);
+    EXPECT_EQ(takeHeldTextRefusal(), slot == 4) << "the live text and three saved copies fill the bound";
+  }
+  EXPECT_EQ(readSaveString(saveManager, 4, 3000005, kDefaultSavePrefix), "");
+  variableStore.writeLocationString(3000002, nullptr, text);
+  EXPECT_TRUE(takeHeldTextRefusal()) << "saved texts waiting for the disk took the room";
+  flushDirtySaves();
+  variableStore.writeLocationString(3000002, nullptr, text);
+  EXPECT_FALSE(takeHeldTextRefusal()) << "saves on disk still took the room";
+  EXPECT_EQ(variableStore.stringVariables[2], text);
+  for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(readSaveString(saveManager, slot, 3000005, kDefaultSavePrefix), text);
+  setHeldTextByteLimit(0);
+}
+
 TEST_F(SaveFileTest, NamesFollowThePrefixAndSlot) {
   EXPECT_EQ(saveFileName("Save/SaveData", 7), "Save/SaveData07.sav");
   EXPECT_EQ(saveFileName("Save/SaveData", 100), "Save/SaveData100.sav");

@@ -212,6 +212,29 @@ TEST_F(SaveWritesTest, ValuesWrittenIntoASaveBeingWrittenGoOnTopOfIt) {
   EXPECT_EQ(readSaveVariable(other, 3, 2000005, kDefaultSavePrefix), 40);
 }
 
+// A save dropped from the cache while its write is still queued reads
+// again as it was saved: the read waits for the write, and the write's end
+// does not mark a snapshot the cache no longer holds.
+TEST_F(SaveWritesTest, ASaveDroppedFromTheCacheReadsAsSavedWhileTheDiskIsAtIt) {
+  SafeWriteProbe::Scope scope(probe_);
+  probe_.closeGate();
+  setCachedSaveByteLimit(1);
+  ASSERT_TRUE(saveValue(1, 71));
+  ASSERT_TRUE(saveValue(2, 72));
+  EXPECT_EQ(saveManager.snapshots.count(path(1)), 0u) << "the cache kept a save the disk is writing";
+  std::thread disk = probe_.openGateAfter(30ms);
+  EXPECT_EQ(readSaveVariable(saveManager, 1, 2000005, kDefaultSavePrefix), 71);
+  disk.join();
+  settleAllSaveWrites();
+  EXPECT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 72);
+  for (const auto& [path, loaded] : saveManager.loadedPaths)
+    if (loaded == 1) {
+      EXPECT_EQ(saveManager.snapshots.count(path), 1u) << path << " marked loaded with no snapshot";
+    }
+  setCachedSaveByteLimit(0);
+  EXPECT_TRUE(reports().empty());
+}
+
 TEST_F(SaveWritesTest, TheEndOfTheProgramWaitsForTheLastSave) {
   SafeWriteProbe::Scope scope(probe_);
   probe_.closeGate();
