@@ -132,7 +132,6 @@ bool mapFailureEndsScene() { return mapFailed; }
 void clearMapFailure() { mapFailed = false; }
 
 void takeLoadedMap(MapState& map, int32_t mapId, MapData&& loaded) {
-  mapFailed = false;
   map.mapId = mapId;
   map.mapData = std::move(loaded);
   takeTileSet(map, map.mapData.header.tileSetNumber);

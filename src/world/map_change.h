@@ -41,8 +41,8 @@ void takeLoadedMap(MapState& map, int32_t mapId, MapData&& loaded);
 
 // A map file that could not be read has left the scene at -1. The scene
 // loop counts the run as ended by an error only when it ends that way: a
-// load that recovers from the failure withdraws it, and a map taken or a
-// new game clears it.
+// load that recovers from the failure withdraws it, and a new game clears
+// it.
 bool mapFailureEndsScene();
 void clearMapFailure();
 

@@ -182,15 +182,28 @@ TEST_F(SavedMapLoadTest, TheLiveReadTakesTheMapTheCheckRead) {
   resetRunEnd();
 }
 
-// A map that cannot be read leaves the scene ended by that failure until a
-// map is taken again.
-TEST_F(SavedMapLoadTest, AFailedMapChangeEndsTheSceneUntilAMapIsTaken) {
-  EXPECT_FALSE(changeMap(mapState, 2));
-  EXPECT_EQ(screenState.sceneState, -1);
-  EXPECT_TRUE(mapFailureEndsScene());
-  screenState.sceneState = 1;
-  ASSERT_TRUE(changeMap(mapState, 0));
-  EXPECT_FALSE(mapFailureEndsScene());
+// A map that cannot be read, whole or only its tiles, leaves the scene
+// ended by that failure until it is withdrawn.
+TEST_F(SavedMapLoadTest, AFailedMapReadEndsTheSceneUntilWithdrawn) {
+  struct Case {
+    const char* what;
+    bool tilesOnly;
+  } const cases[] = {{"the map change", false}, {"the reload of the tiles", true}};
+  clearMapFailure();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(changeMap(mapState, 0));
+    EXPECT_FALSE(mapFailureEndsScene());
+    if (c.tilesOnly) {
+      reloadMapTiles(mapState, 2);
+    } else {
+      EXPECT_FALSE(changeMap(mapState, 2));
+    }
+    EXPECT_EQ(screenState.sceneState, -1);
+    EXPECT_TRUE(mapFailureEndsScene());
+    clearMapFailure();
+    screenState.sceneState = 1;
+  }
 }
 
 }  // namespace
