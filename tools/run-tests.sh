@@ -9,21 +9,25 @@ bash tools/setup-debian.sh
 jobs="$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-# Runs the whole suite of one build as shards, one process each, two per
-# core: a test that waits on the clock leaves its core to the other shard.
-# A process starts in a fifth of a second, so one per test would cost more
-# than the tests themselves. A failing shard's whole output is shown; the
-# tests that skipped are named with their reasons before the closing line.
+# Runs the whole suite of one build as shards, one process each, at most
+# two at a time per core: a test that waits on the clock leaves its core to
+# the other shard. A process starts in a fifth of a second, so one per test
+# would cost more than the tests themselves; eight shards a core keep each
+# shard a small part of the run, so its timeout holds with a wide margin
+# on a slow, busy machine, and a shard that ends early frees its place for
+# the next. A shard's limit (the second argument, in seconds) only stops a
+# test that hangs. A failing shard's whole output is shown; the tests that
+# skipped are named with their reasons before the closing line.
 run_shards() {
-  local build="$1" shards=$((2 * jobs))
+  local build="$1" limit="$2" shards=$((8 * jobs)) running=$((2 * jobs))
   if [ ! -x "$build/kova_tests" ]; then
     echo "$build: no test program $build/kova_tests was built" >&2
     exit 1
   fi
   echo "$build: running the suite in $shards shards"
   rm -f "$build"/shard-*.log "$build"/shard-*.xml
-  seq 0 $((shards - 1)) | GTEST_TOTAL_SHARDS="$shards" BUILD="$build" xargs -P "$shards" -I{} bash -c \
-    'GTEST_SHARD_INDEX={} timeout 900 "$BUILD/kova_tests" --gtest_brief=1 --gtest_output="xml:$BUILD/shard-{}.xml" \
+  seq 0 $((shards - 1)) | GTEST_TOTAL_SHARDS="$shards" BUILD="$build" LIMIT="$limit" xargs -P "$running" -I{} bash -c \
+    'GTEST_SHARD_INDEX={} timeout "$LIMIT" "$BUILD/kova_tests" --gtest_brief=1 --gtest_output="xml:$BUILD/shard-{}.xml" \
        > "$BUILD/shard-{}.log" 2>&1 ||
      { echo "$BUILD: shard {} failed"; cat "$BUILD/shard-{}.log"; exit 1; }'
   # Each shard closes with "[  PASSED  ] N tests." and, when some skipped,
@@ -53,18 +57,21 @@ run_shards() {
 
 # The options are named: a build/ that the demo script (or anyone) set up
 # keeps its cache, and the tests and benchmarks must be switched on in it.
+# Only the test program (and the player it starts) is built: the
+# benchmarks and tools are built when asked for by name.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_BUILD_TESTS=ON -DKOVA_BUILD_BENCHMARKS=ON
-cmake --build build -j "$jobs"
-run_shards build
+cmake --build build -j "$jobs" --target kova_tests
+run_shards build 900
 
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_SANITIZE=ON -DKOVA_BUILD_TESTS=ON \
   -DKOVA_BUILD_BENCHMARKS=OFF
-cmake --build build-asan -j "$jobs"
+cmake --build build-asan -j "$jobs" --target kova_tests
 # A sanitized process also runs the leak check as it ends. Some tests skip
 # here, each saying why: the sanitizer serves large blocks from its own
 # heap rather than from mapped pages, and its shadow memory takes page
 # faults of its own, so the tests of huge pages and of page-fault counts
-# have nothing to measure.
-run_shards build-asan
+# have nothing to measure. The sanitized tests run several times slower,
+# and their shards get a longer limit to match.
+run_shards build-asan 1800

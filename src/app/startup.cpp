@@ -405,12 +405,12 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
     writeGameIni(0, 0);
     return -1;
   };
-  // Without a display the windowing library would run on with no window at
-  // all; a start that cannot show the game says so in one line and fails.
-  if (!kitDisplayExpected())
-    return failWindowStart(translateUtf8("ゲーム画面を開けません：DISPLAY も WAYLAND_DISPLAY も設定されていません"
-                                         "（ウィンドウなしで動かすには SDL_VIDEODRIVER=dummy）"));
+  // The windowing library tries every driver it has (X11, Wayland, the
+  // console's); one that found no display at all is said in one line.
   if (kitInit() == -1) {
+    if (kitInitFoundNoDisplay())
+      return failWindowStart(translateUtf8("ゲーム画面を開けません：ディスプレイが見つかりません"
+                                           "（ウィンドウなしで動かすには SDL_VIDEODRIVER=dummy）"));
     if (!kitInitFailure().empty())
       return failWindowStart(formatMessage(
           translateUtf8("ゲーム画面を開けません：ディスプレイに接続できません（%s）"), kitInitFailure()));

@@ -39,6 +39,7 @@
 #include "state/variable_store.h"
 #include "world/map_scene.h"
 #include "world/game_player.h"
+#include "world/map_change.h"
 #include "world/map_state.h"
 
 namespace {
@@ -102,6 +103,7 @@ void renewGameState() {
   player = Game_Player();
   setCharacterGraphic(player, gameBasicData.heroGraphic());
   mapState = MapState();
+  clearMapFailure();
   resetMapState();
   pictureList = PictureList();
   resetInputState();
@@ -187,6 +189,9 @@ void runSceneLoop(MapScene& scene) {
       break;
     }
   }
+  // Only a map failure that really ends the run makes it an error; one
+  // the game got over (a load that went on without its map) does not.
+  if (screenState.sceneState == -1 && mapFailureEndsScene()) noteRunEndedBy(errorExitStatus());
 }
 
 void runMapScene(MapScene& scene) { runFrames(scene); }

@@ -1592,8 +1592,8 @@ constexpr MessageRow kRows[] = {
     {u"メモリが不足しました。ゲームを終了します",
      u"Out of memory. The game ends."},
     // Start-up without a display to open the window on.
-    {u"ゲーム画面を開けません：DISPLAY も WAYLAND_DISPLAY も設定されていません（ウィンドウなしで動かすには SDL_VIDEODRIVER=dummy）",
-     u"Cannot open the game window: neither DISPLAY nor WAYLAND_DISPLAY is set (SDL_VIDEODRIVER=dummy runs without a window)."},
+    {u"ゲーム画面を開けません：ディスプレイが見つかりません（ウィンドウなしで動かすには SDL_VIDEODRIVER=dummy）",
+     u"Cannot open the game window: no display was found (SDL_VIDEODRIVER=dummy runs without a window)."},
     {u"ゲーム画面を開けません：ディスプレイに接続できません（%s）",
      u"Cannot open the game window: no display could be reached (%s)."},
     // A machine without a sound device: said once at start, one line.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/display_library_errors.h"
 #include "platform/shared_library.h"
 #include "platform/sound_library_errors.h"
 #include "platform/spare_threads.h"
@@ -32,7 +33,10 @@ const LoadedSdl& loadedSdl() {
         KOVA_SDL_FUNCTIONS(KOVA_SDL_BIND)
         KOVA_SDL_FUNCTIONS_IF_LOADED(KOVA_SDL_BIND)
 #undef KOVA_SDL_BIND
-        if (all) kitQuietSoundLibraryErrors(handle);
+        if (all) {
+          kitQuietSoundLibraryErrors(handle);
+          kitQuietDisplayLibraryErrors(handle);
+        }
         return all;
       });
   if (loaded.ready) sdlLoaded.store(true, std::memory_order_release);

@@ -360,36 +360,20 @@ void kitStartInitAside() {
 namespace {
 std::string initFailure;
 
-bool namedInEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-// Whether SDL_VIDEODRIVER names `driver` (it may list several, split by
-// commas).
-bool driverAsked(const char* driver) {
-  const char* value = std::getenv("SDL_VIDEODRIVER");
-  if (value == nullptr) return false;
-  const std::string asked = std::string(",") + value + ",";
-  return asked.find(std::string(",") + driver + ",") != std::string::npos;
-}
-
-// The windowing library falls back to a driver without any display when
-// none of the real ones finds one; unless that was asked for, a game that
-// started so would run unseen.
-bool headlessWithoutAsking() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr) return false;
-  const bool headlessDriver = SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0;
-  return headlessDriver && !driverAsked(driver);
-}
+bool foundNoDisplay = false;
 
 }  // namespace
 
-bool kitDisplayExpected() {
-  return namedInEnvironment("SDL_VIDEODRIVER") || namedInEnvironment("DISPLAY") ||
-         namedInEnvironment("WAYLAND_DISPLAY");
+bool kitHeadlessFallback(const char* started, const char* asked) {
+  if (started == nullptr) return false;
+  const std::string driver = started;
+  if (driver != "dummy" && driver != "offscreen") return false;
+  if (asked == nullptr) return true;
+  const std::string list = std::string(",") + asked + ",";
+  return list.find("," + driver + ",") == std::string::npos;
 }
+
+bool kitInitFoundNoDisplay() { return foundNoDisplay; }
 
 const std::string& kitInitFailure() { return initFailure; }
 
@@ -397,6 +381,7 @@ int kitInit() {
   WindowState& s = windowState();
   if (s.initialised) return 0;
   initFailure.clear();
+  foundNoDisplay = false;
   kitFinishSdlAside();
   const bool padsStarted = padsStartedAside;
   const bool soundStarted = soundStartedAside;
@@ -410,7 +395,10 @@ int kitInit() {
     if (padsStarted) SDL_Quit();
     return -1;
   }
-  if (headlessWithoutAsking()) {
+  // The library falls back to a driver without any display when none of
+  // the real ones finds one; a game started so would run unseen.
+  if (kitHeadlessFallback(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
+    foundNoDisplay = true;
     initFailure = std::string("no display answered; only the \"") + SDL_GetCurrentVideoDriver() + "\" driver started";
     kitLogAdd("kit: " + initFailure + "\n");
     SDL_Quit();

@@ -55,12 +55,14 @@ void kitStartInitAside();
 int kitInit();
 int kitEnd();
 bool kitIsInitialised();
-// Whether a window can be expected to open, asked before kitInit: true
-// when a video driver is named (SDL_VIDEODRIVER: the headless "dummy" and
-// "offscreen" need no display; any other is tried as asked) or a display
-// is (DISPLAY or WAYLAND_DISPLAY). Without one the windowing library
-// would find no display and run on without a window.
-bool kitDisplayExpected();
+// Whether the last kitInit failed for want of a display: the windowing
+// library tried its drivers and only one that shows nothing started (the
+// headless "dummy" or "offscreen", which nobody named in SDL_VIDEODRIVER).
+bool kitInitFoundNoDisplay();
+// Whether a start on `started`, the driver the windowing library took,
+// shows nothing that anyone asked for: `asked` is SDL_VIDEODRIVER's value
+// (null when unset), which may list several drivers split by commas.
+bool kitHeadlessFallback(const char* started, const char* asked);
 // Why the last kitInit failed, in the windowing library's words; empty
 // after a success or when it gave none.
 const std::string& kitInitFailure();

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "core/error_report.h"
-#include "core/exit_status.h"
 #include "core/processing_location.h"
 #include "data/database_access.h"
 #include "data/database_model.h"
@@ -29,6 +28,13 @@ constexpr int kPanoramaNumberField = 4;
 constexpr int kPanoramaTextField = 7;
 // A panorama number of this value takes the panorama from the text field.
 constexpr int32_t kPanoramaByText = -3;
+
+bool mapFailed = false;
+
+void failMapLoad() {
+  mapFailed = true;
+  screenState.sceneState = -1;
+}
 
 int32_t mapSettingsFieldCount() { return getDatabaseFieldCount(systemDatabase, kMapSettingsType); }
 
@@ -115,13 +121,15 @@ bool changeMap(MapState& map, int32_t mapId) {
   // map whole for whatever still reads it while the scene ends.
   MapData loaded;
   if (!loadMap(loaded, mapFileName(mapId))) {
-    noteRunEndedBy(errorExitStatus());
-    screenState.sceneState = -1;
+    failMapLoad();
     return false;
   }
   takeLoadedMap(map, mapId, std::move(loaded));
   return true;
 }
+
+bool mapFailureEndsScene() { return mapFailed; }
+void clearMapFailure() { mapFailed = false; }
 
 void takeLoadedMap(MapState& map, int32_t mapId, MapData&& loaded) {
   map.mapId = mapId;
@@ -143,8 +151,7 @@ void reloadMapTiles(MapState& map, int32_t mapId) {
   map.mapId = mapId;
   MapData fresh;
   if (!loadMap(fresh, mapFileName(mapId))) {
-    noteRunEndedBy(errorExitStatus());
-    screenState.sceneState = -1;
+    failMapLoad();
     return;
   }
   map.mapData.layers = std::move(fresh.layers);

@@ -39,6 +39,13 @@ bool changeMap(MapState& map, int32_t mapId);
 // already read whole.
 void takeLoadedMap(MapState& map, int32_t mapId, MapData&& loaded);
 
+// A map file that could not be read has left the scene at -1. The scene
+// loop counts the run as ended by an error only when it ends that way: a
+// load that recovers from the failure withdraws it, and a new game clears
+// it.
+bool mapFailureEndsScene();
+void clearMapFailure();
+
 // Replaces only the three tile layers of the map with those of the map
 // file of `mapId`; a file that cannot be read ends the scene (-1).
 void reloadMapTiles(MapState& map, int32_t mapId);

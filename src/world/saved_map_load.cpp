@@ -73,5 +73,6 @@ bool loadSavedMap(int32_t mapId) {
   // running, so the next frame's transfer puts the hero on one again rather
   // than the game ending.
   screenState.sceneState = scene;
+  clearMapFailure();
   return false;
 }

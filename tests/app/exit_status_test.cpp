@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -43,7 +44,7 @@ class ScopedEnvironment {
 };
 
 TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
-  enum class Setup { game, nothing, cutMap, noDisplay };
+  enum class Setup { game, nothing, cutMap, noDisplay, silentDisplay };
   struct Case {
     const char* what;
     Setup setup;
@@ -53,7 +54,11 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       {"the game runs its frames", Setup::game, kExitNormal, ""},
       {"no game in the folder", Setup::nothing, kExitStartFailed, "Data/"},
       {"the first map's file is cut short", Setup::cutMap, kExitRunError, "Map001.mps"},
-      {"no display and no headless driver asked for", Setup::noDisplay, kExitStartFailed, "WAYLAND_DISPLAY"},
+      // The windowing library tries its own drivers: none finds a display.
+      {"no display and no headless driver asked for", Setup::noDisplay, kExitStartFailed, "display"},
+      // A display that does not answer, where the Wayland client library
+      // would add a complaint of its own about XDG_RUNTIME_DIR.
+      {"a display that does not answer", Setup::silentDisplay, kExitStartFailed, "display"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -62,13 +67,17 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
     ScopedEnvironment environment;
     if (c.setup != Setup::nothing) writeGame();
     if (c.setup == Setup::cutMap) std::filesystem::resize_file(folder_ + "Data/MapData/Map001.mps", 40);
-    if (c.setup == Setup::noDisplay) {
+    if (c.setup == Setup::noDisplay || c.setup == Setup::silentDisplay) {
       environment.set("SDL_VIDEODRIVER", nullptr);
-      environment.set("DISPLAY", nullptr);
+      environment.set("DISPLAY", c.setup == Setup::silentDisplay ? ":97" : nullptr);
       environment.set("WAYLAND_DISPLAY", nullptr);
+      environment.set("XDG_RUNTIME_DIR", nullptr);
     }
     EXPECT_EQ(run({}, 3), c.status) << messages_;
     EXPECT_NE(messages_.find(c.said), std::string::npos) << messages_;
+    // A start that cannot show the game says why in one line of its own.
+    if (c.setup == Setup::noDisplay || c.setup == Setup::silentDisplay)
+      EXPECT_EQ(std::count(messages_.begin(), messages_.end(), '\n'), 1) << messages_;
   }
 }
 

@@ -267,3 +267,22 @@ TEST_F(HeadlessWindow, StartingAsideAfterKitInitDoesNothing) {
   EXPECT_EQ(kitProcessMessages(), 0);
   EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
 }
+
+// Only a headless driver that nobody named counts as finding no display;
+// every real driver, and a headless one that was asked for, is a start.
+TEST(WindowStart, OnlyAnUnaskedHeadlessDriverMeansNoDisplay) {
+  struct Case {
+    const char* started;
+    const char* asked;
+    bool noDisplay;
+  } const cases[] = {
+      {"x11", nullptr, false},         {"wayland", nullptr, false},     {"KMSDRM", nullptr, false},
+      {"offscreen", nullptr, true},    {"dummy", nullptr, true},        {"dummy", "dummy", false},
+      {"offscreen", "x11", true},      {"offscreen", "x11,offscreen", false},
+      {"dummy", "dummyish", true},     {nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.started ? c.started : "(none)") + " asked " + (c.asked ? c.asked : "(nothing)"));
+    EXPECT_EQ(kitHeadlessFallback(c.started, c.asked), c.noDisplay);
+  }
+}

@@ -10,6 +10,7 @@
 #include "../state/state_test_support.h"
 #include "builder/demo_game.h"
 #include "builder/map_writer.h"
+#include "core/exit_status.h"
 #include "data/data_messages.h"
 #include "state/save_file_names.h"
 #include "state/save_to_slot.h"
@@ -167,11 +168,41 @@ TEST_F(SavedMapLoadTest, TheLiveReadTakesTheMapTheCheckRead) {
     ASSERT_TRUE(writeGameFile(dataPath + "MapData/A.mps", std::vector<uint8_t>(64, 0x7F)));
     kitForgetPathCache();
     systemDatabase.types[0].setText(0, 0, c.fileNow);
+    resetRunEnd();
+    noteGameRunning();
     EXPECT_FALSE(loadSavedMap(c.loaded));
     EXPECT_EQ(screenState.sceneState, 1);
+    // The game goes on: a later quit is a normal one.
+    EXPECT_FALSE(mapFailureEndsScene());
+    EXPECT_EQ(notedRunEnd(), kExitNormal);
     systemDatabase.types[0].setText(0, 0, "MapData/A.mps");
     ASSERT_TRUE(writeGameFile(dataPath + "MapData/A.mps", buildMapFile(mapWithEvents(8, 6, {1, 2, 3}))));
     kitForgetPathCache();
+  }
+  resetRunEnd();
+}
+
+// A map that cannot be read, whole or only its tiles, leaves the scene
+// ended by that failure until it is withdrawn.
+TEST_F(SavedMapLoadTest, AFailedMapReadEndsTheSceneUntilWithdrawn) {
+  struct Case {
+    const char* what;
+    bool tilesOnly;
+  } const cases[] = {{"the map change", false}, {"the reload of the tiles", true}};
+  clearMapFailure();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(changeMap(mapState, 0));
+    EXPECT_FALSE(mapFailureEndsScene());
+    if (c.tilesOnly) {
+      reloadMapTiles(mapState, 2);
+    } else {
+      EXPECT_FALSE(changeMap(mapState, 2));
+    }
+    EXPECT_EQ(screenState.sceneState, -1);
+    EXPECT_TRUE(mapFailureEndsScene());
+    clearMapFailure();
+    screenState.sceneState = 1;
   }
 }
 
