@@ -12,8 +12,11 @@
 
 #include "core/error_report.h"
 #include "core/globals.h"
+#include "core/long_work.h"
 #include "core/screen_geometry.h"
+#include "core/text_helpers.h"
 #include "media/control_code_expansion.h"
+#include "platform/attention.h"
 #include "state/state_test_support.h"
 
 namespace {
@@ -72,6 +75,82 @@ TEST_F(ControlCodeExpansionGoldenTest, RandomTextsExpandAsTheyAlwaysHave) {
     reports().clear();
   }
   EXPECT_EQ(hash, 7726112665081437725u);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr size_t kMiB = size_t{1} << 20;
+
+std::string repeated(const std::string& piece, size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+class ExpansionBoundsTest : public GameStateFixture {
+ protected:
+  static bool closeAsked() {
+    ++looks;
+    return true;
+  }
+  void TearDown() override {
+    kitClearAttention();
+    if (replaced_) setLongWorkStopCheck(before_);
+    GameStateFixture::TearDown();
+  }
+  void askCloseOnLook() {
+    looks = 0;
+    before_ = setLongWorkStopCheck(closeAsked);
+    replaced_ = true;
+    kitRaiseAttention();
+  }
+  static inline int looks = 0;
+
+ private:
+  LongWorkStopCheck before_ = nullptr;
+  bool replaced_ = false;
+};
+
+// Many codes that each insert a long text stop as the text passes the
+// longest a command makes, not gigabytes later.
+TEST_F(ExpansionBoundsTest, ATextGrowingPastTheLimitStopsTheExpansion) {
+  ASSERT_EQ(kMaxTextBytes, 64 * kMiB);
+  variableStore.stringVariables = {"", std::string(kMiB, 'x')};
+  struct Case {
+    const char* name;
+    std::string text;
+    bool valuesOnly;
+  };
+  const Case cases[] = {
+      {"65 codes of 1 MiB", repeated("\\s[1]", 65), false},
+      {"2048 codes of 1 MiB", repeated("\\s[1]", 2048), false},
+      {"values only", "<" + repeated("\\s[1]", 64) + ">", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(expandControlCodes(c.text, -1, -1, -1, c.valuesOnly), ExpandedTextTooLong);
+  }
+  // Exactly the limit is still a text a command makes.
+  variableStore.stringVariables[1] = std::string(kMaxTextBytes - 2, 'y');
+  const std::string longest = expandControlCodes("<\\s[1]>", -1, -1, -1, true);
+  EXPECT_EQ(longest.size(), kMaxTextBytes);
+  EXPECT_EQ(longest.substr(0, 2), "<y");
+  EXPECT_EQ(longest.substr(longest.size() - 2), "y>");
+}
+
+TEST_F(ExpansionBoundsTest, AClosePendingStopsTheExpansionBetweenCodes) {
+  const std::string escapes = repeated("\\\\", kMiB);
+  askCloseOnLook();
+  EXPECT_THROW(expandControlCodes(escapes, -1, -1, -1, false), ExpansionStoppedForClose);
+  EXPECT_EQ(looks, 1);
+  // Without the flag the check is not asked, and the expansion runs through.
+  kitClearAttention();
+  looks = 0;
+  EXPECT_EQ(expandControlCodes(escapes, -1, -1, -1, false), repeated("\x01\x02\x01", kMiB));
+  EXPECT_EQ(looks, 0);
 }
 
 }  // namespace
