@@ -6,7 +6,11 @@ namespace {
 LongWorkStopCheck longWorkStopCheck = nullptr;
 }  // namespace
 
-void setLongWorkStopCheck(LongWorkStopCheck check) { longWorkStopCheck = check; }
+LongWorkStopCheck setLongWorkStopCheck(LongWorkStopCheck check) {
+  const LongWorkStopCheck before = longWorkStopCheck;
+  longWorkStopCheck = check;
+  return before;
+}
 
 bool longWorkMustStop() {
   if (!kitAttentionRaised()) [[likely]]

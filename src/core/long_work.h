@@ -13,7 +13,8 @@ inline constexpr size_t kLongWorkPieceBytes = size_t{1} << 20;
 
 // True when the running scripts are to stop (the program is closing).
 using LongWorkStopCheck = bool (*)();
-void setLongWorkStopCheck(LongWorkStopCheck check);
+// Returns the check installed before (tests put their own in for a while).
+LongWorkStopCheck setLongWorkStopCheck(LongWorkStopCheck check);
 
 // True when the work should stop now; the work then leaves what it was
 // making unfinished and unstored.

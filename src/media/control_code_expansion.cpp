@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -40,24 +41,28 @@ int32_t locationCode(int64_t code) { return static_cast<int32_t>(static_cast<uin
 // length of the text behind it.
 class TextTail {
  public:
-  std::string_view view() const { return std::string_view(buffer_).substr(start_); }
-  size_t size() const { return buffer_.size() - start_; }
+  std::string_view view() const { return {buffer_.get() + start_, size()}; }
+  size_t size() const { return capacity_ - start_; }
   void dropFront(size_t count) { start_ += std::min(count, size()); }
   void prepend(std::string_view bytes) {
     if (bytes.size() > start_) {
+      // Doubled, so that prepending costs each byte a bounded number of
+      // copies; left unfilled, since every byte is written before it is read.
       const size_t content = size();
-      const size_t room = std::max<size_t>(content + bytes.size(), 64);
-      std::string grown(room + content, '\0');
-      std::memcpy(grown.data() + room, buffer_.data() + start_, content);
+      const size_t room = bytes.size() + std::max<size_t>(content, 64);
+      std::unique_ptr<char[]> grown(new char[room + content]);
+      if (content) std::memcpy(grown.get() + room, buffer_.get() + start_, content);
       buffer_ = std::move(grown);
+      capacity_ = room + content;
       start_ = room;
     }
     start_ -= bytes.size();
-    std::memcpy(buffer_.data() + start_, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(buffer_.get() + start_, bytes.data(), bytes.size());
   }
 
  private:
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
   size_t start_ = 0;
 };
 
