@@ -158,7 +158,9 @@ TEST_F(PictureTextKeepTest, EveryChangeOfTextOrLookDrawsAsAFreshWalk) {
     recorder().draws.clear();
     drawPicture(p, 1);
     EXPECT_EQ(drawsOf(recorder().draws), drawsOf(walked));
-    if (c.shows) EXPECT_NE(drawsOf(walked), drawsOf(before)) << "the change shows";
+    if (c.shows) {
+      EXPECT_NE(drawsOf(walked), drawsOf(before)) << "the change shows";
+    }
   }
 }
 
