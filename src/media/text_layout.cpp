@@ -23,6 +23,7 @@
 #include "media/report_once.h"
 #include "media/text_kit.h"
 #include "media/text_pass.h"
+#include "platform/attention.h"
 #include "platform/draw_state.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
@@ -235,7 +236,13 @@ void drawText(TextRenderer& renderer, bool drawing, double angle, double scaleX,
 
   const std::string_view text = r.workText;
   const auto length = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX - 16));
+  // A text of many megabytes takes seconds to walk; a close must not wait
+  // for its end.
+  constexpr uint32_t kStepsBetweenLooks = 4096;
+  uint32_t steps = 0;
   while (r.bytePos < length) {
+    if (++steps % kStepsBetweenLooks == 0 && kitAttentionRaised() && textWalkStopsForClose && textWalkStopsForClose())
+      break;
     const int32_t i = r.bytePos;
     if (r.timedWaitFrames > 0 && r.timedWaitPos - 1 <= i) break;
     // A broken sequence counts as one byte, so it never swallows the block

@@ -66,3 +66,9 @@ void updateLineMetrics(TextRenderer& renderer, int32_t lineHeight);
 // Lays out (drawing false) or draws the text. Angle in radians, turning
 // about the origin; scales 1.0 for windows.
 void drawText(TextRenderer& renderer, bool drawing, double angle, double scaleX, double scaleY);
+
+// Asked now and then while a long text is walked, when the platform's
+// attention flag is up: true when the program is closing, and the walk
+// stops where it is. The game registers it at start-up; without it a walk
+// runs to its end.
+inline bool (*textWalkStopsForClose)() = nullptr;

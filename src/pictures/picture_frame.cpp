@@ -17,14 +17,6 @@
 
 namespace {
 
-// A close (the window's button, SIGINT, SIGTERM) ends the game as it ends
-// the frame's scripts: a layer of many large texts must not hold it while
-// the rest of the frame is drawn. The frame loop ends the game in order.
-bool drawingStopsForClose() {
-  lookAtScriptWatch();
-  return scriptsStopForClose || screenState.sceneState == -1;
-}
-
 bool removable(const Picture& picture) { return picture.erased && picture.delayQueue.empty(); }
 
 struct NumberRange {
@@ -75,12 +67,19 @@ void updatePictures() {
   releaseUnusedPictureImages();
 }
 
+// A close ends the game as it ends the frame's scripts: a layer of many
+// large texts must not hold it while the rest of the frame is drawn.
+bool pictureDrawingStopsForClose() {
+  lookAtScriptWatch();
+  return scriptsStopForClose || screenState.sceneState == -1;
+}
+
 void drawPictureLayer(PictureLayer layer) {
   NumberRange range{};
   if (layerRange(layer, range)) {
     for (Picture& picture : pictureList.pictures) {
       if (picture.number < range.first || picture.number > range.last) continue;
-      if (drawingStopsForClose()) break;
+      if (pictureDrawingStopsForClose()) break;
       drawPicture(picture, 1);
     }
   }

@@ -18,4 +18,11 @@ void updatePictures();
 // Layer -2: numbers -100,000 and below; -1: -99,999 to -1; 0: 0 to 99,999;
 // 1: 100,000 and above; any other layer draws nothing. Afterwards the mask
 // screen, when it exists, no longer applies to later drawing.
+// A close (the window's button, SIGINT, SIGTERM) stops it before its next
+// picture.
 void drawPictureLayer(PictureLayer layer);
+
+// Whether drawing should stop because the program is closing: a close seen
+// now or by the frame's scripts, or a scene that ends. The frame loop then
+// ends the game in order. Long text walks ask it too.
+bool pictureDrawingStopsForClose();

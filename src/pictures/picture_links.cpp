@@ -3,7 +3,9 @@
 #include "interpreter/string_queries.h"
 #include "media/control_code_expansion.h"
 #include "media/control_codes.h"
+#include "media/text_renderer.h"
 #include "pictures/picture_commands.h"
+#include "pictures/picture_frame.h"
 #include "pictures/picture_properties.h"
 #include "pictures/picture_save.h"
 #include "pictures/pictures.h"
@@ -30,4 +32,5 @@ void installPictureLinks() {
   setGameQueryAnswer(GameQuery::pictureFileName,
                      [](const std::string& number) { return getPictureText(leadingNumberAt(number, 0)); });
   registerPictureCommandFamilies();
+  textWalkStopsForClose = pictureDrawingStopsForClose;
 }

@@ -365,7 +365,8 @@ void drawPictureText(Picture& picture, double angle, double scaleX, double scale
   }
   const bool spoiled = textWalkRecording.spoiled;
   textWalkRecording = TextWalkRecording{};
-  if (spoiled) return;
+  // A walk cut short by a close is no drawing to keep.
+  if (spoiled || screenState.sceneState == -1) return;
   drawing->inputs = inputs;
   drawing->defaultFontName = fontCache.defaultFontName;
   drawing->slotFontNames = fontCache.slotFontNames;

@@ -158,7 +158,9 @@ TEST_F(PictureTextKeepTest, EveryChangeOfTextOrLookDrawsAsAFreshWalk) {
     recorder().draws.clear();
     drawPicture(p, 1);
     EXPECT_EQ(drawsOf(recorder().draws), drawsOf(walked));
-    if (c.shows) EXPECT_NE(drawsOf(walked), drawsOf(before)) << "the change shows";
+    if (c.shows) {
+      EXPECT_NE(drawsOf(walked), drawsOf(before)) << "the change shows";
+    }
   }
 }
 
@@ -212,6 +214,36 @@ TEST_F(PictureTextKeepTest, ACloseStopsTheDrawingOfALayer) {
   recorder().draws.clear();
   drawPicture(pictureList.pictures[0], 1);
   EXPECT_EQ(recorder().draws.size(), firstPicture) << "only the first picture was drawn";
+}
+
+// One picture of a text long enough to hold a frame for seconds: a close
+// stops its walk within a few thousand characters.
+TEST_F(PictureTextKeepTest, ACloseStopsTheWalkOfALongText) {
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += longText();
+  Picture& p = addPicture(1);
+  TextShowArguments show;
+  show.text = text;
+  show.on(p);
+  updatePicture(p);
+  struct Hook {
+    static int closeAtTheHundredth(std::string_view glyph, int32_t font) {
+      if (++measuredGlyphs == 100) {
+        screenState.sceneState = -1;
+        kitRaiseAttention();
+      }
+      return recordedWidth(glyph, font);
+    }
+  };
+  TextKit closing = textKit;
+  closing.textWidth = Hook::closeAtTheHundredth;
+  const TextKitScope scope(closing);
+  textWalkStopsForClose = pictureDrawingStopsForClose;
+  measuredGlyphs = 0;
+  drawPicture(p, 1);
+  textWalkStopsForClose = nullptr;
+  EXPECT_LE(measuredGlyphs, 4096 + 100);
+  EXPECT_EQ(p.textDrawing, nullptr) << "a walk cut short is not kept";
 }
 
 }  // namespace
