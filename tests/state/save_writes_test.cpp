@@ -247,6 +247,7 @@ TEST_F(SaveWritesTest, ASaveTheDiskRefusedStaysInTheCache) {
   ASSERT_TRUE(saveValue(4, 54));
   EXPECT_EQ(saveManager.snapshots.count(path(2)), 1u);
   EXPECT_EQ(saveManager.snapshots.count(path(3)), 0u);
+  settleAllSaveWrites();
   setCachedSaveByteLimit(0);
 }
 
