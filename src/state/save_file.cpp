@@ -381,6 +381,7 @@ bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& pat
     // The disk's sync takes milliseconds; the frame goes on meanwhile, and
     // the marks below are set when the writer has finished.
     queueSaveWrite(manager, path, std::move(bytes), showErrors);
+    snapshot.fileHoldsIt = true;
     return true;
   }
   if (!kitWriteFileSafely(path, bytes)) {
@@ -394,6 +395,7 @@ bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& pat
   manager.missingPaths[path] = 0;
   manager.dirtyPaths[path] = 0;
   manager.unsupportedPaths.erase(path);
+  snapshot.fileHoldsIt = true;
   return true;
 }
 
@@ -486,6 +488,7 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
   }
 
   staged.fileBytes = static_cast<int64_t>(read.plain.size());
+  staged.fileHoldsIt = true;
   SaveSnapshot& cached = manager.snapshots[path];
   cached = std::move(staged);
   manager.loadedPaths[path] = 1;

@@ -17,7 +17,8 @@ SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
       parts(other.parts),
       database(other.database),
       replay(other.replay),
-      fileBytes(other.fileBytes) {
+      fileBytes(other.fileBytes),
+      fileHoldsIt(other.fileHoldsIt) {
   relink();
 }
 
@@ -27,7 +28,8 @@ SaveSnapshot::SaveSnapshot(SaveSnapshot&& other) noexcept
       parts(std::move(other.parts)),
       database(std::move(other.database)),
       replay(std::move(other.replay)),
-      fileBytes(other.fileBytes) {
+      fileBytes(other.fileBytes),
+      fileHoldsIt(other.fileHoldsIt) {
   relink();
 }
 
@@ -41,6 +43,7 @@ SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
   database = other.database;
   replay = other.replay;
   fileBytes = other.fileBytes;
+  fileHoldsIt = other.fileHoldsIt;
   relink();
   return *this;
 }
@@ -53,6 +56,7 @@ SaveSnapshot& SaveSnapshot::operator=(SaveSnapshot&& other) noexcept {
   database = std::move(other.database);
   replay = std::move(other.replay);
   fileBytes = other.fileBytes;
+  fileHoldsIt = other.fileHoldsIt;
   relink();
   return *this;
 }
@@ -72,11 +76,12 @@ namespace {
 
 int64_t cachedSaveLimit = kMaxCachedSaveBytes;
 
-// Whether the disk holds the snapshot of `path` (or will, once its queued
-// write lands), so that it can be read again from there.
-bool diskHolds(const SaveManager& manager, const std::string& path) {
+// Whether the file holds the snapshot of `path` (or will, once its queued
+// write lands), so that it can be read again from there. A change waiting
+// for its write, or one whose write failed, is kept.
+bool diskHolds(const SaveManager& manager, const std::string& path, const SaveSnapshot& snapshot) {
   const auto dirty = manager.dirtyPaths.find(path);
-  return dirty == manager.dirtyPaths.end() || dirty->second != 1;
+  return snapshot.fileHoldsIt && (dirty == manager.dirtyPaths.end() || dirty->second != 1);
 }
 
 std::map<std::string, SaveSnapshot>::iterator dropSnapshot(SaveManager& manager,
@@ -117,7 +122,7 @@ void trimSaveCache(SaveManager& manager, const std::string& keepPath) {
   int64_t held = 0;
   for (const auto& [path, snapshot] : manager.snapshots) held += cachedSnapshotBytes(snapshot);
   for (auto at = manager.snapshots.begin(); held > cachedSaveLimit && at != manager.snapshots.end();) {
-    if (at->first == keepPath || !diskHolds(manager, at->first)) {
+    if (at->first == keepPath || !diskHolds(manager, at->first, at->second)) {
       ++at;
       continue;
     }
@@ -133,7 +138,8 @@ int64_t textBytesBesideStore(const VariableStore& store, int64_t needed) {
   // Texts the disk keeps do not take the room of texts only memory keeps.
   bool dropped = false;
   for (auto at = manager.snapshots.begin(); at != manager.snapshots.end();) {
-    if (&at->second.variables == &store || !diskHolds(manager, at->first) || at->second.variables.heldTextBytes == 0) {
+    if (&at->second.variables == &store || !diskHolds(manager, at->first, at->second) ||
+        at->second.variables.heldTextBytes == 0) {
       ++at;
       continue;
     }

@@ -25,6 +25,9 @@ struct SaveSnapshot {
   // The size of the file last written or read for it: with the texts its
   // variables hold, what the cache counts of it.
   int64_t fileBytes = 0;
+  // The file holds this state (read from it, written, or queued to be), so
+  // the cache may drop it and read the file again.
+  bool fileHoldsIt = false;
 
   // No map, default system state, a new game's variables, no pictures and
   // an empty database.
@@ -91,7 +94,7 @@ inline constexpr int64_t kMaxCachedSaveBytes = int64_t{256} << 20;
 void setCachedSaveByteLimit(int64_t bytes);
 // What the cache counts of a snapshot.
 int64_t cachedSnapshotBytes(const SaveSnapshot& snapshot);
-// Drops snapshots that the disk holds, other than the one of `keepPath`,
+// Drops snapshots that their files hold, other than the one of `keepPath`,
 // while the cache holds more than its bound.
 void trimSaveCache(SaveManager& manager, const std::string& keepPath);
 // The cached snapshots' texts are to be counted again.

@@ -31,6 +31,7 @@ bool saveToSlot(int32_t slot, const std::string& prefix) {
   snapshot.parts = copyLiveSavedParts();
   snapshot.database = changeableDatabase;
   snapshot.relink();
+  snapshot.fileHoldsIt = false;
   systemState.lastSaveSlot = slot;
   const bool saved = writeSaveFile(saveManager, true, path);
   // Saves to slot after slot would each keep a whole game in memory.

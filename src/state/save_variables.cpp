@@ -52,6 +52,7 @@ SaveSnapshot* snapshotForWrite(SaveManager& manager, int32_t slot, const std::st
     }
   }
   manager.dirtyPaths[path] = 1;
+  snapshot.fileHoldsIt = false;
   manager.missingPaths[path] = 0;
   manager.loadedPaths[path] = 1;
   return &snapshot;

@@ -48,9 +48,14 @@ void takeFinished() {
     queuedSaves.erase(found);
     if (done.ok) {
       if (save.manager) markWritten(*save.manager, save.path);
-    } else if (save.showErrors) {
-      unreportedSaves.push_back(std::move(save));
+      continue;
     }
+    // The cache keeps what the file could not take.
+    if (save.manager) {
+      auto cached = save.manager->snapshots.find(save.path);
+      if (cached != save.manager->snapshots.end()) cached->second.fileHoldsIt = false;
+    }
+    if (save.showErrors) unreportedSaves.push_back(std::move(save));
   }
 }
 

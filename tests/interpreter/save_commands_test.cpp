@@ -218,7 +218,7 @@ TEST_F(SaveCommandTest, TextsWrittenIntoSavesCountTowardTheBoundOnTexts) {
   EXPECT_EQ(variable(4), 0) << "the script ends at the refused copy";
   ASSERT_EQ(reports().size(), 1u);
   EXPECT_TRUE(mentions(reports()[0], "1 MB")) << reports()[0].line1;
-  EXPECT_EQ(readSaveString(saveManager, 3, 3000005, kDefaultSavePrefix), stringVariable(1));
+  EXPECT_TRUE(readSaveString(saveManager, 3, 3000005, kDefaultSavePrefix) == stringVariable(1));
   EXPECT_EQ(readSaveString(saveManager, 4, 3000005, kDefaultSavePrefix), "");
   setHeldTextByteLimit(0);
 }

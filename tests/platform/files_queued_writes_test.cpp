@@ -187,7 +187,7 @@ TEST(QueuedWrites, QueuedBytesAreBoundedAndNoWriteIsRefused) {
     kitAwaitAllQueuedWrites();
     kitSetQueuedWriteByteLimit(0);
     for (const KitFinishedWrite& done : kitTakeFinishedWrites()) EXPECT_TRUE(done.ok);
-    EXPECT_EQ(onDisk(dir / "Save/last.sav"), std::string(c.sizes.back(), 'b')) << "a write was lost";
+    EXPECT_TRUE(onDisk(dir / "Save/last.sav") == std::string(c.sizes.back(), 'b')) << "a write was lost";
   }
 }
 

@@ -112,8 +112,8 @@ TEST_F(SaveFileTest, SavesToManySlotsKeepTheCacheWithinItsBound) {
   for (int slot = 1; slot <= 10; ++slot) {
     SCOPED_TRACE(slot);
     EXPECT_EQ(readSaveVariable(saveManager, slot, 2000005, kDefaultSavePrefix), slot);
-    EXPECT_EQ(readSaveString(saveManager, slot, 3000005, kDefaultSavePrefix),
-              std::string(static_cast<size_t>(kMiB), static_cast<char>('a' + slot)));
+    EXPECT_TRUE(readSaveString(saveManager, slot, 3000005, kDefaultSavePrefix) ==
+                std::string(static_cast<size_t>(kMiB), static_cast<char>('a' + slot)));
   }
   setCachedSaveByteLimit(0);
   EXPECT_TRUE(reports().empty());
@@ -140,8 +140,9 @@ TEST_F(SaveFileTest, TextsWrittenIntoSavesShareTheBoundOnTexts) {
   flushDirtySaves();
   variableStore.writeLocationString(3000002, nullptr, text);
   EXPECT_FALSE(takeHeldTextRefusal()) << "saves on disk still took the room";
-  EXPECT_EQ(variableStore.stringVariables[2], text);
-  for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(readSaveString(saveManager, slot, 3000005, kDefaultSavePrefix), text);
+  EXPECT_TRUE(variableStore.stringVariables[2] == text);
+  for (int slot = 1; slot <= 3; ++slot)
+    EXPECT_TRUE(readSaveString(saveManager, slot, 3000005, kDefaultSavePrefix) == text) << "slot " << slot;
   setHeldTextByteLimit(0);
 }
 

@@ -235,6 +235,22 @@ TEST_F(SaveWritesTest, ASaveDroppedFromTheCacheReadsAsSavedWhileTheDiskIsAtIt) {
   EXPECT_TRUE(reports().empty());
 }
 
+// A save the disk refused is not dropped from the cache however full it
+// is: the cache is the only place that still holds it.
+TEST_F(SaveWritesTest, ASaveTheDiskRefusedStaysInTheCache) {
+  SafeWriteProbe::Scope scope(probe_);
+  probe_.stopAt(SafeWriteStep::beforeRename, SafeWriteHookAnswer::fail, "SaveData02");
+  setCachedSaveByteLimit(1);
+  ASSERT_TRUE(saveValue(2, 52));
+  settleAllSaveWrites();
+  ASSERT_TRUE(saveValue(3, 53));
+  ASSERT_TRUE(saveValue(4, 54));
+  EXPECT_EQ(saveManager.snapshots.count(path(2)), 1u);
+  EXPECT_EQ(saveManager.snapshots.count(path(3)), 0u);
+  settleAllSaveWrites();
+  setCachedSaveByteLimit(0);
+}
+
 TEST_F(SaveWritesTest, TheEndOfTheProgramWaitsForTheLastSave) {
   SafeWriteProbe::Scope scope(probe_);
   probe_.closeGate();
