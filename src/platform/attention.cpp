@@ -1,4 +1,5 @@
 #include "platform/attention.h"
+#include "platform/thread_start.h"
 
 #include <chrono>
 #include <mutex>
@@ -26,7 +27,7 @@ void kitSetAttentionTicks(bool on) {
   static std::once_flag started;
   std::call_once(started, [] {
     try {
-      std::thread(tickForever).detach();
+      kitNewThread(tickForever).detach();
     } catch (const std::system_error&) {
       // No thread to spare: signals still raise the flag.
     }

@@ -1,4 +1,5 @@
 #include "platform/spare_threads.h"
+#include "platform/thread_start.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,7 +41,7 @@ void serve(unsigned alsoStart);
 bool startThreads(unsigned count) {
   if (count == 0) return true;
   try {
-    std::thread(serve, count - 1).detach();
+    kitNewThread([count] { serve(count - 1); }).detach();
     return true;
   } catch (const std::system_error&) {
     return false;

@@ -1,14 +1,28 @@
 // The player's exit status says how its run ended.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/shutdown.h"
+#include "builder/event_writer.h"
 #include "core/exit_status.h"
+#include "core/out_of_memory.h"
+#include "interpreter/script_codes.h"
+#include "platform/sanitizer.h"
+#include "platform/thread_start.h"
 #include "player_run_fixture.h"
 
 namespace {
@@ -43,7 +57,7 @@ class ScopedEnvironment {
 };
 
 TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
-  enum class Setup { game, nothing, cutMap, noDisplay };
+  enum class Setup { game, nothing, cutMap, noDisplay, noThreads };
   struct Case {
     const char* what;
     Setup setup;
@@ -54,6 +68,10 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       {"no game in the folder", Setup::nothing, kExitStartFailed, "Data/"},
       {"the first map's file is cut short", Setup::cutMap, kExitRunError, "Map001.mps"},
       {"no display and no headless driver asked for", Setup::noDisplay, kExitStartFailed, "WAYLAND_DISPLAY"},
+      // As under an address-space limit: "Game.ini" is written all the
+      // same, and the sound mixer, which nothing can stand in for, ends
+      // the run as memory running out.
+      {"no thread can be started", Setup::noThreads, kExitOutOfMemory, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -67,8 +85,14 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       environment.set("DISPLAY", nullptr);
       environment.set("WAYLAND_DISPLAY", nullptr);
     }
+    if (c.setup == Setup::noThreads) kitRefuseThreadStarts(1'000'000);
     EXPECT_EQ(run({}, 3), c.status) << messages_;
-    EXPECT_NE(messages_.find(c.said), std::string::npos) << messages_;
+    kitRefuseThreadStarts(0);
+    const std::string said = c.said ? c.said : outOfMemoryMessage();
+    EXPECT_NE(messages_.find(said), std::string::npos) << messages_;
+    if (c.setup == Setup::noThreads) {
+      EXPECT_NE(readIni().find("Start=0\r\n"), std::string::npos) << readIni();
+    }
   }
 }
 
@@ -110,6 +134,116 @@ TEST(ExitStatus, AnEndWithoutStatusTakesTheNotedOne) {
     EXPECT_EQ(status, c.status);
   }
   resetRunEnd();
+}
+
+// The real program under an address-space limit, as `ulimit -v` sets one:
+// whatever runs out (a thread's stack, the window, a script's texts), the
+// program ends by itself with a status of its own, never by an abort, and
+// an end for want of memory says so in the error log. Rows from a limit
+// where start-up itself runs short up to one where a script fills memory
+// with small texts while the game runs, so that memory is still short when
+// the run ends.
+std::string programBeside() {
+  std::error_code ignored;
+  return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "Game").string();
+}
+
+// An auto-start common event that copies a text of 4 KiB into string
+// variable 10, 11, 12, ... for ever.
+CommonEvent fillingMemory() {
+  using namespace script;
+  constexpr int32_t kString = 122;
+  constexpr int32_t kCopyIntoIndirect = 1 | 0x10;  // from a string variable, into the one var 1 names
+  CommonEvent event;
+  event.name = "Filling";
+  event.startCondition = 0x21;  // starts by itself while variable 0 = 0
+  event.conditionCode = 2'000'000;
+  event.conditionValue = 0;
+  event.commands = {makeCommand(kString, {text(1), 0, 0}, 0, {std::string(4096, 'x')}),
+                    makeCommand(kVariable, {var(1), text(10), 0, ops(0, 0, 0x4)}),  // a literal
+                    makeCommand(kLoop),
+                    makeCommand(kString, {var(1), kCopyIntoIndirect, text(1)}, 1),
+                    makeCommand(kVariable, {var(1), 1, 0, ops(1, 0)}, 1),
+                    makeCommand(kLoopEnd),
+                    makeCommand(kEndOfListCode)};
+  return event;
+}
+
+TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitTheProgramEndsWithItsOwnStatus) {
+  if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  const std::string program = programBeside();
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  struct Case {
+    const char* what;
+    rlim_t megabytes;
+    bool filling;  // the script fills memory; otherwise one frame runs
+  } cases[] = {
+      {"start-up runs short", 250, false},
+      {"start-up runs short", 300, false},  {"start-up runs short", 350, false},
+      {"start-up runs short", 400, false},  {"start-up runs short", 500, false},
+      {"a script fills memory", 450, true}, {"a script fills memory", 600, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.what << " under " << c.megabytes << " MB");
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    writeGame();
+    if (c.filling) writeCommonEvents({fillingMemory()});
+    const std::string output = folder_ + "output.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      if (c.filling) ::unsetenv("KOVA_EXIT_AFTER_FIRST_FRAME");
+      else ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
+      const rlimit space{c.megabytes << 20, c.megabytes << 20};
+      ::setrlimit(RLIMIT_AS, &space);
+      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // A report waits for the player's key: once it is in the error log, a
+    // close request answers it, as the player closing the window would.
+    const std::string errorLog = folder_ + "Game_ErrorLog.txt";
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool ended = false, closed = false;
+    while (!(ended = ::waitpid(child, &status, WNOHANG) == child) && std::chrono::steady_clock::now() < end) {
+      std::error_code ignored;
+      if (!closed && std::filesystem::file_size(errorLog, ignored) > 0 && !ignored) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        closed = ::kill(child, SIGTERM) == 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    std::ifstream in(output, std::ios::binary);
+    std::stringstream said;
+    said << in.rdbuf();
+    ASSERT_TRUE(ended) << said.str();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << said.str();
+    const int code = WEXITSTATUS(status);
+    if (c.filling) {
+      std::ifstream log(errorLog, std::ios::binary);
+      std::stringstream logged;
+      logged << log.rdbuf();
+      EXPECT_EQ(code, kExitOutOfMemory) << said.str() << logged.str();
+    } else {
+      EXPECT_TRUE(code >= kExitNormal && code <= kExitOutOfMemory) << code << "\n" << said.str();
+    }
+    if (code == kExitOutOfMemory) {
+      std::ifstream log(errorLog, std::ios::binary);
+      std::stringstream logged;
+      logged << log.rdbuf();
+      // The report, or before the game folder is known the message alone.
+      EXPECT_TRUE(!logged.str().empty() || !said.str().empty());
+    }
+  }
 }
 
 }  // namespace
