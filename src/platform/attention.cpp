@@ -1,10 +1,11 @@
 #include "platform/attention.h"
-#include "platform/thread_start.h"
 
 #include <chrono>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "platform/thread_start.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "platform/band_workers.h"
-#include "platform/thread_start.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,6 +6,8 @@
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
+
+#include "platform/thread_start.h"
 
 namespace {
 

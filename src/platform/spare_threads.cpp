@@ -1,5 +1,4 @@
 #include "platform/spare_threads.h"
-#include "platform/thread_start.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +9,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "platform/thread_start.h"
 
 namespace {
 
