@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/text_encoding.h"
 #include "app/error_report_screen.h"
+#include "interpreter/debug_log.h"
 #include "platform/draw_state.h"
 #include "platform/fonts.h"
 #include "platform/graph.h"
@@ -230,7 +231,7 @@ void openDebugWindow() {
     handlers.wheel = debugWindowWheel;
     kitOpenSideWindow(kCaption, at.x, at.y, at.width, at.height, handlers);
   }
-  debugLog.clear();
+  emptyDebugLog();
   debugLogChanged = 1;
   debugWindow.open = true;
   debugWindow.shownText.clear();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/debug_log_file.h"
 #include "app/debug_window.h"
 #include "app/function_keys.h"
 #include "core/error_report.h"
@@ -15,6 +16,7 @@
 #include "core/text_helpers.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
+#include "interpreter/debug_log.h"
 #include "platform/clock.h"
 #include "platform/draw_state.h"
 #include "platform/fonts.h"
@@ -138,20 +140,6 @@ void endGameAfterClose() {
   screenState.sceneState = -1;
 }
 
-// Every CR LF becomes a line feed; CRs that then stand before the line feed
-// go too, as repeated replacement from the start would remove them.
-std::string toLineFeeds(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n') {
-      while (!out.empty() && out.back() == '\r') out.pop_back();
-    }
-    out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 const ErrorReportDevices& kitErrorReportDevices() {
@@ -199,6 +187,7 @@ void presentErrorReport(bool flushSaves, std::string line1, std::string line2, s
   screenState.lastErrorText = line1 + "\n" + line2 + "\n" + line3;
   debugLog += utf8ToCodePage(locationSuffix(), gameLocaleName());
   debugLog += "\r\n";
+  keepDebugLogBounded();
   refreshDebugWindow();
   if (!waitForAnswer()) {
     endGameAfterClose();
@@ -209,9 +198,8 @@ void presentErrorReport(bool flushSaves, std::string line1, std::string line2, s
 
 void saveDebugLog() {
   // Each escaped backslash of the log is saved as a backslash.
-  const std::string text = replaceAll(toLineFeeds(debugLog), "\x01\x02\x01", "\\");
   const std::string path = exeFolder + kDebugLogName;
-  writeTextFile(text.c_str(), path);
+  writeDebugLogFile(path);
   reportDevices->openWithDefaultProgram(path);
   reportError(true, translateUtf8(u"デバッグウィンドウの内容をDebugLog.txtにセーブしました"), "", "");
 }

@@ -6,6 +6,7 @@
 #include "app/title_bar.h"
 #include "app/startup.h"
 #include "core/globals.h"
+#include "core/out_of_memory.h"
 #include "core/screen_geometry.h"
 #include "data/common_events.h"
 #include "data/database_access.h"
@@ -248,6 +249,8 @@ void updateAndDrawFrame(MapScene& scene) {
   if (screenState.stateReplaced) rebuildAfterStateReplacement(scene);
 
   systemState.frameCounter = (systemState.frameCounter + 1) % 10'000'000;
+  // A failure the game went on from let the room for the end go.
+  holdOutOfMemoryReserve();
   if (screenState.graphicsRestored) {
     screenState.graphicsRestored = 0;
     refreshSceneTileset(scene);

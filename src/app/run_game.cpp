@@ -42,7 +42,20 @@ int runGame(const std::vector<std::string>& arguments, const PlayerOptions& opti
   return 0;
 }
 
+namespace {
+
+// Memory that ran out outside a command: the room kept for the end is let
+// go (a failing allocation let it go already, a thread that could not start
+// did not), the log says so and the end is ordered.
+[[noreturn]] void endForLackOfMemory() {
+  noteShutdownOutOfMemory();
+  shutDown(kExitOutOfMemory);
+}
+
+}  // namespace
+
 int runPlayer(const std::vector<std::string>& arguments, const PlayerOptions& options) {
+  holdOutOfMemoryReserve();
   setProgramEndCatcher(true);
   int exitCode = 0;
   try {
@@ -52,11 +65,9 @@ int runPlayer(const std::vector<std::string>& arguments, const PlayerOptions& op
       const int result = runGame(arguments, options);
       shutDown(result < 0 ? kExitStartFailed : kExitNormal);
     } catch (const std::bad_alloc&) {
-      logOutOfMemory();
-      shutDown(kExitOutOfMemory);
+      endForLackOfMemory();
     } catch (const std::length_error&) {
-      logOutOfMemory();
-      shutDown(kExitOutOfMemory);
+      endForLackOfMemory();
     }
   } catch (const ProgramEnded& ended) {
     exitCode = ended.exitCode;

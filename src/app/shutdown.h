@@ -10,8 +10,14 @@ struct ProgramEnded {
 // Closes the debug window, stops the download, releases the preloaded
 // archives and every kit resource, writes "Game.ini" with Start=0 (only
 // when this run read it), removes the game's fonts and ends the kit.
+// Memory that runs out in a step leaves that step and notes the
+// out-of-memory end (noteShutdownOutOfMemory); the other steps still run.
 // The restart command does this too before it starts the new instance.
 void releaseForShutdown();
+
+// Memory that ran out while the run ends: the log line, once, and the
+// out-of-memory status for the end. The end's steps note it themselves.
+void noteShutdownOutOfMemory() noexcept;
 
 // releaseForShutdown, then the process ends with `exitCode`; 0 stands for
 // the status an error noted as the end of the run, if any (exit_status.h).

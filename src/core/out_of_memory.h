@@ -12,3 +12,18 @@ std::string outOfMemoryMessage();
 // is unwinding to its end): the message goes to the error log and to
 // standard error. Allocates nothing large; never throws.
 void logOutOfMemory() noexcept;
+
+// Room kept from the start for the ordered end after memory ran out: the
+// first allocation that fails lets it go (and still fails), so the report,
+// the destructors on the way out and the shutdown find room where the game
+// left none. It holds address space only, no memory: an address-space limit
+// is what makes allocations fail while memory is left.
+//
+// Takes the room when it is not held (again, after an allocation that
+// failed let it go and the game went on); installs the allocation-failure
+// handler once. Main thread.
+void holdOutOfMemoryReserve() noexcept;
+// Lets the room go: for an end after memory ran out in a way that did not
+// pass through a failing allocation (a thread that could not start).
+void releaseOutOfMemoryReserve() noexcept;
+bool outOfMemoryReserveHeld() noexcept;

@@ -123,3 +123,16 @@ bool writeTextFile(const char* text, const std::string& path) {
   }
   return true;
 }
+
+bool writeFileInPieces(const std::string& path, const std::function<bool(std::string& piece)>& next) {
+  bool ok = staysInsideGameFolder(path);
+  std::string piece;
+  for (bool first = true, more = true; ok && more; first = false) {
+    piece.clear();
+    more = next(piece);
+    if (!first && piece.empty()) continue;
+    ok = kitWriteFileNoFollow(path, std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()), !first);
+  }
+  if (!ok) showWriteError(path);
+  return ok;
+}

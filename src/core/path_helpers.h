@@ -2,6 +2,7 @@
 // Keeping file names from game scripts, save files and downloads inside the
 // game folder; creating the folders of a relative path; writing text files.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,3 +37,9 @@ std::string createPathFolders(const std::string& baseFolder, const std::string& 
 // does for a path that would write through a link (staysInsideGameFolder,
 // and never a link at the file's own name).
 bool writeTextFile(const char* text, const std::string& path);
+
+// Writes a file too long to make whole first, with writeTextFile's checks
+// and message: `next` puts the next piece of the file's bytes (line ends as
+// they are to be stored) into its argument and returns false once there are
+// no more. The file is replaced by the first piece and grows by the others.
+bool writeFileInPieces(const std::string& path, const std::function<bool(std::string& piece)>& next);

@@ -139,8 +139,18 @@ template <typename Apply>
 
 // A command whose memory ran out (its own allocations are undone by now)
 // is reported where it ran, and the run ends in order with its status.
+// The room kept for the end is let go first (a failure that was no failing
+// allocation has not let it go); a report that finds no room even so
+// leaves the message in the log.
 [[gnu::cold, gnu::noinline]] bool endRunForLackOfMemory(EventInterpreter& interpreter) {
-  reportError(true, outOfMemoryMessage(), "", formatProcessingLocation());
+  releaseOutOfMemoryReserve();
+  try {
+    reportError(true, outOfMemoryMessage(), "", formatProcessingLocation());
+  } catch (const std::bad_alloc&) {
+    logOutOfMemory();
+  } catch (const std::length_error&) {
+    logOutOfMemory();
+  }
   noteRunEndedBy(kExitOutOfMemory);
   finishInterpreter(interpreter);
   screenState.sceneState = -1;

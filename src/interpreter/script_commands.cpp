@@ -15,6 +15,7 @@
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/command_families.h"
 #include "interpreter/common_event_call.h"
+#include "interpreter/debug_log.h"
 #include "interpreter/interpreter_services.h"
 #include "platform/capture.h"
 #include "state/screen_state.h"
@@ -30,7 +31,7 @@ bool endOfList(EventInterpreter& interpreter) {
 
 bool clearDebugLog(EventInterpreter&) {
   if (!debugWindowIsOpen()) return true;
-  debugLog.clear();
+  emptyDebugLog();
   if (interpreterServices.debugLogChanged) interpreterServices.debugLogChanged();
   return true;
 }

@@ -136,13 +136,16 @@ void startChoice(ChoiceWindow& window) {
   placeBox(window);
 }
 
-void releaseCells(std::vector<int32_t>& cells, std::vector<int32_t>& released) {
-  for (int32_t handle : cells) {
-    if (handle == -1 || std::find(released.begin(), released.end(), handle) != released.end()) continue;
+// Releases each handle of the sorted `cells` once, but none that the
+// sorted `skip` holds.
+void releaseSortedCells(const std::vector<int32_t>& cells, const std::vector<int32_t>* skip) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const int32_t handle = cells[i];
+    if (handle == -1 || (i > 0 && cells[i - 1] == handle) ||
+        (skip && std::binary_search(skip->begin(), skip->end(), handle)))
+      continue;
     kitReleaseHandle(handle);
-    released.push_back(handle);
   }
-  cells.clear();
 }
 
 // The cell size of a skin of `rows` rows of cells, 0 x 0 without one.
@@ -167,10 +170,16 @@ void drawChoiceCursor(ChoiceWindow& window) {
 
 ChoiceWindow::~ChoiceWindow() { releaseChoiceSkins(*this); }
 
-void releaseChoiceSkins(ChoiceWindow& window) {
-  std::vector<int32_t> released;
-  releaseCells(window.windowCells, released);
-  releaseCells(window.cursorCells, released);
+// Sorted in place rather than noted in a list of released handles: the
+// windows are released on the way out after memory ran out, where an
+// allocation failing inside a destructor would end the program.
+void releaseChoiceSkins(ChoiceWindow& window) noexcept {
+  std::sort(window.windowCells.begin(), window.windowCells.end());
+  std::sort(window.cursorCells.begin(), window.cursorCells.end());
+  releaseSortedCells(window.windowCells, nullptr);
+  releaseSortedCells(window.cursorCells, &window.windowCells);
+  window.windowCells.clear();
+  window.cursorCells.clear();
   window.windowSkinLoaded = window.cursorSkinLoaded = false;
 }
 

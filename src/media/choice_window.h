@@ -54,7 +54,7 @@ extern ChoiceWindow* activeChoiceWindow;
 // Loads both skins from System Database type 10, data 1 (window) and data
 // 2 (cursor, with its frame count in field 1).
 void loadChoiceSkins(ChoiceWindow& window);
-void releaseChoiceSkins(ChoiceWindow& window);
+void releaseChoiceSkins(ChoiceWindow& window) noexcept;
 // Ends the choice with `cursorRow` as its result and releases the waiter.
 void closeChoice(ChoiceWindow& window);
 void openChoice(ChoiceWindow& window);

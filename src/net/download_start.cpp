@@ -1,5 +1,6 @@
 #include "net/download_start.h"
 
+#include <new>
 #include <thread>
 
 #include "core/error_report.h"
@@ -14,6 +15,7 @@
 #include "net/url_host.h"
 #include "platform/clock.h"
 #include "platform/file_paths.h"
+#include "platform/thread_start.h"
 #include "state/system_state.h"
 
 namespace {
@@ -160,6 +162,11 @@ bool startDownload(const std::string& url, const std::string& destination, bool 
 
   s.status = 0;
   s.job = job;
-  s.thread = std::thread([job] { runDownload(*job); });
+  if (!kitTryStartThread(s.thread, [job] { runDownload(*job); })) {
+    // The memory a thread needs has run out: the transfer is dropped and
+    // the run ends as it does when a command runs out of memory.
+    failDownload();
+    throw std::bad_alloc();
+  }
   return true;
 }

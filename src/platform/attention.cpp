@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/thread_start.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void kitSetAttentionTicks(bool on) {
   if (tickerProcess.load() == getpid()) return;
   try {
     lastBeatUs.store(0);
-    std::thread(tickForever).detach();
+    kitNewThread(tickForever).detach();
     tickerProcess.store(getpid());
   } catch (const std::system_error&) {
     // No thread to spare: signals still raise the flag.

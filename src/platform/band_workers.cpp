@@ -7,6 +7,8 @@
 #include <sys/prctl.h>
 #endif
 
+#include "platform/thread_start.h"
+
 namespace {
 
 // How long a worker that finds nothing to draw goes on looking while the
@@ -24,18 +26,30 @@ constexpr auto kPatience = std::chrono::microseconds(300);
 // the rest: starting a thread costs its starter a tenth of a millisecond
 // or more, which the drawing thread, on its way to the first frame, need
 // not pay for each worker. Until they are all up, fewer workers draw.
+// A worker the system gives no thread for is not tried again (nor those
+// after it): the drawing thread replays whatever no worker claims, so
+// fewer workers, or none, draw the same frame.
 KitBandWorkers::KitBandWorkers(int workers, bool (*drain)(int), const std::atomic<int>& active)
     : drain_(drain), active_(active), threads_(static_cast<size_t>(std::max(workers, 0))) {
+  running_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
   if (threads_.empty()) return;
-  threads_[0] = std::thread([this] {
-    for (size_t i = 1; i < threads_.size(); ++i) threads_[i] = std::thread([this, i] { work(static_cast<int>(i)); });
+  const bool first = kitTryStartThread(threads_[0], [this] {
+    size_t started = 1;
+    while (started < threads_.size() &&
+           kitTryStartThread(threads_[started], [this, started] { work(static_cast<int>(started)); }))
+      ++started;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      running_.store(static_cast<int>(started), std::memory_order_relaxed);
       started_ = true;
     }
     wake_.notify_all();
     work(0);
   });
+  if (!first) {
+    running_.store(0, std::memory_order_relaxed);
+    started_ = true;
+  }
 }
 
 KitBandWorkers::~KitBandWorkers() {
@@ -46,7 +60,8 @@ KitBandWorkers::~KitBandWorkers() {
     stop_ = true;
   }
   wake_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
 }
 
 void KitBandWorkers::wakeNow() {

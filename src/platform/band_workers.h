@@ -24,7 +24,10 @@ class KitBandWorkers {
   KitBandWorkers(const KitBandWorkers&) = delete;
   KitBandWorkers& operator=(const KitBandWorkers&) = delete;
 
-  int workers() const { return static_cast<int>(threads_.size()); }
+  // The workers asked for, less those the system had no thread for (known
+  // once the first worker has started the rest): a pool short of its count
+  // is made again, and so tries for its threads again.
+  int workers() const { return running_.load(std::memory_order_relaxed); }
   // Wakes the workers waiting for a batch, if any; cheap when none waits.
   void wake() {
     if (waiting_.load(std::memory_order_relaxed) > 0) wakeNow();
@@ -43,4 +46,5 @@ class KitBandWorkers {
   bool started_ = false;  // every worker's thread is running
   bool stop_ = false;
   std::atomic<int> waiting_{0};
+  std::atomic<int> running_{0};
 };

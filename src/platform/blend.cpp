@@ -16,6 +16,7 @@
 #include "platform/mask_screen.h"
 #include "platform/pixel_vector.h"
 #include "platform/raster.h"
+#include "platform/thread_start.h"
 
 // Channel maths work on two channels at once (red and blue in one word,
 // green alone) with 0..256 weights, so a weight of 256 reproduces the
@@ -640,8 +641,13 @@ namespace {
 // worker that has not woken, and its locals stay valid until then.
 class RowPool {
  public:
+  // Without a thread for a worker (nor for those after it) the pool runs
+  // with the ones it has; the caller draws every piece nobody claims.
   explicit RowPool(int workers) {
-    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+    threads_.resize(static_cast<size_t>(std::max(workers, 0)));
+    size_t started = 0;
+    while (started < threads_.size() && kitTryStartThread(threads_[started], [this] { work(); })) ++started;
+    threads_.resize(started);
   }
   ~RowPool() {
     {

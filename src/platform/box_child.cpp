@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/thread_start.h"
+
 namespace {
 
 constexpr int kBoxSignals[] = {SIGINT, SIGTERM};
@@ -148,7 +150,7 @@ int kitRunBoxInTiedChild(const std::function<int()>& show) {
   boxCaughtSignal = 0;
   std::thread watcher;
   try {
-    watcher = std::thread(watchBox, pipes.pidRead, pipes.stopRead);
+    watcher = kitNewThread([pidRead = pipes.pidRead, stopRead = pipes.stopRead] { watchBox(pidRead, stopRead); });
   } catch (...) {
     return show();
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sanitizer.h"
+#include "platform/thread_start.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void advise(KeptBlock& block) {
 void startAdviser() {
   if (kept.adviserStarted || kept.adviserMissing) return;
   try {
-    std::thread(adviseKeptBlocks).detach();
+    kitNewThread(adviseKeptBlocks).detach();
     kept.adviserStarted = true;
   } catch (const std::system_error&) {
     kept.adviserMissing = true;

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "platform/file_paths.h"
 #include "platform/files.h"
+#include "platform/thread_start.h"
 
 namespace {
 
@@ -55,6 +57,16 @@ WriterQueue& writerQueue() {
   return *q;
 }
 
+// A write that runs out of memory on its way has failed, as one the disk
+// refuses has; the writer thread must not end the program by it.
+bool writeNow(const std::string& target, const std::vector<uint8_t>& bytes) noexcept {
+  try {
+    return kitWriteResolvedFileSafely(target, bytes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 void writeInOrder() {
   WriterQueue& q = writerQueue();
   std::unique_lock<std::mutex> hold(q.lock);
@@ -66,7 +78,7 @@ void writeInOrder() {
     const std::string target = next.target;
     std::vector<uint8_t> bytes = std::move(next.bytes);
     hold.unlock();
-    const bool ok = kitWriteResolvedFileSafely(target, bytes);
+    const bool ok = writeNow(target, bytes);
     bytes = {};
     hold.lock();
     q.writes.pop_front();
@@ -155,12 +167,21 @@ uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) 
   // settled above.
   q.changed.wait(hold, [&] { return q.writes.size() < kMaxQueuedWrites; });
   if (!q.started) {
-    q.started = true;
-    q.thread = std::thread(writeInOrder);
-    std::atexit(finishAtExit);
+    q.started = kitTryStartThread(q.thread, writeInOrder);
+    if (q.started) std::atexit(finishAtExit);
   }
   write.ticket = q.nextTicket++;
   const uint64_t ticket = write.ticket;
+  if (!q.started) {
+    // No thread to write for us (nothing was ever queued then): the write
+    // is made here and now, as the caller would have waited for it at the
+    // latest when the program ends. The next write tries for a thread again.
+    const bool ok = writeNow(write.target, write.bytes);
+    q.doneThrough = ticket;
+    q.finished.push_back({ticket, ok});
+    q.changed.notify_all();
+    return ticket;
+  }
   q.writes.push_back(std::move(write));
   q.pending.fetch_add(1, std::memory_order_release);
   q.changed.notify_all();

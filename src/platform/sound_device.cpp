@@ -12,11 +12,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "platform/log.h"
 #include "platform/sound_mixer.h"
+#include "platform/thread_start.h"
 
 namespace {
 
@@ -127,7 +129,19 @@ void kitOpenSoundDevice() {
   d.ring.written.store(0);
   d.stopping.store(false);
   mixerSetThreaded(true);
-  d.thread = std::thread(d.open ? mixToDevice : mixToNothing, std::ref(d));
+  if (!kitTryStartThread(d.thread, [&d] { (d.open ? mixToDevice : mixToNothing)(d); })) {
+    // Nothing else can mix in time, and a game without it would wait for
+    // sounds that never end: the memory a thread needs has run out, and the
+    // run ends as it does then, with the kit ended in order.
+    mixerSetThreaded(false);
+    if (d.open) {
+      SDL_CloseAudioDevice(d.id);
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    d.id = 0;
+    d.open = false;
+    throw std::bad_alloc();
+  }
   if (d.open) SDL_PauseAudioDevice(d.id, 0);
 }
 

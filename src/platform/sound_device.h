@@ -5,7 +5,8 @@
 
 // Opens the default device at 48 kHz stereo (another rate when the device
 // insists) and starts mixing. A machine without sound still runs: the mix
-// then goes nowhere, in real time.
+// then goes nowhere, in real time. Throws std::bad_alloc, with the device
+// closed again, when no thread can be started to mix.
 void kitOpenSoundDevice();
 void kitCloseSoundDevice();
 // True while a real device plays the mix.

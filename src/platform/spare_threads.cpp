@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/thread_start.h"
+
 namespace {
 
 // How long a thread that has run out of tasks keeps looking before it
@@ -40,7 +42,7 @@ void serve(unsigned alsoStart);
 bool startThreads(unsigned count) {
   if (count == 0) return true;
   try {
-    std::thread(serve, count - 1).detach();
+    kitNewThread([count] { serve(count - 1); }).detach();
     return true;
   } catch (const std::system_error&) {
     return false;

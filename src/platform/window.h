@@ -51,7 +51,9 @@ int kitSetDialogWindow(uintptr_t window);
 // system's device list and the built-in controller table, most of kitInit's
 // own work). Returns at once; kitInit finishes or waits for it.
 void kitStartInitAside();
-// Opens the window and the input devices. 0 on success, -1 on failure.
+// Opens the window and the input devices. 0 on success, -1 on failure;
+// std::bad_alloc, with the kit started (kitEnd ends it), when memory runs
+// out for the sound mixing thread.
 int kitInit();
 int kitEnd();
 bool kitIsInitialised();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "core/screen_geometry.h"
 #include "core/text_encoding.h"
 #include "i18n/language.h"
+#include "core/text_helpers.h"
+#include "interpreter/debug_log.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/interpreter_services.h"
 #include "platform/draw_state.h"
 #include "platform/fonts.h"
 #include "platform/pixels.h"
@@ -351,6 +355,67 @@ TEST_F(ErrorReport, SavedDebugLogHasSingleLineEndsAndPlainBackslashes) {
   EXPECT_EQ(FakeDevices::opened[0], exeFolder + "DebugLog.txt");
   // The confirmation is an ordinary report.
   EXPECT_NE(errorLog().find("デバッグウィンドウの内容をDebugLog.txtにセーブしました\r\n"), std::string::npos);
+}
+
+// What the save made of a whole log held in memory.
+std::string savedLogOf(const std::string& log) {
+  std::string lineFeeds;
+  for (char c : log) {
+    if (c == '\n')
+      while (!lineFeeds.empty() && lineFeeds.back() == '\r') lineFeeds.pop_back();
+    lineFeeds += c;
+  }
+  return withCrLfLineEnds(replaceAll(lineFeeds, std::string("\x01\x02\x01"), "\\").c_str());
+}
+
+// A game that writes debug texts without end: memory holds no more than
+// its bound of the log, the older text waits on disk, and the saved file
+// is the whole log as before, reports' lines and all.
+TEST_F(ErrorReport, ALongDebugLogIsSavedWholeWhileMemoryHoldsItsNewestPart) {
+  constexpr size_t kMost = 64 << 10;
+  const InterpreterServices savedServices = interpreterServices;
+  interpreterServices.debugWindowOpen = [] { return true; };
+  emptyDebugLog();
+  setDebugLogMemoryBound(kMost, 8 << 10);
+  std::mt19937 rng(11);
+  std::string whole;
+  size_t mostHeld = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const int64_t before = wholeDebugLogBytes();
+    if (i % 500 == 250) {
+      FakeDevices::reset({kPushed});
+      reportError(true, "report " + std::to_string(i), "\\here\r\n", "");
+    } else {
+      std::string line = "line " + std::to_string(i) + " " + std::string(rng() % 400, 'x');
+      if (i % 3 == 0) line += "\r\r\n\x01\x02\x01";
+      if (i % 7 == 0) line += "\x01\x02";
+      appendDebugLogLine(line);
+    }
+    std::string added;
+    for (int64_t at = before; at < wholeDebugLogBytes(); at += static_cast<int64_t>(added.size())) {
+      ASSERT_TRUE(readDebugLogPiece(at, size_t{1} << 20, added));
+      ASSERT_FALSE(added.empty());
+      whole += added;
+    }
+    mostHeld = std::max(mostHeld, debugLog.capacity());
+  }
+  EXPECT_LE(mostHeld, kMost);
+  EXPECT_GT(debugLogBytesOnDisk(), 0);
+  EXPECT_EQ(debugLogBytesDropped(), 0);
+  EXPECT_EQ(wholeDebugLogBytes(), static_cast<int64_t>(whole.size()));
+  EXPECT_GT(whole.size(), 8 * kMost);
+  // The window shows the newest text as before.
+  EXPECT_TRUE(whole.ends_with(debugLog));
+  EXPECT_GE(debugLog.size(), 2000u);
+
+  FakeDevices::reset({kPushed});
+  saveDebugLog();
+  EXPECT_TRUE(fileText(folder / "DebugLog.txt") == savedLogOf(whole));
+  // Emptied with the window's opening, on disk too.
+  emptyDebugLog();
+  EXPECT_EQ(wholeDebugLogBytes(), 0);
+  setDebugLogMemoryBound(0, 0);
+  interpreterServices = savedServices;
 }
 
 }  // namespace

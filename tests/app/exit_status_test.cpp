@@ -1,15 +1,32 @@
 // The player's exit status says how its run ended.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/shutdown.h"
+#include "builder/event_writer.h"
 #include "core/exit_status.h"
+#include "core/out_of_memory.h"
+#include "interpreter/script_codes.h"
+#include "media/choice_window.h"
+#include "platform/sanitizer.h"
+#include "platform/thread_start.h"
 #include "player_run_fixture.h"
 
 namespace {
@@ -44,7 +61,7 @@ class ScopedEnvironment {
 };
 
 TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
-  enum class Setup { game, nothing, cutMap, noDisplay, silentDisplay };
+  enum class Setup { game, nothing, cutMap, noDisplay, silentDisplay, noThreads };
   struct Case {
     const char* what;
     Setup setup;
@@ -59,6 +76,10 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       // A display that does not answer, where the Wayland client library
       // would add a complaint of its own about XDG_RUNTIME_DIR.
       {"a display that does not answer", Setup::silentDisplay, kExitStartFailed, "display"},
+      // As under an address-space limit: "Game.ini" is written all the
+      // same, and the sound mixer, which nothing can stand in for, ends
+      // the run as memory running out.
+      {"no thread can be started", Setup::noThreads, kExitOutOfMemory, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -73,11 +94,17 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       environment.set("WAYLAND_DISPLAY", nullptr);
       environment.set("XDG_RUNTIME_DIR", nullptr);
     }
+    if (c.setup == Setup::noThreads) kitRefuseThreadStarts(1'000'000);
     EXPECT_EQ(run({}, 3), c.status) << messages_;
-    EXPECT_NE(messages_.find(c.said), std::string::npos) << messages_;
+    kitRefuseThreadStarts(0);
+    const std::string said = c.said ? c.said : outOfMemoryMessage();
+    EXPECT_NE(messages_.find(said), std::string::npos) << messages_;
     // A start that cannot show the game says why in one line of its own.
     if (c.setup == Setup::noDisplay || c.setup == Setup::silentDisplay)
       EXPECT_EQ(std::count(messages_.begin(), messages_.end(), '\n'), 1) << messages_;
+    if (c.setup == Setup::noThreads) {
+      EXPECT_NE(readIni().find("Start=0\r\n"), std::string::npos) << readIni();
+    }
   }
 }
 
@@ -119,6 +146,174 @@ TEST(ExitStatus, AnEndWithoutStatusTakesTheNotedOne) {
     EXPECT_EQ(status, c.status);
   }
   resetRunEnd();
+}
+
+// The real program under an address-space limit, as `ulimit -v` sets one:
+// whatever runs out (a thread's stack, the window, a script's texts), the
+// program ends by itself with a status of its own, never by an abort, and
+// an end for want of memory says so in the error log. Rows from a limit
+// where start-up itself runs short up to one where a script fills memory
+// with small texts while the game runs, so that memory is still short when
+// the run ends.
+std::string programBeside() {
+  std::error_code ignored;
+  return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "Game").string();
+}
+
+// An auto-start common event that copies a text of 4 KiB into string
+// variable 10, 11, 12, ... for ever.
+CommonEvent fillingMemory() {
+  using namespace script;
+  constexpr int32_t kString = 122;
+  constexpr int32_t kCopyIntoIndirect = 1 | 0x10;  // from a string variable, into the one var 1 names
+  CommonEvent event;
+  event.name = "Filling";
+  event.startCondition = 0x21;  // starts by itself while variable 0 = 0
+  event.conditionCode = 2'000'000;
+  event.conditionValue = 0;
+  event.commands = {makeCommand(kString, {text(1), 0, 0}, 0, {std::string(4096, 'x')}),
+                    makeCommand(kVariable, {var(1), text(10), 0, ops(0, 0, 0x4)}),  // a literal
+                    makeCommand(kLoop),
+                    makeCommand(kString, {var(1), kCopyIntoIndirect, text(1)}, 1),
+                    makeCommand(kVariable, {var(1), 1, 0, ops(1, 0)}, 1),
+                    makeCommand(kLoopEnd),
+                    makeCommand(kEndOfListCode)};
+  return event;
+}
+
+TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitTheProgramEndsWithItsOwnStatus) {
+  if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  const std::string program = programBeside();
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  struct Case {
+    const char* what;
+    rlim_t megabytes;
+    bool filling;  // the script fills memory; otherwise one frame runs
+  } cases[] = {
+      {"start-up runs short", 250, false},
+      {"start-up runs short", 300, false},  {"start-up runs short", 350, false},
+      {"start-up runs short", 400, false},  {"start-up runs short", 500, false},
+      {"a script fills memory", 450, true}, {"a script fills memory", 600, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.what << " under " << c.megabytes << " MB");
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    writeGame();
+    if (c.filling) writeCommonEvents({fillingMemory()});
+    const std::string output = folder_ + "output.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      if (c.filling) ::unsetenv("KOVA_EXIT_AFTER_FIRST_FRAME");
+      else ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
+      const rlimit space{c.megabytes << 20, c.megabytes << 20};
+      ::setrlimit(RLIMIT_AS, &space);
+      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // A report waits for the player's key: once it is in the error log, a
+    // close request answers it, as the player closing the window would.
+    const std::string errorLog = folder_ + "Game_ErrorLog.txt";
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool ended = false, closed = false;
+    while (!(ended = ::waitpid(child, &status, WNOHANG) == child) && std::chrono::steady_clock::now() < end) {
+      std::error_code ignored;
+      if (!closed && std::filesystem::file_size(errorLog, ignored) > 0 && !ignored) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        closed = ::kill(child, SIGTERM) == 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    std::ifstream in(output, std::ios::binary);
+    std::stringstream said;
+    said << in.rdbuf();
+    ASSERT_TRUE(ended) << said.str();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << said.str();
+    const int code = WEXITSTATUS(status);
+    if (c.filling) {
+      std::ifstream log(errorLog, std::ios::binary);
+      std::stringstream logged;
+      logged << log.rdbuf();
+      EXPECT_EQ(code, kExitOutOfMemory) << said.str() << logged.str();
+    } else {
+      EXPECT_TRUE(code >= kExitNormal && code <= kExitOutOfMemory) << code << "\n" << said.str();
+    }
+    if (code == kExitOutOfMemory) {
+      std::ifstream log(errorLog, std::ios::binary);
+      std::stringstream logged;
+      logged << log.rdbuf();
+      // The report, or before the game folder is known the message alone.
+      EXPECT_TRUE(!logged.str().empty() || !said.str().empty());
+    }
+  }
+}
+
+// The ordered end after memory ran out, with no memory left at all (what
+// the game holds fills it to the limit): the windows the map scene
+// destroys release their skins without allocating, and the shutdown ends
+// with the out-of-memory status rather than letting a failure escape.
+// Run in a child whose address space is filled to its limit first.
+TEST(ExitStatus, TheEndAfterMemoryRanOutHoldsWithNoMemoryLeft) {
+  if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto window = std::make_unique<ChoiceWindow>();
+    window->windowCells = {-1, 900'001, 900'002, 900'001, 900'003, 900'004, 900'005, 900'006, 900'007, 900'008};
+    window->cursorCells = {-1, 900'002, 900'010, 900'011, 900'012, 900'013, 900'014, 900'015, 900'016, 900'017};
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{16} << 20);
+    const rlimit space{limit, limit};
+    ::setrlimit(RLIMIT_AS, &space);
+    // Blocks of every size, held in a list kept inside them, till none fits.
+    struct Block {
+      Block* next;
+    };
+    Block* held = nullptr;
+    for (size_t size : {size_t{1} << 16, size_t{4096}, size_t{256}, size_t{32}}) {
+      for (;;) {
+        try {
+          auto* block = static_cast<Block*>(::operator new(size));
+          block->next = held;
+          held = block;
+        } catch (const std::bad_alloc&) {
+          break;
+        }
+      }
+    }
+    window.reset();
+    noteRunEndedBy(kExitOutOfMemory);
+    setProgramEndCatcher(true);
+    int status = -1;
+    try {
+      shutDown(kExitNormal);
+    } catch (const ProgramEnded& ended) {
+      status = ended.exitCode;
+    } catch (...) {
+      status = -2;
+    }
+    // No destructors or exit handlers: they belong to the parent's test run.
+    ::_exit(status == kExitOutOfMemory ? 0 : 20 + status);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "ended by signal " : "status ")
+      << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "platform/band_workers.h"
 
+#include "platform/thread_start.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -43,6 +45,41 @@ TEST(BandWorkers, APoolMayGoAsSoonAsItIsMade) {
   for (int round = 0; round < 50; ++round) {
     KitBandWorkers pool(round % 8, findNothing, active);
     if (round % 3 == 0) pool.wake();
+  }
+}
+
+// A worker the system has no thread for (the first, which the drawing
+// thread starts, or one the first starts) leaves the pool with those
+// already running, says so in its count, and the pool still goes.
+TEST(BandWorkers, AWorkerWithoutAThreadLeavesTheOthers) {
+  struct Case {
+    const char* what;
+    int passing;  // starts that succeed before the refusals
+    unsigned running;
+  } cases[] = {
+      {"the first worker", 0, 0u},
+      {"the second worker", 1, 1u},
+      {"the fourth worker", 3, 7u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    workersSeen = 0;
+    std::atomic<int> active{1};
+    kitRefuseThreadStarts(1000, c.passing);
+    {
+      KitBandWorkers pool(5, noteWorker, active);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while ((pool.workers() != c.passing || workersSeen.load() != c.running) &&
+             std::chrono::steady_clock::now() < deadline) {
+        pool.wake();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_EQ(pool.workers(), c.passing);
+      EXPECT_EQ(workersSeen.load(), c.running);
+      EXPECT_EQ(kitRefusedThreadStarts(), 1);
+      active = 0;
+    }
+    kitRefuseThreadStarts(0);
   }
 }
 

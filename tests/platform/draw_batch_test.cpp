@@ -13,6 +13,7 @@
 #include "platform/draw_batch.h"
 #include "platform/handles.h"
 #include "platform/image_codec.h"
+#include "platform/thread_start.h"
 
 namespace {
 
@@ -347,6 +348,32 @@ TEST_F(DrawBatchTest, ASourceSharingTheTargetsStoreIsDrawnAtOnce) {
   };
   const std::vector<uint32_t> serial = frame(1);
   EXPECT_EQ(frame(4), serial);
+}
+
+// Drawing threads the system cannot give (memory for their stacks has run
+// out) leave their work to the drawing thread: the frame is the same, and
+// a later frame gets its threads again.
+TEST_F(DrawBatchTest, AFrameIsTheSameWhenNoDrawingThreadCanStart) {
+  const std::vector<uint32_t> serial = frameWith(1, 0);
+  const struct {
+    int threads;
+    int passing;  // thread starts that succeed before the refusals
+  } cases[] = {{2, 0}, {3, 1}, {5, 2}, {4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.threads << " threads, " << c.passing << " start");
+    // Pools of another size first, so that the case makes its own.
+    frameWith(8, 0);
+    kitRefuseThreadStarts(1000, c.passing);
+    const std::vector<uint32_t> got = frameWith(c.threads, 0);
+    // The first worker starts the others while the frame is drawn.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (kitRefusedThreadStarts() == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(kitRefusedThreadStarts(), 0);
+    kitRefuseThreadStarts(0);
+    EXPECT_TRUE(got == serial);
+    EXPECT_TRUE(frameWith(c.threads, 0) == serial);
+  }
 }
 
 // A program that ends with draws still recorded: the workers must not go

@@ -20,6 +20,7 @@
 #include "platform/handles.h"
 #include "platform/queued_writes.h"
 #include "platform/safe_write_probe.h"
+#include "platform/thread_start.h"
 
 namespace {
 
@@ -255,6 +256,34 @@ TEST(QueuedWrites, WritesOfOneFileInTwoLetterCasesLeaveOneFile) {
     EXPECT_EQ(entriesOf(dir / "Save/"), std::vector<std::string>{c.expectedName});
     EXPECT_EQ(onDisk(dir / "Save/" + c.expectedName), std::to_string(c.queued.size() - 1));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a thread to write for it (the system has none to give, as under
+// an address-space limit), a queued write is made on the calling thread
+// before the call returns; once a thread can be had, writes queue again.
+// Run in a fresh process: the writer thread of this one may be running.
+TEST(QueuedWritesWithoutAThread, AWriteIsMadeAtOnceAndTheNextOneQueues) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TestFolder folder;
+  const std::string path = folder / "Game.ini";
+  EXPECT_EXIT(
+      {
+        kitRefuseThreadStarts(1000);
+        const uint64_t first = kitQueueSafeWrite(path, queuedBytesOf("Start=1\r\n"));
+        bool sound = kitRefusedThreadStarts() == 1 && kitQueuedWriteCount() == 0 && onDisk(path) == "Start=1\r\n";
+        const std::vector<KitFinishedWrite> done = kitTakeFinishedWrites();
+        sound = sound && done.size() == 1 && done[0].ticket == first && done[0].ok;
+        kitRefuseThreadStarts(0);
+        const uint64_t second = kitQueueSafeWrite(path, queuedBytesOf("Start=0\r\n"));
+        kitAwaitAllQueuedWrites();
+        sound = sound && second > first && onDisk(path) == "Start=0\r\n";
+        std::exit(sound ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

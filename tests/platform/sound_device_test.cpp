@@ -1,7 +1,11 @@
 // With the kit running, the mixing thread plays sounds in real time: a short
 // sound ends on its own, and nobody can pull the mix by hand meanwhile.
 
+#include <new>
+
 #include "platform/clock.h"
+#include "platform/sound_device.h"
+#include "platform/thread_start.h"
 #include "sound_test_support.h"
 
 namespace {
@@ -29,6 +33,26 @@ TEST_F(OfflineMixTest, TheRunningKitMixesOnItsOwnThread) {
   kitReleaseHandle(other);
   kitEnd();
   EXPECT_EQ(kitMixSound(sample, 1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a thread to mix on, nothing could end a sound in time, and the
+// start of the kit fails as memory running out does (the player then ends
+// with its out-of-memory status); the kit ends in order and starts again.
+TEST_F(OfflineMixTest, NoMixingThreadFailsTheStartAsMemoryRunningOut) {
+  kitSetScreenMode(320, 240, 32, 60);
+  kitRefuseThreadStarts(1000);
+  EXPECT_THROW(kitInit(), std::bad_alloc);
+  kitRefuseThreadStarts(0);
+  EXPECT_FALSE(kitIsSoundDeviceOpen());
+  kitEnd();
+  ASSERT_EQ(kitInit(), 0);
+  float sample[2];
+  EXPECT_EQ(kitMixSound(sample, 1), -1);  // the mixing thread runs
+  kitEnd();
 }
 
 }  // namespace
