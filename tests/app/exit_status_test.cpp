@@ -76,8 +76,9 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
     EXPECT_EQ(run({}, 3), c.status) << messages_;
     EXPECT_NE(messages_.find(c.said), std::string::npos) << messages_;
     // A start that cannot show the game says why in one line of its own.
-    if (c.setup == Setup::noDisplay || c.setup == Setup::silentDisplay)
+    if (c.setup == Setup::noDisplay || c.setup == Setup::silentDisplay) {
       EXPECT_EQ(std::count(messages_.begin(), messages_.end(), '\n'), 1) << messages_;
+    }
   }
 }
 
