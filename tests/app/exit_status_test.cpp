@@ -100,8 +100,9 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
     const std::string said = c.said ? c.said : outOfMemoryMessage();
     EXPECT_NE(messages_.find(said), std::string::npos) << messages_;
     // A start that cannot show the game says why in one line of its own.
-    if (c.setup == Setup::noDisplay || c.setup == Setup::silentDisplay)
+    if (c.setup == Setup::noDisplay || c.setup == Setup::silentDisplay) {
       EXPECT_EQ(std::count(messages_.begin(), messages_.end(), '\n'), 1) << messages_;
+    }
     if (c.setup == Setup::noThreads) {
       EXPECT_NE(readIni().find("Start=0\r\n"), std::string::npos) << readIni();
     }
