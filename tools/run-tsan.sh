@@ -28,7 +28,7 @@ filter+=':Download*:ApplyNetDownload.*'
 filter+=':SaveWritesTest.*:QueuedWrites.*:OwedClearTest.*:FrameClearTest.*:FontFaces.*:SdlLibrary.*'
 filter+=':WindowStart.*:HeadlessWindow.StartingAside*:FilesPaths.*'
 filter+=':BandWorkers.*:ScreenStores*:SoftImageShareTest.*:*.FirstLookupsFromManyThreadsGetOneText'
-filter+=':Handles.LookupsFromOtherThreads*:ScriptWatchTest.*:CloseDuringScriptTest.*'
+filter+=':Handles.LookupsFromOtherThreads*:ScriptWatchTest.*:TimeAwayTest.*:CloseDuringScriptTest.*'
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Reports go to files: tests that run the player catch its standard error,
 # and a report written there would be lost with it.

@@ -105,6 +105,17 @@ void mixToNothing(OutputDevice& d) {
   }
 }
 
+// Once no thread mixes for it any more.
+void releaseDevice(OutputDevice& d) {
+  mixerSetThreaded(false);
+  if (d.open) {
+    SDL_CloseAudioDevice(d.id);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  d.id = 0;
+  d.open = false;
+}
+
 }  // namespace
 
 void kitOpenSoundDevice() {
@@ -133,13 +144,7 @@ void kitOpenSoundDevice() {
     // Nothing else can mix in time, and a game without it would wait for
     // sounds that never end: the memory a thread needs has run out, and the
     // run ends as it does then, with the kit ended in order.
-    mixerSetThreaded(false);
-    if (d.open) {
-      SDL_CloseAudioDevice(d.id);
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    d.id = 0;
-    d.open = false;
+    releaseDevice(d);
     throw std::bad_alloc();
   }
   if (d.open) SDL_PauseAudioDevice(d.id, 0);
@@ -152,13 +157,7 @@ void kitCloseSoundDevice() {
   d.stopping.store(true);
   d.wake.notify_one();
   d.thread.join();
-  mixerSetThreaded(false);
-  if (d.open) {
-    SDL_CloseAudioDevice(d.id);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-  d.id = 0;
-  d.open = false;
+  releaseDevice(d);
 }
 
 bool kitIsSoundDeviceOpen() { return device().open; }
