@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
+#include "core/embedded_blocks.h"
 
-constexpr char kBlockStart = '\x01';
+namespace {
 
 // Bytes a block occupies from its 0x01, never reaching past `size`.
 size_t blockSpan(std::string_view text, size_t at) {
@@ -178,14 +178,17 @@ std::string pathFromScriptText(std::string text) {
   // pass takes every block; halving "\\\\" until none is left leaves one
   // backslash of every run, which one pass gives too.
   const std::string marker("\x01\x02\x01", 3);  // the escaped backslash block
-  text = replaceAll(text, marker, "\\");
-  std::string path;
-  path.reserve(text.size());
+  return withRunsCollapsed(replaceAll(text, marker, "\\"), '\\');
+}
+
+std::string withRunsCollapsed(std::string_view text, char byte) {
+  std::string collapsed;
+  collapsed.reserve(text.size());
   for (const char ch : text) {
-    if (ch == '\\' && !path.empty() && path.back() == '\\') continue;
-    path.push_back(ch);
+    if (ch == byte && !collapsed.empty() && collapsed.back() == byte) continue;
+    collapsed.push_back(ch);
   }
-  return path;
+  return collapsed;
 }
 
 std::string withCrLfLineEnds(std::string_view text) {

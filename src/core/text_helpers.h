@@ -64,6 +64,10 @@ std::string toPlainText(const std::string& text);
 // becomes "\", each until none is left.
 std::string pathFromScriptText(std::string text);
 
+// Every run of `byte` cut to one, as removing one of each doubled pair
+// until none is left would, in one pass.
+std::string withRunsCollapsed(std::string_view text, char byte);
+
 // CR LF for every line feed that does not already follow a CR, so text
 // that holds CR LF pairs is not given a second CR.
 std::string withCrLfLineEnds(std::string_view text);

@@ -196,25 +196,31 @@ void storeText(EventInterpreter& interpreter, const ReadTarget& target, const st
 
 // Every "\d[n]" of a field name becomes n + `offset`; a marker without
 // its "]" loses the marker and the number after it.
-std::string withDataMarkers(std::string name, int32_t offset) {
+std::string withDataMarkers(const std::string& name, int32_t offset) {
   static constexpr std::string_view kMarker = "\\d[";
-  size_t at = 0;
-  while ((at = name.find(kMarker, at)) != std::string::npos) {
-    const int32_t n = leadingNumberAt(name, at + kMarker.size());
-    const size_t close = name.find(']', at + kMarker.size());
-    size_t end = close;
+  // Built piece by piece: each marker's replacement leaves what follows it
+  // as it stood, so the search goes on in the name itself. Once no "]" is
+  // left behind a marker there is none behind any later one either.
+  std::string result;
+  bool closeLeft = true;
+  size_t from = 0;
+  for (size_t at; (at = name.find(kMarker, from)) != std::string::npos;) {
+    result.append(name, from, at - from);
+    const size_t close = closeLeft ? name.find(']', at + kMarker.size()) : std::string::npos;
     if (close == std::string::npos) {
-      end = at + kMarker.size();
+      closeLeft = false;
+      size_t end = at + kMarker.size();
       while (end < name.size() && (name[end] == ' ' || name[end] == '-' || name[end] == '+')) ++end;
       while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
-      name.erase(at, end - at);
+      from = end;
       continue;
     }
-    const std::string number = intToText(static_cast<int32_t>(static_cast<uint32_t>(n) + static_cast<uint32_t>(offset)));
-    name.replace(at, end + 1 - at, number);
-    at += number.size();
+    const int32_t n = leadingNumberAt(name, at + kMarker.size());
+    result += intToText(static_cast<int32_t>(static_cast<uint32_t>(n) + static_cast<uint32_t>(offset)));
+    from = close + 1;
   }
-  return name;
+  result.append(name, from, std::string::npos);
+  return result;
 }
 
 // The three name modes. `number` is what the name bit asks for instead.

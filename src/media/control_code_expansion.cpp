@@ -11,6 +11,7 @@
 #include "core/long_work.h"
 #include "core/processing_location.h"
 #include "core/screen_geometry.h"
+#include "core/tail_byte_search.h"
 #include "core/text_helpers.h"
 #include "data/database_model.h"
 #include "data/database_names.h"
@@ -74,7 +75,18 @@ struct Expansion {
   int32_t selfMapId;
   bool valuesOnly;
   int passCount = 1;
+  // A code short of its "]" or its ":" would otherwise search the rest of
+  // the text for it, and a text may hold millions of such codes.
+  TailByteSearch colons{':'};
+  TailByteSearch closes{']'};
 };
+
+// The first `search` byte outside blocks at or after `from` in the tail.
+size_t findInTail(Expansion& e, TailByteSearch& search, size_t from) {
+  size_t found = kNoMatch;
+  if (!search.find(e.tail.view(), from, found)) throw ExpansionStoppedForClose{};
+  return found;
+}
 
 void reportExpansion(const char16_t* key, std::string line2, std::string line3) {
   reportError(true, translateUtf8(key), std::move(line2), std::move(line3));
@@ -204,6 +216,8 @@ void replaceCode(Expansion& e, size_t end, std::string_view replacement) {
   const size_t removed = std::min(end, e.tail.size());
   if (replacement.size() > removed && e.front + e.tail.size() - removed + replacement.size() > kMaxTextBytes)
     throw ExpandedTextTooLong{};
+  e.colons.frontReplaced(e.tail.size(), removed);
+  e.closes.frontReplaced(e.tail.size(), removed);
   e.tail.dropFront(removed);
   e.tail.prepend(replacement);
 }
@@ -215,9 +229,10 @@ struct Argument {
   int32_t n;
   size_t end;
 };
-Argument readArgument(std::string_view text, size_t at, std::string_view spelling, int32_t kind) {
+Argument readArgument(Expansion& e, size_t at, std::string_view spelling, int32_t kind) {
+  const std::string_view text = e.tail.view();
   const int32_t n = leadingNumberAt(text, at + spelling.size());
-  const size_t close = findByteSkippingBlocks(text, ']', at);
+  const size_t close = findInTail(e, e.closes, at);
   if (close == kNoMatch) {
     reportMissingBracket(missingBracketKey(kind));
     return {n, at + 2};
@@ -268,10 +283,10 @@ void expandDatabaseCode(Expansion& e, int32_t kind) {
   const int64_t base = kind == kCodeUserDatabase         ? kUserDatabaseBase
                        : kind == kCodeChangeableDatabase ? kChangeableDatabaseBase
                                                          : kSystemDatabaseBase;
-  const size_t colon1 = findByteSkippingBlocks(text, ':', at);
-  const size_t colon2 = colon1 == kNoMatch ? kNoMatch : findByteSkippingBlocks(text, ':', colon1 + 1);
+  const size_t colon1 = findInTail(e, e.colons, at);
+  const size_t colon2 = colon1 == kNoMatch ? kNoMatch : findInTail(e, e.colons, colon1 + 1);
   const size_t searchFrom = colon2 != kNoMatch ? colon2 + 1 : colon1 != kNoMatch ? colon1 + 1 : open;
-  const size_t close = findByteSkippingBlocks(text, ']', searchFrom);
+  const size_t close = findInTail(e, e.closes, searchFrom);
   if (close == kNoMatch) {
     reportMissingBracket(u"エラー：\\?dbの「]」が見つかりません");
     return;
@@ -313,7 +328,7 @@ void expandCode(Expansion& e, ControlCodeKind kind) {
       expandDatabaseCode(e, kind);
       return;
     }
-    const Argument argument = readArgument(text, at, spelling, kind);
+    const Argument argument = readArgument(e, at, spelling, kind);
     const std::string value = valueText(e, kind, argument.n);
     replaceCode(e, argument.end, value);
     return;
@@ -338,7 +353,7 @@ void expandCode(Expansion& e, ControlCodeKind kind) {
     replaceCode(e, at + spelling.size(), encodeEmbeddedBlock(rule->block, 0));
     return;
   }
-  const Argument argument = readArgument(text, at, spelling, kind);
+  const Argument argument = readArgument(e, at, spelling, kind);
   const std::string block = encodeEmbeddedBlock(rule->block, displayArgument(*rule, argument.n));
   replaceCode(e, argument.end, block);
 }
@@ -391,6 +406,8 @@ std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t com
     tokenizeControlCodes(text, positions, kinds, valuesOnly);
     if (kinds.empty()) continue;
     e.tail = TextTail{};
+    e.colons.forget();
+    e.closes.forget();
     size_t end = text.size();
     for (size_t j = kinds.size(); j-- > 0;) {
       // Every code may read a variable or report: a close is looked for

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/path_helpers.h"
 #include "core/processing_location.h"
+#include "core/text_helpers.h"
 #include "i18n/translate.h"
 #include "net/download_settings.h"
 #include "net/download_state.h"
@@ -22,9 +23,7 @@ namespace {
 
 constexpr size_t kLongestFileName = 2559;
 
-void collapseDoubleSlashes(std::string& path) {
-  for (size_t at = path.find("//"); at != std::string::npos; at = path.find("//")) path.erase(at, 1);
-}
+void collapseDoubleSlashes(std::string& path) { path = withRunsCollapsed(path, '/'); }
 
 bool namesOfficialHost(const std::string& url) {
   for (const char* host : kOfficialHosts) {

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/random.h"
 #include "core/screen_geometry.h"
+#include "core/text_helpers.h"
 #include "data/game_basic_data.h"
 #include "platform/clock.h"
 #include "platform/draw_state.h"
@@ -173,9 +174,10 @@ void writeSoundVolume(SystemState& state, int32_t n, int32_t value) {
 
 std::string unescapeGraphicName(std::string text) {
   const std::string escaped("\x01\x02\x01", 3);
-  for (size_t at; (at = text.find(escaped)) != std::string::npos;) text.replace(at, 3, "/");
-  for (size_t at; (at = text.find("//")) != std::string::npos;) text.replace(at, 2, "/");
-  return text;
+  // A "/" put for a block joins no bytes into another block, so one pass
+  // takes every block, and one pass cuts each run of "/" as halving it
+  // until none is doubled would.
+  return withRunsCollapsed(replaceAll(text, escaped, "/"), '/');
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/error_report.h"
 #include "core/processing_location.h"
+#include "core/text_helpers.h"
 #include "i18n/translate.h"
 #include "interpreter/command_arguments.h"
 #include "interpreter/command_dispatcher.h"
@@ -42,16 +43,8 @@ void setMember(int32_t k, const std::string& name) {
   if (Game_Character* character = member(k)) setCharacterGraphic(*character, name);
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
-
-std::string unescapeName(std::string name) {
-  replaceAll(name, std::string("\x01\x02\x01", 3), "\\");
-  while (name.find("\\\\") != std::string::npos) replaceAll(name, "\\\\", "\\");
-  return name;
-}
+// A graphic name takes its escapes as a file path does.
+std::string unescapeName(const std::string& name) { return pathFromScriptText(name); }
 
 // Argument 3 names a string location, or a location holding the code of one.
 std::string graphicName(const EventInterpreter& interpreter, int32_t option) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "database_command_fixture.h"
 #include "interpreter/database_command.h"
+#include "media/control_codes.h"
 
 namespace {
 
@@ -317,6 +321,79 @@ TEST_F(DatabaseCommandTest, NamesOfTypesEntriesAndFields) {
   EXPECT_EQ(stringVariable(4), "xBroken");
   EXPECT_EQ(stringVariable(5), "Empty");
   EXPECT_TRUE(reports().empty());
+}
+
+// A field name's markers as they were once replaced: in place, each
+// replacement moving the rest of the name, each "]" sought to the end.
+std::string fieldNameMarkersInPlace(std::string name, int32_t offset) {
+  static constexpr std::string_view kMarker = "\\d[";
+  size_t at = 0;
+  while ((at = name.find(kMarker, at)) != std::string::npos) {
+    const int32_t n = leadingNumberAt(name, at + kMarker.size());
+    const size_t close = name.find(']', at + kMarker.size());
+    size_t end = close;
+    if (close == std::string::npos) {
+      end = at + kMarker.size();
+      while (end < name.size() && (name[end] == ' ' || name[end] == '-' || name[end] == '+')) ++end;
+      while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+      name.erase(at, end - at);
+      continue;
+    }
+    const std::string number = std::to_string(static_cast<int32_t>(static_cast<uint32_t>(n) + static_cast<uint32_t>(offset)));
+    name.replace(at, end + 1 - at, number);
+    at += number.size();
+  }
+  return name;
+}
+
+class FieldNameMarkersTest : public DatabaseCommandTest {
+ protected:
+  // The name of field 2 of type 0, read with its markers replaced.
+  std::string readFieldName(const std::string& name) {
+    userDatabase.definitions[0].fieldNames[2] = name;
+    buildDatabaseNameMaps();
+    runScript(ScriptBuilder().add(kDatabase, {0, -3, 2, options(0, 0, 2, 1), text(3)}));
+    return stringVariable(3);
+  }
+};
+
+TEST_F(FieldNameMarkersTest, AgreeWithReplacingInPlace) {
+  const std::string cases[] = {
+      "Slot\\d[1] and \\d[10]",
+      "Broken\\d[12",
+      "\\d[ -+-3 x] \\d[2",
+      "\\d[1 \\d[2] \\d[3",
+      "\\d[\\d[5]]",
+      "\\d[d[\\d[]",
+      "\\d[2147483647]\\d[-5]",
+      "\\d[99999999999]",
+      "",
+  };
+  for (const std::string& name : cases) EXPECT_EQ(readFieldName(name), fieldNameMarkersInPlace(name, 2)) << name;
+
+  std::mt19937 random(1216);
+  // No backslash but the markers': a stored name's lone backslash is kept
+  // escaped, which is not this test's business.
+  const std::string_view pieces[] = {"\\d[", "]", "1", "-", " ", "+", "x", "d", "["};
+  for (int round = 0; round < 1500; ++round) {
+    std::string name;
+    for (size_t i = random() % 12; i > 0; --i) name += pieces[random() % std::size(pieces)];
+    ASSERT_EQ(readFieldName(name), fieldNameMarkersInPlace(name, 2)) << name;
+  }
+  EXPECT_TRUE(reports().empty());
+}
+
+// Names of a million markers took the in-place way minutes or more.
+TEST_F(FieldNameMarkersTest, ManyMarkers) {
+  std::string closed;
+  std::string open;
+  for (int i = 0; i < (1 << 20); ++i) {
+    closed += "\\d[1]";
+    open += "\\d[1";
+  }
+  EXPECT_TRUE(readFieldName(closed) == std::string(size_t{1} << 20, '3'));
+  EXPECT_EQ(readFieldName(open), "");
+  EXPECT_EQ(readFieldName(open + "]"), "3");
 }
 
 TEST_F(DatabaseCommandTest, NumbersOfNamesAndCellsByName) {

@@ -192,6 +192,30 @@ TEST_F(ControlCodeExpansionTest, MissingBracketReplacesTheBackslashAndLetterOnly
   }
 }
 
+// Each code short of its "]" or of its colons once searched the whole rest
+// of the text for them: texts of many such codes took minutes or more.
+TEST_F(ControlCodeExpansionTest, ManyCodesShortOfTheirBracketOrColons) {
+  auto repeated = [](const std::string& piece, size_t count) {
+    std::string text;
+    text.reserve(piece.size() * count);
+    for (size_t i = 0; i < count; ++i) text += piece;
+    return text;
+  };
+  constexpr size_t kCodes = 200000;
+  EXPECT_TRUE(expand(repeated("\\udb[0]", kCodes)) == repeated("items", kCodes));
+  EXPECT_TRUE(expand(repeated("\\udb[0]", kCodes) + "[0:1:0]") == repeated("items", kCodes - 1) + "20");
+  EXPECT_TRUE(reports().empty());
+
+  const std::string colonsFarOn = repeated("\\udb[0]", kCodes) + std::string(size_t{4} << 20, 'x') + "::";
+  EXPECT_TRUE(expand(colonsFarOn) == colonsFarOn);
+  EXPECT_EQ(reports().size(), kCodes);
+  reports().clear();
+  // Each value joins the number of the code before it: "\\v[15[1" reads v[15].
+  EXPECT_TRUE(expand(repeated("\\v[1", kCodes)) == repeated("0[1", kCodes - 1) + "5[1");
+  ASSERT_EQ(reports().size(), kCodes);
+  EXPECT_EQ(reports().back().line1, "エラー：\\v[の「]」が見つかりません");
+}
+
 TEST_F(ControlCodeExpansionTest, DisplayCodesBecomeBlocks) {
   struct Case {
     std::string text, expected;

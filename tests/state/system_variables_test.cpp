@@ -132,6 +132,17 @@ TEST_F(SystemVariablesTest, StringsReadAndWriteTheirTargets) {
   EXPECT_FALSE(variableStore.readLocationString(kSysString + 1).empty());
 }
 
+// Unescaped in place, a long name took minutes or more.
+TEST_F(SystemVariablesTest, LongGraphicNamesAreUnescapedWhole) {
+  const std::string escaped("\x01\x02\x01", 3);
+  std::string blocks;
+  for (int i = 0; i < (1 << 20); ++i) blocks += escaped;
+  variableStore.writeLocationString(kSysString + 10, nullptr, "Chara" + std::string(size_t{4} << 20, '/') + "hero.png");
+  EXPECT_EQ(player.graphicName, "Chara/hero.png");
+  variableStore.writeLocationString(kSysString + 11, nullptr, "a" + blocks + "/" + blocks + "b");
+  EXPECT_EQ(player.followers[0].graphicName, "a/b");
+}
+
 // The time zone of the process for one test.
 class TimeZone {
  public:

@@ -72,6 +72,15 @@ TEST_F(PartyCommandTest, LineUpOperations) {
   }
 }
 
+// Halved pass by pass in place, a long name took minutes or more.
+TEST_F(PartyCommandTest, LongEscapedNamesAreUnescapedWhole) {
+  setLineUp({"h", "a", "", "", "", ""});
+  std::string blocks;
+  for (int i = 0; i < (1 << 20); ++i) blocks += std::string("\x01\x02\x01\\", 4);
+  party(2, 2, "x" + std::string(size_t{4} << 20, '\\') + "y" + blocks + "z");
+  EXPECT_EQ(lineUp(), (LineUp{"h", "x\\y\\z", "", "", "", ""}));
+}
+
 TEST_F(PartyCommandTest, TheLineUpIsStoredAndRestored) {
   party(0x84);  // restore with nothing stored
   setLineUp({"h", "a", "b", "", "", ""});
