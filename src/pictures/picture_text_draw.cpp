@@ -208,7 +208,14 @@ struct TextWalkRecording {
 };
 TextWalkRecording textWalkRecording;
 
-void keepGlyphDraw(KeptGlyphDraw draw, int result) {
+// Keeps one draw whose own place and kind `draw` holds, with what every
+// draw passes: colour, font, edge colour and glyph.
+void keepGlyphDraw(KeptGlyphDraw draw, uint32_t colour, int32_t font, uint32_t edge, std::string_view text,
+                   int result) {
+  draw.colour = colour;
+  draw.font = font;
+  draw.edgeColour = edge;
+  draw.glyph = text;
   TextWalkRecording& rec = textWalkRecording;
   if (rec.spoiled) return;
   if (result == -1 || rec.drawing->draws.size() >= kMaxKeptTextDraws) {
@@ -226,11 +233,7 @@ int keptDrawText(int x, int y, std::string_view text, uint32_t colour, int32_t f
   draw.kind = KeptGlyphDraw::Kind::plain;
   draw.x = x;
   draw.y = y;
-  draw.colour = colour;
-  draw.font = font;
-  draw.edgeColour = edge;
-  draw.glyph = text;
-  keepGlyphDraw(std::move(draw), result);
+  keepGlyphDraw(std::move(draw), colour, font, edge, text, result);
   return result;
 }
 
@@ -243,11 +246,7 @@ int keptDrawTextScaled(double x, double y, double rateX, double rateY, std::stri
   draw.fy = y;
   draw.rateX = rateX;
   draw.rateY = rateY;
-  draw.colour = colour;
-  draw.font = font;
-  draw.edgeColour = edge;
-  draw.glyph = text;
-  keepGlyphDraw(std::move(draw), result);
+  keepGlyphDraw(std::move(draw), colour, font, edge, text, result);
   return result;
 }
 
@@ -261,11 +260,7 @@ int keptDrawTextRotated(int x, int y, double rateX, double rateY, double angle, 
   draw.rateX = rateX;
   draw.rateY = rateY;
   draw.angle = angle;
-  draw.colour = colour;
-  draw.font = font;
-  draw.edgeColour = edge;
-  draw.glyph = text;
-  keepGlyphDraw(std::move(draw), result);
+  keepGlyphDraw(std::move(draw), colour, font, edge, text, result);
   return result;
 }
 

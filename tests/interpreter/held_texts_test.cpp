@@ -31,6 +31,16 @@ class HeldTextsTest : public StringOperationTest {
     resetRunEnd();
     StringOperationTest::TearDown();
   }
+
+  // String variable 1 holds a quarter MiB, the rest are empty, and the
+  // bound leaves room for four such texts.
+  void holdAQuarterMiBWithRoomForFour() {
+    reports().clear();
+    variableStore.stringVariables.assign(100, "");
+    stringVariable(1) = std::string(static_cast<size_t>(kQuarterMiB), 'x');
+    variableStore.heldTextBytes = countHeldTextBytes(variableStore);
+    setHeldTextByteLimit(4 * kQuarterMiB);
+  }
 };
 
 struct HeldCase {
@@ -54,12 +64,8 @@ TEST_F(HeldTextsTest, TextsHeldTogetherAreBoundedAndTheCopyPastTheBoundEndsTheSc
   };
   for (const HeldCase& c : cases) {
     SCOPED_TRACE(c.what);
-    reports().clear();
-    variableStore.stringVariables.assign(100, "");
-    stringVariable(1) = std::string(static_cast<size_t>(kQuarterMiB), 'x');
-    variableStore.heldTextBytes = countHeldTextBytes(variableStore);
     // The source and three copies fit.
-    setHeldTextByteLimit(4 * kQuarterMiB);
+    holdAQuarterMiBWithRoomForFour();
     variable(2) = 0;
     variable(3) = 0;
     variable(1) = text(10);
@@ -124,11 +130,7 @@ TEST_F(HeldTextsTest, AShorterTextGivesBackTheMemoryOfTheLongerOne) {
   };
   for (const ShortCase& c : cases) {
     SCOPED_TRACE(c.what);
-    reports().clear();
-    variableStore.stringVariables.assign(100, "");
-    stringVariable(1) = std::string(static_cast<size_t>(kQuarterMiB), 'x');
-    variableStore.heldTextBytes = countHeldTextBytes(variableStore);
-    setHeldTextByteLimit(4 * kQuarterMiB);
+    holdAQuarterMiBWithRoomForFour();
     variable(1) = text(10);
     variable(2) = 0;
     ScriptBuilder passes;

@@ -49,6 +49,25 @@ int standInBoxWithFallback(int reportFd) {
 
 enum class PlayerSignals { CloseRequest, Default };
 
+// Forks a "player" that shows `box` through kitRunBoxInTiedChild with the
+// given handlers for SIGINT and SIGTERM; its box processes report their
+// numbers on `report`, whose read end the caller keeps.
+pid_t startPlayer(PlayerSignals handlers, int report[2], int (*box)(int)) {
+  const pid_t player = fork();
+  if (player == 0) {
+    close(report[0]);
+    struct sigaction action {};
+    action.sa_handler = handlers == PlayerSignals::CloseRequest ? requestPlayerClose : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    kitRunBoxInTiedChild([&] { return box(report[1]); });
+    _exit(playerCloseRequested ? 0 : 3);
+  }
+  close(report[1]);
+  return player;
+}
+
 // Reaps `pid` within a generous bound; false when it is still running then.
 bool reapedInTime(pid_t pid, int* status) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -79,19 +98,8 @@ TEST(BoxChildTest, ASignalEndsTheProgramAndItsBoxTogether) {
     SCOPED_TRACE(testing::Message() << "signal " << c.signal << ", close request " << (c.handlers == PlayerSignals::CloseRequest));
     int report[2];
     ASSERT_EQ(pipe(report), 0);
-    const pid_t player = fork();
+    const pid_t player = startPlayer(c.handlers, report, standInBox);
     ASSERT_GE(player, 0);
-    if (player == 0) {
-      close(report[0]);
-      struct sigaction action {};
-      action.sa_handler = c.handlers == PlayerSignals::CloseRequest ? requestPlayerClose : SIG_DFL;
-      sigemptyset(&action.sa_mask);
-      sigaction(SIGINT, &action, nullptr);
-      sigaction(SIGTERM, &action, nullptr);
-      kitRunBoxInTiedChild([&] { return standInBox(report[1]); });
-      _exit(playerCloseRequested ? 0 : 3);
-    }
-    close(report[1]);
     pid_t box = 0;
     ASSERT_EQ(read(report[0], &box, sizeof box), static_cast<ssize_t>(sizeof box));
     close(report[0]);
@@ -143,19 +151,8 @@ TEST(BoxChildTest, ASignalEndsTheBoxThatTheLibraryTriesNext) {
     SCOPED_TRACE(testing::Message() << "signal " << c.signal << ", close request " << (c.handlers == PlayerSignals::CloseRequest));
     int report[2];
     ASSERT_EQ(pipe(report), 0);
-    const pid_t player = fork();
+    const pid_t player = startPlayer(c.handlers, report, standInBoxWithFallback);
     ASSERT_GE(player, 0);
-    if (player == 0) {
-      close(report[0]);
-      struct sigaction action {};
-      action.sa_handler = c.handlers == PlayerSignals::CloseRequest ? requestPlayerClose : SIG_DFL;
-      sigemptyset(&action.sa_mask);
-      sigaction(SIGINT, &action, nullptr);
-      sigaction(SIGTERM, &action, nullptr);
-      kitRunBoxInTiedChild([&] { return standInBoxWithFallback(report[1]); });
-      _exit(playerCloseRequested ? 0 : 3);
-    }
-    close(report[1]);
     std::vector<pid_t> boxes(1);
     ASSERT_EQ(read(report[0], &boxes[0], sizeof(pid_t)), static_cast<ssize_t>(sizeof(pid_t)));
     ASSERT_EQ(kill(player, c.signal), 0);
