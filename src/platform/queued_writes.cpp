@@ -188,6 +188,14 @@ uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) 
   return ticket;
 }
 
+bool kitAwaitRoomForWrite(size_t bytes) {
+  WriterQueue& q = writerQueue();
+  std::unique_lock<std::mutex> hold(q.lock);
+  if (roomForBytes(q.writes, bytes)) return false;
+  q.changed.wait(hold, [&] { return roomForBytes(q.writes, bytes); });
+  return true;
+}
+
 void kitAwaitQueuedWrites(const std::string& path) { awaitMatching(path, false); }
 
 void kitAwaitQueuedWritesIn(const std::string& folder) { awaitMatching(folder, true); }

@@ -21,6 +21,11 @@
 // queue, and the time the program's end takes to drain it, stay bounded.
 uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes);
 
+// Waits until a write of `bytes` fits the queue beside the writes ahead of
+// it, as kitQueueSafeWrite would; true when it had to wait. The caller may
+// then leave the write unqueued (the program is closing, say).
+bool kitAwaitRoomForWrite(size_t bytes);
+
 // The most bytes the queue holds, the write in hand included: about what
 // a slow disk writes and syncs in a second. A write larger than this goes
 // alone, once the writes ahead of it are done.

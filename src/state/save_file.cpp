@@ -362,6 +362,7 @@ std::vector<uint8_t> buildSaveFileBytes(SaveSnapshot& snapshot, uint32_t seedTim
 
 bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& path) {
   SaveSnapshot& snapshot = manager.snapshots[path];
+  snapshot.writeUnderWay = 0;
   std::vector<uint8_t> bytes = buildSaveFileBytes(snapshot, static_cast<uint32_t>(kitGetWallSeconds()));
   if (bytes.empty()) return false;
   snapshot.fileBytes = static_cast<int64_t>(bytes.size());
@@ -379,10 +380,10 @@ bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& pat
   }
   if (saveWritesInBackground()) {
     // The disk's sync takes milliseconds; the frame goes on meanwhile, and
-    // the marks below are set when the writer has finished.
-    queueSaveWrite(manager, path, std::move(bytes), showErrors);
-    snapshot.fileHoldsIt = true;
-    return true;
+    // the marks below are set, and the snapshot counts as held by its file,
+    // when the writer has finished.
+    snapshot.writeUnderWay = queueSaveWrite(manager, path, std::move(bytes), showErrors);
+    return snapshot.writeUnderWay != 0;
   }
   if (!kitWriteFileSafely(path, bytes)) {
     if (showErrors) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "state/save_writes.h"
+
 SaveManager saveManager;
 uint8_t saveJustLoaded = 0;
 
@@ -18,7 +20,8 @@ SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
       database(other.database),
       replay(other.replay),
       fileBytes(other.fileBytes),
-      fileHoldsIt(other.fileHoldsIt) {
+      fileHoldsIt(other.fileHoldsIt),
+      writeUnderWay(other.writeUnderWay) {
   relink();
 }
 
@@ -29,7 +32,8 @@ SaveSnapshot::SaveSnapshot(SaveSnapshot&& other) noexcept
       database(std::move(other.database)),
       replay(std::move(other.replay)),
       fileBytes(other.fileBytes),
-      fileHoldsIt(other.fileHoldsIt) {
+      fileHoldsIt(other.fileHoldsIt),
+      writeUnderWay(other.writeUnderWay) {
   relink();
 }
 
@@ -44,6 +48,7 @@ SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
   replay = other.replay;
   fileBytes = other.fileBytes;
   fileHoldsIt = other.fileHoldsIt;
+  writeUnderWay = other.writeUnderWay;
   relink();
   return *this;
 }
@@ -57,6 +62,7 @@ SaveSnapshot& SaveSnapshot::operator=(SaveSnapshot&& other) noexcept {
   replay = std::move(other.replay);
   fileBytes = other.fileBytes;
   fileHoldsIt = other.fileHoldsIt;
+  writeUnderWay = other.writeUnderWay;
   relink();
   return *this;
 }
@@ -76,9 +82,9 @@ namespace {
 
 int64_t cachedSaveLimit = kMaxCachedSaveBytes;
 
-// Whether the file holds the snapshot of `path` (or will, once its queued
-// write lands), so that it can be read again from there. A change waiting
-// for its write, or one whose write failed, is kept.
+// Whether the file holds the snapshot of `path`, so that it can be read
+// again from there. A change waiting for its write, a save whose write is
+// still queued and one whose write failed are kept.
 bool diskHolds(const SaveManager& manager, const std::string& path, const SaveSnapshot& snapshot) {
   const auto dirty = manager.dirtyPaths.find(path);
   return snapshot.fileHoldsIt && (dirty == manager.dirtyPaths.end() || dirty->second != 1);
@@ -91,6 +97,28 @@ std::map<std::string, SaveSnapshot>::iterator dropSnapshot(SaveManager& manager,
   manager.loadedPaths.erase(at->first);
   noteCachedTextsChanged(manager);
   return manager.snapshots.erase(at);
+}
+
+// Drops the snapshots holding texts that their files hold, other than the
+// one of `store`; `writing` tells whether any kept one waits for its write.
+bool dropSnapshotsTheDiskHolds(SaveManager& manager, const VariableStore& store, bool& writing) {
+  bool dropped = false;
+  writing = false;
+  for (auto at = manager.snapshots.begin(); at != manager.snapshots.end();) {
+    const SaveSnapshot& snapshot = at->second;
+    if (&snapshot.variables == &store || snapshot.variables.heldTextBytes == 0) {
+      ++at;
+      continue;
+    }
+    if (!diskHolds(manager, at->first, snapshot)) {
+      writing = writing || snapshot.writeUnderWay != 0;
+      ++at;
+      continue;
+    }
+    at = dropSnapshot(manager, at);
+    dropped = true;
+  }
+  return dropped;
 }
 
 int64_t countCachedTexts(SaveManager& manager) {
@@ -119,6 +147,8 @@ int64_t cachedSnapshotBytes(const SaveSnapshot& snapshot) {
 }
 
 void trimSaveCache(SaveManager& manager, const std::string& keepPath) {
+  // Saves whose writes have landed meanwhile may go now.
+  takeFinishedSaveWrites(false);
   int64_t held = 0;
   for (const auto& [path, snapshot] : manager.snapshots) held += cachedSnapshotBytes(snapshot);
   for (auto at = manager.snapshots.begin(); held > cachedSaveLimit && at != manager.snapshots.end();) {
@@ -136,15 +166,15 @@ int64_t textBytesBesideStore(const VariableStore& store, int64_t needed) {
   int64_t beside = textsBeside(manager, store);
   if (store.heldTextBytes + needed + beside <= heldTextByteLimit()) return beside;
   // Texts the disk keeps do not take the room of texts only memory keeps.
-  bool dropped = false;
-  for (auto at = manager.snapshots.begin(); at != manager.snapshots.end();) {
-    if (&at->second.variables == &store || !diskHolds(manager, at->first, at->second) ||
-        at->second.variables.heldTextBytes == 0) {
-      ++at;
-      continue;
-    }
-    at = dropSnapshot(manager, at);
-    dropped = true;
-  }
-  return dropped ? textsBeside(manager, store) : beside;
+  takeFinishedSaveWrites(false);
+  bool writing = false;
+  const bool dropped = dropSnapshotsTheDiskHolds(manager, store, writing);
+  beside = dropped ? textsBeside(manager, store) : beside;
+  if (!writing || store.heldTextBytes + needed + beside <= heldTextByteLimit()) return beside;
+  // Saves still on their way to the disk hold the room: the script waits
+  // for them, as it would for a save command's write, rather than be
+  // refused for texts the disk is about to take.
+  takeFinishedSaveWrites(true);
+  dropSnapshotsTheDiskHolds(manager, store, writing);
+  return textsBeside(manager, store);
 }

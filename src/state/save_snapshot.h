@@ -25,9 +25,13 @@ struct SaveSnapshot {
   // The size of the file last written or read for it: with the texts its
   // variables hold, what the cache counts of it.
   int64_t fileBytes = 0;
-  // The file holds this state (read from it, written, or queued to be), so
-  // the cache may drop it and read the file again.
+  // The file holds this state (read from it, or written), so the cache may
+  // drop it and read the file again. A write only queued does not count:
+  // the disk may still refuse it, and then the cache is all that holds it.
   bool fileHoldsIt = false;
+  // The ticket of the queued write that will make the file hold this state
+  // (0: none); any change made to the state since clears it.
+  uint64_t writeUnderWay = 0;
 
   // No map, default system state, a new game's variables, no pictures and
   // an empty database.
@@ -86,9 +90,9 @@ void clearSaveManager(SaveManager& manager);
 
 // The cache keeps a snapshot of every save touched, each a whole game
 // state, so it is bounded in bytes: past this, snapshots whose file holds
-// them (written, or queued to be) are dropped and read again from the file
-// when next asked for. A snapshot changed by a script and not yet written
-// always stays.
+// them are dropped and read again from the file when next asked for. A
+// snapshot changed by a script or saved and not yet written (still queued,
+// or refused by the disk) always stays.
 inline constexpr int64_t kMaxCachedSaveBytes = int64_t{256} << 20;
 // For tests; 0 or less restores kMaxCachedSaveBytes.
 void setCachedSaveByteLimit(int64_t bytes);

@@ -53,6 +53,7 @@ SaveSnapshot* snapshotForWrite(SaveManager& manager, int32_t slot, const std::st
   }
   manager.dirtyPaths[path] = 1;
   snapshot.fileHoldsIt = false;
+  snapshot.writeUnderWay = 0;
   manager.missingPaths[path] = 0;
   manager.loadedPaths[path] = 1;
   return &snapshot;

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "core/error_report.h"
+#include "core/long_work.h"
 #include "core/processing_location.h"
 #include "i18n/translate.h"
+#include "platform/attention.h"
 #include "platform/queued_writes.h"
 #include "state/save_snapshot.h"
 #include "state/screen_state.h"
@@ -46,17 +48,27 @@ void takeFinished() {
     if (found == queuedSaves.end()) continue;  // a write of another kind
     QueuedSave save = std::move(*found);
     queuedSaves.erase(found);
-    if (done.ok) {
-      if (save.manager) markWritten(*save.manager, save.path);
-      continue;
-    }
-    // The cache keeps what the file could not take.
     if (save.manager) {
+      // Only the write of the state the cache holds now makes it droppable;
+      // a failed one leaves it where it is, as the only place that holds it.
       auto cached = save.manager->snapshots.find(save.path);
-      if (cached != save.manager->snapshots.end()) cached->second.fileHoldsIt = false;
+      SaveSnapshot* snapshot = cached != save.manager->snapshots.end() ? &cached->second : nullptr;
+      const bool itsWrite = snapshot != nullptr && snapshot->writeUnderWay == save.ticket;
+      if (itsWrite) snapshot->writeUnderWay = 0;
+      if (done.ok) {
+        markWritten(*save.manager, save.path);
+        if (itsWrite) snapshot->fileHoldsIt = true;
+      }
     }
-    if (save.showErrors) unreportedSaves.push_back(std::move(save));
+    if (!done.ok && save.showErrors) unreportedSaves.push_back(std::move(save));
   }
+}
+
+// The wait for room may have lasted seconds: the close (and the frame's
+// time bound) are looked at now rather than at the ticker's next raise.
+bool closeSeenAfterWait() {
+  kitRaiseAttention();
+  return longWorkMustStop();
 }
 
 bool reportCanShow() { return screenState.stateReplaced == 0 && screenState.sceneState > 0; }
@@ -77,7 +89,13 @@ void setSaveWritesInBackground(bool on) {
 
 bool saveWritesInBackground() { return inBackground; }
 
-void queueSaveWrite(SaveManager& manager, const std::string& path, std::vector<uint8_t> bytes, bool showErrors) {
+uint64_t queueSaveWrite(SaveManager& manager, const std::string& path, std::vector<uint8_t> bytes, bool showErrors) {
+  if (kitAwaitRoomForWrite(bytes.size()) && closeSeenAfterWait()) {
+    appendErrorLog(saveFailureText());
+    appendErrorLog(path);
+    appendErrorLog(formatProcessingLocation());
+    return 0;
+  }
   QueuedSave save;
   save.manager = &manager;
   save.tie = &manager.writes;
@@ -85,7 +103,9 @@ void queueSaveWrite(SaveManager& manager, const std::string& path, std::vector<u
   save.showErrors = showErrors;
   if (showErrors) save.location = formatProcessingLocation();
   save.ticket = kitQueueSafeWrite(path, std::move(bytes));
+  const uint64_t ticket = save.ticket;
   queuedSaves.push_back(std::move(save));
+  return ticket;
 }
 
 void settleSaveWrites(const std::string& path) {
@@ -98,6 +118,12 @@ void settleAllSaveWrites() {
   if (queuedSaves.empty() && unreportedSaves.empty()) return;
   kitAwaitAllQueuedWrites();
   reportFinishedSaveWrites();
+}
+
+void takeFinishedSaveWrites(bool waitForAll) {
+  if (queuedSaves.empty()) return;
+  if (waitForAll) kitAwaitAllQueuedWrites();
+  takeFinished();
 }
 
 void reportFinishedSaveWrites() {

@@ -21,15 +21,27 @@ struct SaveManager;
 void setSaveWritesInBackground(bool on);
 bool saveWritesInBackground();
 
-// Queues a save's bytes for path. When it is done, manager's marks of the
-// path are set, or, with showErrors, its failure is reported with the
-// processing location of this moment.
-void queueSaveWrite(SaveManager& manager, const std::string& path, std::vector<uint8_t> bytes, bool showErrors);
+// Queues a save's bytes for path and returns the write's ticket. When it
+// is done, manager's marks of the path are set, and the cached snapshot
+// whose writeUnderWay is the ticket counts as held by its file; or, with
+// showErrors, its failure is reported with the processing location of this
+// moment.
+//
+// A save that does not fit the queue beside the writes ahead waits here
+// for them: that wait is the script's own time. When the program was asked
+// to close meanwhile, the save is not queued (0) and goes to the error log
+// as not saved, so the end waits at most for the write that was under way
+// and for the saves that fit the queue.
+uint64_t queueSaveWrite(SaveManager& manager, const std::string& path, std::vector<uint8_t> bytes, bool showErrors);
 
 // Waits for the saves queued for path, then settles every finished save.
 void settleSaveWrites(const std::string& path);
 // Waits for every queued save, then settles them.
 void settleAllSaveWrites();
+// Sets the marks of finished saves, so the cache may drop the snapshots
+// their files now hold; failures wait for reportFinishedSaveWrites. With
+// waitForAll, waits for every queued save first (the script's own time).
+void takeFinishedSaveWrites(bool waitForAll);
 // Sets the marks of finished saves and reports failed ones; reports wait
 // while the game state is being replaced. Cheap when nothing finished.
 void reportFinishedSaveWrites();

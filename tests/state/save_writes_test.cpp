@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "app/subsystem_links.h"
+#include "core/long_work.h"
 #include "core/globals.h"
+#include "platform/attention.h"
 #include "platform/file_paths.h"
 #include "platform/files.h"
 #include "platform/queued_writes.h"
@@ -212,31 +214,62 @@ TEST_F(SaveWritesTest, ValuesWrittenIntoASaveBeingWrittenGoOnTopOfIt) {
   EXPECT_EQ(readSaveVariable(other, 3, 2000005, kDefaultSavePrefix), 40);
 }
 
-// A save dropped from the cache while its write is still queued reads
-// again as it was saved: the read waits for the write, and the write's end
-// does not mark a snapshot the cache no longer holds.
-TEST_F(SaveWritesTest, ASaveDroppedFromTheCacheReadsAsSavedWhileTheDiskIsAtIt) {
+// A save is dropped from the cache only once its write has succeeded: a
+// write the disk refuses after a later save was made (and the cache was
+// trimmed) still leaves the save for the reads that follow, and a read of a
+// save whose write is under way reads what was saved.
+TEST_F(SaveWritesTest, ASaveRefusedAfterALaterSaveIsStillWhatItsSlotReads) {
+  ASSERT_TRUE(saveValue(2, 50));
+  settleAllSaveWrites();
+  ASSERT_EQ(saveManager.loadedPaths[path(2)], 1);
   SafeWriteProbe::Scope scope(probe_);
   probe_.closeGate();
+  probe_.stopAt(SafeWriteStep::beforeRename, SafeWriteHookAnswer::fail, "SaveData02");
   setCachedSaveByteLimit(1);
-  ASSERT_TRUE(saveValue(1, 71));
-  ASSERT_TRUE(saveValue(2, 72));
-  EXPECT_EQ(saveManager.snapshots.count(path(1)), 0u) << "the cache kept a save the disk is writing";
+  ASSERT_TRUE(saveValue(2, 52));
+  ASSERT_TRUE(saveValue(3, 53));
+  EXPECT_EQ(saveManager.snapshots.count(path(2)), 1u) << "the cache dropped a save the disk had not taken";
   std::thread disk = probe_.openGateAfter(30ms);
-  EXPECT_EQ(readSaveVariable(saveManager, 1, 2000005, kDefaultSavePrefix), 71);
+  EXPECT_EQ(savedValue(3), 53);
   disk.join();
   settleAllSaveWrites();
-  EXPECT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 72);
+  EXPECT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 52);
+  EXPECT_EQ(readSaveVariable(saveManager, 3, 2000005, kDefaultSavePrefix), 53);
   for (const auto& [path, loaded] : saveManager.loadedPaths)
     if (loaded == 1) {
       EXPECT_EQ(saveManager.snapshots.count(path), 1u) << path << " marked loaded with no snapshot";
     }
   setCachedSaveByteLimit(0);
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(reports()[0].line2, path(2));
+}
+
+// Texts of a save on its way to the disk hold their room until it lands:
+// a live text that needs the room waits for the write, then takes it.
+TEST_F(SaveWritesTest, ALiveTextWaitsForTheRoomOfASaveOnItsWay) {
+  constexpr int64_t kQuarterMiB = int64_t{1} << 18;
+  const std::string text(static_cast<size_t>(kQuarterMiB), 'q');
+  setHeldTextByteLimit(4 * kQuarterMiB + kQuarterMiB / 2);
+  variableStore.stringVariables.assign(3, "");
+  variableStore.writeLocationString(3000000, nullptr, text);
+  variableStore.writeLocationString(3000001, nullptr, text);
+  ASSERT_FALSE(takeHeldTextRefusal());
+  SafeWriteProbe::Scope scope(probe_);
+  probe_.closeGate();
+  ASSERT_TRUE(saveToSlot(1, kDefaultSavePrefix));
+  std::thread disk = probe_.openGateAfter(30ms);
+  variableStore.writeLocationString(3000002, nullptr, text);
+  disk.join();
+  EXPECT_FALSE(takeHeldTextRefusal()) << "the save's texts still took the room once the disk held them";
+  EXPECT_TRUE(variableStore.stringVariables[2] == text);
+  EXPECT_TRUE(readSaveString(saveManager, 1, 3000001, kDefaultSavePrefix) == text);
+  setHeldTextByteLimit(0);
   EXPECT_TRUE(reports().empty());
 }
 
 // A save the disk refused is not dropped from the cache however full it
-// is: the cache is the only place that still holds it.
+// is: the cache is the only place that still holds it. One the disk took
+// is dropped.
 TEST_F(SaveWritesTest, ASaveTheDiskRefusedStaysInTheCache) {
   SafeWriteProbe::Scope scope(probe_);
   probe_.stopAt(SafeWriteStep::beforeRename, SafeWriteHookAnswer::fail, "SaveData02");
@@ -244,6 +277,7 @@ TEST_F(SaveWritesTest, ASaveTheDiskRefusedStaysInTheCache) {
   ASSERT_TRUE(saveValue(2, 52));
   settleAllSaveWrites();
   ASSERT_TRUE(saveValue(3, 53));
+  settleAllSaveWrites();
   ASSERT_TRUE(saveValue(4, 54));
   EXPECT_EQ(saveManager.snapshots.count(path(2)), 1u);
   EXPECT_EQ(saveManager.snapshots.count(path(3)), 0u);
@@ -264,6 +298,60 @@ TEST_F(SaveWritesTest, TheEndOfTheProgramWaitsForTheLastSave) {
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   EXPECT_GT(bytes.size(), 30u);
   EXPECT_EQ(savedValue(4), 77);
+}
+
+// After a close the end waits at most for the write under way and the
+// saves that fit the queue beside it. A save too large for the queue waits
+// in its save command for the write before it; a close seen after that
+// wait leaves it unwritten, named in the error log.
+TEST_F(SaveWritesTest, AfterACloseTheEndWaitsOnlyForTheWriteUnderWayAndWhatFitsTheQueue) {
+  struct Case {
+    const char* name;
+    size_t queueBytes;  // 0: the program's own bound
+    bool closing;
+    bool secondWritten;
+  };
+  const Case cases[] = {
+      {"larger than the queue, closing", 1, true, false},
+      {"larger than the queue, not closing", 1, false, true},
+      {"fits the queue, closing", 0, true, true},
+  };
+  static bool closing = false;
+  const LongWorkStopCheck before = setLongWorkStopCheck([] { return closing; });
+  const fs::path log = folder_ / "Game_ErrorLog.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path(1));
+    fs::remove(path(2));
+    fs::remove(log);
+    kitForgetPathCache();
+    saveManager = SaveManager();
+    kitSetQueuedWriteByteLimit(c.queueBytes);
+    {
+      SafeWriteProbe probe;
+      SafeWriteProbe::Scope scope(probe);
+      probe.closeGate();
+      ASSERT_TRUE(saveValue(1, 61));
+      closing = c.closing;
+      if (closing) kitRaiseAttention();
+      std::thread disk = probe.openGateAfter(50ms);
+      EXPECT_EQ(saveValue(2, 62), c.secondWritten);
+      disk.join();
+      screenState.sceneState = -1;
+      finishSaveWritesForShutdown();
+      screenState.sceneState = 1;
+      closing = false;
+    }
+    kitSetQueuedWriteByteLimit(0);
+    EXPECT_FALSE(fileBytes(path(1)).empty()) << "the write under way did not finish";
+    EXPECT_EQ(fs::exists(path(2)), c.secondWritten);
+    std::ifstream in(log, std::ios::binary);
+    const std::string logged{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(logged.find("SaveData02.sav") != std::string::npos, !c.secondWritten) << logged;
+  }
+  setLongWorkStopCheck(before);
+  kitClearAttention();
+  EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(SaveWritesTest, AFailureAtTheEndOfTheProgramGoesToTheErrorLog) {
