@@ -214,10 +214,11 @@ TEST_F(SaveWritesTest, ValuesWrittenIntoASaveBeingWrittenGoOnTopOfIt) {
   EXPECT_EQ(readSaveVariable(other, 3, 2000005, kDefaultSavePrefix), 40);
 }
 
-// A save is dropped from the cache only once its write has succeeded: a
-// write the disk refuses after a later save was made (and the cache was
-// trimmed) still leaves the save for the reads that follow, and a read of a
-// save whose write is under way reads what was saved.
+// A save is dropped from the cache only once its write has succeeded: in a
+// slot the cache holds, a write the disk refuses after a later save was
+// made (and the cache was trimmed) still leaves the save for the reads that
+// follow, and a read of a save whose write is under way reads what was
+// saved.
 TEST_F(SaveWritesTest, ASaveRefusedAfterALaterSaveIsStillWhatItsSlotReads) {
   ASSERT_TRUE(saveValue(2, 50));
   settleAllSaveWrites();
