@@ -414,7 +414,15 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
 
   manager.currentFileName = path;
   std::vector<uint8_t> bytes;
-  {
+  const auto refused = manager.snapshots.find(path);
+  bool fromCache = false;
+  if (refused != manager.snapshots.end() && refused->second.diskRefused) {
+    // The file holds an older save or none: the save the player made is
+    // read from the image it would have written.
+    bytes = buildSaveFileBytes(refused->second, static_cast<uint32_t>(kitGetWallSeconds()));
+    fromCache = !bytes.empty();
+  }
+  if (bytes.empty()) {
     std::unique_ptr<FileStream> stream = openFileStream(path);
     if (!stream) {
       manager.missingPaths[path] = 1;
@@ -489,7 +497,8 @@ bool loadSaveFile(SaveManager& manager, int32_t slot, bool apply, bool replay, c
   }
 
   staged.fileBytes = static_cast<int64_t>(read.plain.size());
-  staged.fileHoldsIt = true;
+  staged.fileHoldsIt = !fromCache;
+  staged.diskRefused = fromCache;
   SaveSnapshot& cached = manager.snapshots[path];
   cached = std::move(staged);
   manager.loadedPaths[path] = 1;

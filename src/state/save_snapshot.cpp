@@ -21,7 +21,8 @@ SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
       replay(other.replay),
       fileBytes(other.fileBytes),
       fileHoldsIt(other.fileHoldsIt),
-      writeUnderWay(other.writeUnderWay) {
+      writeUnderWay(other.writeUnderWay),
+      diskRefused(other.diskRefused) {
   relink();
 }
 
@@ -33,7 +34,8 @@ SaveSnapshot::SaveSnapshot(SaveSnapshot&& other) noexcept
       replay(std::move(other.replay)),
       fileBytes(other.fileBytes),
       fileHoldsIt(other.fileHoldsIt),
-      writeUnderWay(other.writeUnderWay) {
+      writeUnderWay(other.writeUnderWay),
+      diskRefused(other.diskRefused) {
   relink();
 }
 
@@ -49,6 +51,7 @@ SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
   fileBytes = other.fileBytes;
   fileHoldsIt = other.fileHoldsIt;
   writeUnderWay = other.writeUnderWay;
+  diskRefused = other.diskRefused;
   relink();
   return *this;
 }
@@ -63,6 +66,7 @@ SaveSnapshot& SaveSnapshot::operator=(SaveSnapshot&& other) noexcept {
   fileBytes = other.fileBytes;
   fileHoldsIt = other.fileHoldsIt;
   writeUnderWay = other.writeUnderWay;
+  diskRefused = other.diskRefused;
   relink();
   return *this;
 }
@@ -71,8 +75,16 @@ void clearSaveManager(SaveManager& manager) {
   // Saves still being written would mark paths of the emptied cache as
   // loaded, with no snapshot behind them.
   manager.writes.untie();
-  manager.snapshots.clear();
   manager.loadedPaths.clear();
+  // A save the disk refused lives only here: it outlasts the load.
+  for (auto at = manager.snapshots.begin(); at != manager.snapshots.end();) {
+    if (at->second.diskRefused) {
+      manager.loadedPaths[at->first] = 1;
+      ++at;
+    } else {
+      at = manager.snapshots.erase(at);
+    }
+  }
   manager.missingPaths.clear();
   manager.unsupportedPaths.clear();
   noteCachedTextsChanged(manager);

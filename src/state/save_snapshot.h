@@ -32,6 +32,10 @@ struct SaveSnapshot {
   // The ticket of the queued write that will make the file hold this state
   // (0: none); any change made to the state since clears it.
   uint64_t writeUnderWay = 0;
+  // The disk refused the last write of this state: the file holds an older
+  // save or none, so reads and loads of the slot take this one, and neither
+  // a trim nor a load empties it from the cache.
+  bool diskRefused = false;
 
   // No map, default system state, a new game's variables, no pictures and
   // an empty database.

@@ -57,7 +57,16 @@ void takeFinished() {
       if (itsWrite) snapshot->writeUnderWay = 0;
       if (done.ok) {
         markWritten(*save.manager, save.path);
-        if (itsWrite) snapshot->fileHoldsIt = true;
+        if (itsWrite) {
+          snapshot->fileHoldsIt = true;
+          snapshot->diskRefused = false;
+        }
+      } else if (itsWrite) {
+        // The game reads its slot from the cache from now on: the file
+        // holds an older save or none, and the player saved this one.
+        snapshot->diskRefused = true;
+        save.manager->loadedPaths[save.path] = 1;
+        save.manager->missingPaths[save.path] = 0;
       }
     }
     if (!done.ok && save.showErrors) unreportedSaves.push_back(std::move(save));

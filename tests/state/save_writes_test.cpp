@@ -123,7 +123,9 @@ TEST_F(SaveWritesTest, ASaveStoppedAtAnyStepLeavesALoadableSave) {
   }
 }
 
-TEST_F(SaveWritesTest, AFailedSaveMarksNothingAndIsReportedOnceWhenTheReportCanShow) {
+// A refused save is the slot's from then on (the file never held it), and
+// its report waits for a moment it can show.
+TEST_F(SaveWritesTest, AFailedSaveIsTheSlotsAndIsReportedOnceWhenTheReportCanShow) {
   EXPECT_FALSE(loadSaveFile(saveManager, 6, false, false, kDefaultSavePrefix));
   ASSERT_EQ(saveManager.missingPaths[path(6)], 1);
   SafeWriteProbe::Scope scope(probe_);
@@ -134,8 +136,9 @@ TEST_F(SaveWritesTest, AFailedSaveMarksNothingAndIsReportedOnceWhenTheReportCanS
   kitAwaitAllQueuedWrites();
   reportFinishedSaveWrites();
   EXPECT_TRUE(reports().empty());
-  EXPECT_EQ(saveManager.missingPaths[path(6)], 1);
-  EXPECT_NE(saveManager.loadedPaths[path(6)], 1);
+  EXPECT_EQ(saveManager.missingPaths[path(6)], 0);
+  EXPECT_EQ(saveManager.loadedPaths[path(6)], 1);
+  EXPECT_EQ(readSaveVariable(saveManager, 6, 2000005, kDefaultSavePrefix), 5);
   screenState.stateReplaced = 0;
   reportFinishedSaveWrites();
   ASSERT_EQ(reports().size(), 1u);
@@ -214,15 +217,12 @@ TEST_F(SaveWritesTest, ValuesWrittenIntoASaveBeingWrittenGoOnTopOfIt) {
   EXPECT_EQ(readSaveVariable(other, 3, 2000005, kDefaultSavePrefix), 40);
 }
 
-// A save is dropped from the cache only once its write has succeeded: in a
-// slot the cache holds, a write the disk refuses after a later save was
+// A save is dropped from the cache only once its write has succeeded: a
+// write the disk refuses after a later save was
 // made (and the cache was trimmed) still leaves the save for the reads that
 // follow, and a read of a save whose write is under way reads what was
 // saved.
 TEST_F(SaveWritesTest, ASaveRefusedAfterALaterSaveIsStillWhatItsSlotReads) {
-  ASSERT_TRUE(saveValue(2, 50));
-  settleAllSaveWrites();
-  ASSERT_EQ(saveManager.loadedPaths[path(2)], 1);
   SafeWriteProbe::Scope scope(probe_);
   probe_.closeGate();
   probe_.stopAt(SafeWriteStep::beforeRename, SafeWriteHookAnswer::fail, "SaveData02");
@@ -236,6 +236,11 @@ TEST_F(SaveWritesTest, ASaveRefusedAfterALaterSaveIsStillWhatItsSlotReads) {
   settleAllSaveWrites();
   EXPECT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 52);
   EXPECT_EQ(readSaveVariable(saveManager, 3, 2000005, kDefaultSavePrefix), 53);
+  // A load takes it too, and the cache it empties keeps it.
+  variableStore.variableSets[0][5] = 0;
+  ASSERT_TRUE(loadSaveFile(saveManager, 2, true, false, kDefaultSavePrefix));
+  EXPECT_EQ(variableStore.variableSets[0][5], 52);
+  EXPECT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 52);
   for (const auto& [path, loaded] : saveManager.loadedPaths)
     if (loaded == 1) {
       EXPECT_EQ(saveManager.snapshots.count(path), 1u) << path << " marked loaded with no snapshot";
