@@ -27,6 +27,8 @@
 #include "media/choice_window.h"
 #include "platform/sanitizer.h"
 #include "platform/thread_start.h"
+#include "fresh_process.h"
+#include "full_address_space.h"
 #include "player_run_fixture.h"
 
 namespace {
@@ -263,39 +265,14 @@ TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitTheProgramEndsWithItsOwnStatus) {
 // the game holds fills it to the limit): the windows the map scene
 // destroys release their skins without allocating, and the shutdown ends
 // with the out-of-memory status rather than letting a failure escape.
-// Run in a child whose address space is filled to its limit first.
+// Run in a fresh process whose address space is filled to its limit first.
 TEST(ExitStatus, TheEndAfterMemoryRanOutHoldsWithNoMemoryLeft) {
   if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  if (inFreshProcess()) {
     auto window = std::make_unique<ChoiceWindow>();
     window->windowCells = {-1, 900'001, 900'002, 900'001, 900'003, 900'004, 900'005, 900'006, 900'007, 900'008};
     window->cursorCells = {-1, 900'002, 900'010, 900'011, 900'012, 900'013, 900'014, 900'015, 900'016, 900'017};
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{16} << 20);
-    const rlimit space{limit, limit};
-    ::setrlimit(RLIMIT_AS, &space);
-    // Blocks of every size, held in a list kept inside them, till none fits.
-    struct Block {
-      Block* next;
-    };
-    Block* held = nullptr;
-    for (size_t size : {size_t{1} << 16, size_t{4096}, size_t{256}, size_t{32}}) {
-      for (;;) {
-        try {
-          auto* block = static_cast<Block*>(::operator new(size));
-          block->next = held;
-          held = block;
-        } catch (const std::bad_alloc&) {
-          break;
-        }
-      }
-    }
+    fillAddressSpace();
     window.reset();
     noteRunEndedBy(kExitOutOfMemory);
     setProgramEndCatcher(true);
@@ -307,14 +284,15 @@ TEST(ExitStatus, TheEndAfterMemoryRanOutHoldsWithNoMemoryLeft) {
     } catch (...) {
       status = -2;
     }
-    // No destructors or exit handlers: they belong to the parent's test run.
+    // No destructors or exit handlers: memory is full.
     ::_exit(status == kExitOutOfMemory ? 0 : 20 + status);
   }
-  int status = -1;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << (WIFSIGNALED(status) ? "ended by signal " : "status ")
-      << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+  const FreshProcessEnd end = runInFreshProcess(::testing::TempDir() + "end_after_memory.txt");
+  EXPECT_FALSE(end.hung) << end.output;
+  EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
+      << (WIFSIGNALED(end.status) ? "ended by signal " : "status ")
+      << (WIFSIGNALED(end.status) ? WTERMSIG(end.status) : WEXITSTATUS(end.status)) << "\n"
+      << end.output;
 }
 
 }  // namespace
