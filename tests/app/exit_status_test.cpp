@@ -188,15 +188,25 @@ TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitTheProgramEndsWithItsOwnStatus) {
   if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
   const std::string program = programBeside();
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  // What each row must give: with room for start-up, one frame and status
+  // 0; where start-up runs short, 3 with the out-of-memory report when
+  // memory ran out on the way, else 0 (whatever else failed was reported,
+  // and the close that answered the report ends the run as asked); where a
+  // script fills memory, 3 and the report.
+  enum class Ends { normally, asMemorySays, outOfMemory };
   struct Case {
     const char* what;
     rlim_t megabytes;
     bool filling;  // the script fills memory; otherwise one frame runs
+    Ends ends;
   } cases[] = {
-      {"start-up runs short", 250, false},
-      {"start-up runs short", 300, false},  {"start-up runs short", 350, false},
-      {"start-up runs short", 400, false},  {"start-up runs short", 500, false},
-      {"a script fills memory", 450, true}, {"a script fills memory", 600, true},
+      {"start-up runs short", 250, false, Ends::asMemorySays},
+      {"start-up runs short", 300, false, Ends::asMemorySays},
+      {"start-up runs short", 350, false, Ends::asMemorySays},
+      {"start-up runs short", 400, false, Ends::asMemorySays},
+      {"start-up has room", 500, false, Ends::normally},
+      {"a script fills memory", 450, true, Ends::outOfMemory},
+      {"a script fills memory", 600, true, Ends::outOfMemory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.what << " under " << c.megabytes << " MB");
@@ -243,20 +253,25 @@ TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitTheProgramEndsWithItsOwnStatus) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
                                    << said.str();
     const int code = WEXITSTATUS(status);
-    if (c.filling) {
-      std::ifstream log(errorLog, std::ios::binary);
-      std::stringstream logged;
-      logged << log.rdbuf();
-      EXPECT_EQ(code, kExitOutOfMemory) << said.str() << logged.str();
-    } else {
-      EXPECT_TRUE(code >= kExitNormal && code <= kExitOutOfMemory) << code << "\n" << said.str();
-    }
-    if (code == kExitOutOfMemory) {
-      std::ifstream log(errorLog, std::ios::binary);
-      std::stringstream logged;
-      logged << log.rdbuf();
-      // The report, or before the game folder is known the message alone.
-      EXPECT_TRUE(!logged.str().empty() || !said.str().empty());
+    std::ifstream log(errorLog, std::ios::binary);
+    std::stringstream logged;
+    logged << log.rdbuf();
+    // The report, or before the game folder is known the message alone.
+    const std::string memory = outOfMemoryMessage();
+    const bool memorySaid =
+        logged.str().find(memory) != std::string::npos || said.str().find(memory) != std::string::npos;
+    switch (c.ends) {
+      case Ends::normally:
+        EXPECT_EQ(code, kExitNormal) << said.str() << logged.str();
+        EXPECT_TRUE(logged.str().empty()) << logged.str();
+        break;
+      case Ends::asMemorySays:
+        EXPECT_EQ(code, memorySaid ? kExitOutOfMemory : kExitNormal) << said.str() << logged.str();
+        break;
+      case Ends::outOfMemory:
+        EXPECT_EQ(code, kExitOutOfMemory) << said.str() << logged.str();
+        EXPECT_TRUE(memorySaid) << said.str() << logged.str();
+        break;
     }
   }
 }

@@ -42,7 +42,7 @@ size_t countThreads() {
 TEST(SoundSynthTest, TheLogFunctionNeverThrowsWhenMemoryIsShort) {
   if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
   if (inFreshProcess()) {
-    const std::string message(200, 'e');
+    const std::string message(1 << 20, 'e');
     fillAddressSpace();
     try {
       kitLogSynthError(1, message.c_str(), nullptr);
