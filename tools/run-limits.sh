@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs the player headless under address-space and thread limits, on the demo
 # game and on stress games our builder writes, and lists every run that ended
-# by a signal (an abort, a crash) or did not end by itself in time. The
+# by a signal (an abort, a crash) or did not end in time, and every run that
+# waited at a report (headless, a report should not wait; the check answers
+# it with a close, as a player would, and the run goes on to its end). The
 # player must end any run on its own, with a status of its own (0-3), however
-# little memory or how few threads it gets.
+# little memory or how few threads it gets. Fails if a run ended by a signal
+# or did not end.
 #
 #   bash tools/run-limits.sh
 #
@@ -78,9 +81,21 @@ run_one() {
   local started=$SECONDS
   (cd "$folder" && exec env -u KOVA_EXIT_AFTER_FIRST_FRAME SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
       "${first_frame[@]}" timeout -k 5 "$seconds" "${run_as[@]}" "${limit_command[@]}" "$root/build/Game") \
-      >"$folder.out" 2>&1 </dev/null
+      >"$folder.out" 2>&1 </dev/null &
+  local pid=$! answered=-
+  # A report the run still waits at a second after it was logged is
+  # answered as a player closing the window would (timeout passes the
+  # SIGTERM on), so the end that follows is tried too.
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ "$answered" = - ] && [ -s "$folder/Game_ErrorLog.txt" ]; then
+      sleep 1
+      if kill -TERM "$pid" 2>/dev/null; then answered=answered; fi
+    fi
+    sleep 0.2
+  done
+  wait "$pid"
   local status=$?
-  echo "$name $status $((SECONDS - started))" >>"$work/results"
+  echo "$name $status $((SECONDS - started)) $answered" >>"$work/results"
 }
 
 pending=0
@@ -100,9 +115,13 @@ wait
 
 # timeout's own statuses: 124 when it stopped the run with SIGTERM, 137
 # when the run did not end on it either.
-signalled=0 stopped=0 total=0
-while read -r name status took; do
+signalled=0 stopped=0 answered=0 total=0
+while read -r name status took report; do
   total=$((total + 1))
+  if [ "$report" = answered ]; then
+    answered=$((answered + 1))
+    echo "waited at a report, closed: $name (status $status): $(head -c 60 "$work/runs/$name/Game_ErrorLog.txt" | tr '\r\n' '  ')"
+  fi
   if [ "$status" = 124 ] || [ "$status" = 137 ]; then
     stopped=$((stopped + 1))
     echo "did not end by itself within ${seconds} s: $name (status $status)"
@@ -113,5 +132,5 @@ while read -r name status took; do
   fi
 done < <(sort -V "$work/results")
 counts="$(awk '{print $2}' "$work/results" | sort -n | uniq -c | awk '{printf "%s%s x status %s", sep, $1, $2; sep=", "}')"
-echo "run-limits: $total runs ($counts); $signalled ended by a signal, $stopped did not end by themselves; output in $work"
+echo "run-limits: $total runs ($counts); $signalled ended by a signal, $stopped did not end, $answered waited at a report; output in $work"
 [ "$signalled" -eq 0 ] && [ "$stopped" -eq 0 ]
