@@ -86,14 +86,18 @@ run_one() {
   # A report the run still waits at a second after it was logged is
   # answered as a player closing the window would (timeout passes the
   # SIGTERM on), so the end that follows is tried too.
-  while kill -0 "$pid" 2>/dev/null; do
-    if [ "$answered" = - ] && [ -s "$folder/Game_ErrorLog.txt" ]; then
-      sleep 1
-      if kill -TERM "$pid" 2>/dev/null; then answered=answered; fi
-    fi
-    sleep 0.2
-  done
-  wait "$pid"
+  # (The shell's own note of a run that ended by a signal is left out: the
+  # list at the end says it.)
+  {
+    while kill -0 "$pid"; do
+      if [ "$answered" = - ] && [ -s "$folder/Game_ErrorLog.txt" ]; then
+        sleep 1
+        if kill -TERM "$pid"; then answered=answered; fi
+      fi
+      sleep 0.2
+    done
+    wait "$pid"
+  } 2>/dev/null
   local status=$?
   echo "$name $status $((SECONDS - started)) $answered" >>"$work/results"
 }
