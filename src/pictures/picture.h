@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "media/text_renderer.h"
@@ -31,19 +32,14 @@ struct PictureColor {
   bool operator==(const PictureColor&) const = default;
 };
 
-// A moved picture keeps its text renderer: the list moves records when it
-// grows or inserts, and the renderer of the record left behind is still
-// read until it is overwritten.
-struct PictureTextRenderer : TextRenderer {
-  PictureTextRenderer() = default;
-  PictureTextRenderer(const PictureTextRenderer&) = default;
-  PictureTextRenderer(PictureTextRenderer&& other) noexcept : TextRenderer(other) {}
-  PictureTextRenderer& operator=(const PictureTextRenderer&) = default;
-  PictureTextRenderer& operator=(PictureTextRenderer&& other) noexcept {
-    TextRenderer::operator=(other);
-    return *this;
-  }
-};
+// A moved picture takes its text renderer along: the list moves records
+// when it grows or inserts, and a move that copied three texts of up to
+// megabytes each could run out of memory where nothing may throw. Nothing
+// reads the record left behind before it is overwritten or destroyed; the
+// text's kept drawing moves with it, and the held bytes counted from the
+// texts' capacities stay as they were.
+struct PictureTextRenderer : TextRenderer {};
+static_assert(std::is_nothrow_move_constructible_v<PictureTextRenderer>);
 
 // Packed effect colour with 100 in each channel: no change.
 inline constexpr int32_t kNeutralEffectColor = 100 * 65536 + 100 * 256 + 100;

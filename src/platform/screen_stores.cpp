@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 
 #include "platform/spare_threads.h"
 
@@ -12,7 +14,9 @@ namespace {
 constexpr int64_t kPreparedMinPixels = 64 * 1024;
 constexpr int kPreparedStores = 2;
 
-enum class StoreState { waiting, filling, ready, taken };
+// A store whose block could not be had is given up: it stays unprepared,
+// and its taker makes its own (or finds memory short itself).
+enum class StoreState { waiting, filling, ready, taken, givenUp };
 
 // Shared with the task, which may run after the stores were given up.
 struct PreparedStores {
@@ -42,11 +46,23 @@ void fillStores(PreparedStores& p) {
       if (p.state[i] != StoreState::waiting) continue;
       p.state[i] = StoreState::filling;
     }
-    KitPixelVector store(count, 0xFF000000u);
+    KitPixelVector store;
+    bool made = true;
+    try {
+      store.assign(count, 0xFF000000u);
+    } catch (const std::bad_alloc&) {
+      made = false;
+    } catch (const std::length_error&) {
+      made = false;
+    }
     {
       std::lock_guard<std::mutex> hold(p.lock);
       p.store[i] = std::move(store);
-      p.state[i] = StoreState::ready;
+      p.state[i] = made ? StoreState::ready : StoreState::givenUp;
+      // Memory is short: the other store would fail the same way.
+      if (!made)
+        for (StoreState& other : p.state)
+          if (other == StoreState::waiting) other = StoreState::givenUp;
     }
     p.filled.notify_all();
   }
@@ -82,8 +98,10 @@ KitPixelVector kitTakeScreenStore(int width, int height) {
   for (const StoreState wanted : {StoreState::ready, StoreState::waiting, StoreState::filling}) {
     for (int i = 0; i < kPreparedStores; ++i) {
       if (p.state[i] != wanted) continue;
-      if (wanted == StoreState::filling)
-        p.filled.wait(hold, [&] { return p.state[i] == StoreState::ready; });
+      if (wanted == StoreState::filling) {
+        p.filled.wait(hold, [&] { return p.state[i] != StoreState::filling; });
+        if (p.state[i] != StoreState::ready) continue;
+      }
       p.state[i] = StoreState::taken;
       return std::move(p.store[i]);
     }

@@ -82,12 +82,19 @@ void runSdlAsideWork() {
     thenStart = work.thenStart;
     work.thenStart = nullptr;
   }
+  // Over however it ends: a load that runs out of memory throws, and the
+  // end of the program waits for this work.
+  struct Over {
+    SdlAsideWork& work;
+    ~Over() {
+      {
+        std::lock_guard<std::mutex> hold(work.lock);
+        work.running = false;
+      }
+      work.over.notify_all();
+    }
+  } over{work};
   if (loadedSdl().ready && thenStart) thenStart();
-  {
-    std::lock_guard<std::mutex> hold(work.lock);
-    work.running = false;
-  }
-  work.over.notify_all();
 }
 
 }  // namespace

@@ -70,16 +70,24 @@ struct KitSynthParts {
   }
 };
 
-namespace {
+// Called from the library's C frames, where an exception must not pass:
+// a line that cannot be made (memory short while a font loads aside) is
+// not logged.
+void kitLogSynthError(int, const char* message, void*) noexcept {
+  try {
+    kitLogAdd(std::string("synth: ") + (message ? message : "") + "\n");
+  } catch (...) {
+  }
+}
 
-void logSynthError(int, const char* message, void*) { kitLogAdd(std::string("synth: ") + message + "\n"); }
+namespace {
 
 // The library talks on standard error by default; only its errors matter,
 // and they go to the kit's log.
 void quietLibrary() {
   static const bool once = [] {
-    synthLibrary().fluid_set_log_function(FLUID_PANIC, logSynthError, nullptr);
-    synthLibrary().fluid_set_log_function(FLUID_ERR, logSynthError, nullptr);
+    synthLibrary().fluid_set_log_function(FLUID_PANIC, kitLogSynthError, nullptr);
+    synthLibrary().fluid_set_log_function(FLUID_ERR, kitLogSynthError, nullptr);
     synthLibrary().fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     synthLibrary().fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     synthLibrary().fluid_set_log_function(FLUID_DBG, nullptr, nullptr);

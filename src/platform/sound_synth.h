@@ -13,6 +13,11 @@ struct KitSynthParts;
 // sound at once; beyond it the least audible voice gives way.
 inline constexpr int kSynthPolyphony = 64;
 
+// The library's log function for its errors (kept in the kit's log). It is
+// called from the library's own frames, while a font loads aside too, so it
+// never throws: a line that cannot be made for want of memory is dropped.
+void kitLogSynthError(int level, const char* message, void* data) noexcept;
+
 class KitSynth {
  public:
   // The synthesizer at `rate` Hz with the sound font at `soundFontPath`, or

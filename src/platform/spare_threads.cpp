@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -49,6 +50,16 @@ bool startThreads(unsigned count) {
   }
 }
 
+// A task that throws (memory running out on its way) fails alone: nothing
+// on a spare thread could catch it, and the program would end by an abort.
+// Whoever waits for a task hears of its end from the task itself.
+void runAside(std::function<void()>& task) noexcept {
+  try {
+    task();
+  } catch (...) {
+  }
+}
+
 void serve(unsigned alsoStart) {
   if (!startThreads(alsoStart)) {
     std::lock_guard<std::mutex> lock(pool().mutex);
@@ -64,7 +75,7 @@ void serve(unsigned alsoStart) {
       p.queued.store(p.tasks.size(), std::memory_order_relaxed);
       ++p.running;
       lock.unlock();
-      task();
+      runAside(task);
       task = nullptr;
       lastTask = std::chrono::steady_clock::now();
       lock.lock();
@@ -118,16 +129,30 @@ namespace {
 // Parts shared out by kitShareOut. A spare thread that comes after every
 // part is claimed finds none and never touches `work`, which may be gone
 // by then; the record itself lives as long as the last thread holding it.
+// A part that throws ends the sharing: the parts not begun are counted as
+// done without being run, and its caller throws the first failure once
+// every part begun is over.
 struct SharedParts {
   const std::function<void(size_t)>* work = nullptr;
   size_t parts = 0;
   std::atomic<size_t> next{0};
   std::atomic<size_t> finished{0};
+  std::atomic<bool> failed{false};
+  std::mutex failureLock;
+  std::exception_ptr failure;
 
-  void take() {
+  void take() noexcept {
     for (size_t part = next.fetch_add(1, std::memory_order_relaxed); part < parts;
          part = next.fetch_add(1, std::memory_order_relaxed)) {
-      (*work)(part);
+      if (!failed.load(std::memory_order_acquire)) {
+        try {
+          (*work)(part);
+        } catch (...) {
+          std::lock_guard<std::mutex> hold(failureLock);
+          if (!failure) failure = std::current_exception();
+          failed.store(true, std::memory_order_release);
+        }
+      }
       if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) finished.notify_all();
     }
   }
@@ -146,4 +171,8 @@ void kitShareOut(size_t parts, unsigned helpers, const std::function<void(size_t
   for (size_t seen = shared->finished.load(std::memory_order_acquire); seen != parts;
        seen = shared->finished.load(std::memory_order_acquire))
     shared->finished.wait(seen, std::memory_order_acquire);
+  if (shared->failed.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> hold(shared->failureLock);
+    std::rethrow_exception(shared->failure);
+  }
 }

@@ -27,6 +27,8 @@
 #include "media/choice_window.h"
 #include "platform/sanitizer.h"
 #include "platform/thread_start.h"
+#include "fresh_process.h"
+#include "full_address_space.h"
 #include "player_run_fixture.h"
 
 namespace {
@@ -186,15 +188,26 @@ TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitTheProgramEndsWithItsOwnStatus) {
   if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
   const std::string program = programBeside();
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  // What each row must give: with room for start-up, status 0 (a font the
+  // limit leaves no room for is still reported now and then, and answered);
+  // where start-up runs short, 3 with the out-of-memory report when
+  // memory ran out on the way, else 0 (whatever else failed was reported,
+  // and the close that answered the report ends the run as asked); where a
+  // script fills memory, 3 and the report.
+  enum class Ends { normally, asMemorySays, outOfMemory };
   struct Case {
     const char* what;
     rlim_t megabytes;
     bool filling;  // the script fills memory; otherwise one frame runs
+    Ends ends;
   } cases[] = {
-      {"start-up runs short", 250, false},
-      {"start-up runs short", 300, false},  {"start-up runs short", 350, false},
-      {"start-up runs short", 400, false},  {"start-up runs short", 500, false},
-      {"a script fills memory", 450, true}, {"a script fills memory", 600, true},
+      {"start-up runs short", 250, false, Ends::asMemorySays},
+      {"start-up runs short", 300, false, Ends::asMemorySays},
+      {"start-up runs short", 350, false, Ends::asMemorySays},
+      {"start-up runs short", 400, false, Ends::asMemorySays},
+      {"start-up has room", 500, false, Ends::normally},
+      {"a script fills memory", 450, true, Ends::outOfMemory},
+      {"a script fills memory", 600, true, Ends::outOfMemory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.what << " under " << c.megabytes << " MB");
@@ -241,20 +254,24 @@ TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitTheProgramEndsWithItsOwnStatus) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
                                    << said.str();
     const int code = WEXITSTATUS(status);
-    if (c.filling) {
-      std::ifstream log(errorLog, std::ios::binary);
-      std::stringstream logged;
-      logged << log.rdbuf();
-      EXPECT_EQ(code, kExitOutOfMemory) << said.str() << logged.str();
-    } else {
-      EXPECT_TRUE(code >= kExitNormal && code <= kExitOutOfMemory) << code << "\n" << said.str();
-    }
-    if (code == kExitOutOfMemory) {
-      std::ifstream log(errorLog, std::ios::binary);
-      std::stringstream logged;
-      logged << log.rdbuf();
-      // The report, or before the game folder is known the message alone.
-      EXPECT_TRUE(!logged.str().empty() || !said.str().empty());
+    std::ifstream log(errorLog, std::ios::binary);
+    std::stringstream logged;
+    logged << log.rdbuf();
+    // The report, or before the game folder is known the message alone.
+    const std::string memory = outOfMemoryMessage();
+    const bool memorySaid =
+        logged.str().find(memory) != std::string::npos || said.str().find(memory) != std::string::npos;
+    switch (c.ends) {
+      case Ends::normally:
+        EXPECT_EQ(code, kExitNormal) << said.str() << logged.str();
+        break;
+      case Ends::asMemorySays:
+        EXPECT_EQ(code, memorySaid ? kExitOutOfMemory : kExitNormal) << said.str() << logged.str();
+        break;
+      case Ends::outOfMemory:
+        EXPECT_EQ(code, kExitOutOfMemory) << said.str() << logged.str();
+        EXPECT_TRUE(memorySaid) << said.str() << logged.str();
+        break;
     }
   }
 }
@@ -263,39 +280,14 @@ TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitTheProgramEndsWithItsOwnStatus) {
 // the game holds fills it to the limit): the windows the map scene
 // destroys release their skins without allocating, and the shutdown ends
 // with the out-of-memory status rather than letting a failure escape.
-// Run in a child whose address space is filled to its limit first.
+// Run in a fresh process whose address space is filled to its limit first.
 TEST(ExitStatus, TheEndAfterMemoryRanOutHoldsWithNoMemoryLeft) {
   if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  if (inFreshProcess()) {
     auto window = std::make_unique<ChoiceWindow>();
     window->windowCells = {-1, 900'001, 900'002, 900'001, 900'003, 900'004, 900'005, 900'006, 900'007, 900'008};
     window->cursorCells = {-1, 900'002, 900'010, 900'011, 900'012, 900'013, 900'014, 900'015, 900'016, 900'017};
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{16} << 20);
-    const rlimit space{limit, limit};
-    ::setrlimit(RLIMIT_AS, &space);
-    // Blocks of every size, held in a list kept inside them, till none fits.
-    struct Block {
-      Block* next;
-    };
-    Block* held = nullptr;
-    for (size_t size : {size_t{1} << 16, size_t{4096}, size_t{256}, size_t{32}}) {
-      for (;;) {
-        try {
-          auto* block = static_cast<Block*>(::operator new(size));
-          block->next = held;
-          held = block;
-        } catch (const std::bad_alloc&) {
-          break;
-        }
-      }
-    }
+    fillAddressSpace();
     window.reset();
     noteRunEndedBy(kExitOutOfMemory);
     setProgramEndCatcher(true);
@@ -307,14 +299,15 @@ TEST(ExitStatus, TheEndAfterMemoryRanOutHoldsWithNoMemoryLeft) {
     } catch (...) {
       status = -2;
     }
-    // No destructors or exit handlers: they belong to the parent's test run.
+    // No destructors or exit handlers: memory is full.
     ::_exit(status == kExitOutOfMemory ? 0 : 20 + status);
   }
-  int status = -1;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << (WIFSIGNALED(status) ? "ended by signal " : "status ")
-      << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+  const FreshProcessEnd end = runInFreshProcess(::testing::TempDir() + "end_after_memory.txt");
+  EXPECT_FALSE(end.hung) << end.output;
+  EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
+      << (WIFSIGNALED(end.status) ? "ended by signal " : "status ")
+      << (WIFSIGNALED(end.status) ? WTERMSIG(end.status) : WEXITSTATUS(end.status)) << "\n"
+      << end.output;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "pictures/picture.h"
 #include "platform/graph.h"
@@ -142,7 +144,10 @@ TEST(PictureRecord, CopiesShareGraphsAndDestroyingOneReleasesNothing) {
   kitReleaseHandle(graph);
 }
 
-TEST(PictureRecord, AMovedFromRecordKeepsItsRendererAndNumbers) {
+// A move takes the texts' buffers along and allocates nothing, so the list
+// can grow or insert beside large texts when memory is short: a move that
+// copied them could fail where nothing may throw.
+TEST(PictureRecord, AMoveTakesTheTextsAlongAndKeepsTheNumbers) {
   const std::function<Picture(Picture&)> moves[] = {
       [](Picture& from) { return Picture(std::move(from)); },
       [](Picture& from) {
@@ -159,20 +164,32 @@ TEST(PictureRecord, AMovedFromRecordKeepsItsRendererAndNumbers) {
     from.sourceName = "b.png";
     from.cellHandles = {1, 2};
     from.delayQueue = {{5, 3}};
-    from.textRenderer.shownText = "kept";
+    from.textRenderer.shownText.assign(1 << 16, 'a');
+    from.textRenderer.workText.assign(1 << 16, 'b');
+    from.textRenderer.laidOutText.assign(1 << 16, 'c');
+    const char* const texts[] = {from.textRenderer.shownText.data(), from.textRenderer.workText.data(),
+                                 from.textRenderer.laidOutText.data()};
     const Picture to = move(from);
     EXPECT_EQ(to.number, 42);
     EXPECT_EQ(to.sourceName, "b.png");
     EXPECT_EQ(to.cellHandles.size(), 2u);
-    EXPECT_EQ(to.textRenderer.shownText, "kept");
+    EXPECT_EQ(to.textRenderer.shownText, std::string(1 << 16, 'a'));
+    EXPECT_EQ(to.textRenderer.shownText.data(), texts[0]);
+    EXPECT_EQ(to.textRenderer.workText.data(), texts[1]);
+    EXPECT_EQ(to.textRenderer.laidOutText.data(), texts[2]);
     EXPECT_EQ(from.number, 42);
     EXPECT_EQ(from.graphHandle, 9);
     EXPECT_EQ(from.targetX, 12.5);
-    EXPECT_EQ(from.textRenderer.shownText, "kept");
     EXPECT_TRUE(from.sourceName.empty());
     EXPECT_TRUE(from.cellHandles.empty());
     EXPECT_TRUE(from.delayQueue.empty());
   }
+  // The list growing moves every record the same way.
+  std::vector<Picture> list(1);
+  list[0].textRenderer.shownText.assign(1 << 16, 'a');
+  const char* const text = list[0].textRenderer.shownText.data();
+  list.resize(list.capacity() + 1);
+  EXPECT_EQ(list[0].textRenderer.shownText.data(), text);
 }
 
 TEST(PictureRecord, AssigningARecordToItselfKeepsItsStringsAndLists) {

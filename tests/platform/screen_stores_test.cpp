@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +43,28 @@ TEST(ScreenStoresTest, EachStoreIsTakenWholeAndBlackOrNotAtAll) {
   kitPrepareScreenStores(w, h);
   kitPrepareScreenStores(0, 0);  // given up
   EXPECT_TRUE(kitTakeScreenStore(w, h).empty());
+}
+
+// A store whose block cannot be had (here more than the address space
+// holds) is given up on its spare thread: the program goes on, and a taker
+// gets nothing at once rather than waiting for a fill that never ends.
+TEST(ScreenStoresTest, AStoreThatCannotBeHadIsGivenUpAndNotWaitedFor) {
+  constexpr int side = 1 << 24;
+  kitPrepareScreenStores(side, side);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  auto taken = std::make_shared<std::promise<bool>>();
+  std::future<bool> empty = taken->get_future();
+  std::thread([taken] { taken->set_value(kitTakeScreenStore(side, side).empty()); }).detach();
+  ASSERT_EQ(empty.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the taker waits";
+  EXPECT_TRUE(empty.get());
+  kitPrepareScreenStores(0, 0);
+  // The spare threads still serve.
+  constexpr int w = 320, h = 240;
+  kitPrepareScreenStores(w, h);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const KitPixelVector store = kitTakeScreenStore(w, h);
+  EXPECT_TRUE(store.empty() || wholeBlack(store, size_t{w} * h));
+  kitPrepareScreenStores(0, 0);
 }
 
 class ScreenStoresDrawTest : public GraphicsTest {

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "media/midi_sound_font.h"
+#include "fresh_process.h"
+#include "full_address_space.h"
+#include "platform/sanitizer.h"
 #include "platform/sound_fixtures.h"
 #include "platform/sound_synth.h"
 
@@ -30,6 +34,25 @@ size_t countThreads() {
   size_t n = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) n += entry.exists();
   return n;
+}
+
+// The library calls its log function from its own frames, while a font
+// loads aside too: with no memory left for the line, the function returns
+// rather than throwing through them.
+TEST(SoundSynthTest, TheLogFunctionNeverThrowsWhenMemoryIsShort) {
+  if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  if (inFreshProcess()) {
+    const std::string message(1 << 20, 'e');
+    fillAddressSpace();
+    try {
+      kitLogSynthError(1, message.c_str(), nullptr);
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  const FreshProcessEnd end = runInFreshProcess(::testing::TempDir() + "synth_log.txt");
+  EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status << "\n" << end.output;
 }
 
 // The font is read on the thread that opens the synthesizer; a fresh thread

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <thread>
 
 #include "platform/spare_threads.h"
@@ -80,3 +81,40 @@ TEST(SpareThreadsTest, SharedOutPartsEachRunOnceAndAreDoneOnReturn) {
 }
 
 }  // namespace
+
+// A task that runs out of memory fails alone: the thread goes on to the
+// next task, and the program is not ended by an abort.
+TEST(SpareThreadsTest, ATaskThatThrowsFailsAlone) {
+  auto runs = std::make_shared<std::atomic<int>>(0);
+  kitRunOnSpareThreads([] { throw std::bad_alloc(); }, kitMostSpareThreads);
+  kitRunOnSpareThreads([runs] { runs->fetch_add(1); }, kitMostSpareThreads);
+  EXPECT_TRUE(reaches(*runs, static_cast<int>(kitMostSpareThreads)));
+}
+
+// A shared-out part that throws, on a spare thread or the caller's, ends
+// the sharing: the caller gets the exception once the parts begun are
+// over, and no part is run after it has returned.
+TEST(SpareThreadsTest, ASharedOutPartThatThrowsReachesTheCaller) {
+  for (const size_t failing : {size_t{0}, size_t{1}, size_t{7}}) {
+    SCOPED_TRACE(failing);
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    auto late = std::make_shared<std::atomic<bool>>(false);
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    bool thrown = false;
+    try {
+      kitShareOut(64, kitMostSpareThreads, [&, runs, late, returned](size_t part) {
+        if (returned->load()) late->store(true);
+        if (part == failing) throw std::bad_alloc();
+        runs->fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      });
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    returned->store(true);
+    EXPECT_TRUE(thrown);
+    EXPECT_LT(runs->load(), 63);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(late->load());
+  }
+}

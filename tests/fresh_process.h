@@ -1,0 +1,86 @@
+#pragma once
+// Runs a test's work in a fresh process: the test program started again
+// with only the running test selected and a variable naming it, so the test
+// knows it is the child. A forked copy of this program would do instead
+// only if no other thread held a lock at the fork; the drawing, mixing and
+// spare threads may, and the child would then hang on it for ever.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+inline constexpr const char* kFreshProcessVariable = "KOVA_FRESH_PROCESS_TEST";
+
+inline std::string runningTestName() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
+}
+
+// True in the fresh process started for the running test.
+inline bool inFreshProcess() {
+  const char* named = std::getenv(kFreshProcessVariable);
+  return named && runningTestName() == named;
+}
+
+struct FreshProcessEnd {
+  int status = -1;     // as waitpid gives it
+  bool hung = false;   // killed after the time allowed
+  std::string output;  // standard output and error
+};
+
+// Starts the test program again for the running test and waits for it, at
+// most `seconds`.
+inline FreshProcessEnd runInFreshProcess(const std::string& outputFile, int seconds = 60) {
+  FreshProcessEnd end;
+  const std::string name = runningTestName();
+  std::string self(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (length <= 0) return end;
+  self.resize(static_cast<size_t>(length));
+  const std::string filter = "--gtest_filter=" + name;
+  const std::string marker = std::string(kFreshProcessVariable) + "=" + name;
+  std::vector<char*> argv{self.data(), const_cast<char*>(filter.c_str()), nullptr};
+  std::vector<char*> envp{const_cast<char*>(marker.c_str())};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind(std::string(kFreshProcessVariable) + "=", 0) != 0) envp.push_back(*e);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t child = -1;
+  const int failed = ::posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return end;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const pid_t ended = ::waitpid(child, &end.status, WNOHANG);
+    if (ended == child || (ended < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      end.hung = true;
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &end.status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::ifstream in(outputFile, std::ios::binary);
+  std::stringstream said;
+  said << in.rdbuf();
+  end.output = said.str();
+  return end;
+}
