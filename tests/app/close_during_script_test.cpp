@@ -175,7 +175,9 @@ TEST_F(PlayerRunTest, WithoutADisplayAReportDoesNotHoldTheProgram) {
                                                    {"written.txt"}));
   constexpr int32_t kVariableOperation = 121;
   constexpr int32_t kMapEventSelfVariable = 1'100'000;
-  event.commands.insert(event.commands.begin(), makeCommand(kVariableOperation, {kMapEventSelfVariable, 1, 0, 0}));
+  CommandList commands = event.commands.list();
+  commands.insert(commands.begin(), makeCommand(kVariableOperation, {kMapEventSelfVariable, 1, 0, 0}));
+  event.commands = std::move(commands);
   writeCommonEvents({event});
   const std::string written = folder_ + "written.txt";
   const std::string errorLog = folder_ + "Game_ErrorLog.txt";
