@@ -193,10 +193,12 @@ void presentErrorReport(bool flushSaves, std::string line1, std::string line2, s
   // Without a display no one sees the report or could answer it: the game
   // goes on at once, and the report's time was the game's own.
   bool answered = true;
-  if (reportDevices->showsNothing() == 0) kitWaitOnUser([&] {
+  if (reportDevices->showsNothing() == 0) {
+    kitWaitOnUser([&] {
       answered = waitForAnswer();
       return true;
     });
+  }
   if (!answered) {
     endGameAfterClose();
     return;
