@@ -17,6 +17,7 @@
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "interpreter/debug_log.h"
+#include "platform/attention.h"
 #include "platform/clock.h"
 #include "platform/draw_state.h"
 #include "platform/fonts.h"
@@ -146,7 +147,7 @@ const ErrorReportDevices& kitErrorReportDevices() {
   static const ErrorReportDevices kit{
       kitIsClosingWindow, kitProcessMessages, pollInput,
       kitWaitMs,          kitFlipScreen,      handleFunctionKeys,
-      kitOpenWithDefaultProgram,
+      kitOpenWithDefaultProgram, kitShowsNothing,
   };
   return kit;
 }
@@ -189,7 +190,16 @@ void presentErrorReport(bool flushSaves, std::string line1, std::string line2, s
   debugLog += "\r\n";
   keepDebugLogBounded();
   refreshDebugWindow();
-  if (!waitForAnswer()) {
+  // Without a display no one sees the report or could answer it: the game
+  // goes on at once, and the report's time was the game's own.
+  bool answered = true;
+  if (reportDevices->showsNothing() == 0) {
+    kitWaitOnUser([&] {
+      answered = waitForAnswer();
+      return true;
+    });
+  }
+  if (!answered) {
     endGameAfterClose();
     return;
   }

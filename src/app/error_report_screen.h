@@ -3,8 +3,9 @@
 // to "Game_ErrorLog.txt" in the game folder, draws them on a band across the
 // middle of the screen, adds them with the running event's location to
 // `debugLog`, keeps them as the screen state's last error text and holds the
-// game until the player presses the decide button or clicks. Closing the
-// window meanwhile ends the game. Reports are swallowed while no game runs
+// game until the player presses the decide button or clicks (without a
+// display, where no one could answer, it does not hold). Closing the window
+// meanwhile ends the game. Reports are swallowed while no game runs
 // (sceneState 0 or below) and while the game state is being replaced.
 
 #include <cstddef>
@@ -30,6 +31,7 @@ struct ErrorReportDevices {
   int (*flipScreen)();
   void (*handleFunctionKeys)();  // runs when F11 or F12 ends the wait
   int (*openWithDefaultProgram)(const std::string& path);
+  int (*showsNothing)();         // non-zero: no display, no one to answer
 };
 // The kit's own devices.
 const ErrorReportDevices& kitErrorReportDevices();

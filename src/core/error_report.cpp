@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/globals.h"
-#include "platform/attention.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -48,11 +47,8 @@ void reportError(bool flushSaves, std::string line1, std::string line2, std::str
     return;
   }
   if (!presenter) return;
-  const int64_t shownUs = kitGetUs();
   presenter(flushSaves, std::move(line1), std::move(line2), std::move(line3));
   reportEndedUs = kitGetUs();
-  // The report waits for the player's key: not time the game spent.
-  kitNoteTimeAway(shownUs, reportEndedUs);
 }
 
 int64_t errorReportEndedUs() { return reportEndedUs; }

@@ -24,7 +24,9 @@ void reportError(bool flushSaves, std::string line1, std::string line2 = {}, std
 // from here.
 int64_t errorReportEndedUs();
 
-// How the running program shows a report.
+// How the running program shows a report. A presenter that holds the game
+// until the player answers runs that wait through kitWaitOnUser, so that
+// it is not counted as the game's own time.
 using ErrorPresenter = void (*)(bool flushSaves, std::string line1, std::string line2, std::string line3);
 // Null swallows reports again.
 void setErrorPresenter(ErrorPresenter presenter);

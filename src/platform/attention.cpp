@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -55,23 +56,52 @@ void tickForever() {
   }
 }
 
-// Recent spans away, oldest first. A frame's scripts ask only about the
-// frame's own time, so a few suffice; when full, the two oldest merge into
-// one that keeps their summed length.
+// Recent spans away, oldest first, none overlapping another. A frame's
+// scripts ask only about the frame's own time, and frames only move on, so
+// a few suffice: when full, the spans that ended before the latest start
+// asked about go first, and if none did, the two oldest merge into one that
+// keeps their summed length without saying where in it that length lay.
 struct AwaySpan {
   int64_t begin = 0;
   int64_t end = 0;
-  int64_t length = 0;
+  int64_t length = 0;  // the end less the begin, or less for a merged span
 };
 constexpr size_t kAwaySpans = 32;
 struct AwaySpans {
   std::mutex lock;
   std::array<AwaySpan, kAwaySpans> spans{};
   size_t count = 0;
+  int64_t latestAsked = std::numeric_limits<int64_t>::min();
 };
 AwaySpans& awaySpans() {
   static AwaySpans spans;
   return spans;
+}
+
+// The least time away that `s` may hold between `from` and `to`: all of an
+// exact span's part there, and of a merged span what its length leaves
+// there once as much as can lie outside does. Never more than was away.
+int64_t awayWithin(const AwaySpan& s, int64_t from, int64_t to) {
+  const int64_t begin = std::max(s.begin, from);
+  const int64_t end = std::min(s.end, to);
+  if (end <= begin) return 0;
+  return std::max<int64_t>(0, s.length - (begin - s.begin) - (s.end - end));
+}
+
+// Makes room for one more span in full `a`.
+void makeRoom(AwaySpans& a) {
+  size_t kept = 0;
+  for (size_t i = 0; i < a.count; ++i) {
+    AwaySpan s = a.spans[i];
+    if (s.end <= a.latestAsked) continue;
+    if (s.begin < a.latestAsked) s = {a.latestAsked, s.end, awayWithin(s, a.latestAsked, s.end)};
+    a.spans[kept++] = s;
+  }
+  a.count = kept;
+  if (a.count < kAwaySpans) return;
+  a.spans[1] = {a.spans[0].begin, a.spans[1].end, a.spans[0].length + a.spans[1].length};
+  std::move(a.spans.begin() + 1, a.spans.begin() + a.count, a.spans.begin());
+  --a.count;
 }
 
 }  // namespace
@@ -92,23 +122,41 @@ void kitSetAttentionTicks(bool on) {
   }
 }
 
-int kitWaitOnUser(const std::function<int()>& wait) {
+bool kitWaitOnUser(const std::function<bool()>& wait) {
   const int64_t begin = kitGetUs();
-  const int result = wait();
-  kitNoteTimeAway(begin, kitGetUs());
-  return result;
+  const bool waited = wait();
+  if (waited) kitNoteTimeAway(begin, kitGetUs());
+  return waited;
 }
 
 void kitNoteTimeAway(int64_t beginUs, int64_t endUs) {
   if (endUs <= beginUs) return;
   AwaySpans& a = awaySpans();
   const std::lock_guard<std::mutex> hold(a.lock);
-  if (a.count == kAwaySpans) {
-    a.spans[1] = {a.spans[0].begin, a.spans[1].end, a.spans[0].length + a.spans[1].length};
-    std::move(a.spans.begin() + 1, a.spans.end(), a.spans.begin());
-    --a.count;
+  // Time away once is away once: a stop while a box was up joins the box's
+  // span, as does any span that overlaps or touches the new one.
+  AwaySpan joined{beginUs, endUs, endUs - beginUs};
+  size_t kept = 0;
+  for (size_t i = 0; i < a.count; ++i) {
+    const AwaySpan s = a.spans[i];
+    if (s.end < beginUs || s.begin > endUs) {
+      a.spans[kept++] = s;
+      continue;
+    }
+    // What `s` held outside the new span: at least its length less the
+    // part of it that the new span covers.
+    const int64_t covered = std::min(s.end, endUs) - std::max(s.begin, beginUs);
+    joined.length += std::max<int64_t>(0, s.length - covered);
+    joined.begin = std::min(joined.begin, s.begin);
+    joined.end = std::max(joined.end, s.end);
   }
-  a.spans[a.count++] = {beginUs, endUs, endUs - beginUs};
+  a.count = kept;
+  if (a.count == kAwaySpans) makeRoom(a);
+  size_t at = 0;
+  while (at < a.count && a.spans[at].end < joined.begin) ++at;
+  std::move_backward(a.spans.begin() + at, a.spans.begin() + a.count, a.spans.begin() + a.count + 1);
+  a.spans[at] = joined;
+  ++a.count;
 }
 
 void kitNoteStopped(int64_t stoppedUs) {
@@ -126,13 +174,9 @@ int64_t kitTimeAwaySince(int64_t sinceUs) {
   }
   AwaySpans& a = awaySpans();
   const std::lock_guard<std::mutex> hold(a.lock);
+  a.latestAsked = std::max(a.latestAsked, sinceUs);
   int64_t away = 0;
-  for (size_t i = 0; i < a.count; ++i) {
-    const AwaySpan& s = a.spans[i];
-    const int64_t end = std::min(s.end, now);
-    if (end <= sinceUs) continue;
-    away += sinceUs <= s.begin ? std::min(s.length, end - s.begin) : std::min(s.length, end - sinceUs);
-  }
+  for (size_t i = 0; i < a.count; ++i) away += awayWithin(a.spans[i], sinceUs, now);
   return away;
 }
 
@@ -141,4 +185,5 @@ void kitForgetTimeAway() {
   AwaySpans& a = awaySpans();
   const std::lock_guard<std::mutex> hold(a.lock);
   a.count = 0;
+  a.latestAsked = std::numeric_limits<int64_t>::min();
 }

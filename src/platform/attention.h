@@ -34,9 +34,13 @@ void kitSetAttentionTicks(bool on);
 // Ctrl+Z, a debugger, a frozen container). What bounds the game's own time
 // leaves it out. Spans are on the kit's microsecond clock (kitGetUs).
 
-// Runs `wait`, which waits on the user, and notes its time as away.
-int kitWaitOnUser(const std::function<int()>& wait);
-// Notes the span from `beginUs` to `endUs` as away.
+// Runs `wait`, which shows the user something and waits for their answer,
+// and returns what it returned: true when it really waited (a box shown and
+// answered), false when nothing was shown (no display, a box that failed to
+// open). Only a real wait's time is away; the rest was the program's own.
+bool kitWaitOnUser(const std::function<bool()>& wait);
+// Notes the span from `beginUs` to `endUs` as away. Spans that overlap
+// count once.
 void kitNoteTimeAway(int64_t beginUs, int64_t endUs);
 // The process did not run for `stoppedUs`, ending now. The ticker calls it
 // on waking that much later than it asked; safe on any thread.
@@ -44,7 +48,10 @@ void kitNoteStopped(int64_t stoppedUs);
 // Forgets every span and stop noted so far: what is asked about later
 // starts after now.
 void kitForgetTimeAway();
-// How much of the time from `sinceUs` to now was away. Main thread.
+// How much of the time from `sinceUs` to now was away: of a span that began
+// before `sinceUs` only the part after it. Main thread. What is asked about
+// is a frame's time, and frames only move on: a span that ended before the
+// latest `sinceUs` asked about may be forgotten.
 int64_t kitTimeAwaySince(int64_t sinceUs);
 // A ticker this much later than asked was not run: the process was stopped.
 inline constexpr int64_t kStoppedAfterLateUs = 1'000'000;

@@ -69,8 +69,8 @@ int kitShowMessageBox(const std::string &title, const std::string &text,
         return kitRunBoxInTiedChild([&] {
           return SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(),
                                           nullptr);
-        });
-      }) == 0)
+        }) == 0;
+      }))
     return 0;
   std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
   return 0;

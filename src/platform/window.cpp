@@ -518,6 +518,8 @@ int kitIsWindowActive() {
   return (s.active || headless()) ? 1 : 0;
 }
 
+int kitShowsNothing() { return windowState().initialised && headless() ? 1 : 0; }
+
 uintptr_t kitGetMainWindow() { return reinterpret_cast<uintptr_t>(windowState().window); }
 
 int kitIsWindowMaximised() { return windowState().maximised ? 1 : 0; }

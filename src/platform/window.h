@@ -89,6 +89,9 @@ int kitCloseAsked(int pump);
 int kitIsClosingWindow();
 // Non-zero while the window has the input focus.
 int kitIsWindowActive();
+// Non-zero while the kit runs without a display (the headless "dummy" or
+// "offscreen" driver): nothing it draws is seen, and no one can answer.
+int kitShowsNothing();
 // An opaque identifier of the main window (0 before kitInit).
 uintptr_t kitGetMainWindow();
 // Non-zero while the window is maximised (tracked from window events).

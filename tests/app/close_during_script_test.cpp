@@ -163,4 +163,70 @@ TEST_F(PlayerRunTest, TheProgramEndsSoonAfterASignalWhileAScriptWritesFilesForEv
   }
 }
 
+// Without a display a report has no one to answer it: the game goes on
+// past it, and a signal ends the player soon after. The script reports once
+// (a map event's self variable written from a common event), then writes a
+// file for ever.
+TEST_F(PlayerRunTest, WithoutADisplayAReportDoesNotHoldTheProgram) {
+  const std::string program = playerProgram();
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  writeGame();
+  CommonEvent event = endlessAutoStart(makeCommand(kStringOperation, {3'000'001, kWriteFileFromLiteral, 0}, 1,
+                                                   {"written.txt"}));
+  constexpr int32_t kVariableOperation = 121;
+  constexpr int32_t kMapEventSelfVariable = 1'100'000;
+  CommandList commands = event.commands.list();
+  commands.insert(commands.begin(), makeCommand(kVariableOperation, {kMapEventSelfVariable, 1, 0, 0}));
+  event.commands = std::move(commands);
+  writeCommonEvents({event});
+  const std::string written = folder_ + "written.txt";
+  const std::string errorLog = folder_ + "Game_ErrorLog.txt";
+
+  for (const int signal : {SIGINT, SIGTERM}) {
+    std::filesystem::remove(written);
+    std::filesystem::remove(errorLog);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, 1);
+      ::dup2(quiet, 2);
+      const char* sanitizer = std::getenv("ASAN_OPTIONS");
+      const std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+      ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+      ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+      ::unsetenv("KOVA_EXIT_AFTER_FIRST_FRAME");
+      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    auto waitFor = [&](int seconds, auto done) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+      for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    };
+    int status = 0;
+    auto ended = [&] { return ::waitpid(child, &status, WNOHANG) == child; };
+    const bool reported = waitFor(30, [&] {
+      std::error_code ignored;
+      return std::filesystem::file_size(errorLog, ignored) > 0 && !ignored;
+    });
+    const bool wentOn = reported && waitFor(10, [&] { return std::filesystem::exists(written); });
+    if (reported) ::kill(child, signal);
+    const bool endedInTime = reported && waitFor(5, ended);
+    if (!endedInTime) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(reported) << signal;
+    EXPECT_TRUE(wentOn) << "signal " << signal;
+    EXPECT_TRUE(endedInTime) << "signal " << signal;
+    if (endedInTime) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal << " status " << status;
+    }
+  }
+}
+
 }  // namespace

@@ -51,6 +51,7 @@ struct FakeDevices {
   static inline int polls = 0, waits = 0, flips = 0, functionKeys = 0, messages = 0;
   static inline int closeAfterMessages = 1000;
   static inline int closing = 0;
+  static inline int headless = 0;
   static inline std::vector<std::string> opened;
 
   static int isClosingWindow() { return closing; }
@@ -69,10 +70,11 @@ struct FakeDevices {
   static int flipScreen() { return ++flips, 0; }
   static void handleFunctionKeys() { ++functionKeys; }
   static int openWithDefaultProgram(const std::string& path) { return opened.push_back(path), 0; }
+  static int showsNothing() { return headless; }
 
   static void reset(std::vector<Poll> newScript) {
     script = std::move(newScript);
-    polls = waits = flips = functionKeys = messages = closing = 0;
+    polls = waits = flips = functionKeys = messages = closing = headless = 0;
     closeAfterMessages = 1000;
     opened.clear();
   }
@@ -81,7 +83,7 @@ struct FakeDevices {
 const ErrorReportDevices kFakeDevices{
     FakeDevices::isClosingWindow, FakeDevices::processMessages,    FakeDevices::pollInput,
     FakeDevices::waitMs,          FakeDevices::flipScreen,         FakeDevices::handleFunctionKeys,
-    FakeDevices::openWithDefaultProgram,
+    FakeDevices::openWithDefaultProgram, FakeDevices::showsNothing,
 };
 
 std::string fileText(const std::filesystem::path& path) {
@@ -256,6 +258,19 @@ TEST_F(ErrorReport, ClosingTheWindowWhileWaitingEndsTheGame) {
   EXPECT_EQ(screenState.sceneState, -1);
   EXPECT_EQ(screenState.frameCommandSteps, 5'000'000);
   EXPECT_EQ(screenState.lastErrorText, "closing\n\n");
+}
+
+// Without a display no one could answer: the report is logged and drawn,
+// and the game goes on at once.
+TEST_F(ErrorReport, WithoutADisplayTheReportDoesNotWait) {
+  FakeDevices::headless = 1;
+  systemState.defaultFontSize = 17;
+  reportError(true, "unseen", "", "");
+  EXPECT_EQ(errorLog(), "unseen\r\n\r\n\r\n--------------------\r\n");
+  EXPECT_EQ(screenState.lastErrorText, "unseen\n\n");
+  EXPECT_EQ(FakeDevices::polls + FakeDevices::waits + FakeDevices::messages, 0);
+  EXPECT_EQ(screenState.sceneState, 1);
+  EXPECT_EQ(kitGetDefaultFontSize(), 17);
 }
 
 TEST_F(ErrorReport, WindowAlreadyClosingGetsOnlyTheLog) {

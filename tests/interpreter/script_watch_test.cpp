@@ -35,7 +35,7 @@ bool runSlowCommand(EventInterpreter&) {
 }
 
 // Time that is not the script's: `away` of it inside one command.
-enum class Away { none, box, stop };
+enum class Away { none, box, stop, boxNotShown, stopInBox, shortBox };
 constexpr int32_t kAwayCommand = 77'002;
 constexpr int64_t kBoxAnsweredAfterMs = 30'000;
 constexpr int64_t kStoppedForMs = 11'000;
@@ -51,13 +51,36 @@ bool runAwayCommand(EventInterpreter&) {
       // As a message box that the user answers late.
       kitWaitOnUser([] {
         slow.clock->advanceMs(kBoxAnsweredAfterMs);
-        return 0;
+        return true;
       });
       break;
     case Away::stop:
       // The process stopped (Ctrl+Z, then fg); the ticker wakes that late.
       slow.clock->advanceMs(kStoppedForMs);
       kitNoteStopped(kStoppedForMs * 1000);
+      break;
+    case Away::boxNotShown:
+      // A box that could not be shown (no display) after as long.
+      kitWaitOnUser([] {
+        slow.clock->advanceMs(kStoppedForMs);
+        return false;
+      });
+      break;
+    case Away::stopInBox:
+      // The process stopped while the user had the box.
+      kitWaitOnUser([] {
+        slow.clock->advanceMs(kBoxAnsweredAfterMs);
+        kitNoteStopped(kStoppedForMs * 1000);
+        return true;
+      });
+      break;
+    case Away::shortBox:
+      // A tenth of a second of the script's, then a box answered at once.
+      slow.clock->advanceMs(100);
+      kitWaitOnUser([] {
+        slow.clock->advanceMs(300);
+        return true;
+      });
       break;
   }
   kitRaiseAttention();
@@ -77,7 +100,10 @@ bool runOtherSlowCommand(EventInterpreter&) {
 // A report that holds the game until the player answers.
 constexpr int64_t kAnswerAfterMs = 30'000;
 void presentSlowlyAnsweredReport(bool, std::string, std::string, std::string) {
-  slow.clock->advanceMs(kAnswerAfterMs);
+  kitWaitOnUser([] {
+    slow.clock->advanceMs(kAnswerAfterMs);
+    return true;
+  });
 }
 
 class ScriptWatchTest : public InterpreterTest {
@@ -186,6 +212,44 @@ TEST_F(ScriptWatchTest, TimeInABoxOrStoppedIsNotTheScripts) {
     EXPECT_EQ(variable(1), c.paused ? 0 : 1) << c.name;
     EXPECT_EQ(reports().size(), c.paused ? 1u : 0u) << c.name;
     EXPECT_EQ(slow.calls, c.paused ? 5 : 9) << c.name;
+  }
+}
+
+// Only the script's own time counts towards the bound, and all of it does:
+// a box that never showed, a stop counted twice or a span of an earlier
+// frame must not let it run longer.
+TEST_F(ScriptWatchTest, TimeAwayIsCountedOnceAndOnlyWhenItWasAway) {
+  struct Case {
+    const char* name;
+    Away away;
+    int awayCommands;
+    int slowBefore;        // seconds of slow steps before the away commands
+    int slowCallsAtPause;  // the slow steps run when the bound pauses it
+  };
+  for (const Case c : {// Eleven seconds of the script's: paused right after.
+                       Case{"a box that never showed", Away::boxNotShown, 1, 0, 0},
+                       // Thirty seconds away, not forty-one.
+                       Case{"a stop while a box was up", Away::stopInBox, 1, 0, 10},
+                       // Four of the script's own seconds among the boxes.
+                       Case{"forty short boxes after a long one in the frame before", Away::shortBox, 40, 4, 2}}) {
+    // A box answered after thirty seconds, in the frame before.
+    awayKind = Away::box;
+    ScriptBuilder oneBox;
+    oneBox.add(kAwayCommand);
+    runScript(oneBox);
+
+    awayKind = c.away;
+    slow.calls = 0;
+    reports().clear();
+    ScriptBuilder script;
+    for (int i = 0; i < c.slowBefore; ++i) script.add(kSlowCommand);
+    for (int i = 0; i < c.awayCommands; ++i) script.add(kAwayCommand);
+    script.loop().add(kSlowCommand).endLoop();
+    interpreter_ = EventInterpreter();
+    start(interpreter_, script);
+    runFrame(interpreter_);
+    EXPECT_EQ(slow.calls, c.slowBefore + c.slowCallsAtPause) << c.name;
+    EXPECT_EQ(reports().size(), 1u) << c.name;
   }
 }
 

@@ -39,6 +39,11 @@ TEST(TimeAwayTest, OnlyThePartOfASpanAfterTheStartCounts) {
       {"several", {{10 * kSecond, 11 * kSecond}, {30 * kSecond, 33 * kSecond}, {50 * kSecond, 50 * kSecond}},
        0, 4 * kSecond},
       {"empty and reversed spans are none", {{40 * kSecond, 40 * kSecond}, {60 * kSecond, 50 * kSecond}}, 0, 0},
+      {"overlapping spans count once", {{10 * kSecond, 20 * kSecond}, {15 * kSecond, 30 * kSecond}}, 0, 20 * kSecond},
+      {"a span inside another counts once", {{10 * kSecond, 40 * kSecond}, {20 * kSecond, 30 * kSecond}}, 0,
+       30 * kSecond},
+      {"a span joining two", {{10 * kSecond, 20 * kSecond}, {30 * kSecond, 40 * kSecond}, {15 * kSecond, 35 * kSecond}},
+       12 * kSecond, 28 * kSecond},
   };
   for (const Case& c : cases) {
     kitForgetTimeAway();
@@ -62,17 +67,65 @@ TEST(TimeAwayTest, ManySpansKeepTheirSum) {
   kitForgetTimeAway();
 }
 
-TEST(TimeAwayTest, AWaitOnTheUserIsAway) {
-  KitManualClock clock(kSecond);
-  KitScopedClock scoped(clock);
+// An old span away, then the script's own time, then more short boxes than
+// are kept one by one: none of the old span may count after the start.
+TEST(TimeAwayTest, SpansBeforeTheStartNeverCount) {
+  constexpr int64_t kStart = 180 * kSecond;
+  constexpr int kBoxes = 40;
+  for (const bool askedAtTheStart : {true, false}) {
+    SCOPED_TRACE(askedAtTheStart ? "asked at the start, as a frame's scripts do" : "not asked before");
+    KitManualClock clock(kStart);
+    KitScopedClock scoped(clock);
+    kitForgetTimeAway();
+    kitNoteTimeAway(0, 99 * kSecond);
+    if (askedAtTheStart) {
+      EXPECT_EQ(kitTimeAwaySince(kStart), 0);
+    }
+    clock.advanceMs(80'000);
+    for (int i = 0; i < kBoxes; ++i) {
+      const int64_t begin = kitGetUs();
+      clock.advanceMs(300);
+      kitNoteTimeAway(begin, kitGetUs());
+      clock.advanceMs(100);
+    }
+    const int64_t away = kitTimeAwaySince(kStart);
+    // Asked at the start, the old span can go whole; otherwise it merges
+    // with the first boxes and takes some of their time with it.
+    if (askedAtTheStart) {
+      EXPECT_EQ(away, kBoxes * 300'000);
+    } else {
+      EXPECT_LE(away, kBoxes * 300'000);
+      EXPECT_GE(away, (kBoxes - 10) * 300'000);
+    }
+  }
   kitForgetTimeAway();
-  EXPECT_EQ(kitWaitOnUser([&] {
-              clock.advanceMs(30'000);
-              return 7;
-            }),
-            7);
-  clock.advanceMs(500);
-  EXPECT_EQ(kitTimeAwaySince(kSecond), 30 * kSecond);
+}
+
+TEST(TimeAwayTest, OnlyAWaitThatWaitedIsAway) {
+  struct Case {
+    const char* name;
+    bool shown;        // what the wait says: it showed a box and was answered
+    int64_t stoppedMs;  // the process stopped this long while the box was up
+    int64_t away;
+  };
+  const Case cases[] = {
+      {"a box shown and answered", true, 0, 30 * kSecond},
+      {"a box that failed to show", false, 0, 0},
+      {"stopped while the box was up", true, 11'000, 30 * kSecond},
+  };
+  for (const Case& c : cases) {
+    KitManualClock clock(kSecond);
+    KitScopedClock scoped(clock);
+    kitForgetTimeAway();
+    EXPECT_EQ(kitWaitOnUser([&] {
+                clock.advanceMs(30'000);
+                kitNoteStopped(c.stoppedMs * 1000);
+                return c.shown;
+              }),
+              c.shown)
+        << c.name;
+    EXPECT_EQ(kitTimeAwaySince(kSecond), c.away) << c.name;
+  }
   kitForgetTimeAway();
 }
 
