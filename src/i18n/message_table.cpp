@@ -1596,6 +1596,8 @@ constexpr MessageRow kRows[] = {
      u"Cannot open the game window: no display was found (SDL_VIDEODRIVER=dummy runs without a window)."},
     {u"ゲーム画面を開けません：ディスプレイに接続できません（%s）",
      u"Cannot open the game window: no display could be reached (%s)."},
+    {u"ゲーム画面を開けません：ウィンドウのライブラリを読み込めません（%s）",
+     u"Cannot open the game window: the windowing library cannot be loaded (%s)."},
     // A machine without a sound device: said once at start, one line.
     {u"音声を出力できる機器が見つかりませんでした。音声なしで起動します。",
      u"No sound device was found. The game runs without sound."},
