@@ -1596,14 +1596,15 @@ constexpr MessageRow kRows[] = {
      u"Cannot open the game window: no display was found (SDL_VIDEODRIVER=dummy runs without a window)."},
     {u"ゲーム画面を開けません：ディスプレイに接続できません（%s）",
      u"Cannot open the game window: no display could be reached (%s)."},
-    {u"ゲーム画面を開けません：ウィンドウのライブラリを読み込めません（%s）",
-     u"Cannot open the game window: the windowing library cannot be loaded (%s)."},
     // A machine without a sound device: said once at start, one line.
     {u"音声を出力できる機器が見つかりませんでした。音声なしで起動します。",
      u"No sound device was found. The game runs without sound."},
     // Pictures: the texts that text pictures hold together pass their limit.
     {u"【ピクチャ】表示中の文字列ピクチャの文字列が合計%d MBに達しました。イベントの処理を中断します",
      u"[Picture] The texts of the shown text pictures reach %d MB in all. The event's processing stops."},
+    // Start-up without the windowing library.
+    {u"ゲーム画面を開けません：ウィンドウのライブラリを読み込めません（%s）",
+     u"Cannot open the game window: the windowing library cannot be loaded (%s)."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);
