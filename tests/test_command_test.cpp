@@ -33,12 +33,12 @@ TEST(TestCommand, RunsEveryShardOfBothBuildsAndCountsTheFailedTests) {
   // One core: eight shards a build, two at a time.
   writeScript(root / "bin" / "nproc", "echo 1\n");
   writeScript(root / "bin" / "cmake", "exit 0\n");
-  // Shard 0 fails two of its tests, shard 1 crashes before its summary,
-  // the others pass three each.
+  // Shard 0 fails two of its tests (as a brief report tells it), shard 1
+  // crashes before its summary, the others pass three each.
   writeScript(root / "build" / "kova_tests",
               "case \"$GTEST_SHARD_INDEX\" in\n"
-              "0) echo '[  PASSED  ] 1 test.'; echo '[  FAILED  ] 2 tests, listed below:';"
-              " echo '[  FAILED  ] Some.Test'; echo '[  FAILED  ] Some.Other'; exit 1;;\n"
+              "0) echo '[  FAILED  ] Some.Test (1 ms)'; echo '[  FAILED  ] Some.Other (20 ms)';"
+              " echo '[  PASSED  ] 1 test.'; exit 1;;\n"
               "1) echo 'a crash'; exit 134;;\n"
               "*) echo '[  PASSED  ] 3 tests.';;\n"
               "esac\n");

@@ -33,16 +33,16 @@ run_shards() {
     'GTEST_SHARD_INDEX={} timeout "$LIMIT" "$BUILD/kova_tests" --gtest_brief=1 --gtest_output="xml:$BUILD/shard-{}.xml" \
        > "$BUILD/shard-{}.log" 2>&1 ||
      { touch "$BUILD/shard-{}.failed"; echo "$BUILD: shard {} failed"; cat "$BUILD/shard-{}.log"; }'
-  # Each shard closes with "[  PASSED  ] N tests." and, when some skipped
-  # or failed, "[  SKIPPED ] N tests." and "[  FAILED  ] N tests, listed
-  # below:"; the sums are the suite's.
+  # Each shard closes with "[  PASSED  ] N tests." and, when some skipped,
+  # "[  SKIPPED ] N tests."; a test that failed ends with "[  FAILED  ]",
+  # its name and its time. The sums are the suite's.
   local passed skipped failed=0 log
   passed=$(awk '/^\[  PASSED  \] [0-9]+ tests?\.$/ { n += $4 } END { print n + 0 }' "$build"/shard-*.log)
   skipped=$(awk '/^\[  SKIPPED \] [0-9]+ tests?\.$/ { n += $4 } END { print n + 0 }' "$build"/shard-*.log)
   for log in "$build"/shard-*.log; do
     [ -e "${log%.log}.failed" ] || continue
     local counted
-    counted=$(awk '/^\[  FAILED  \] [0-9]+ tests?, listed below:$/ { n += $4 } END { print n + 0 }' "$log")
+    counted=$(awk '/^\[  FAILED  \] .* \([0-9]+ ms\)$/ { n++ } END { print n + 0 }' "$log")
     failed=$((failed + (counted > 0 ? counted : 1)))
   done
   # A shard that crashed or hung wrote no report.
