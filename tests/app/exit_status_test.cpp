@@ -376,6 +376,11 @@ TEST_F(PlayerRunTest, WithoutItsWindowingLibraryTheStartFailsInOneLine) {
       ::dup2(out, 1);
       ::dup2(out, 2);
       ::setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
+      // The system fontconfig loses 288 bytes at its first load, which the
+      // test program excuses for itself; a sanitized player would report
+      // them as it ends, in lines and a status of their own.
+      const char* sanitizer = std::getenv("ASAN_OPTIONS");
+      ::setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
       const std::string path = folder_ + "dialogs:" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
       ::setenv("PATH", path.c_str(), 1);
       ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
