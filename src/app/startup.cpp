@@ -405,6 +405,10 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
     writeGameIni(0, 0);
     return -1;
   };
+  // Without the windowing library nothing can be shown: said in one line.
+  if (std::string missing; !kitLoadSdl(missing))
+    return failWindowStart(
+        formatMessage(translateUtf8("ゲーム画面を開けません：ウィンドウのライブラリを読み込めません（%s）"), missing));
   // The windowing library tries every driver it has (X11, Wayland, the
   // console's); one that found no display at all is said in one line.
   if (kitInit() == -1) {

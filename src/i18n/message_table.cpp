@@ -1602,6 +1602,9 @@ constexpr MessageRow kRows[] = {
     // Pictures: the texts that text pictures hold together pass their limit.
     {u"【ピクチャ】表示中の文字列ピクチャの文字列が合計%d MBに達しました。イベントの処理を中断します",
      u"[Picture] The texts of the shown text pictures reach %d MB in all. The event's processing stops."},
+    // Start-up without the windowing library.
+    {u"ゲーム画面を開けません：ウィンドウのライブラリを読み込めません（%s）",
+     u"Cannot open the game window: the windowing library cannot be loaded (%s)."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -8,6 +8,7 @@
 #endif
 
 #include "platform/blend.h"
+#include "platform/compiler_hints.h"
 #include "platform/quiet_intrinsics.h"
 
 // HSB works in float on 0..255 channels with the branch-free form of the
@@ -206,8 +207,7 @@ __attribute__((target("avx2"))) int hsbAvx2(uint32_t* row, int n, const KitHsbFi
 // The same sixteen pixels at a time, the row's end under a lane mask, so a
 // row of any width takes no scalar step. AVX-512 brings fused multiply-add
 // with it, which the compiler would use and round differently: kept off.
-#pragma GCC push_options
-#pragma GCC optimize("fp-contract=off")
+KIT_SEPARATE_ROUNDING_BEGIN
 KIT_QUIET_INTRINSICS_BEGIN
 #define KIT_AVX512 __attribute__((target("avx512f,avx512bw")))
 #define KIT_AVX512_INLINE __attribute__((target("avx512f,avx512bw"), always_inline)) inline
@@ -279,7 +279,7 @@ KIT_AVX512 int hsbAvx512(uint32_t* row, int n, const KitHsbFilter& f) {
 #undef KIT_AVX512_INLINE
 #undef KIT_AVX512
 KIT_QUIET_INTRINSICS_END
-#pragma GCC pop_options
+KIT_SEPARATE_ROUNDING_END
 #endif
 
 template <bool SetHue, bool Bright>

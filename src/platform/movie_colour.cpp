@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/compiler_hints.h"
+
 namespace {
 
 // Rec. 601 studio range in 16.16 fixed point. The chroma terms come from
@@ -40,8 +42,7 @@ struct RowTerms {
   }
 };
 
-__attribute__((optimize("tree-vectorize"))) void packRow(const uint8_t* y, const RowTerms& terms, int width,
-                                                          uint32_t* out) {
+KIT_VECTORIZE void packRow(const uint8_t* y, const RowTerms& terms, int width, uint32_t* out) {
   const int32_t* r = terms.red.data();
   const int32_t* g = terms.green.data();
   const int32_t* b = terms.blue.data();

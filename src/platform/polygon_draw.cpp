@@ -10,6 +10,7 @@
 
 #include "platform/bilinear_scalar.h"
 #include "platform/blend.h"
+#include "platform/compiler_hints.h"
 #include "platform/premultiplied.h"
 #include "platform/quiet_intrinsics.h"
 #include "platform/raster.h"
@@ -94,7 +95,7 @@ void sampleTexturedRow(const KitTexturedDraw& d, int64_t du, int64_t dv, Clamped
 #if defined(__x86_64__)
 // The compiler may not fuse a multiply and an add here: the rows must come
 // out as the plain form's, which rounds each on its own.
-#define KIT_ROWS_AVX512 __attribute__((target("avx512f,avx512dq"), optimize("fp-contract=off")))
+#define KIT_ROWS_AVX512 __attribute__((target("avx512f,avx512dq")))
 KIT_QUIET_INTRINSICS_BEGIN
 
 bool detectAvx512Dq() {
@@ -110,6 +111,7 @@ const bool avx512DqSupported = detectAvx512Dq();
 // pixels, and one at a time their chains of divisions, roundings and
 // conversions cost about a fifth of its drawing. Returns the rows written
 // to out, in order; rows the polygon misses are left out.
+KIT_SEPARATE_ROUNDING_BEGIN
 KIT_ROWS_AVX512 int turnedRowsEight(const KitPolygonEdges& edges, const KitAffine& m, int width, int y, int yTo,
                                     TexturedRow* out) {
   const __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -162,6 +164,7 @@ KIT_ROWS_AVX512 int turnedRowsEight(const KitPolygonEdges& edges, const KitAffin
   }
   return n;
 }
+KIT_SEPARATE_ROUNDING_END
 KIT_QUIET_INTRINSICS_END
 #undef KIT_ROWS_AVX512
 #endif

@@ -126,6 +126,8 @@ void kitFinishSdlAside() {
   work.over.wait(hold, [&work] { return !work.running; });
 }
 
+const char* const kKitSdlFileName = KOVA_SDL2_SONAME;
+
 bool kitSdlLoaded() { return sdlLoaded.load(std::memory_order_acquire); }
 
 bool kitLoadSdl(std::string& error) {

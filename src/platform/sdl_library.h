@@ -118,3 +118,6 @@ bool kitSdlLoaded();
 // Loads the library now (waiting for a load begun aside); false with the
 // reason in `error` when it cannot be opened or lacks one of the functions.
 bool kitLoadSdl(std::string& error);
+
+// The versioned file name the library is opened by.
+extern const char* const kKitSdlFileName;

@@ -17,6 +17,7 @@
 #include "platform/attention.h"
 #include "platform/box_child.h"
 #include "platform/sdl_library.h"
+#include "platform/window.h"
 
 extern char **environ;
 
@@ -47,6 +48,36 @@ int spawnDetached(const std::vector<std::string> &argv) {
   return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? 0 : -1;
 }
 
+// The windowing library's video part, for one box. Where no display
+// answers, the library hands a box to a desktop dialog program, which
+// prints its own complaint and ends as if the box had been read: the text
+// would be lost. So a box is shown only where the library finds a display,
+// as it must to open the window. Started for the box alone when nothing
+// had started it, and stopped with the box.
+class BoxDisplay {
+public:
+  explicit BoxDisplay(bool headless) { answers_ = !headless && reach(); }
+  ~BoxDisplay() {
+    if (startedHere_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  BoxDisplay(const BoxDisplay &) = delete;
+  BoxDisplay &operator=(const BoxDisplay &) = delete;
+  bool answers() const { return answers_; }
+
+private:
+  bool reach() {
+    std::string missing;
+    if (!kitLoadSdl(missing)) return false;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    startedHere_ = true;
+    return !kitHeadlessFallback(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"));
+  }
+  bool startedHere_ = false;
+  bool answers_ = false;
+};
+
 } // namespace
 
 int kitShowMessageBox(const std::string &title, const std::string &text,
@@ -63,6 +94,8 @@ int kitShowMessageBox(const std::string &title, const std::string &text,
                   (!display && !wayland);
   // The library starts no part of itself while another thread starts one.
   if (!headless) kitFinishSdlAside();
+  const BoxDisplay boxDisplay(headless);
+  headless = !boxDisplay.answers();
   // The user reads the box as long as they like: that time is not the
   // game's, however long the game's own work is bounded.
   if (!headless && kitWaitOnUser([&] {

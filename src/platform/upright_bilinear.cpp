@@ -11,6 +11,7 @@
 
 #include "platform/bilinear_scalar.h"
 #include "platform/blend.h"
+#include "platform/compiler_hints.h"
 #include "platform/quiet_intrinsics.h"
 #include "platform/rounded_eight.h"
 #include "platform/row_sampling.h"
@@ -376,7 +377,8 @@ KIT_QUIET_INTRINSICS_BEGIN
 // compiler may not fuse a multiply and an add here), so the very same rows:
 // worked out one by one, they took a scaled picture 1.02 to 1.04 times as
 // long.
-__attribute__((target("avx512f,avx512dq"), optimize("fp-contract=off"))) void downRowsEight(
+KIT_SEPARATE_ROUNDING_BEGIN
+__attribute__((target("avx512f,avx512dq"))) void downRowsEight(
     const KitAffine& m, const KitView& s, int c0, double xc, int y, int n, DownRow* at) {
   const __m512d yc = _mm512_add_pd(
       _mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
@@ -397,6 +399,7 @@ __attribute__((target("avx512f,avx512dq"), optimize("fp-contract=off"))) void do
                                     static_cast<uint32_t>(fv[k])}
                           : DownRow{nullptr, nullptr, 0};
 }
+KIT_SEPARATE_ROUNDING_END
 KIT_QUIET_INTRINSICS_END
 #endif
 

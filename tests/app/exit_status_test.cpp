@@ -26,6 +26,7 @@
 #include "interpreter/script_codes.h"
 #include "media/choice_window.h"
 #include "platform/sanitizer.h"
+#include "platform/sdl_library.h"
 #include "platform/thread_start.h"
 #include "fresh_process.h"
 #include "full_address_space.h"
@@ -62,8 +63,21 @@ class ScopedEnvironment {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// Desktop dialog programs that find no display, as the real ones do: a
+// complaint on standard error and status 1, what they also return when the
+// user cancels. Written into `folder`, which goes first on PATH.
+void writeDialogStandIns(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"zenity", "kdialog"}) {
+    const std::string path = folder + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\necho \"(" << name
+                        << ":1): Gtk-WARNING **: cannot open display: $DISPLAY\" >&2\nexit 1\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+}
+
 TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
-  enum class Setup { game, nothing, cutMap, noDisplay, silentDisplay, noThreads };
+  enum class Setup { game, nothing, cutMap, noDisplay, silentDisplay, nothingOnSilentDisplay, noThreads };
   struct Case {
     const char* what;
     Setup setup;
@@ -78,6 +92,8 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       // A display that does not answer, where the Wayland client library
       // would add a complaint of its own about XDG_RUNTIME_DIR.
       {"a display that does not answer", Setup::silentDisplay, kExitStartFailed, "display"},
+      // A box before the window, where the same display does not answer.
+      {"no game and a display that does not answer", Setup::nothingOnSilentDisplay, kExitStartFailed, "Data/"},
       // As under an address-space limit: "Game.ini" is written all the
       // same, and the sound mixer, which nothing can stand in for, ends
       // the run as memory running out.
@@ -88,22 +104,34 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     ScopedEnvironment environment;
-    if (c.setup != Setup::nothing) writeGame();
+    const bool withoutDisplay = c.setup == Setup::noDisplay || c.setup == Setup::silentDisplay ||
+                                c.setup == Setup::nothingOnSilentDisplay;
+    if (c.setup != Setup::nothing && c.setup != Setup::nothingOnSilentDisplay) writeGame();
     if (c.setup == Setup::cutMap) std::filesystem::resize_file(folder_ + "Data/MapData/Map001.mps", 40);
-    if (c.setup == Setup::noDisplay || c.setup == Setup::silentDisplay) {
+    if (withoutDisplay) {
       environment.set("SDL_VIDEODRIVER", nullptr);
-      environment.set("DISPLAY", c.setup == Setup::silentDisplay ? ":97" : nullptr);
+      environment.set("DISPLAY", c.setup == Setup::noDisplay ? nullptr : ":97");
       environment.set("WAYLAND_DISPLAY", nullptr);
       environment.set("XDG_RUNTIME_DIR", nullptr);
+      // Whatever this machine has installed, a desktop's dialog programs
+      // are there and find no display either.
+      const std::string standIns = folder_ + "dialogs";
+      writeDialogStandIns(standIns);
+      const char* path = std::getenv("PATH");
+      environment.set("PATH", (standIns + ":" + (path ? path : "/usr/bin:/bin")).c_str());
     }
     if (c.setup == Setup::noThreads) kitRefuseThreadStarts(1'000'000);
     EXPECT_EQ(run({}, 3), c.status) << messages_;
     kitRefuseThreadStarts(0);
     const std::string said = c.said ? c.said : outOfMemoryMessage();
     EXPECT_NE(messages_.find(said), std::string::npos) << messages_;
-    // A start that cannot show the game says why in one line of its own.
+    // A start that cannot show the game says why in one line of its own;
+    // no dialog program gets to show, or complain, in its place.
     if (c.setup == Setup::noDisplay || c.setup == Setup::silentDisplay) {
       EXPECT_EQ(std::count(messages_.begin(), messages_.end(), '\n'), 1) << messages_;
+    }
+    if (withoutDisplay) {
+      EXPECT_EQ(messages_.find("cannot open display"), std::string::npos) << messages_;
     }
     if (c.setup == Setup::noThreads) {
       EXPECT_NE(readIni().find("Start=0\r\n"), std::string::npos) << readIni();
@@ -308,6 +336,74 @@ TEST(ExitStatus, TheEndAfterMemoryRanOutHoldsWithNoMemoryLeft) {
       << (WIFSIGNALED(end.status) ? "ended by signal " : "status ")
       << (WIFSIGNALED(end.status) ? WTERMSIG(end.status) : WEXITSTATUS(end.status)) << "\n"
       << end.output;
+}
+
+// Without its windowing library the player can show nothing, neither its
+// window nor a box: it says so in one line and ends as a start that
+// failed, whether or not it was asked to run headless.
+TEST_F(PlayerRunTest, WithoutItsWindowingLibraryTheStartFailsInOneLine) {
+  const std::string program = programBeside();
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  writeGame();
+  // A file of the library's name that is no library, found before the
+  // system's own.
+  const std::string libraries = folder_ + "libraries";
+  std::filesystem::create_directories(libraries);
+  std::ofstream(libraries + "/" + kKitSdlFileName) << "not a library\n";
+  writeDialogStandIns(folder_ + "dialogs");
+  struct Case {
+    const char* what;
+    const char* driver;
+    const char* display;
+  } cases[] = {
+      {"headless", "dummy", nullptr},
+      {"a display that does not answer", nullptr, ":97"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string output = folder_ + "output.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
+      // The system fontconfig loses 288 bytes at its first load, which the
+      // test program excuses for itself; a sanitized player would report
+      // them as it ends, in lines and a status of their own.
+      const char* sanitizer = std::getenv("ASAN_OPTIONS");
+      ::setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
+      const std::string path = folder_ + "dialogs:" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+      ::setenv("PATH", path.c_str(), 1);
+      ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
+      if (c.driver) ::setenv("SDL_VIDEODRIVER", c.driver, 1);
+      else ::unsetenv("SDL_VIDEODRIVER");
+      if (c.display) ::setenv("DISPLAY", c.display, 1);
+      else ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(120);
+    }
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool ended = false;
+    while (!(ended = ::waitpid(child, &status, WNOHANG) == child) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    std::ifstream in(output, std::ios::binary);
+    std::stringstream said;
+    said << in.rdbuf();
+    const std::string text = said.str();
+    ASSERT_TRUE(ended) << text;
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), kExitStartFailed) << text;
+    EXPECT_NE(text.find(kKitSdlFileName), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  }
 }
 
 }  // namespace

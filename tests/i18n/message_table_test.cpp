@@ -52,7 +52,7 @@ std::vector<std::u16string> conversionsOf(std::u16string_view text) {
 TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   const auto rows = messageRows();
   ASSERT_EQ(rows.size(), kMessageRowCount);
-  EXPECT_EQ(kMessageRowCount, 767u);
+  EXPECT_EQ(kMessageRowCount, 768u);
   std::set<std::u16string_view> keys;
   for (const MessageRow& row : rows) {
     EXPECT_TRUE(keys.insert(row.key).second) << describe(row.key);
@@ -64,8 +64,8 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   // input, of saves it cannot read yet, of sound items past the list and
   // of loads that keep the running game, MIDI without a synthesizer, texts
   // past their bounds, memory that ran out, a start without a display, a
-  // start without a sound device, and the texts of text pictures past
-  // their bound.
+  // start without a sound device, the texts of text pictures past their
+  // bound, and a start without the windowing library.
   EXPECT_EQ(rows[713].key, u"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。");
   EXPECT_EQ(rows[740].key, u"データファイル %s の埋め込みブロックの長さが不正です");
   EXPECT_EQ(rows[741].key,
@@ -76,6 +76,7 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   EXPECT_EQ(rows[758].key, u"【文字列操作】文字列が長すぎます（%d MB以上）。イベントの処理を中断します");
   EXPECT_EQ(rows[765].key, u"音声を出力できる機器が見つかりませんでした。音声なしで起動します。");
   EXPECT_EQ(rows[766].key, u"【ピクチャ】表示中の文字列ピクチャの文字列が合計%d MBに達しました。イベントの処理を中断します");
+  EXPECT_EQ(rows[767].key, u"ゲーム画面を開けません：ウィンドウのライブラリを読み込めません（%s）");
 }
 
 TEST(MessageTable, EnglishTextsTakeTheirKeysArgumentsInOrder) {
