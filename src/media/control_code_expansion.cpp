@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,32 +40,45 @@ int32_t locationCode(int64_t code) { return static_cast<int32_t>(static_cast<uin
 // The text from the code being expanded to its end. Codes are expanded from
 // the last to the first, each replacing bytes at the front of what follows
 // it; kept with room in front, a replacement costs its own length, not the
-// length of the text behind it.
+// length of the text behind it. Room for a short text is kept inside, so
+// that the usual text, a line with a few codes, takes no memory of its own.
 class TextTail {
  public:
-  std::string_view view() const { return {buffer_.get() + start_, size()}; }
+  TextTail() = default;
+  TextTail(const TextTail&) = delete;
+  TextTail& operator=(const TextTail&) = delete;
+
+  std::string_view view() const { return {data_ + start_, size()}; }
   size_t size() const { return capacity_ - start_; }
   void dropFront(size_t count) { start_ += std::min(count, size()); }
   void prepend(std::string_view bytes) {
-    if (bytes.size() > start_) {
-      // Doubled, so that prepending costs each byte a bounded number of
-      // copies; left unfilled, since every byte is written before it is read.
-      const size_t content = size();
-      const size_t room = bytes.size() + std::max<size_t>(content, 64);
-      std::unique_ptr<char[]> grown(new char[room + content]);
-      if (content) std::memcpy(grown.get() + room, buffer_.get() + start_, content);
-      buffer_ = std::move(grown);
-      capacity_ = room + content;
-      start_ = room;
-    }
+    if (bytes.size() > start_) grow(bytes.size());
     start_ -= bytes.size();
-    if (!bytes.empty()) std::memcpy(buffer_.get() + start_, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(data_ + start_, bytes.data(), bytes.size());
   }
+  // Empty again, keeping the memory it has.
+  void clear() { start_ = capacity_; }
 
  private:
-  std::unique_ptr<char[]> buffer_;
-  size_t capacity_ = 0;
-  size_t start_ = 0;
+  void grow(size_t needed) {
+    // Doubled, so that prepending costs each byte a bounded number of
+    // copies; left unfilled, since every byte is written before it is read.
+    const size_t content = size();
+    const size_t room = needed + std::max<size_t>(content, 64);
+    std::unique_ptr<char[]> grown(new char[room + content]);
+    if (content) std::memcpy(grown.get() + room, data_ + start_, content);
+    heap_ = std::move(grown);
+    data_ = heap_.get();
+    capacity_ = room + content;
+    start_ = room;
+  }
+
+  static constexpr size_t kLocalBytes = 256;
+  char local_[kLocalBytes];
+  std::unique_ptr<char[]> heap_;
+  char* data_ = local_;
+  size_t capacity_ = kLocalBytes;
+  size_t start_ = kLocalBytes;
 };
 
 struct Expansion {
@@ -81,8 +95,14 @@ struct Expansion {
   TailByteSearch closes{']'};
 };
 
+constexpr size_t kShortTailBytes = 1024;
+
 // The first `search` byte outside blocks at or after `from` in the tail.
 size_t findInTail(Expansion& e, TailByteSearch& search, size_t from) {
+  // A short tail is walked as it stands: what the search keeps pays only
+  // where many codes would walk the same long stretch, and costs more than
+  // the walk over a line.
+  if (e.tail.size() <= kShortTailBytes) return findByteSkippingBlocks(e.tail.view(), search.byte(), from);
   size_t found = kNoMatch;
   if (!search.find(e.tail.view(), from, found)) throw ExpansionStoppedForClose{};
   return found;
@@ -379,6 +399,55 @@ void takeFaceNumberLine(std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// The codes of one piece of the text are listed at a time: a text of
+// millions of codes holds a table of a few thousand, and the walk that
+// lists them looks for a close between pieces. The usual text's codes fit
+// the few kept inside the expansion.
+constexpr size_t kUsualCodes = 16;
+constexpr size_t kPieceCodes = size_t{1} << 14;
+
+// The walk over a pass's text in pieces of at most the table's size in
+// codes and kLongWorkPieceBytes in bytes: where each piece after the first
+// starts, and how many codes the last one left in the table.
+struct PieceWalk {
+  std::vector<size_t> laterStarts;
+  size_t lastCount = 0;
+  size_t pieceStart(size_t piece) const { return piece == 0 ? 0 : laterStarts[piece - 1]; }
+};
+// False when a table smaller than a piece's filled up before the walk was
+// done: the caller gives a larger one and walks again.
+bool walkPieces(std::string_view text, std::span<ListedControlCode> table, bool valuesOnly, PieceWalk& walk) {
+  walk.laterStarts.clear();
+  size_t from = 0;
+  for (;;) {
+    const ControlCodePiece piece = listControlCodes(text, from, from + kLongWorkPieceBytes, table, valuesOnly);
+    walk.lastCount = piece.count;
+    if (piece.next >= text.size()) return true;
+    if (piece.count == table.size() && table.size() < kPieceCodes) return false;
+    if (longWorkMustStop()) throw ExpansionStoppedForClose{};
+    from = piece.next;
+    walk.laterStarts.push_back(from);
+  }
+}
+
+// One piece's codes, last to first, each on the tail the codes behind it
+// left; `end` is where the piece's own bytes end in `text`.
+void expandPiece(Expansion& e, std::string_view text, std::span<const ListedControlCode> codes, size_t& end) {
+  for (size_t j = codes.size(); j-- > 0;) {
+    // Every code may read a variable or report: a close is looked for
+    // between them, as a long text may hold millions.
+    if (longWorkMustStop()) throw ExpansionStoppedForClose{};
+    e.front = codes[j].at;
+    e.tail.prepend(text.substr(e.front, end - e.front));
+    end = e.front;
+    expandCode(e, codes[j].kind);
+  }
+}
+
+}  // namespace
+
 std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t commonEventIndex, int32_t selfMapId,
                                bool valuesOnly, bool addAffixes, const std::string* prefix, const std::string* suffix,
                                bool atLineToSystemVariable) {
@@ -387,40 +456,45 @@ std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t com
     if (prefix) text.insert(0, *prefix);
     if (suffix) text += *suffix;
   }
-  // Only these characters start a code; a text without them (a number a
-  // code gave, most texts a second time) is as it stands.
-  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\\' || c == '\r' || c == '<'; })) return text;
+  ListedControlCode usual[kUsualCodes];
+  std::vector<ListedControlCode> larger;
+  std::span<ListedControlCode> table = usual;
+  PieceWalk walk;
+  // The walk that lists the codes is also the look for them: a text
+  // without any (a number a code gave, most texts a second time) is as it
+  // stands, and costs no more.
+  auto listCodes = [&] {
+    while (!walkPieces(text, table, valuesOnly, walk)) {
+      // Grown in steps, as a text with a few more codes than usual needs
+      // no piece's table; no text holds more codes than bytes.
+      larger.resize(std::min({kPieceCodes, text.size(), std::max<size_t>(table.size() * 8, 256)}));
+      table = larger;
+    }
+    return !walk.laterStarts.empty() || walk.lastCount != 0;
+  };
+  if (!listCodes()) return text;
   Expansion e{{}, 0, mapEventId, commonEventIndex, selfMapId, valuesOnly};
-  std::vector<size_t> positions;
-  std::vector<ControlCodeKind> kinds;
-  // Room for a few codes at once rather than growing one by one.
-  constexpr size_t kUsualCodes = 8;
-  positions.reserve(kUsualCodes);
-  kinds.reserve(kUsualCodes);
   // Last to first, so that each replacement leaves the positions of the
   // codes before it valid. A database text asks for a second pass so that
   // codes inside it are expanded too.
   for (int pass = 0; pass < e.passCount; ++pass) {
-    positions.clear();
-    kinds.clear();
-    tokenizeControlCodes(text, positions, kinds, valuesOnly);
-    if (kinds.empty()) continue;
-    e.tail = TextTail{};
+    if (pass > 0 && !listCodes()) continue;
+    e.tail.clear();
     e.colons.forget();
     e.closes.forget();
     size_t end = text.size();
-    for (size_t j = kinds.size(); j-- > 0;) {
-      // Every code may read a variable or report: a close is looked for
-      // between them, as a long text may hold millions.
-      if (longWorkMustStop()) throw ExpansionStoppedForClose{};
-      e.front = positions[j];
-      e.tail.prepend(std::string_view(text).substr(e.front, end - e.front));
-      end = e.front;
-      expandCode(e, kinds[j]);
+    // The last piece's codes are still in the table; the others are listed again.
+    size_t count = walk.lastCount;
+    for (size_t piece = walk.laterStarts.size() + 1; piece-- > 0;) {
+      if (piece < walk.laterStarts.size()) {
+        if (longWorkMustStop()) throw ExpansionStoppedForClose{};
+        const size_t from = walk.pieceStart(piece);
+        count = listControlCodes(text, from, from + kLongWorkPieceBytes, table, valuesOnly).count;
+      }
+      expandPiece(e, text, table.first(count), end);
     }
     text.resize(e.front);
     text += e.tail.view();
-    e.tail = TextTail{};
   }
   return text;
 }
