@@ -44,7 +44,7 @@ int32_t locationCode(int64_t code) { return static_cast<int32_t>(static_cast<uin
 // that the usual text, a line with a few codes, takes no memory of its own.
 class TextTail {
  public:
-  TextTail() = default;
+  TextTail() {}
   TextTail(const TextTail&) = delete;
   TextTail& operator=(const TextTail&) = delete;
 
@@ -81,7 +81,18 @@ class TextTail {
   size_t start_ = kLocalBytes;
 };
 
+constexpr size_t kShortTailBytes = 1024;
+
 struct Expansion {
+  // Made by hand: brace-made, the whole record and its tail's room would be
+  // zeroed first, at every expansion.
+  Expansion(int32_t mapEvent, int32_t commonEvent, int32_t selfMap, bool onlyValues)
+      : mapEventId(mapEvent), commonEventIndex(commonEvent), selfMapId(selfMap), valuesOnly(onlyValues) {}
+
+  // A short text is expanded where it stands, its tail being its bytes from
+  // `front`: moving a few hundred bytes at a code costs less than keeping
+  // them apart. Once it grows past kShortTailBytes `tail` takes over.
+  std::string* inPlace = nullptr;
   TextTail tail;    // from the code being expanded on
   size_t front = 0;  // the bytes before it, which its expansion leaves alone
   int32_t mapEventId;
@@ -95,16 +106,19 @@ struct Expansion {
   TailByteSearch closes{']'};
 };
 
-constexpr size_t kShortTailBytes = 1024;
+std::string_view tailOf(const Expansion& e) {
+  return e.inPlace ? std::string_view(e.inPlace->data() + e.front, e.inPlace->size() - e.front) : e.tail.view();
+}
 
 // The first `search` byte outside blocks at or after `from` in the tail.
 size_t findInTail(Expansion& e, TailByteSearch& search, size_t from) {
   // A short tail is walked as it stands: what the search keeps pays only
   // where many codes would walk the same long stretch, and costs more than
   // the walk over a line.
-  if (e.tail.size() <= kShortTailBytes) return findByteSkippingBlocks(e.tail.view(), search.byte(), from);
+  const std::string_view tail = tailOf(e);
+  if (tail.size() <= kShortTailBytes) return findByteSkippingBlocks(tail, search.byte(), from);
   size_t found = kNoMatch;
-  if (!search.find(e.tail.view(), from, found)) throw ExpansionStoppedForClose{};
+  if (!search.find(tail, from, found)) throw ExpansionStoppedForClose{};
   return found;
 }
 
@@ -233,9 +247,15 @@ int32_t displayArgument(const DisplayRule& rule, int32_t n) {
 // grow past the longest a command makes ends the expansion here, before the
 // memory is taken.
 void replaceCode(Expansion& e, size_t end, std::string_view replacement) {
-  const size_t removed = std::min(end, e.tail.size());
-  if (replacement.size() > removed && e.front + e.tail.size() - removed + replacement.size() > kMaxTextBytes)
+  const size_t size = tailOf(e).size();
+  const size_t removed = std::min(end, size);
+  if (replacement.size() > removed && e.front + size - removed + replacement.size() > kMaxTextBytes)
     throw ExpandedTextTooLong{};
+  if (e.inPlace) {
+    // Its searches did not walk the search's way: there is nothing kept to move.
+    e.inPlace->replace(e.front, removed, replacement);
+    return;
+  }
   e.colons.frontReplaced(e.tail.size(), removed);
   e.closes.frontReplaced(e.tail.size(), removed);
   e.tail.dropFront(removed);
@@ -250,7 +270,7 @@ struct Argument {
   size_t end;
 };
 Argument readArgument(Expansion& e, size_t at, std::string_view spelling, int32_t kind) {
-  const std::string_view text = e.tail.view();
+  const std::string_view text = tailOf(e);
   const int32_t n = leadingNumberAt(text, at + spelling.size());
   const size_t close = findInTail(e, e.closes, at);
   if (close == kNoMatch) {
@@ -294,7 +314,7 @@ std::string valueText(Expansion& e, int32_t kind, int32_t n) {
 // "\udb[type]" (the type name), likewise "\cdb[" and "\sdb[". The colons
 // are sought to the end of the text, not only up to the code's "]".
 void expandDatabaseCode(Expansion& e, int32_t kind) {
-  const std::string_view text = e.tail.view();
+  const std::string_view text = tailOf(e);
   constexpr size_t at = 0;
   const size_t open = at + controlCodeSpelling(kind).size();
   const Database& database = kind == kCodeUserDatabase         ? userDatabase
@@ -334,7 +354,7 @@ void expandDatabaseCode(Expansion& e, int32_t kind) {
 
 // The code at the front of the tail.
 void expandCode(Expansion& e, ControlCodeKind kind) {
-  const std::string_view text = e.tail.view();
+  const std::string_view text = tailOf(e);
   constexpr size_t at = 0;
   const std::string_view spelling = controlCodeSpelling(kind);
   if (at >= text.size()) return;
@@ -408,39 +428,68 @@ namespace {
 constexpr size_t kUsualCodes = 16;
 constexpr size_t kPieceCodes = size_t{1} << 14;
 
+// The table the codes of a piece are listed into: the usual text's few
+// codes fit the room kept inside; a larger one is taken in steps.
+struct CodeTable {
+  ListedControlCode usual[kUsualCodes];
+  std::vector<ListedControlCode> larger;
+  std::span<ListedControlCode> codes{usual};
+};
+
 // The walk over a pass's text in pieces of at most the table's size in
 // codes and kLongWorkPieceBytes in bytes: where each piece after the first
-// starts, and how many codes the last one left in the table.
-struct PieceWalk {
-  std::vector<size_t> laterStarts;
-  size_t lastCount = 0;
-  size_t pieceStart(size_t piece) const { return piece == 0 ? 0 : laterStarts[piece - 1]; }
-};
-// False when a table smaller than a piece's filled up before the walk was
-// done: the caller gives a larger one and walks again.
-bool walkPieces(std::string_view text, std::span<ListedControlCode> table, bool valuesOnly, PieceWalk& walk) {
-  walk.laterStarts.clear();
+// starts, and how many codes the last one left in the table (pieces
+// without codes are left out). False when a table smaller than a piece's
+// filled up before the walk was done.
+bool walkPieces(std::string_view text, std::span<ListedControlCode> table, bool valuesOnly,
+                std::vector<size_t>& laterStarts, size_t& lastCount) {
+  laterStarts.clear();
+  lastCount = 0;
   size_t from = 0;
   for (;;) {
     const ControlCodePiece piece = listControlCodes(text, from, from + kLongWorkPieceBytes, table, valuesOnly);
-    walk.lastCount = piece.count;
+    if (piece.count != 0) {
+      lastCount = piece.count;
+    } else if (!laterStarts.empty() && laterStarts.back() == from) {
+      // Nothing to expand here, and the table still holds the codes of the
+      // piece before: only pieces with codes are walked again.
+      laterStarts.pop_back();
+    }
     if (piece.next >= text.size()) return true;
     if (piece.count == table.size() && table.size() < kPieceCodes) return false;
     if (longWorkMustStop()) throw ExpansionStoppedForClose{};
     from = piece.next;
-    walk.laterStarts.push_back(from);
+    laterStarts.push_back(from);
   }
+}
+
+// Lists a pass's codes as walkPieces does, growing the table as it needs;
+// returns the count the last piece left in it.
+size_t listPassCodes(std::string_view text, bool valuesOnly, CodeTable& table, std::vector<size_t>& laterStarts) {
+  size_t lastCount = 0;
+  while (!walkPieces(text, table.codes, valuesOnly, laterStarts, lastCount)) {
+    // Grown in steps, as a text with a few more codes than usual needs no
+    // piece's table; no text holds more codes than bytes.
+    table.larger.resize(std::min({kPieceCodes, text.size(), std::max<size_t>(table.codes.size() * 8, 256)}));
+    table.codes = table.larger;
+  }
+  return lastCount;
 }
 
 // One piece's codes, last to first, each on the tail the codes behind it
 // left; `end` is where the piece's own bytes end in `text`.
-void expandPiece(Expansion& e, std::string_view text, std::span<const ListedControlCode> codes, size_t& end) {
+void expandPiece(Expansion& e, const std::string& text, std::span<const ListedControlCode> codes, size_t& end) {
   for (size_t j = codes.size(); j-- > 0;) {
     // Every code may read a variable or report: a close is looked for
     // between them, as a long text may hold millions.
     if (longWorkMustStop()) throw ExpansionStoppedForClose{};
     e.front = codes[j].at;
-    e.tail.prepend(text.substr(e.front, end - e.front));
+    if (e.inPlace && text.size() > kShortTailBytes) {
+      // Grown long: from here the tail is kept apart.
+      e.tail.prepend(std::string_view(text).substr(end));
+      e.inPlace = nullptr;
+    }
+    if (!e.inPlace) e.tail.prepend(std::string_view(text).substr(e.front, end - e.front));
     end = e.front;
     expandCode(e, codes[j].kind);
   }
@@ -456,45 +505,41 @@ std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t com
     if (prefix) text.insert(0, *prefix);
     if (suffix) text += *suffix;
   }
-  ListedControlCode usual[kUsualCodes];
-  std::vector<ListedControlCode> larger;
-  std::span<ListedControlCode> table = usual;
-  PieceWalk walk;
   // The walk that lists the codes is also the look for them: a text
   // without any (a number a code gave, most texts a second time) is as it
   // stands, and costs no more.
-  auto listCodes = [&] {
-    while (!walkPieces(text, table, valuesOnly, walk)) {
-      // Grown in steps, as a text with a few more codes than usual needs
-      // no piece's table; no text holds more codes than bytes.
-      larger.resize(std::min({kPieceCodes, text.size(), std::max<size_t>(table.size() * 8, 256)}));
-      table = larger;
-    }
-    return !walk.laterStarts.empty() || walk.lastCount != 0;
-  };
-  if (!listCodes()) return text;
-  Expansion e{{}, 0, mapEventId, commonEventIndex, selfMapId, valuesOnly};
+  CodeTable table;
+  std::vector<size_t> laterStarts;
+  size_t count = listPassCodes(text, valuesOnly, table, laterStarts);
+  if (count == 0 && laterStarts.empty()) return text;
+  Expansion e(mapEventId, commonEventIndex, selfMapId, valuesOnly);
   // Last to first, so that each replacement leaves the positions of the
   // codes before it valid. A database text asks for a second pass so that
   // codes inside it are expanded too.
   for (int pass = 0; pass < e.passCount; ++pass) {
-    if (pass > 0 && !listCodes()) continue;
-    e.tail.clear();
-    e.colons.forget();
-    e.closes.forget();
+    if (pass > 0) {
+      count = listPassCodes(text, valuesOnly, table, laterStarts);
+      if (count == 0 && laterStarts.empty()) continue;
+      e.tail.clear();
+      e.colons.forget();
+      e.closes.forget();
+    }
+    e.inPlace = text.size() <= kShortTailBytes ? &text : nullptr;
+    e.front = text.size();
     size_t end = text.size();
     // The last piece's codes are still in the table; the others are listed again.
-    size_t count = walk.lastCount;
-    for (size_t piece = walk.laterStarts.size() + 1; piece-- > 0;) {
-      if (piece < walk.laterStarts.size()) {
+    for (size_t piece = laterStarts.size() + 1; piece-- > 0;) {
+      if (piece < laterStarts.size()) {
         if (longWorkMustStop()) throw ExpansionStoppedForClose{};
-        const size_t from = walk.pieceStart(piece);
-        count = listControlCodes(text, from, from + kLongWorkPieceBytes, table, valuesOnly).count;
+        const size_t from = piece == 0 ? 0 : laterStarts[piece - 1];
+        count = listControlCodes(text, from, from + kLongWorkPieceBytes, table.codes, valuesOnly).count;
       }
-      expandPiece(e, text, table.first(count), end);
+      expandPiece(e, text, table.codes.first(count), end);
     }
-    text.resize(e.front);
-    text += e.tail.view();
+    if (!e.inPlace) {
+      text.resize(e.front);
+      text += e.tail.view();
+    }
   }
   return text;
 }

@@ -173,6 +173,10 @@ TEST_F(ExpansionBoundsTest, ALongTextExpandsAcrossItsPiecesAsOneWalkWould) {
        std::string(kMiB - 1, 'x') + marker + "7"},
       {"codes of many pieces", repeated("\\v[1]-", 40000), repeated("7-", 40000)},
       {"an argument over later pieces", "a\\v[" + repeated("\\\\", 40000) + "]b", "a5b"},
+      {"no code in any piece", std::string(2 * kMiB, '<'), std::string(2 * kMiB, '<')},
+      {"codes in the first piece only", "\\v[1]" + std::string(2 * kMiB, '<'), "7" + std::string(2 * kMiB, '<')},
+      {"codes in the middle piece only", std::string(kMiB, '<') + "\\v[1]" + std::string(kMiB, '<'),
+       std::string(kMiB, '<') + "7" + std::string(kMiB, '<')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
