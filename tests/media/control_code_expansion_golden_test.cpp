@@ -208,19 +208,19 @@ TEST_F(ExpansionBoundsTest, AClosePendingStopsTheWalkThatFindsTheCodes) {
 }
 
 // The codes are listed a piece at a time: what the expansion takes beside
-// its text and the text it makes stays a fraction of them, however many
-// codes the text holds (a table of them all would take 12 bytes a code,
-// more than twice the text of "\\v[1]" codes).
+// its text stays a small part of it, however many codes the text holds (a
+// table of them all would take 12 bytes a code, more than twice the text of
+// "\s[0]" codes).
 TEST_F(ExpansionBoundsTest, TheCodesOfALongTextAreListedAPieceAtATime) {
   if (!kPageFaultsCountable) GTEST_SKIP() << "the sanitizer's shadow pages fault too";
   constexpr size_t kCodes = size_t{1} << 20;
-  variableStore.variableSets[0][1] = 7;
-  std::string text = repeated("\\v[1]", kCodes);
+  variableStore.stringVariables = {""};
+  std::string text = repeated("\\s[0]", kCodes);
   const size_t textBytes = text.size();
   const long faults = pageFaultsInChild([&] { expandControlCodes(std::move(text), -1, -1, -1, true); });
   ASSERT_GT(faults, 0);
   const auto pageBytes = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  EXPECT_LT(static_cast<size_t>(faults) * pageBytes, textBytes) << faults << " pages";
+  EXPECT_LT(static_cast<size_t>(faults) * pageBytes, textBytes / 4) << faults << " pages";
 }
 
 }  // namespace
