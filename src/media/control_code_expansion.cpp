@@ -252,7 +252,7 @@ void replaceCode(Expansion& e, size_t end, std::string_view replacement) {
   if (replacement.size() > removed && e.front + size - removed + replacement.size() > kMaxTextBytes)
     throw ExpandedTextTooLong{};
   if (e.inPlace) {
-    // Its searches did not walk the search's way: there is nothing kept to move.
+    // A short tail's searches (findInTail) keep nothing that would move.
     e.inPlace->replace(e.front, removed, replacement);
     return;
   }
@@ -417,20 +417,16 @@ void takeFaceNumberLine(std::string& text) {
   text.erase(0, lineFeed + 1);
 }
 
-}  // namespace
-
-namespace {
-
 // The codes of one piece of the text are listed at a time: a text of
-// millions of codes holds a table of a few thousand, and the walk that
-// lists them looks for a close between pieces. The usual text's codes fit
-// the few kept inside the expansion.
+// millions of codes holds a table of sixteen thousand at most, and the walk
+// that lists them looks for a close between pieces. The usual text's codes
+// fit the few kept inside the expansion.
 constexpr size_t kUsualCodes = 16;
 constexpr size_t kPieceCodes = size_t{1} << 14;
 
 // The table the codes of a piece are listed into: the usual text's few
 // codes fit the room kept inside; a larger one is taken in steps.
-struct CodeTable {
+struct PieceCodeTable {
   ListedControlCode usual[kUsualCodes];
   std::vector<ListedControlCode> larger;
   std::span<ListedControlCode> codes{usual};
@@ -465,7 +461,7 @@ bool walkPieces(std::string_view text, std::span<ListedControlCode> table, bool 
 
 // Lists a pass's codes as walkPieces does, growing the table as it needs;
 // returns the count the last piece left in it.
-size_t listPassCodes(std::string_view text, bool valuesOnly, CodeTable& table, std::vector<size_t>& laterStarts) {
+size_t listPassCodes(std::string_view text, bool valuesOnly, PieceCodeTable& table, std::vector<size_t>& laterStarts) {
   size_t lastCount = 0;
   while (!walkPieces(text, table.codes, valuesOnly, laterStarts, lastCount)) {
     // Grown in steps, as a text with a few more codes than usual needs no
@@ -508,7 +504,7 @@ std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t com
   // The walk that lists the codes is also the look for them: a text
   // without any (a number a code gave, most texts a second time) is as it
   // stands, and costs no more.
-  CodeTable table;
+  PieceCodeTable table;
   std::vector<size_t> laterStarts;
   size_t count = listPassCodes(text, valuesOnly, table, laterStarts);
   if (count == 0 && laterStarts.empty()) return text;
