@@ -25,6 +25,8 @@ class TailByteSearch {
   // The text is another one from now on.
   void forget();
 
+  char byte() const { return byte_; }
+
  private:
   // A walk's last stretch without blocks, up to the byte it found (or the
   // text's end, `foundFromEnd` 0): a walk that lands anywhere in it finds

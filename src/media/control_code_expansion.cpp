@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,35 +40,59 @@ int32_t locationCode(int64_t code) { return static_cast<int32_t>(static_cast<uin
 // The text from the code being expanded to its end. Codes are expanded from
 // the last to the first, each replacing bytes at the front of what follows
 // it; kept with room in front, a replacement costs its own length, not the
-// length of the text behind it.
+// length of the text behind it. Room for a short text is kept inside, so
+// that the usual text, a line with a few codes, takes no memory of its own.
 class TextTail {
  public:
-  std::string_view view() const { return {buffer_.get() + start_, size()}; }
+  TextTail() {}
+  TextTail(const TextTail&) = delete;
+  TextTail& operator=(const TextTail&) = delete;
+
+  std::string_view view() const { return {data_ + start_, size()}; }
   size_t size() const { return capacity_ - start_; }
   void dropFront(size_t count) { start_ += std::min(count, size()); }
   void prepend(std::string_view bytes) {
-    if (bytes.size() > start_) {
-      // Doubled, so that prepending costs each byte a bounded number of
-      // copies; left unfilled, since every byte is written before it is read.
-      const size_t content = size();
-      const size_t room = bytes.size() + std::max<size_t>(content, 64);
-      std::unique_ptr<char[]> grown(new char[room + content]);
-      if (content) std::memcpy(grown.get() + room, buffer_.get() + start_, content);
-      buffer_ = std::move(grown);
-      capacity_ = room + content;
-      start_ = room;
-    }
+    if (bytes.size() > start_) grow(bytes.size());
     start_ -= bytes.size();
-    if (!bytes.empty()) std::memcpy(buffer_.get() + start_, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(data_ + start_, bytes.data(), bytes.size());
   }
+  // Empty again, keeping the memory it has.
+  void clear() { start_ = capacity_; }
 
  private:
-  std::unique_ptr<char[]> buffer_;
-  size_t capacity_ = 0;
-  size_t start_ = 0;
+  void grow(size_t needed) {
+    // Doubled, so that prepending costs each byte a bounded number of
+    // copies; left unfilled, since every byte is written before it is read.
+    const size_t content = size();
+    const size_t room = needed + std::max<size_t>(content, 64);
+    std::unique_ptr<char[]> grown(new char[room + content]);
+    if (content) std::memcpy(grown.get() + room, data_ + start_, content);
+    heap_ = std::move(grown);
+    data_ = heap_.get();
+    capacity_ = room + content;
+    start_ = room;
+  }
+
+  static constexpr size_t kLocalBytes = 256;
+  char local_[kLocalBytes];
+  std::unique_ptr<char[]> heap_;
+  char* data_ = local_;
+  size_t capacity_ = kLocalBytes;
+  size_t start_ = kLocalBytes;
 };
 
+constexpr size_t kShortTailBytes = 1024;
+
 struct Expansion {
+  // Made by hand: brace-made, the whole record and its tail's room would be
+  // zeroed first, at every expansion.
+  Expansion(int32_t mapEvent, int32_t commonEvent, int32_t selfMap, bool onlyValues)
+      : mapEventId(mapEvent), commonEventIndex(commonEvent), selfMapId(selfMap), valuesOnly(onlyValues) {}
+
+  // A short text is expanded where it stands, its tail being its bytes from
+  // `front`: moving a few hundred bytes at a code costs less than keeping
+  // them apart. Once it grows past kShortTailBytes `tail` takes over.
+  std::string* inPlace = nullptr;
   TextTail tail;    // from the code being expanded on
   size_t front = 0;  // the bytes before it, which its expansion leaves alone
   int32_t mapEventId;
@@ -81,10 +106,19 @@ struct Expansion {
   TailByteSearch closes{']'};
 };
 
+std::string_view tailOf(const Expansion& e) {
+  return e.inPlace ? std::string_view(e.inPlace->data() + e.front, e.inPlace->size() - e.front) : e.tail.view();
+}
+
 // The first `search` byte outside blocks at or after `from` in the tail.
 size_t findInTail(Expansion& e, TailByteSearch& search, size_t from) {
+  // A short tail is walked as it stands: what the search keeps pays only
+  // where many codes would walk the same long stretch, and costs more than
+  // the walk over a line.
+  const std::string_view tail = tailOf(e);
+  if (tail.size() <= kShortTailBytes) return findByteSkippingBlocks(tail, search.byte(), from);
   size_t found = kNoMatch;
-  if (!search.find(e.tail.view(), from, found)) throw ExpansionStoppedForClose{};
+  if (!search.find(tail, from, found)) throw ExpansionStoppedForClose{};
   return found;
 }
 
@@ -213,9 +247,15 @@ int32_t displayArgument(const DisplayRule& rule, int32_t n) {
 // grow past the longest a command makes ends the expansion here, before the
 // memory is taken.
 void replaceCode(Expansion& e, size_t end, std::string_view replacement) {
-  const size_t removed = std::min(end, e.tail.size());
-  if (replacement.size() > removed && e.front + e.tail.size() - removed + replacement.size() > kMaxTextBytes)
+  const size_t size = tailOf(e).size();
+  const size_t removed = std::min(end, size);
+  if (replacement.size() > removed && e.front + size - removed + replacement.size() > kMaxTextBytes)
     throw ExpandedTextTooLong{};
+  if (e.inPlace) {
+    // A short tail's searches (findInTail) keep nothing that would move.
+    e.inPlace->replace(e.front, removed, replacement);
+    return;
+  }
   e.colons.frontReplaced(e.tail.size(), removed);
   e.closes.frontReplaced(e.tail.size(), removed);
   e.tail.dropFront(removed);
@@ -230,7 +270,7 @@ struct Argument {
   size_t end;
 };
 Argument readArgument(Expansion& e, size_t at, std::string_view spelling, int32_t kind) {
-  const std::string_view text = e.tail.view();
+  const std::string_view text = tailOf(e);
   const int32_t n = leadingNumberAt(text, at + spelling.size());
   const size_t close = findInTail(e, e.closes, at);
   if (close == kNoMatch) {
@@ -274,7 +314,7 @@ std::string valueText(Expansion& e, int32_t kind, int32_t n) {
 // "\udb[type]" (the type name), likewise "\cdb[" and "\sdb[". The colons
 // are sought to the end of the text, not only up to the code's "]".
 void expandDatabaseCode(Expansion& e, int32_t kind) {
-  const std::string_view text = e.tail.view();
+  const std::string_view text = tailOf(e);
   constexpr size_t at = 0;
   const size_t open = at + controlCodeSpelling(kind).size();
   const Database& database = kind == kCodeUserDatabase         ? userDatabase
@@ -314,7 +354,7 @@ void expandDatabaseCode(Expansion& e, int32_t kind) {
 
 // The code at the front of the tail.
 void expandCode(Expansion& e, ControlCodeKind kind) {
-  const std::string_view text = e.tail.view();
+  const std::string_view text = tailOf(e);
   constexpr size_t at = 0;
   const std::string_view spelling = controlCodeSpelling(kind);
   if (at >= text.size()) return;
@@ -377,6 +417,80 @@ void takeFaceNumberLine(std::string& text) {
   text.erase(0, lineFeed + 1);
 }
 
+// The codes of one piece of the text are listed at a time: a text of
+// millions of codes holds a table of sixteen thousand at most, and the walk
+// that lists them looks for a close between pieces. The usual text's codes
+// fit the few kept inside the expansion.
+constexpr size_t kUsualCodes = 16;
+constexpr size_t kPieceCodes = size_t{1} << 14;
+
+// The table the codes of a piece are listed into: the usual text's few
+// codes fit the room kept inside; a larger one is taken in steps.
+struct PieceCodeTable {
+  ListedControlCode usual[kUsualCodes];
+  std::vector<ListedControlCode> larger;
+  std::span<ListedControlCode> codes{usual};
+};
+
+// The walk over a pass's text in pieces of at most the table's size in
+// codes and kLongWorkPieceBytes in bytes: where each piece after the first
+// starts, and how many codes the last one left in the table (pieces
+// without codes are left out). False when a table smaller than a piece's
+// filled up before the walk was done.
+bool walkPieces(std::string_view text, std::span<ListedControlCode> table, bool valuesOnly,
+                std::vector<size_t>& laterStarts, size_t& lastCount) {
+  laterStarts.clear();
+  lastCount = 0;
+  size_t from = 0;
+  for (;;) {
+    const ControlCodePiece piece = listControlCodes(text, from, from + kLongWorkPieceBytes, table, valuesOnly);
+    if (piece.count != 0) {
+      lastCount = piece.count;
+    } else if (!laterStarts.empty() && laterStarts.back() == from) {
+      // Nothing to expand here, and the table still holds the codes of the
+      // piece before: only pieces with codes are walked again.
+      laterStarts.pop_back();
+    }
+    if (piece.next >= text.size()) return true;
+    if (piece.count == table.size() && table.size() < kPieceCodes) return false;
+    if (longWorkMustStop()) throw ExpansionStoppedForClose{};
+    from = piece.next;
+    laterStarts.push_back(from);
+  }
+}
+
+// Lists a pass's codes as walkPieces does, growing the table as it needs;
+// returns the count the last piece left in it.
+size_t listPassCodes(std::string_view text, bool valuesOnly, PieceCodeTable& table, std::vector<size_t>& laterStarts) {
+  size_t lastCount = 0;
+  while (!walkPieces(text, table.codes, valuesOnly, laterStarts, lastCount)) {
+    // Grown in steps, as a text with a few more codes than usual needs no
+    // piece's table; no text holds more codes than bytes.
+    table.larger.resize(std::min({kPieceCodes, text.size(), std::max<size_t>(table.codes.size() * 8, 256)}));
+    table.codes = table.larger;
+  }
+  return lastCount;
+}
+
+// One piece's codes, last to first, each on the tail the codes behind it
+// left; `end` is where the piece's own bytes end in `text`.
+void expandPiece(Expansion& e, const std::string& text, std::span<const ListedControlCode> codes, size_t& end) {
+  for (size_t j = codes.size(); j-- > 0;) {
+    // Every code may read a variable or report: a close is looked for
+    // between them, as a long text may hold millions.
+    if (longWorkMustStop()) throw ExpansionStoppedForClose{};
+    e.front = codes[j].at;
+    if (e.inPlace && text.size() > kShortTailBytes) {
+      // Grown long: from here the tail is kept apart.
+      e.tail.prepend(std::string_view(text).substr(end));
+      e.inPlace = nullptr;
+    }
+    if (!e.inPlace) e.tail.prepend(std::string_view(text).substr(e.front, end - e.front));
+    end = e.front;
+    expandCode(e, codes[j].kind);
+  }
+}
+
 }  // namespace
 
 std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t commonEventIndex, int32_t selfMapId,
@@ -387,40 +501,41 @@ std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t com
     if (prefix) text.insert(0, *prefix);
     if (suffix) text += *suffix;
   }
-  // Only these characters start a code; a text without them (a number a
-  // code gave, most texts a second time) is as it stands.
-  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\\' || c == '\r' || c == '<'; })) return text;
-  Expansion e{{}, 0, mapEventId, commonEventIndex, selfMapId, valuesOnly};
-  std::vector<size_t> positions;
-  std::vector<ControlCodeKind> kinds;
-  // Room for a few codes at once rather than growing one by one.
-  constexpr size_t kUsualCodes = 8;
-  positions.reserve(kUsualCodes);
-  kinds.reserve(kUsualCodes);
+  // The walk that lists the codes is also the look for them: a text
+  // without any (a number a code gave, most texts a second time) is as it
+  // stands, and costs no more.
+  PieceCodeTable table;
+  std::vector<size_t> laterStarts;
+  size_t count = listPassCodes(text, valuesOnly, table, laterStarts);
+  if (count == 0 && laterStarts.empty()) return text;
+  Expansion e(mapEventId, commonEventIndex, selfMapId, valuesOnly);
   // Last to first, so that each replacement leaves the positions of the
   // codes before it valid. A database text asks for a second pass so that
   // codes inside it are expanded too.
   for (int pass = 0; pass < e.passCount; ++pass) {
-    positions.clear();
-    kinds.clear();
-    tokenizeControlCodes(text, positions, kinds, valuesOnly);
-    if (kinds.empty()) continue;
-    e.tail = TextTail{};
-    e.colons.forget();
-    e.closes.forget();
-    size_t end = text.size();
-    for (size_t j = kinds.size(); j-- > 0;) {
-      // Every code may read a variable or report: a close is looked for
-      // between them, as a long text may hold millions.
-      if (longWorkMustStop()) throw ExpansionStoppedForClose{};
-      e.front = positions[j];
-      e.tail.prepend(std::string_view(text).substr(e.front, end - e.front));
-      end = e.front;
-      expandCode(e, kinds[j]);
+    if (pass > 0) {
+      count = listPassCodes(text, valuesOnly, table, laterStarts);
+      if (count == 0 && laterStarts.empty()) continue;
+      e.tail.clear();
+      e.colons.forget();
+      e.closes.forget();
     }
-    text.resize(e.front);
-    text += e.tail.view();
-    e.tail = TextTail{};
+    e.inPlace = text.size() <= kShortTailBytes ? &text : nullptr;
+    e.front = text.size();
+    size_t end = text.size();
+    // The last piece's codes are still in the table; the others are listed again.
+    for (size_t piece = laterStarts.size() + 1; piece-- > 0;) {
+      if (piece < laterStarts.size()) {
+        if (longWorkMustStop()) throw ExpansionStoppedForClose{};
+        const size_t from = piece == 0 ? 0 : laterStarts[piece - 1];
+        count = listControlCodes(text, from, from + kLongWorkPieceBytes, table.codes, valuesOnly).count;
+      }
+      expandPiece(e, text, table.codes.first(count), end);
+    }
+    if (!e.inPlace) {
+      text.resize(e.front);
+      text += e.tail.view();
+    }
   }
   return text;
 }

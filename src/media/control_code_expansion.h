@@ -23,7 +23,8 @@
 // so that the command that asked for the text does nothing more: a text
 // growing past kMaxTextBytes (the dispatcher reports it and ends the
 // script; many codes that each insert a long text would otherwise build
-// gigabytes), and a close of the program seen between codes.
+// gigabytes), and a close of the program seen between codes or between the
+// pieces of the walk that finds them (a MiB at most).
 struct ExpandedTextTooLong {};
 struct ExpansionStoppedForClose {};
 std::string expandControlCodes(std::string text, int32_t mapEventId, int32_t commonEventIndex, int32_t selfMapId,

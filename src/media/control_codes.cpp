@@ -1,5 +1,7 @@
 #include "media/control_codes.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <span>
 
@@ -70,6 +72,15 @@ std::span<const CodeSpelling> codesStartingWith(char letter) {
 }
 
 constexpr int kNoCode = 0;
+
+// The bytes the walk must look at: those that start a code or a block, and
+// those that lead a character of more than one byte.
+constexpr std::array<bool, 256> kMayStartCode = [] {
+  std::array<bool, 256> may{};
+  for (size_t c = 0x80; c < may.size(); ++c) may[c] = true;
+  for (const char c : {kBlockStart, '\r', '<', '\\'}) may[static_cast<unsigned char>(c)] = true;
+  return may;
+}();
 
 // The code whose backslash is at `i` (text[i] is "\" and i + 1 is inside
 // the text): its kind, or kNoCode when the letters behind the backslash
@@ -147,62 +158,64 @@ int32_t leadingNumberAt(std::string_view text, size_t at) {
   return static_cast<int32_t>(magnitude > INT_MAX ? INT_MAX : magnitude);
 }
 
-void tokenizeControlCodes(std::string_view text, std::vector<size_t>& positions, std::vector<ControlCodeKind>& kinds,
-                          bool valuesOnly) {
-  auto list = [&](size_t at, int32_t kind) {
-    if (valuesOnly && !isValueCode(kind)) return;
-    positions.push_back(at);
-    kinds.push_back(static_cast<ControlCodeKind>(kind));
-  };
-  for (size_t i = 0; i < text.size();) {
+ControlCodePiece listControlCodes(std::string_view text, size_t from, size_t until, std::span<ListedControlCode> out,
+                                  bool valuesOnly) {
+  size_t count = 0;
+  size_t i = from;
+  const size_t end = std::min(until, text.size());
+  while (i < end) {
     const char c = text[i];
     // Most of a text is plain ASCII, which starts no code.
-    if (static_cast<unsigned char>(c) < 0x80 && c != kBlockStart && c != '\r' && c != '<' && c != '\\') {
+    if (!kMayStartCode[static_cast<unsigned char>(c)]) {
       ++i;
       continue;
     }
+    int32_t kind = kNoCode;
+    size_t step = 1;
     if (c == kBlockStart) {
       const size_t span = embeddedBlockSpan(text, i);
-      i += span ? span : 1;
-      continue;
-    }
-    if (c == '\r') {
-      list(i, kCodeCarriageReturn);
-      ++i;
-      continue;
-    }
-    if (c == '<') {
+      step = span ? span : 1;
+    } else if (c == '\r') {
+      kind = kCodeCarriageReturn;
+    } else if (c == '<') {
       if (i + 2 < text.size() && text[i + 2] == '>') {
         const char side = text[i + 1];
-        const int32_t kind = side == 'L' ? kCodeAlignLeft : side == 'C' ? kCodeAlignCenter
-                                                          : side == 'R' ? kCodeAlignRight : kNoCode;
-        if (kind != kNoCode) {
-          list(i, kind);
-          i += 3;
-          continue;
-        }
+        kind = side == 'L' ? kCodeAlignLeft : side == 'C' ? kCodeAlignCenter : side == 'R' ? kCodeAlignRight : kNoCode;
+        if (kind != kNoCode) step = 3;
       }
-      ++i;
-      continue;
-    }
-    if (c == '\\') {
+    } else if (c == '\\') {
       if (i + 1 >= text.size()) {
-        list(i, kCodeLoneBackslash);
-        ++i;
-        continue;
-      }
-      if (text[i + 1] == '\\') {
+        kind = kCodeLoneBackslash;
+      } else if (text[i + 1] == '\\') {
         // The second backslash is taken with the first and starts nothing.
-        list(i, kCodeEscapedBackslash);
-        i += 2;
-        continue;
+        kind = kCodeEscapedBackslash;
+        step = 2;
+      } else {
+        // The code's letters are examined again as ordinary text.
+        kind = findBackslashCode(text, i);
       }
-      const int32_t kind = findBackslashCode(text, i);
-      if (kind != kNoCode) list(i, kind);
-      // The code's letters are examined again as ordinary text.
-      ++i;
-      continue;
+    } else {
+      step = utf8SequenceLength(text, i);
     }
-    i += utf8SequenceLength(text, i);
+    if (kind != kNoCode && !(valuesOnly && !isValueCode(kind))) {
+      // Full: the next piece's walk starts at this code, as this one would go on.
+      if (count == out.size()) return {i, count};
+      out[count++] = {i, static_cast<ControlCodeKind>(kind)};
+    }
+    i += step;
+  }
+  return {i, count};
+}
+
+void tokenizeControlCodes(std::string_view text, std::vector<size_t>& positions, std::vector<ControlCodeKind>& kinds,
+                          bool valuesOnly) {
+  ListedControlCode piece[256];
+  for (size_t from = 0; from < text.size();) {
+    const ControlCodePiece listed = listControlCodes(text, from, text.size(), piece, valuesOnly);
+    for (size_t k = 0; k < listed.count; ++k) {
+      positions.push_back(piece[k].at);
+      kinds.push_back(piece[k].kind);
+    }
+    from = listed.next;
   }
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +81,22 @@ std::string_view controlCodeSpelling(int32_t kind);
 // codes are listed; the walk is the same.
 void tokenizeControlCodes(std::string_view text, std::vector<size_t>& positions, std::vector<ControlCodeKind>& kinds,
                           bool valuesOnly);
+
+// The same walk in pieces, so that a long text's codes need not all be held
+// at once. `from` is a place where a walk from the text's start stands (0,
+// or a piece's `next`); codes are listed into `out` until it is full or the
+// walk reaches `until`. `next` is where the walk stands then, from which the
+// next piece goes on; `count` is how many codes went into `out`.
+struct ListedControlCode {
+  size_t at;
+  ControlCodeKind kind;
+};
+struct ControlCodePiece {
+  size_t next;
+  size_t count;
+};
+ControlCodePiece listControlCodes(std::string_view text, size_t from, size_t until, std::span<ListedControlCode> out,
+                                  bool valuesOnly);
 
 // Bytes of the UTF-8 character at `at`: 2 to 4 for a well-formed sequence
 // that ends inside the text, 1 for anything else (ASCII, a continuation

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "core/error_report.h"
 #include "core/globals.h"
@@ -17,6 +18,7 @@
 #include "core/text_helpers.h"
 #include "media/control_code_expansion.h"
 #include "platform/attention.h"
+#include "page_faults.h"
 #include "state/state_test_support.h"
 
 namespace {
@@ -152,6 +154,73 @@ TEST_F(ExpansionBoundsTest, AClosePendingStopsTheExpansionBetweenCodes) {
   looks = 0;
   EXPECT_EQ(expandControlCodes(escapes, -1, -1, -1, false), repeated("\x01\x02\x01", kMiB));
   EXPECT_EQ(looks, 0);
+}
+
+// A long text is expanded a piece of its codes at a time; pieces end at a
+// count of codes or of bytes, and a code reads its argument over the codes
+// of later pieces as over its own.
+TEST_F(ExpansionBoundsTest, ALongTextExpandsAcrossItsPiecesAsOneWalkWould) {
+  variableStore.variableSets[0][0] = 5;
+  variableStore.variableSets[0][1] = 7;
+  const std::string marker(kBackslashMarker);
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expanded;
+  };
+  const Case cases[] = {
+      {"an escape across the first MiB", std::string(kMiB - 1, 'x') + "\\\\\\v[1]",
+       std::string(kMiB - 1, 'x') + marker + "7"},
+      {"codes of many pieces", repeated("\\v[1]-", 40000), repeated("7-", 40000)},
+      {"an argument over later pieces", "a\\v[" + repeated("\\\\", 40000) + "]b", "a5b"},
+      {"no code in any piece", std::string(2 * kMiB, '<'), std::string(2 * kMiB, '<')},
+      {"codes in the first piece only", "\\v[1]" + std::string(2 * kMiB, '<'), "7" + std::string(2 * kMiB, '<')},
+      {"codes in the middle piece only", std::string(kMiB, '<') + "\\v[1]" + std::string(kMiB, '<'),
+       std::string(kMiB, '<') + "7" + std::string(kMiB, '<')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(expandControlCodes(c.text, -1, -1, -1, false) == c.expanded);
+  }
+  EXPECT_TRUE(reports().empty());
+}
+
+// The walk that finds the codes looks for a close too: a long text holding
+// nothing the pass expands (display codes for the values-only pass, "<"
+// that starts no code) is never a code's turn, and a text of millions of
+// codes is walked before the first of them is.
+TEST_F(ExpansionBoundsTest, AClosePendingStopsTheWalkThatFindsTheCodes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool valuesOnly;
+  };
+  const Case cases[] = {
+      {"display codes, values only", repeated("<C>", 3 * kMiB), true},
+      {"no codes at all", repeated("<X>", 3 * kMiB), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    askCloseOnLook();
+    EXPECT_THROW(expandControlCodes(c.text, -1, -1, -1, c.valuesOnly), ExpansionStoppedForClose);
+    EXPECT_EQ(looks, 1);
+  }
+}
+
+// The codes are listed a piece at a time: what the expansion takes beside
+// its text stays a small part of it, however many codes the text holds (a
+// table of them all would take 12 bytes a code, more than twice the text of
+// "\s[0]" codes).
+TEST_F(ExpansionBoundsTest, TheCodesOfALongTextAreListedAPieceAtATime) {
+  if (!kPageFaultsCountable) GTEST_SKIP() << "the sanitizer's shadow pages fault too";
+  constexpr size_t kCodes = size_t{1} << 20;
+  variableStore.stringVariables = {""};
+  std::string text = repeated("\\s[0]", kCodes);
+  const size_t textBytes = text.size();
+  const long faults = pageFaultsInChild([&] { expandControlCodes(std::move(text), -1, -1, -1, true); });
+  ASSERT_GT(faults, 0);
+  const auto pageBytes = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  EXPECT_LT(static_cast<size_t>(faults) * pageBytes, textBytes / 4) << faults << " pages";
 }
 
 }  // namespace

@@ -115,6 +115,35 @@ TEST(ControlCodeTokenizer, BlocksAndBrokenBytesAreSteppedOver) {
                false);
 }
 
+// A long text's codes are listed a piece at a time; a piece ends where its
+// table is full or its bytes run out, whatever code or block the walk is
+// in, and the next goes on from there as one walk would.
+TEST(ControlCodeTokenizer, AWalkInPiecesListsWhatOneWalkLists) {
+  const std::string penBlock = encodeEmbeddedBlock(kBlockPenMoveX, 0);
+  const std::string texts[] = {
+      "\\\\\\v[1]\\\\v[2]<C><L>\r\r\\",
+      "あ\\E" + penBlock + "\\v[3]" + penBlock + bytes({0xE3, 0x81}) + "\\sdb[1:2]\\c[4]\\" + bytes({0x01, 0x06}),
+  };
+  for (const std::string& text : texts) {
+    for (bool valuesOnly : {false, true}) {
+      const Found whole = tokenize(text, valuesOnly);
+      for (size_t tableSize : {1, 2, 3}) {
+        for (size_t pieceBytes : {1, 2, 3, 5}) {
+          Found pieced;
+          std::vector<ListedControlCode> table(tableSize);
+          for (size_t from = 0; from < text.size();) {
+            const ControlCodePiece piece = listControlCodes(text, from, from + pieceBytes, table, valuesOnly);
+            ASSERT_GT(piece.next, from);
+            for (size_t k = 0; k < piece.count; ++k) pieced.emplace_back(table[k].at, table[k].kind);
+            from = piece.next;
+          }
+          EXPECT_EQ(pieced, whole) << hex(text) << " table " << tableSize << " bytes " << pieceBytes;
+        }
+      }
+    }
+  }
+}
+
 TEST(ControlCodeTokenizer, Utf8SequenceLengthNeverPassesTheEnd) {
   struct LengthCase {
     std::string text;
