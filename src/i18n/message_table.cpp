@@ -1602,6 +1602,9 @@ constexpr MessageRow kRows[] = {
     // Pictures: the texts that text pictures hold together pass their limit.
     {u"【ピクチャ】表示中の文字列ピクチャの文字列が合計%d MBに達しました。イベントの処理を中断します",
      u"[Picture] The texts of the shown text pictures reach %d MB in all. The event's processing stops."},
+    // Control codes: a command's text whose expansion passes the text limit ends the script.
+    {u"【制御文字】このコマンド（コード%d）の文字列の制御文字を展開すると%d MBを超えます。イベントの処理を中断します",
+     u"[Control codes] Expanding the control codes of this command's text (command code %d) passes %d MB. The event's processing stops."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);
