@@ -98,9 +98,9 @@ size_t DatabaseTextStore::length(size_t slot) const {
 DatabaseTextStore::Append DatabaseTextStore::append(size_t slot, std::string_view text, size_t maxLength) {
   makeSlots();
   text = text.substr(0, visibleLength(text));
+  if (text.empty()) return Append::appended;
   const size_t old = length(slot);
   if (old > maxLength || text.size() > maxLength - old) return Append::tooLong;
-  if (text.empty()) return Append::appended;
   // The added text may lie in this store, even in the text it is added to.
   std::string copy;
   if (holds(text.data())) {
@@ -120,7 +120,7 @@ DatabaseTextStore::Append DatabaseTextStore::append(size_t slot, std::string_vie
     const std::string_view before = get(slot);
     const Slot given = slots_[slot];
     std::string moved;
-    moved.reserve(std::max(joined, 2 * old));
+    moved.reserve(std::min(maxLength, std::max(joined, 2 * old)));
     moved.assign(before);
     databaseTextBytesCopied += old;
     placeApart(slot, 0).swap(moved);
@@ -128,9 +128,10 @@ DatabaseTextStore::Append DatabaseTextStore::append(size_t slot, std::string_vie
   }
   std::string& own = longTexts_[slots_[slot].offset];
   if (own.capacity() < joined) {
-    // Grown by doubling, so that each byte is moved a bounded number of times.
+    // Grown by doubling, so that each byte is moved a bounded number of
+    // times, but never past the longest the text may become.
     std::string grown;
-    grown.reserve(std::max(joined, 2 * own.capacity()));
+    grown.reserve(std::min(maxLength, std::max(joined, 2 * own.capacity())));
     grown.assign(own);
     databaseTextBytesCopied += own.size();
     own.swap(grown);
