@@ -15,7 +15,9 @@
 #include "interpreter/script_watch.h"
 #include "platform/attention.h"
 
-namespace {
+// A named namespace: the unity build puts other tests' file-scope names
+// beside these.
+namespace database_text_bounds {
 
 using namespace script;
 using namespace dbscript;
@@ -191,4 +193,4 @@ TEST_F(DatabaseTextBoundsTest, ACloseStopsALongAppendAndLeavesTheCell) {
   }
 }
 
-}  // namespace
+}  // namespace database_text_bounds
