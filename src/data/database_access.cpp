@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/error_report.h"
+#include "core/text_helpers.h"
 #include "i18n/format_message.h"
 #include "i18n/language.h"
 #include "i18n/translate.h"
@@ -150,6 +151,8 @@ bool setDatabaseInt(Database& database, int t, int d, int f, int32_t value) {
   return true;
 }
 
+bool databaseTextTooLong = false;
+
 bool setDatabaseString(Database& database, int t, int d, int f, const std::string& text) {
   if (lacksChangeableTypes(database)) {
     reportNoChangeableTypes();
@@ -159,8 +162,26 @@ bool setDatabaseString(Database& database, int t, int d, int f, const std::strin
   DatabaseType& type = database.types[static_cast<size_t>(t)];
   int cell = textCellOf(type, f);
   if (cell < 0 || cell >= type.textCells()) return false;
+  if (text.size() > kMaxTextBytes) {
+    databaseTextTooLong = true;
+    return true;
+  }
   type.setText(static_cast<size_t>(d), static_cast<size_t>(cell), text);
   return true;
+}
+
+DatabaseAppend appendDatabaseString(Database& database, int t, int d, int f, std::string_view text) {
+  if (!cellExists(database, t, d, f)) return DatabaseAppend::missing;
+  DatabaseType& type = database.types[static_cast<size_t>(t)];
+  int cell = textCellOf(type, f);
+  if (cell < 0 || cell >= type.textCells()) return DatabaseAppend::missing;
+  switch (type.appendText(static_cast<size_t>(d), static_cast<size_t>(cell), text, kMaxTextBytes)) {
+    case DatabaseTextStore::Append::appended: return DatabaseAppend::done;
+    case DatabaseTextStore::Append::stopped: return DatabaseAppend::stopped;
+    case DatabaseTextStore::Append::tooLong: break;
+  }
+  databaseTextTooLong = true;
+  return DatabaseAppend::tooLong;
 }
 
 int32_t getDatabaseDataCount(const Database& database, int t) {

@@ -89,6 +89,9 @@ class DatabaseType {
   void setText(size_t d, size_t cell, std::string_view text) {
     texts_.set(d * static_cast<size_t>(textCells_) + cell, text);
   }
+  DatabaseTextStore::Append appendText(size_t d, size_t cell, std::string_view text, size_t maxLength) {
+    return texts_.append(d * static_cast<size_t>(textCells_) + cell, text, maxLength);
+  }
   DatabaseEntry entry(size_t d) const;
   // Stores an entry's cells, as many as both hold; others keep their value.
   void setEntry(size_t d, const DatabaseEntry& entry);

@@ -6,6 +6,7 @@
 
 #include "core/error_report.h"
 #include "core/globals.h"
+#include "core/long_work.h"
 #include "core/path_helpers.h"
 #include "core/text_encoding.h"
 #include "core/text_helpers.h"
@@ -153,7 +154,13 @@ int32_t parseDatabaseCsv(Database& database, const std::string& fullText, int t,
     }
   }
 
+  // A file of many megabytes looks for a close between pieces of it.
+  size_t nextLook = i + kLongWorkPieceBytes;
   while (i < text.size()) {
+    if (i >= nextLook) {
+      if (longWorkMustStop()) return reader.completed_;
+      nextLook = i + kLongWorkPieceBytes;
+    }
     const char c = text[i];
     if (c == '\x01') {
       // An embedded block: 0x01, a length byte L, L - 1 more bytes.

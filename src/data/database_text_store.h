@@ -6,6 +6,11 @@
 // Replacing a text appends its bytes and leaves the old ones unused; the
 // store is compacted when the unused bytes outgrow the used ones.
 //
+// A long text (kLongTextBytes or more, as a script builds by appending to
+// one cell) lies apart in a string of its own: an append grows that string
+// in place, so appending costs what it adds and never moves the store's
+// other bytes, and compaction never copies it.
+//
 // A store may also look at bytes it does not hold (a database file's
 // records, shared by every type read from it): offsets below the size of
 // that view point into it, the store's own bytes follow after it.
@@ -26,6 +31,11 @@
 #include <vector>
 
 #include "data/load_arena.h"
+
+// Bytes the text stores have copied (texts stored or appended, texts moved
+// by a compaction or a growing long text): what tests and benchmarks look
+// at to tell appends that cost what they add from ones that copy the cell.
+extern uint64_t databaseTextBytesCopied;
 
 // A little-endian 32-bit value, as database files store numbers and text
 // lengths, wherever it lies.
@@ -58,12 +68,23 @@ class DatabaseTextStore {
     return records_.empty() ? textOf(slots_[row * rowCells + cell]) : textOf(cellOfRecord(row, cell));
   }
   void set(size_t slot, std::string_view text);
+  // The length of text `slot` as get gives it.
+  size_t length(size_t slot) const;
+
+  enum class Append { appended, tooLong, stopped };
+  // Adds `text` (up to its first zero byte) to the end of text `slot`:
+  // tooLong, nothing changed, when the text would pass `maxLength`; stopped,
+  // the text as it was, when a close is asked between the pieces of a long
+  // append (core/long_work.h).
+  Append append(size_t slot, std::string_view text, size_t maxLength);
 
   // No slots, no bytes, no view; the slots' allocator stays.
   void clear() {
     slots_.clear();
     records_.clear();
     bytes_.clear();
+    longTexts_.clear();
+    freeLongTexts_.clear();
     unusedBytes_ = 0;
     view_ = nullptr;
     viewSize_ = 0;
@@ -72,6 +93,7 @@ class DatabaseTextStore {
   // Slots added at the end or in the middle hold empty texts.
   void resize(size_t count) {
     makeSlots();
+    for (size_t i = count; i < slots_.size(); ++i) dropLongText(slots_[i]);
     slots_.resize(count, Slot{});
   }
   void insert(size_t position, size_t count);
@@ -129,12 +151,28 @@ class DatabaseTextStore {
   // Offsets are 32 bits: the store never grows past this.
   static constexpr size_t kMaxStoreBytes = 0xFFFFFFFFu;
 
+ public:
+  // A text this long lies apart (see the top of this file).
+  static constexpr size_t kLongTextBytes = size_t{64} << 10;
+
+ private:
+  // The length of a slot whose text lies apart; its offset is the index
+  // in longTexts_. No reader's slot has it: lengths come from int32 fields.
+  static constexpr uint32_t kApart = 0xFFFFFFFFu;
+  static bool apart(Slot s) { return s.length == kApart; }
+  // A long text apart, its slot pointing at it; `reserve` bytes of room.
+  std::string& placeApart(size_t slot, size_t reserve);
+  // The text apart of a slot given up (none: nothing).
+  void dropLongText(Slot s);
+
   static size_t cutLength(const char* start, uint32_t length);
   static uint32_t storedLength(const char* at) { return littleEndian32(reinterpret_cast<const uint8_t*>(at)); }
   const char* bytesAt(uint32_t offset) const {
     return offset < viewSize_ ? view_ + offset : bytes_.data() + (offset - viewSize_);
   }
   std::string_view textOf(Slot s) const {
+    if (apart(s)) [[unlikely]]
+      return longTexts_[s.offset];
     const char* start = bytesAt(s.offset);
     return std::string_view(start, cutLength(start, s.length));
   }
@@ -155,12 +193,12 @@ class DatabaseTextStore {
   // `extra` more bytes still would not fit.
   void compactFor(size_t extra);
   size_t endOffset() const { return viewSize_ + bytes_.size(); }
-  bool holds(const char* text) const {
-    return (text >= bytes_.data() && text < bytes_.data() + bytes_.size()) ||
-           (text >= view_ && text < view_ + viewSize_);
-  }
+  bool holds(const char* text) const;
 
   std::string bytes_;
+  // The long texts; an empty one whose index is in freeLongTexts_ is unused.
+  std::vector<std::string> longTexts_;
+  std::vector<uint32_t> freeLongTexts_;
   std::vector<Slot, ArenaAllocator<Slot>> slots_;
   // Where each record's texts begin, when the store holds no slots.
   std::vector<uint32_t, ArenaAllocator<uint32_t>> records_;

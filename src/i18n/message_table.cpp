@@ -1605,6 +1605,9 @@ constexpr MessageRow kRows[] = {
     // Start-up without the windowing library.
     {u"ゲーム画面を開けません：ウィンドウのライブラリを読み込めません（%s）",
      u"Cannot open the game window: the windowing library cannot be loaded (%s)."},
+    // Control codes: a command's text whose expansion passes the text limit ends the script.
+    {u"【制御文字】このコマンド（コード%d）の文字列の制御文字を展開すると%d MBを超えます。イベントの処理を中断します",
+     u"[Control codes] Expanding the control codes of this command's text (command code %d) passes %d MB. The event's processing stops."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

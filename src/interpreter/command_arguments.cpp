@@ -5,12 +5,14 @@
 #include "core/processing_location.h"
 #include "core/text_encoding.h"
 #include "core/text_helpers.h"
+#include "data/database_access.h"
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "interpreter/debug_log.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/variable_operation.h"
 #include "media/control_code_expansion.h"
+#include "state/database_cells.h"
 
 namespace {
 
@@ -94,4 +96,27 @@ void storeStringToLocation(EventInterpreter& interpreter, int32_t code, const st
   if (isWatched(code)) logWatchedWrite(code, text);
   variableStore.mapOverride = interpreter.mapId;
   variableStore.writeLocationString(code, nullptr, text);
+}
+
+void appendStringToLocation(EventInterpreter& interpreter, int32_t code, const std::string& text) {
+  if (isRelativeLocation(code) && !isMapSelfRelative(code)) code = rebaseLocation(interpreter, code);
+  const bool databaseCell = decodeDatabaseCell(code).has_value();
+  // A watched cell logs its whole new text: it goes the general way.
+  if (databaseCell && !isWatched(code)) {
+    const DatabaseAppend appended = appendDatabaseCellString(code, text);
+    if (appended != DatabaseAppend::missing) {
+      clearMapOverride();
+      return;
+    }
+  }
+  variableStore.mapOverride = interpreter.mapId;
+  std::string whole = variableStore.readLocationString(code);
+  if (databaseCell && (whole.size() > kMaxTextBytes || text.size() > kMaxTextBytes - whole.size())) {
+    databaseTextTooLong = true;
+    return;
+  }
+  whole += text;
+  if (isWatched(code)) logWatchedWrite(code, whole);
+  variableStore.mapOverride = interpreter.mapId;
+  variableStore.writeLocationString(code, nullptr, whole);
 }

@@ -77,6 +77,12 @@ inline void storeIntToLocation(EventInterpreter& interpreter, int32_t code, int3
   storeIntToLocationFor(interpreter, code, value);
 }
 void storeStringToLocation(EventInterpreter& interpreter, int32_t code, const std::string& text);
+// The text at `code` with `text` added, as a read, a sum and a store give
+// it; a database text cell that exists grows in place, at the cost of what
+// is added. A database cell's result past kMaxTextBytes is not stored: the
+// cell keeps its text and the refusal is flagged for the report
+// (databaseTextTooLong).
+void appendStringToLocation(EventInterpreter& interpreter, int32_t code, const std::string& text);
 
 // True for a literal and for a location that holds a number (relative codes
 // re-based first); false for a location that holds a text.

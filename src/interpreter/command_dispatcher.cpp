@@ -171,6 +171,27 @@ template <typename Apply>
   return true;
 }
 
+// A database text write that would have passed the longest text a
+// command makes stored nothing: reported as a string operation's result
+// past the limit is.
+[[gnu::cold, gnu::noinline]] bool endScriptForLongDatabaseText(EventInterpreter& interpreter) {
+  databaseTextTooLong = false;
+  endScriptForLongText(interpreter);
+  return true;
+}
+
+// A command whose text grew past the limit while its control codes were
+// expanded: the report names the expansion and the command, whatever
+// command it was.
+[[gnu::cold, gnu::noinline]] void endScriptForLongExpansion(EventInterpreter& interpreter) {
+  const EventCommand* command = interpreter.currentCommand;
+  reportError(true,
+              formatMessage(translateUtf8(u"【制御文字】このコマンド（コード%d）の文字列の制御文字を展開すると%d MBを超えます。イベントの処理を中断します"),
+                            command ? command->commandCode() : 0, static_cast<int32_t>(kMaxTextBytes >> 20)),
+              "", formatProcessingLocation());
+  finishInterpreter(interpreter);
+}
+
 inline void popLoops(EventInterpreter& interpreter) {
   if (!interpreter.loopIndents.empty()) interpreter.loopIndents.pop_back();
   if (!interpreter.loopCounters.empty()) interpreter.loopCounters.pop_back();
@@ -341,6 +362,7 @@ call: {
   currentLine = interpreter.line;
   bool done = true;
   heldTextRefused = false;
+  databaseTextTooLong = false;
   try {
     done = step->handler(interpreter);
   } catch (const std::bad_alloc&) {
@@ -348,7 +370,7 @@ call: {
   } catch (const std::length_error&) {
     return endRunForLackOfMemory(interpreter);
   } catch (const ExpandedTextTooLong&) {
-    endScriptForLongText(interpreter);
+    endScriptForLongExpansion(interpreter);
     return true;
   } catch (const ExpansionStoppedForClose&) {
     // The watch has stopped the frame's scripts and asked the game to end.
@@ -356,6 +378,8 @@ call: {
   }
   if (heldTextRefused) [[unlikely]]
     return endScriptForHeldTexts(interpreter);
+  if (databaseTextTooLong) [[unlikely]]
+    return endScriptForLongDatabaseText(interpreter);
   if (step->outcome == CommandOutcome::back) return true;
   if (step->outcome == CommandOutcome::result) return done;
   // Only handlers can be slow; the steps run inline cannot hold the frame

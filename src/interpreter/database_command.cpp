@@ -136,7 +136,7 @@ void writeTextCell(EventInterpreter& interpreter, int32_t cell, int32_t op, int3
   if (op == 0) {
     storeStringToLocation(interpreter, cell, text);
   } else if (op == 1) {
-    storeStringToLocation(interpreter, cell, resolveStringArgument(interpreter, cell) + text);
+    appendStringToLocation(interpreter, cell, text);
   }
 }
 
@@ -189,8 +189,7 @@ void storeText(EventInterpreter& interpreter, const ReadTarget& target, const st
   if (target.op == 0) {
     storeStringToLocation(interpreter, target.destination, text);
   } else if (target.op == 1) {
-    storeStringToLocation(interpreter, target.destination,
-                          resolveStringArgument(interpreter, target.destination) + text);
+    appendStringToLocation(interpreter, target.destination, text);
   }
 }
 

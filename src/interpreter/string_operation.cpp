@@ -26,6 +26,7 @@
 #include "media/control_code_expansion.h"
 #include "media/control_codes.h"
 #include "platform/text_chars.h"
+#include "state/database_cells.h"
 #include "state/screen_state.h"
 #include "state/storage_location.h"
 
@@ -235,7 +236,11 @@ bool cmdString(EventInterpreter& interpreter) {
   c.destination = argumentAt(command, 1);
   if (options & kIndirectStringDestination) c.destination = resolveArgument(interpreter, c.destination);
   if (c.source == kTyped && screenState.stringInputActive) return false;
-  if (readsOldText(c.operation)) c.a = resolveStringArgument(interpreter, c.destination);
+  // An append to a database text cell grows the cell in place: its old
+  // text is neither read nor copied.
+  const bool appendsToCell = c.operation == kAppend && c.source != kTyped && decodeDatabaseCell(c.destination) &&
+                             !isNumericArgument(interpreter, c.destination);
+  if (readsOldText(c.operation) && !appendsToCell) c.a = resolveStringArgument(interpreter, c.destination);
 
   const int32_t sourceCode = argumentAt(command, 3);
   switch (c.source) {
@@ -262,6 +267,11 @@ bool cmdString(EventInterpreter& interpreter) {
 
   if (!runOperation(c)) return true;
   const std::string added = expandedFor(interpreter, std::move(c.b));
+  if (appendsToCell) {
+    // A sum past the limit is refused there and reported as below.
+    appendStringToLocation(interpreter, c.destination, added);
+    return true;
+  }
   if (c.a.size() > kMaxTextBytes || added.size() > kMaxTextBytes - c.a.size()) {
     endScriptForLongText(interpreter);
     return true;

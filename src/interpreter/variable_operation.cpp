@@ -139,7 +139,6 @@ void stringOperation(EventInterpreter& interpreter, int32_t destination, uint32_
   const EventCommand& command = *interpreter.currentCommand;
   const int32_t assignment = static_cast<int32_t>((options >> 8) & 0x0F);
   const int32_t calculation = static_cast<int32_t>((options >> 12) & 0x0F);
-  std::string start = assignment == 1 ? resolveStringArgument(interpreter, destination) : std::string();
   int32_t a = argumentAt(command, 2);
   int32_t b = argumentAt(command, 3);
   if (options & kIndirectA) a = resolveArgument(interpreter, a);
@@ -160,7 +159,11 @@ void stringOperation(EventInterpreter& interpreter, int32_t destination, uint32_
   }
   text = expandControlCodes(std::move(text), interpreter.mapEventId, interpreter.commonEventIndex, interpreter.mapId,
                             false);
-  storeStringToLocation(interpreter, destination, start + text);
+  if (assignment == 1) {
+    appendStringToLocation(interpreter, destination, text);
+  } else {
+    storeStringToLocation(interpreter, destination, text);
+  }
 }
 
 // One destination of the general form. False: an error ended the command.

@@ -97,6 +97,12 @@ bool writeDatabaseCellString(int32_t code, Database* changeable, const std::stri
   return true;
 }
 
+DatabaseAppend appendDatabaseCellString(int32_t code, std::string_view text) {
+  const auto cell = decodeDatabaseCell(code);
+  if (!cell) return DatabaseAppend::missing;
+  return appendDatabaseString(liveDatabase(cell->kind), cell->type, cell->data, cell->field, text);
+}
+
 bool isNumericDatabaseCell(const DatabaseCellCode& cell) {
   const Database& database = liveDatabase(cell.kind);
   if (cell.type < 0 || cell.type >= database.typeCount()) return false;

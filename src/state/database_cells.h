@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "data/database_access.h"  // DatabaseAppend
 
 struct Database;
 
@@ -27,5 +30,10 @@ std::string readDatabaseCellString(int32_t code, Database* changeable);
 // False when the code lies outside the three ranges (nothing done).
 bool writeDatabaseCellInt(int32_t code, int32_t value, Database* changeable);
 bool writeDatabaseCellString(int32_t code, Database* changeable, const std::string& text);
+// Adds `text` to a text cell of the live databases that exists already, at
+// the cost of what it adds (appendDatabaseString); missing, nothing done,
+// for a code that names no such cell (the general read and write then give
+// their reports and growth).
+DatabaseAppend appendDatabaseCellString(int32_t code, std::string_view text);
 // True for a number field of an existing type of the live database.
 bool isNumericDatabaseCell(const DatabaseCellCode& cell);

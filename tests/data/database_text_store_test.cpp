@@ -145,4 +145,49 @@ TEST(DatabaseTextStore, ChangingARecordStoreKeepsEveryOtherText) {
   }
 }
 
+// Long texts grown by appends, beside short ones rewritten until the store
+// compacts: every text keeps its value, a text added to itself included,
+// and two long cells appended to in turn copy a few times what they end
+// up holding, not a copy of each cell per append.
+TEST(DatabaseTextStore, AppendsGrowLongTextsInPlace) {
+  constexpr size_t kPiece = 16 * 1024;
+  constexpr int kRounds = 64;
+  DatabaseTextStore store = viewedStore();
+  store.resize(5);
+  const std::string piece(kPiece, 'p');
+  std::string first, second;
+  const uint64_t before = databaseTextBytesCopied;
+  for (int i = 0; i < kRounds; ++i) {
+    ASSERT_EQ(store.append(2, piece, 1 << 30), DatabaseTextStore::Append::appended);
+    ASSERT_EQ(store.append(3, std::string(kPiece, 'q'), 1 << 30), DatabaseTextStore::Append::appended);
+    store.set(4, "short " + std::to_string(i));
+    first += piece;
+    second += std::string(kPiece, 'q');
+  }
+  EXPECT_LE(databaseTextBytesCopied - before, 4 * (first.size() + second.size()));
+  EXPECT_EQ(store.get(2), first);
+  EXPECT_EQ(store.get(3), second);
+  EXPECT_EQ(store.length(2), first.size());
+  EXPECT_EQ(store.get(0), "ab");
+  EXPECT_EQ(store.get(1), "cd");
+  EXPECT_EQ(store.get(4), "short " + std::to_string(kRounds - 1));
+  // A text added to itself; a zero byte ends what is added.
+  ASSERT_EQ(store.append(2, store.get(2), 1 << 30), DatabaseTextStore::Append::appended);
+  EXPECT_EQ(store.get(2), first + first);
+  ASSERT_EQ(store.append(0, std::string_view("xy\0z", 4), 1 << 30), DatabaseTextStore::Append::appended);
+  EXPECT_EQ(store.get(0), "abxy");
+  // Past the limit nothing changes.
+  EXPECT_EQ(store.append(3, "r", second.size()), DatabaseTextStore::Append::tooLong);
+  EXPECT_EQ(store.get(3), second);
+  EXPECT_EQ(store.append(3, "", second.size()), DatabaseTextStore::Append::appended);
+  // A copy, an erase and a set over a long text.
+  const DatabaseTextStore copy = store;
+  store.erase(2, 1);
+  EXPECT_EQ(store.get(2), second);
+  store.set(2, "gone");
+  EXPECT_EQ(store.get(2), "gone");
+  EXPECT_EQ(copy.get(2), first + first);
+  EXPECT_EQ(copy.get(3), second);
+}
+
 }  // namespace

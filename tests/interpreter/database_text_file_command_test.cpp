@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "core/text_helpers.h"
 #include "data/database_access.h"
 #include "database_command_fixture.h"
 #include "temporary_game_folder.h"
@@ -109,6 +111,19 @@ TEST_F(DatabaseTextFileCommandTest, PathsOutsideTheGameFolderAreRefused) {
   }
   EXPECT_EQ(TemporaryGameFolder::entriesBelow(folder_.outside()), 1u);
   EXPECT_EQ(thing(changeableDatabase, 0).numbers[0], 0);
+}
+
+// A field longer than the longest text a command makes is refused as any
+// database text write past it is: the cell keeps its text.
+TEST_F(DatabaseTextFileCommandTest, AFieldPastTheTextLimitLeavesItsCell) {
+  {
+    std::ofstream file(folder_.game() / "long.csv", std::ios::binary);
+    file << "\"Count\",\"Label\",\"Score\",\r\n5,\"" << std::string(kMaxTextBytes + 1, 'x') << "\",6,\r\n";
+  }
+  run(kReadFile, 0, 0, 0, 1, "long.csv");
+  EXPECT_EQ(thing(changeableDatabase, 0).strings[0], "C 0");
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_NE(reports()[0].line1.find("64 MB"), std::string::npos) << reports()[0].line1;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/long_work.h"
 #include "core/text_helpers.h"
@@ -116,6 +117,38 @@ TEST_F(LongTextCommandsTest, ACloseStopsOneLongCommandAndLeavesItsDestination) {
     EXPECT_EQ(stringVariable(1), big);
     EXPECT_EQ(variable(1), 0);
     EXPECT_TRUE(reports().empty());
+  }
+}
+
+// A text whose control codes expand past the limit, in whatever command,
+// is reported as that command's expansion, not as a string operation.
+TEST_F(LongTextCommandsTest, AnExpansionPastTheLimitIsReportedForItsCommand) {
+  stringVariable(2) = std::string(kMiB, 'x');
+  const std::string huge = repeated("\\s[2]", 65);
+  struct Case {
+    const char* name;
+    int32_t code;
+    std::vector<int32_t> arguments;
+  };
+  const Case cases[] = {
+      {"message", 101, {}},
+      {"sound by file name", 140, {2 << 24, 0, 0, 0, 0, 0, 0}},
+      {"string operation", kString, {text(1), options(kLiteral, 1), 0}},
+      {"database write", 250, {0, 0, 1, 0x2, text(1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports().clear();
+    ScriptBuilder one;
+    one.add(c.code, c.arguments, {huge}).set(var(1), 1);
+    variable(1) = 0;
+    runScript(one);
+    EXPECT_EQ(variable(1), 0);
+    ASSERT_EQ(reports().size(), 1u);
+    const std::string expected = "Expanding the control codes of this command's text (command code " +
+                                 std::to_string(c.code) + ") passes 64 MB.";
+    EXPECT_NE(reports()[0].line1.find(expected), std::string::npos) << reports()[0].line1;
+    EXPECT_EQ(reports()[0].line1.find("[String operation]"), std::string::npos);
   }
 }
 
