@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "core/embedded_blocks.h"
 #include "core/error_report.h"
 #include "core/globals.h"
 #include "core/long_work.h"
