@@ -1602,6 +1602,9 @@ constexpr MessageRow kRows[] = {
     // Pictures: the texts that text pictures hold together pass their limit.
     {u"【ピクチャ】表示中の文字列ピクチャの文字列が合計%d MBに達しました。イベントの処理を中断します",
      u"[Picture] The texts of the shown text pictures reach %d MB in all. The event's processing stops."},
+    // A thread the player cannot go on without that the system would not give.
+    {u"システムのスレッド数の上限に達したため、スレッドを開始できません。ゲームを終了します",
+     u"No thread could be started: the system's limit on threads was reached. The game ends."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

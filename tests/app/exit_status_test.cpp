@@ -23,6 +23,7 @@
 #include "builder/event_writer.h"
 #include "core/exit_status.h"
 #include "core/out_of_memory.h"
+#include "core/thread_limit.h"
 #include "interpreter/script_codes.h"
 #include "media/choice_window.h"
 #include "platform/sanitizer.h"
@@ -76,10 +77,10 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       // A display that does not answer, where the Wayland client library
       // would add a complaint of its own about XDG_RUNTIME_DIR.
       {"a display that does not answer", Setup::silentDisplay, kExitStartFailed, "display"},
-      // As under an address-space limit: "Game.ini" is written all the
-      // same, and the sound mixer, which nothing can stand in for, ends
-      // the run as memory running out.
-      {"no thread can be started", Setup::noThreads, kExitOutOfMemory, nullptr},
+      // As under a limit on threads: "Game.ini" is written all the same,
+      // and the sound mixer, which nothing can stand in for, ends the run
+      // for want of a thread, said as such.
+      {"no thread can be started", Setup::noThreads, kExitThreadLimit, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,10 +95,10 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       environment.set("WAYLAND_DISPLAY", nullptr);
       environment.set("XDG_RUNTIME_DIR", nullptr);
     }
-    if (c.setup == Setup::noThreads) kitRefuseThreadStarts(1'000'000);
+    if (c.setup == Setup::noThreads) kitRefuseThreadStarts(nullptr, 1'000'000);
     EXPECT_EQ(run({}, 3), c.status) << messages_;
-    kitRefuseThreadStarts(0);
-    const std::string said = c.said ? c.said : outOfMemoryMessage();
+    kitRefuseThreadStarts(nullptr, 0);
+    const std::string said = c.said ? c.said : threadLimitMessage();
     EXPECT_NE(messages_.find(said), std::string::npos) << messages_;
     // A start that cannot show the game says why in one line of its own.
     if (c.setup == Setup::noDisplay || c.setup == Setup::silentDisplay) {
