@@ -14,8 +14,11 @@
 #include "app/title_pass.h"
 #include "core/exit_status.h"
 #include "core/out_of_memory.h"
+#include "core/thread_limit.h"
 #include "data/database_files.h"
+#include "platform/attention.h"
 #include "platform/sdl_library.h"
+#include "platform/thread_start.h"
 #include "state/save_variables.h"
 #include "state/save_writes.h"
 #include "world/map_scene.h"
@@ -31,6 +34,9 @@ int runGame(const std::vector<std::string>& arguments, const PlayerOptions& opti
   // A database file that cannot be opened ends the run in order, and as a
   // failure.
   setDatabaseExitHook([](int) { shutDown(errorExitStatus()); });
+  // The close and the scripts' time bound hang on the ticker: it takes its
+  // thread before the threads the player can do without take theirs.
+  kitStartAttentionTicker();
 
   std::optional<MapScene> scene;
   if (startUp(arguments, options, scene) < 0) return -1;
@@ -52,6 +58,13 @@ namespace {
   shutDown(kExitOutOfMemory);
 }
 
+// The system gave no thread the player cannot go on without.
+[[noreturn]] void endForLackOfThread() {
+  logThreadLimit();
+  noteRunEndedBy(kExitThreadLimit);
+  shutDown(kExitThreadLimit);
+}
+
 }  // namespace
 
 int runPlayer(const std::vector<std::string>& arguments, const PlayerOptions& options) {
@@ -68,6 +81,8 @@ int runPlayer(const std::vector<std::string>& arguments, const PlayerOptions& op
       endForLackOfMemory();
     } catch (const std::length_error&) {
       endForLackOfMemory();
+    } catch (const KitNoThreadError&) {
+      endForLackOfThread();
     }
   } catch (const ProgramEnded& ended) {
     exitCode = ended.exitCode;

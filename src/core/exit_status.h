@@ -17,8 +17,12 @@ enum ExitStatus : int {
   // An error report ended a running game (a map file that cannot be read,
   // a map that shows tiles that do not exist, a damaged data file).
   kExitRunError = 2,
-  // Memory ran out while the game ran.
+  // Memory ran out while the game ran (or left no room for the sound
+  // mixer's thread).
   kExitOutOfMemory = 3,
+  // The system gave no thread for the sound mixer, which nothing stands in
+  // for: a limit on threads (with room enough for the thread's stack).
+  kExitThreadLimit = 4,
 };
 
 // Keeps the first kind noted since the last reset; later ones do not

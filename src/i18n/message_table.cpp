@@ -1608,6 +1608,9 @@ constexpr MessageRow kRows[] = {
     // Control codes: a command's text whose expansion passes the text limit ends the script.
     {u"【制御文字】このコマンド（コード%d）の文字列の制御文字を展開すると%d MBを超えます。イベントの処理を中断します",
      u"[Control codes] Expanding the control codes of this command's text (command code %d) passes %d MB. The event's processing stops."},
+    // A thread the player cannot go on without that the system would not give.
+    {u"システムのスレッド数の上限に達したため、スレッドを開始できません。ゲームを終了します",
+     u"No thread could be started: the system's limit on threads was reached. The game ends."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -16,6 +16,25 @@ bool watchingFrames = false;
 // once the one that passed it has been paused.
 int64_t boundPassedFrameStart = std::numeric_limits<int64_t>::min();
 
+// Without a ticker (the system gave no thread for it) the flag stays up
+// while frames run, and the checks stand in for the ticker: every few
+// looks they read the clock, and once a tick's time has gone by since the
+// last check they check.
+bool standingInForTicker = false;
+constexpr int kLooksBetweenClockReads = 16;
+int looksToClockRead = 0;
+int64_t lastStandInCheckUs = 0;
+
+// True when a check is due without a ticker; keeps the flag up.
+bool standInCheckDue() {
+  if (--looksToClockRead > 0) return false;
+  looksToClockRead = kLooksBetweenClockReads;
+  const int64_t now = kitGetUs();
+  if (now - lastStandInCheckUs < int64_t{kAttentionTickMs} * 1000 && !kitCloseAsked(0)) return false;
+  lastStandInCheckUs = now;
+  return true;
+}
+
 // As the error report ends the game when the window closes while it waits.
 void stopScriptsForClose() {
   scriptsStopForClose = true;
@@ -32,10 +51,20 @@ void watchFrameScripts(bool on) {
   boundPassedFrameStart = std::numeric_limits<int64_t>::min();
   kitForgetTimeAway();
   kitSetAttentionTicks(on);
+  standingInForTicker = on && !kitHasAttentionTicker();
+  if (standingInForTicker) {
+    looksToClockRead = kLooksBetweenClockReads;
+    lastStandInCheckUs = kitGetUs();
+    kitRaiseAttention();
+  }
 }
 
 void checkScriptWatch() {
-  kitClearAttention();
+  if (standingInForTicker) {
+    if (!standInCheckDue()) return;
+  } else {
+    kitClearAttention();
+  }
   if (scriptsStopForClose) return;
   if (!watchingFrames) {
     if (kitCloseAsked(0)) stopScriptsForClose();

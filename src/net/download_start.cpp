@@ -1,6 +1,5 @@
 #include "net/download_start.h"
 
-#include <new>
 #include <thread>
 
 #include "core/error_report.h"
@@ -161,11 +160,8 @@ bool startDownload(const std::string& url, const std::string& destination, bool 
 
   s.status = 0;
   s.job = job;
-  if (!kitTryStartThread(s.thread, [job] { runDownload(*job); })) {
-    // The memory a thread needs has run out: the transfer is dropped and
-    // the run ends as it does when a command runs out of memory.
-    failDownload();
-    throw std::bad_alloc();
-  }
+  // Without a thread (none to give, or no room for one) the transfer fails
+  // as a broken connection does: the game reads the failure and goes on.
+  if (!kitTryStartThread("download", s.thread, [job] { runDownload(*job); })) failDownload();
   return true;
 }

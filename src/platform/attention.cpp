@@ -7,7 +7,6 @@
 #include <chrono>
 #include <limits>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "platform/clock.h"
@@ -106,20 +105,23 @@ void makeRoom(AwaySpans& a) {
 
 }  // namespace
 
-void kitSetAttentionTicks(bool on) {
-  ticksOn.store(on, std::memory_order_relaxed);
-  if (!on) return;
+bool kitStartAttentionTicker() {
   // A forked copy of the program has no ticker of its own until it asks.
   static std::mutex starting;
   const std::lock_guard<std::mutex> hold(starting);
-  if (tickerProcess.load() == getpid()) return;
-  try {
-    lastBeatUs.store(0);
-    kitNewThread(tickForever).detach();
-    tickerProcess.store(getpid());
-  } catch (const std::system_error&) {
-    // No thread to spare: signals still raise the flag.
-  }
+  if (kitHasAttentionTicker()) return true;
+  lastBeatUs.store(0);
+  // Without a thread, signals still raise the flag.
+  if (!kitTryStartDetachedThread("ticker", tickForever)) return false;
+  tickerProcess.store(getpid());
+  return true;
+}
+
+bool kitHasAttentionTicker() { return tickerProcess.load() == getpid(); }
+
+void kitSetAttentionTicks(bool on) {
+  ticksOn.store(on, std::memory_order_relaxed);
+  if (on) kitStartAttentionTicker();
 }
 
 bool kitWaitOnUser(const std::function<bool()>& wait) {

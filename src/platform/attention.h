@@ -28,6 +28,12 @@ inline constexpr int kAttentionTickMs = 100;
 // kAttentionTickMs; off: it stops raising it. Without a thread the flag
 // comes from signals alone.
 void kitSetAttentionTicks(bool on);
+// Starts the ticker, its ticks off, unless it runs already; false when the
+// system gave no thread for it. The program starts it before the threads
+// it can do without, so that a limit on threads leaves it one.
+bool kitStartAttentionTicker();
+// True when the ticker runs in this process.
+bool kitHasAttentionTicker();
 
 // Time that is not the program's own: the main thread waiting on the user
 // in a modal box, or the whole process not running (stopped by SIGSTOP or

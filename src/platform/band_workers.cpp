@@ -33,10 +33,10 @@ KitBandWorkers::KitBandWorkers(int workers, bool (*drain)(int), const std::atomi
     : drain_(drain), active_(active), threads_(static_cast<size_t>(std::max(workers, 0))) {
   running_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
   if (threads_.empty()) return;
-  const bool first = kitTryStartThread(threads_[0], [this] {
+  const bool first = kitTryStartThread("band worker", threads_[0], [this] {
     size_t started = 1;
     while (started < threads_.size() &&
-           kitTryStartThread(threads_[started], [this, started] { work(static_cast<int>(started)); }))
+           kitTryStartThread("band worker", threads_[started], [this, started] { work(static_cast<int>(started)); }))
       ++started;
     {
       std::lock_guard<std::mutex> lock(mutex_);

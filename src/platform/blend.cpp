@@ -646,7 +646,7 @@ class RowPool {
   explicit RowPool(int workers) {
     threads_.resize(static_cast<size_t>(std::max(workers, 0)));
     size_t started = 0;
-    while (started < threads_.size() && kitTryStartThread(threads_[started], [this] { work(); })) ++started;
+    while (started < threads_.size() && kitTryStartThread("row worker", threads_[started], [this] { work(); })) ++started;
     threads_.resize(started);
   }
   ~RowPool() {

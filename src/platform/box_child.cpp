@@ -149,11 +149,9 @@ int kitRunBoxInTiedChild(const std::function<int()>& show) {
   drain(boxWakeRead);
   boxCaughtSignal = 0;
   std::thread watcher;
-  try {
-    watcher = kitNewThread([pidRead = pipes.pidRead, stopRead = pipes.stopRead] { watchBox(pidRead, stopRead); });
-  } catch (...) {
+  if (!kitTryStartThread("box watcher", watcher,
+                         [pidRead = pipes.pidRead, stopRead = pipes.stopRead] { watchBox(pidRead, stopRead); }))
     return show();
-  }
 
   BoxForkNote& note = boxForkNote;
   note = BoxForkNote{};

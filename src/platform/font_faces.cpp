@@ -8,10 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <future>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
+#include <thread>
+#include <utility>
 #include <unordered_map>
 
 #include FT_SFNT_NAMES_H
@@ -19,6 +20,7 @@
 
 #include "platform/font_aliases.h"
 #include "platform/text_chars.h"
+#include "platform/thread_start.h"
 
 namespace {
 
@@ -147,7 +149,12 @@ void buildInstalled(InstalledIndex& index) {
 // The scan kitStartInstalledFontScan started; none once it was waited for.
 struct PendingFontScan {
   std::mutex lock;
-  std::future<void> scan;
+  std::thread scan;
+  // What the scan threw, thrown again to the one who waits for it.
+  std::exception_ptr failure;
+  ~PendingFontScan() {
+    if (scan.joinable()) scan.join();
+  }
 };
 
 PendingFontScan& pendingFontScan() {
@@ -158,7 +165,9 @@ PendingFontScan& pendingFontScan() {
 void waitForFontScan() {
   PendingFontScan& pending = pendingFontScan();
   std::lock_guard guard(pending.lock);
-  if (pending.scan.valid()) pending.scan.get();
+  if (!pending.scan.joinable()) return;
+  pending.scan.join();
+  if (pending.failure) std::rethrow_exception(std::exchange(pending.failure, nullptr));
 }
 
 const InstalledIndex& installedIndex() {
@@ -381,10 +390,13 @@ void kitRescanInstalledFonts() {
 void kitStartInstalledFontScan() {
   PendingFontScan& pending = pendingFontScan();
   std::lock_guard guard(pending.lock);
-  if (pending.scan.valid() || installedIndexStore().built) return;
-  try {
-    pending.scan = std::async(std::launch::async, [] { buildInstalled(installedIndexStore()); });
-  } catch (const std::system_error&) {
-    // No thread to be had: the first lookup reads the fonts itself.
-  }
+  if (pending.scan.joinable() || installedIndexStore().built) return;
+  // Without a thread the first lookup reads the fonts itself.
+  kitTryStartThread("font scan", pending.scan, [&pending] {
+    try {
+      buildInstalled(installedIndexStore());
+    } catch (...) {
+      pending.failure = std::current_exception();
+    }
+  });
 }

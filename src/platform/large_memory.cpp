@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -99,12 +98,8 @@ void advise(KeptBlock& block) {
 // as they are kept.
 void startAdviser() {
   if (kept.adviserStarted || kept.adviserMissing) return;
-  try {
-    kitNewThread(adviseKeptBlocks).detach();
-    kept.adviserStarted = true;
-  } catch (const std::system_error&) {
-    kept.adviserMissing = true;
-  }
+  kept.adviserStarted = kitTryStartDetachedThread("memory adviser", adviseKeptBlocks);
+  kept.adviserMissing = !kept.adviserStarted;
 }
 
 void* takeKeptBlock(size_t size) {

@@ -167,7 +167,7 @@ uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) 
   // settled above.
   q.changed.wait(hold, [&] { return q.writes.size() < kMaxQueuedWrites; });
   if (!q.started) {
-    q.started = kitTryStartThread(q.thread, writeInOrder);
+    q.started = kitTryStartThread("writer", q.thread, writeInOrder);
     if (q.started) std::atexit(finishAtExit);
   }
   write.ticket = q.nextTicket++;

@@ -17,10 +17,12 @@
 
 // (return type, name, parameters, arguments)
 #define KOVA_SDL_FUNCTIONS(SDL_FUNCTION) \
+  SDL_FUNCTION(void, SDL_AddEventWatch, (SDL_EventFilter filter, void *userdata), (filter, userdata)) \
   SDL_FUNCTION(void, SDL_CloseAudioDevice, (SDL_AudioDeviceID dev), (dev)) \
   SDL_FUNCTION(SDL_Renderer *, SDL_CreateRenderer, (SDL_Window * window, int index, Uint32 flags), (window, index, flags)) \
   SDL_FUNCTION(SDL_Texture *, SDL_CreateTexture, (SDL_Renderer * renderer, Uint32 format, int access, int w, int h), (renderer, format, access, w, h)) \
   SDL_FUNCTION(SDL_Window *, SDL_CreateWindow, (const char *title, int x, int y, int w, int h, Uint32 flags), (title, x, y, w, h, flags)) \
+  SDL_FUNCTION(void, SDL_DelEventWatch, (SDL_EventFilter filter, void *userdata), (filter, userdata)) \
   SDL_FUNCTION(void, SDL_DestroyRenderer, (SDL_Renderer * renderer), (renderer)) \
   SDL_FUNCTION(void, SDL_DestroyTexture, (SDL_Texture * texture), (texture)) \
   SDL_FUNCTION(void, SDL_DestroyWindow, (SDL_Window * window), (window)) \

@@ -140,12 +140,15 @@ void kitOpenSoundDevice() {
   d.ring.written.store(0);
   d.stopping.store(false);
   mixerSetThreaded(true);
-  if (!kitTryStartThread(d.thread, [&d] { (d.open ? mixToDevice : mixToNothing)(d); })) {
+  const KitThreadStart start =
+      kitStartThread("sound mixer", d.thread, [&d] { (d.open ? mixToDevice : mixToNothing)(d); });
+  if (start != KitThreadStart::started) {
     // Nothing else can mix in time, and a game without it would wait for
-    // sounds that never end: the memory a thread needs has run out, and the
-    // run ends as it does then, with the kit ended in order.
+    // sounds that never end: the run ends, as memory running out ends it or
+    // for want of a thread, with the kit ended in order.
     releaseDevice(d);
-    throw std::bad_alloc();
+    if (start == KitThreadStart::noMemory) throw std::bad_alloc();
+    throw KitNoThreadError();
   }
   if (d.open) SDL_PauseAudioDevice(d.id, 0);
 }

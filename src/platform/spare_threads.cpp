@@ -8,7 +8,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "platform/thread_start.h"
@@ -41,13 +40,7 @@ void serve(unsigned alsoStart);
 // Starts `count` threads, each starting the next before it serves, so the
 // caller pays for one thread start only.
 bool startThreads(unsigned count) {
-  if (count == 0) return true;
-  try {
-    kitNewThread([count] { serve(count - 1); }).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
+  return count == 0 || kitTryStartDetachedThread("spare", [count] { serve(count - 1); });
 }
 
 // A task that throws (memory running out on its way) fails alone: nothing

@@ -1,34 +1,86 @@
 #include "platform/thread_start.h"
 
-#include <atomic>
+#include <pthread.h>
+#include <sys/mman.h>
+
 #include <cerrno>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <system_error>
 
 namespace {
 
-// Starts still to let through, and starts then to refuse: read by every
-// thread that starts one, so a start made on another thread is refused too.
-std::atomic<int> startsToPass{0};
-std::atomic<int> startsToRefuse{0};
-std::atomic<int> startsRefused{0};
+// A test's refusal: the starts of one name (or of all) to let through and
+// then to refuse. Starts are rare, so a lock costs nothing that counts; the
+// flag spares the lock while no test refuses anything.
+struct Refusal {
+  std::mutex lock;
+  const char* name = nullptr;
+  int toPass = 0;
+  int toRefuse = 0;
+  int refused = 0;
+  KitThreadStart as = KitThreadStart::noThread;
+};
+Refusal& refusal() {
+  static Refusal* const instance = new Refusal;  // used by threads to the end
+  return *instance;
+}
+std::atomic<bool> refusing{false};
+
+bool sameName(const char* a, const char* b) { return a == nullptr || (b != nullptr && std::strcmp(a, b) == 0); }
 
 }  // namespace
 
-void kitRefuseThreadStarts(int count, int after) {
-  startsToPass.store(count > 0 ? after : 0);
-  startsToRefuse.store(count > 0 ? count : 0);
-  startsRefused.store(0);
+void kitRefuseThreadStarts(const char* name, int count, int after, KitThreadStart as) {
+  Refusal& r = refusal();
+  const std::lock_guard<std::mutex> hold(r.lock);
+  r.name = name;
+  r.toPass = count > 0 ? after : 0;
+  r.toRefuse = count > 0 ? count : 0;
+  r.refused = 0;
+  r.as = as;
+  refusing.store(r.toRefuse > 0);
 }
 
-int kitRefusedThreadStarts() { return startsRefused.load(); }
+int kitRefusedThreadStarts() {
+  Refusal& r = refusal();
+  const std::lock_guard<std::mutex> hold(r.lock);
+  return r.refused;
+}
 
-void kitCheckThreadStart() {
-  if (startsToRefuse.load(std::memory_order_relaxed) <= 0) return;
-  for (int pass = startsToPass.load(); pass > 0;)
-    if (startsToPass.compare_exchange_weak(pass, pass - 1)) return;
-  for (int refuse = startsToRefuse.load(); refuse > 0;) {
-    if (startsToRefuse.compare_exchange_weak(refuse, refuse - 1)) {
-      startsRefused.fetch_add(1);
-      throw std::system_error(EAGAIN, std::generic_category(), "thread start refused");
-    }
+namespace kit_thread_start_detail {
+
+void checkStart(const char* name) {
+  if (!refusing.load()) return;
+  Refusal& r = refusal();
+  const std::lock_guard<std::mutex> hold(r.lock);
+  if (r.toRefuse <= 0 || !sameName(r.name, name)) return;
+  if (r.toPass > 0) {
+    --r.toPass;
+    return;
   }
+  --r.toRefuse;
+  ++r.refused;
+  if (r.as == KitThreadStart::noMemory) throw std::bad_alloc();
+  throw std::system_error(EAGAIN, std::generic_category(), "thread start refused");
 }
+
+// The system says EAGAIN both when the user has no thread left and when
+// the new thread's stack does not fit: a stack's worth of address space,
+// asked for and given back at once, tells them apart.
+KitThreadStart failureOfSystemError() {
+  size_t stack = size_t{8} << 20;
+  pthread_attr_t attributes;
+  if (pthread_getattr_default_np(&attributes) == 0) {
+    pthread_attr_getstacksize(&attributes, &stack);
+    pthread_attr_destroy(&attributes);
+  }
+  void* room = ::mmap(nullptr, stack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return KitThreadStart::noMemory;
+  ::munmap(room, stack);
+  return KitThreadStart::noThread;
+}
+
+}  // namespace kit_thread_start_detail

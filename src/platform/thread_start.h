@@ -1,50 +1,77 @@
 #pragma once
-// Starting a thread fails when the process has no room left for its stack
-// (an address-space limit, memory running out) or the system no thread to
-// give: std::thread then throws std::system_error, and a start that throws
-// where nobody catches it ends the program. Every thread the program starts
-// goes through kitNewThread, so a test can make any start fail as the
-// system would, and each caller says what happens without its thread.
+// Starting a thread fails when the system has no thread to give (a limit on
+// the user's threads) or the process no room for the thread's stack or its
+// record (an address-space limit, memory running out): std::thread then
+// throws std::system_error or std::bad_alloc, and a start that throws where
+// nobody catches it ends the program. Every thread the program starts goes
+// through kitStartThread, under a name of its kind, so that each caller
+// says what happens without its thread, and a test can make the starts of
+// one kind fail as the system would while every other start goes on.
 
 #include <new>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
 
-// For tests: the next `count` thread starts after `after` more that succeed
-// throw std::system_error as the system's refusal does; 0 ends it.
-void kitRefuseThreadStarts(int count, int after = 0);
-// Thread starts refused so far by kitRefuseThreadStarts.
+// What became of a start.
+enum class KitThreadStart {
+  started,
+  // The system gave no thread, with room enough for its stack: a limit on
+  // threads.
+  noThread,
+  // No room for the thread's stack or record.
+  noMemory,
+};
+
+// Thrown where a thread the program cannot go on without could not start
+// for want of a thread (not of memory).
+struct KitNoThreadError : std::runtime_error {
+  KitNoThreadError() : std::runtime_error("the system gives no thread") {}
+};
+
+// For tests: the next `count` starts of threads named `name` (nullptr: of
+// any name) after `after` more of them that succeed fail as the system's
+// refusal does, for want of a thread or (`as` noMemory) of memory; a count
+// of 0 ends it. Starts of other names go on.
+void kitRefuseThreadStarts(const char* name, int count, int after = 0, KitThreadStart as = KitThreadStart::noThread);
+// Starts refused so far by kitRefuseThreadStarts.
 int kitRefusedThreadStarts();
 
-// Throws std::system_error when a test has asked for a refusal.
-void kitCheckThreadStart();
+namespace kit_thread_start_detail {
+// Throws what the system would when a test refuses starts of `name`.
+void checkStart(const char* name);
+// The kind of failure a std::system_error from a start stands for.
+KitThreadStart failureOfSystemError();
+}  // namespace kit_thread_start_detail
 
-// std::thread(body), which a test can make fail.
+// Starts `body` on a new thread named `name` (a string that lives as long
+// as the program) kept in `thread`, which is left untouched unless it
+// started.
 template <class Body>
-std::thread kitNewThread(Body&& body) {
-  kitCheckThreadStart();
-  return std::thread(std::forward<Body>(body));
+KitThreadStart kitStartThread(const char* name, std::thread& thread, Body&& body) noexcept {
+  try {
+    kit_thread_start_detail::checkStart(name);
+    thread = std::thread(std::forward<Body>(body));
+    return KitThreadStart::started;
+  } catch (const std::system_error&) {
+    return kit_thread_start_detail::failureOfSystemError();
+  } catch (const std::bad_alloc&) {
+    return KitThreadStart::noMemory;
+  }
 }
 
-// Starts `body` on a new thread kept in `thread`; false, with `thread`
-// untouched, when no thread could be started.
+// True when `body` started on a new thread kept in `thread`.
 template <class Body>
-bool kitTryStartThread(std::thread& thread, Body&& body) noexcept {
-  try {
-    thread = kitNewThread(std::forward<Body>(body));
-    return true;
-  } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
-  }
-  return false;
+bool kitTryStartThread(const char* name, std::thread& thread, Body&& body) noexcept {
+  return kitStartThread(name, thread, std::forward<Body>(body)) == KitThreadStart::started;
 }
 
 // The same for a thread that runs on its own (detached).
 template <class Body>
-bool kitTryStartDetachedThread(Body&& body) noexcept {
+bool kitTryStartDetachedThread(const char* name, Body&& body) noexcept {
   std::thread thread;
-  if (!kitTryStartThread(thread, std::forward<Body>(body))) return false;
+  if (!kitTryStartThread(name, thread, std::forward<Body>(body))) return false;
   thread.detach();
   return true;
 }

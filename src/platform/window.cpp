@@ -163,22 +163,24 @@ void handleWindowEvent(const SDL_WindowEvent& e) {
   }
 }
 
-// Brings the system's events into the library's queue and looks there for
-// a request to close the game's window, taking nothing out: the frame's
-// pump handles every event in its order (the side window's buttons too),
-// never a command in the middle of its work.
-bool closeQueued() {
-  WindowState& s = windowState();
-  SDL_PumpEvents();
-  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
-  constexpr int kWindowEventsSeen = 256;
-  SDL_Event events[kWindowEventsSeen];
-  const int n = SDL_PeepEvents(events, kWindowEventsSeen, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-  const Uint32 game = s.window ? SDL_GetWindowID(s.window) : 0;
-  for (int i = 0; i < n; ++i)
-    if (events[i].window.event == SDL_WINDOWEVENT_CLOSE && (!s.window || events[i].window.windowID == game)) return true;
-  return false;
+// A close of the game's window (or the library's quit), noted by a watch
+// as the event is pushed: wherever it lands in the queue, and even when a
+// queue that nothing empties during a long script drops it. The frame's
+// pump still handles the event itself in its order.
+std::atomic<bool> closeSeen{false};
+std::atomic<Uint32> gameWindowId{0};
+
+int noteClose(void*, SDL_Event* event) {
+  const bool gameClosed = event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE &&
+                          (gameWindowId.load() == 0 || event->window.windowID == gameWindowId.load());
+  if (event->type == SDL_QUIT || gameClosed) {
+    closeSeen.store(true);
+    kitRaiseAttention();
+  }
+  return 1;
 }
+
+
 
 }  // namespace
 
@@ -426,6 +428,9 @@ int kitInit() {
     SDL_Quit();
     return -1;
   }
+  gameWindowId.store(SDL_GetWindowID(s.window));
+  closeSeen.store(false);
+  SDL_AddEventWatch(noteClose, nullptr);
   createPresentation();
   s.initialised = true;
   s.closed = false;
@@ -453,6 +458,7 @@ int kitEnd() {
   kitCloseSoundDevice();
   kitInputOnEnd();
   kitCloseSideWindow();
+  SDL_DelEventWatch(noteClose, nullptr);
   destroyPresentation();
   if (s.window) SDL_DestroyWindow(s.window);
   s.window = nullptr;
@@ -476,6 +482,8 @@ int kitProcessMessages() {
       if (event.type == SDL_QUIT) s.closeRequested = true;
       else if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window);
     }
+    // Taken here too: a close the full queue dropped is not lost.
+    if (closeSeen.exchange(false)) s.closeRequested = true;
     kitSideWindowRunHandlers();
   }
   if (s.closeRequested) s.closed = true;
@@ -503,7 +511,12 @@ int kitIsCloseRequested(int reset) {
 int kitCloseAsked(int pump) {
   WindowState& s = windowState();
   if (!s.initialised) return signalCloseRequest.load() ? 1 : 0;
-  if (pump && !s.closeRequested && closeQueued()) s.closeRequested = true;
+  // Brings the system's events into the library's queue, taking nothing
+  // out: the frame's pump handles every event in its order (the side
+  // window's buttons too), never a command in the middle of its work. The
+  // watch sees a close as it comes in.
+  if (pump) SDL_PumpEvents();
+  if (closeSeen.exchange(false)) s.closeRequested = true;
   return (signalCloseRequest.load() || s.closeRequested || s.closed) ? 1 : 0;
 }
 

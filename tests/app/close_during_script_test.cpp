@@ -19,6 +19,7 @@
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/script_codes.h"
 #include "platform/attention.h"
+#include "platform/thread_start.h"
 #include "platform/window.h"
 #include "player_run_fixture.h"
 
@@ -35,6 +36,7 @@ struct ClosingCommandState {
   KitManualClock* clock = nullptr;
   CloseBy by = CloseBy::sigint;
   int calls = 0;
+  bool raiseAsTheTicker = true;
 };
 ClosingCommandState closing;
 
@@ -56,7 +58,7 @@ bool runCommandThatCloses(EventInterpreter&) {
     }
   }
   // As the ticker would while a step runs this long.
-  kitRaiseAttention();
+  if (closing.raiseAsTheTicker) kitRaiseAttention();
   return true;
 }
 
@@ -98,6 +100,29 @@ TEST_F(CloseDuringScriptTest, EndsThePlayerAtTheNextStepAsACloseDoes) {
     EXPECT_EQ(framesRun(), 1) << kase;
     EXPECT_EQ(readIni().rfind("Start=0\r\n", 0), 0u) << kase << " ended by the shutdown: " << readIni();
   }
+}
+
+// Without a thread for the ticker (the system gave none) the scripts look
+// for a close themselves. Run in a fresh process, whose ticker has not
+// started yet.
+TEST_F(CloseDuringScriptTest, WithoutATickerACloseStillEndsThePlayerWithinAFewSteps) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        kitRefuseThreadStarts("ticker", 1'000'000);
+        writeGame();
+        writeCommonEvents({endlessAutoStart(makeCommand(kCommandThatCloses, {}, 1))});
+        closing = ClosingCommandState();
+        closing.clock = &manualClock_;
+        closing.by = CloseBy::closeButton;
+        closing.raiseAsTheTicker = false;
+        manualClock_ = KitManualClock(1'000'000);
+        const int status = run({}, 30);
+        const bool sound = status == 0 && !kitHasAttentionTicker() && closing.calls >= kClosingCall &&
+                           closing.calls <= kClosingCall + 16 && framesRun() == 1;
+        std::exit(sound ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // The same for the real program, whose script writes a file again and again

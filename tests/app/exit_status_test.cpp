@@ -23,6 +23,7 @@
 #include "builder/event_writer.h"
 #include "core/exit_status.h"
 #include "core/out_of_memory.h"
+#include "core/thread_limit.h"
 #include "interpreter/script_codes.h"
 #include "media/choice_window.h"
 #include "platform/sanitizer.h"
@@ -94,10 +95,10 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       {"a display that does not answer", Setup::silentDisplay, kExitStartFailed, "display"},
       // A box before the window, where the same display does not answer.
       {"no game and a display that does not answer", Setup::nothingOnSilentDisplay, kExitStartFailed, "Data/"},
-      // As under an address-space limit: "Game.ini" is written all the
-      // same, and the sound mixer, which nothing can stand in for, ends
-      // the run as memory running out.
-      {"no thread can be started", Setup::noThreads, kExitOutOfMemory, nullptr},
+      // As under a limit on threads: "Game.ini" is written all the same,
+      // and the sound mixer, which nothing can stand in for, ends the run
+      // for want of a thread, said as such.
+      {"no thread can be started", Setup::noThreads, kExitThreadLimit, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,10 +121,10 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       const char* path = std::getenv("PATH");
       environment.set("PATH", (standIns + ":" + (path ? path : "/usr/bin:/bin")).c_str());
     }
-    if (c.setup == Setup::noThreads) kitRefuseThreadStarts(1'000'000);
+    if (c.setup == Setup::noThreads) kitRefuseThreadStarts(nullptr, 1'000'000);
     EXPECT_EQ(run({}, 3), c.status) << messages_;
-    kitRefuseThreadStarts(0);
-    const std::string said = c.said ? c.said : outOfMemoryMessage();
+    kitRefuseThreadStarts(nullptr, 0);
+    const std::string said = c.said ? c.said : threadLimitMessage();
     EXPECT_NE(messages_.find(said), std::string::npos) << messages_;
     // A start that cannot show the game says why in one line of its own;
     // no dialog program gets to show, or complain, in its place.

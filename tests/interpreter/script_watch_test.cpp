@@ -8,6 +8,7 @@
 #include "i18n/language.h"
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/script_watch.h"
+#include "platform/thread_start.h"
 #include "script_harness.h"
 
 namespace {
@@ -26,11 +27,13 @@ struct SlowCommandState {
 };
 SlowCommandState slow;
 
+bool raiseAsTheTicker = true;
+
 bool runSlowCommand(EventInterpreter&) {
   ++slow.calls;
   slow.clock->advanceMs(slow.slowMs);
   if (slow.calls == slow.reportAtCall) reportError(true, "slow command", "", "");
-  kitRaiseAttention();
+  if (raiseAsTheTicker) kitRaiseAttention();
   return true;
 }
 
@@ -305,6 +308,40 @@ TEST_F(ScriptWatchTest, TheTimeBoundHoldsForTheWholeFrame) {
     EXPECT_EQ(slow.calls, firstCalls) << c.name;
     EXPECT_GT(otherSlowCalls, 0) << c.name;
   }
+}
+
+// Without a thread for the ticker (the system gave none) the scripts read
+// the clock themselves: slow steps that raise nothing still pause at the
+// bound. Run in a fresh process, whose ticker has not started yet.
+class ScriptWatchWithoutTickerTest : public ScriptWatchTest {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    kitRefuseThreadStarts("ticker", 1'000'000);
+    ScriptWatchTest::SetUp();
+  }
+  void TearDown() override {
+    raiseAsTheTicker = true;
+    ScriptWatchTest::TearDown();
+    kitRefuseThreadStarts(nullptr, 0);
+  }
+};
+
+TEST_F(ScriptWatchWithoutTickerTest, SlowStepsStillPauseAtTheTimeBound) {
+  EXPECT_EXIT(
+      {
+        raiseAsTheTicker = false;
+        bool sound = !kitHasAttentionTicker();
+        start(interpreter_, ScriptBuilder().loop().add(kSlowCommand).endLoop());
+        runFrame(interpreter_);
+        // A step is a second: the check comes within a few of the bound.
+        sound = sound && slow.calls >= 10 && slow.calls <= 30 && reports().size() == 1 &&
+                reports()[0].line2.find("ms") != std::string::npos;
+        runFrame(interpreter_);
+        sound = sound && slow.calls <= 30;
+        std::exit(sound ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/exit_status.h"
-#include "core/out_of_memory.h"
 #include "interpreter/interpreter_services.h"
 #include "interpreter/script_harness.h"
 #include "net/download_command.h"
@@ -150,31 +149,32 @@ TEST_F(DownloadCommandTest, ASecondRequestWhileOneRunsIsReported) {
   EXPECT_EQ(folder.read("a.txt"), "answer");
 }
 
-// Without a thread for the transfer (the memory for its stack has run out)
-// nothing is downloaded, the transfer is over, and the run ends as when a
-// command runs out of memory: reported, with the out-of-memory status.
-TEST_F(DownloadCommandTest, NoThreadForTheTransferEndsTheRunAsMemoryRunningOut) {
-  DownloadFolder folder;
-  void (*const endProgram)() = std::exchange(interpreterServices.endProgram, nullptr);
-  resetRunEnd();
-  kitRefuseThreadStarts(1000);
-  EventInterpreter &interpreter =
-      runScript(ScriptBuilder()
-                    .add(kDownload, {kWaitForDownload, 0}, {server_.url("/w.txt"), "w.txt"})
-                    .set(script::var(1), 1));
-  EXPECT_EQ(kitRefusedThreadStarts(), 1);
-  kitRefuseThreadStarts(0);
-  interpreterServices.endProgram = endProgram;
-  ASSERT_EQ(downloadReports().size(), 1u);
-  EXPECT_EQ(downloadReports()[0].substr(0, downloadReports()[0].find('|')), outOfMemoryMessage());
-  EXPECT_EQ(notedRunEnd(), kExitOutOfMemory);
-  EXPECT_EQ(screenState.sceneState, -1);
-  EXPECT_EQ(variable(1), 0);
-  EXPECT_EQ(interpreter.commandList, nullptr);
-  EXPECT_FALSE(netDownloadState.running);
-  EXPECT_FALSE(netDownloadState.thread.joinable());
-  EXPECT_TRUE(folder.files().empty());
-  resetRunEnd();
+// Without a thread for the transfer (none to give, or no room for one)
+// nothing is downloaded and the download fails as a broken connection
+// does: the game reads the failure and goes on.
+TEST_F(DownloadCommandTest, NoThreadForTheTransferFailsTheDownloadAndTheGameGoesOn) {
+  for (const KitThreadStart as : {KitThreadStart::noThread, KitThreadStart::noMemory}) {
+    SCOPED_TRACE(as == KitThreadStart::noMemory ? "no memory" : "no thread");
+    DownloadFolder folder;
+    resetRunEnd();
+    variable(1) = 0;
+    kitRefuseThreadStarts("download", 1000, 0, as);
+    EventInterpreter &interpreter =
+        runScript(ScriptBuilder()
+                      .add(kDownload, {kWaitForDownload, 0}, {server_.url("/w.txt"), "w.txt"})
+                      .set(script::var(1), 1));
+    EXPECT_EQ(kitRefusedThreadStarts(), 1);
+    kitRefuseThreadStarts(nullptr, 0);
+    EXPECT_TRUE(downloadReports().empty());
+    EXPECT_EQ(notedRunEnd(), kExitNormal);
+    EXPECT_NE(screenState.sceneState, -1);
+    EXPECT_EQ(variable(1), 1);
+    EXPECT_EQ(interpreter.commandList, nullptr);
+    EXPECT_EQ(netDownloadState.status, -1);
+    EXPECT_FALSE(netDownloadState.running);
+    EXPECT_FALSE(netDownloadState.thread.joinable());
+    EXPECT_TRUE(folder.files().empty());
+  }
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST(BandWorkers, AWorkerWithoutAThreadLeavesTheOthers) {
     SCOPED_TRACE(c.what);
     workersSeen = 0;
     std::atomic<int> active{1};
-    kitRefuseThreadStarts(1000, c.passing);
+    kitRefuseThreadStarts("band worker", 1000, c.passing);
     {
       KitBandWorkers pool(5, noteWorker, active);
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -79,7 +79,7 @@ TEST(BandWorkers, AWorkerWithoutAThreadLeavesTheOthers) {
       EXPECT_EQ(kitRefusedThreadStarts(), 1);
       active = 0;
     }
-    kitRefuseThreadStarts(0);
+    kitRefuseThreadStarts(nullptr, 0);
   }
 }
 

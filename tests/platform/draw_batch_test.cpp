@@ -363,14 +363,14 @@ TEST_F(DrawBatchTest, AFrameIsTheSameWhenNoDrawingThreadCanStart) {
     SCOPED_TRACE(::testing::Message() << c.threads << " threads, " << c.passing << " start");
     // Pools of another size first, so that the case makes its own.
     frameWith(8, 0);
-    kitRefuseThreadStarts(1000, c.passing);
+    kitRefuseThreadStarts("band worker", 1000, c.passing);
     const std::vector<uint32_t> got = frameWith(c.threads, 0);
     // The first worker starts the others while the frame is drawn.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (kitRefusedThreadStarts() == 0 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GT(kitRefusedThreadStarts(), 0);
-    kitRefuseThreadStarts(0);
+    kitRefuseThreadStarts(nullptr, 0);
     EXPECT_TRUE(got == serial);
     EXPECT_TRUE(frameWith(c.threads, 0) == serial);
   }

@@ -272,12 +272,12 @@ TEST(QueuedWritesWithoutAThread, AWriteIsMadeAtOnceAndTheNextOneQueues) {
   const std::string path = folder / "Game.ini";
   EXPECT_EXIT(
       {
-        kitRefuseThreadStarts(1000);
+        kitRefuseThreadStarts("writer", 1000);
         const uint64_t first = kitQueueSafeWrite(path, queuedBytesOf("Start=1\r\n"));
         bool sound = kitRefusedThreadStarts() == 1 && kitQueuedWriteCount() == 0 && onDisk(path) == "Start=1\r\n";
         const std::vector<KitFinishedWrite> done = kitTakeFinishedWrites();
         sound = sound && done.size() == 1 && done[0].ticket == first && done[0].ok;
-        kitRefuseThreadStarts(0);
+        kitRefuseThreadStarts(nullptr, 0);
         const uint64_t second = kitQueueSafeWrite(path, queuedBytesOf("Start=0\r\n"));
         kitAwaitAllQueuedWrites();
         sound = sound && second > first && onDisk(path) == "Start=0\r\n";

@@ -40,19 +40,25 @@ TEST_F(OfflineMixTest, TheRunningKitMixesOnItsOwnThread) {
 namespace {
 
 // Without a thread to mix on, nothing could end a sound in time, and the
-// start of the kit fails as memory running out does (the player then ends
-// with its out-of-memory status); the kit ends in order and starts again.
-TEST_F(OfflineMixTest, NoMixingThreadFailsTheStartAsMemoryRunningOut) {
-  kitSetScreenMode(320, 240, 32, 60);
-  kitRefuseThreadStarts(1000);
-  EXPECT_THROW(kitInit(), std::bad_alloc);
-  kitRefuseThreadStarts(0);
-  EXPECT_FALSE(kitIsSoundDeviceOpen());
-  kitEnd();
-  ASSERT_EQ(kitInit(), 0);
-  float sample[2];
-  EXPECT_EQ(kitMixSound(sample, 1), -1);  // the mixing thread runs
-  kitEnd();
+// start of the kit fails, as memory running out or for want of a thread
+// (the player then ends with the status of either); the kit ends in order
+// and starts again.
+TEST_F(OfflineMixTest, NoMixingThreadFailsTheStartSayingWhy) {
+  for (const KitThreadStart as : {KitThreadStart::noThread, KitThreadStart::noMemory}) {
+    const bool memory = as == KitThreadStart::noMemory;
+    SCOPED_TRACE(memory ? "no memory" : "no thread");
+    kitSetScreenMode(320, 240, 32, 60);
+    kitRefuseThreadStarts("sound mixer", 1000, 0, as);
+    if (memory) EXPECT_THROW(kitInit(), std::bad_alloc);
+    else EXPECT_THROW(kitInit(), KitNoThreadError);
+    kitRefuseThreadStarts(nullptr, 0);
+    EXPECT_FALSE(kitIsSoundDeviceOpen());
+    kitEnd();
+    ASSERT_EQ(kitInit(), 0);
+    float sample[2];
+    EXPECT_EQ(kitMixSound(sample, 1), -1);  // the mixing thread runs
+    kitEnd();
+  }
 }
 
 }  // namespace

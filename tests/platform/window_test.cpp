@@ -171,6 +171,32 @@ TEST_F(HeadlessWindow, LookingForACloseTakesNoEventOut) {
   }
 }
 
+// A close of the game's window is seen however many events came before it,
+// and even when the queue, which nothing empties while a script runs, was
+// too full to take it.
+TEST_F(HeadlessWindow, ACloseIsSeenBehindAnyNumberOfEvents) {
+  for (const int before : {300, 70'000}) {
+    SCOPED_TRACE(before);
+    SDL_Window* window = reinterpret_cast<SDL_Window*>(kitGetMainWindow());
+    ASSERT_NE(window, nullptr);
+    SDL_Event moved{};
+    moved.type = SDL_WINDOWEVENT;
+    moved.window.event = SDL_WINDOWEVENT_MOVED;
+    moved.window.windowID = SDL_GetWindowID(window);
+    for (int i = 0; i < before; ++i) {
+      SDL_Event event = moved;
+      SDL_PushEvent(&event);
+    }
+    SDL_Event close = moved;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+    EXPECT_EQ(kitCloseAsked(1), 1);
+    EXPECT_EQ(kitProcessMessages(), -1);
+    kitEnd();
+    ASSERT_EQ(kitInit(), 0);
+  }
+}
+
 TEST_F(HeadlessWindow, WaitingOnAnotherThreadOnlySleeps) {
   KitManualClock clock(1'000'000);
   KitScopedClock scoped(clock);
