@@ -405,8 +405,10 @@ void drawPictureText(Picture& picture, double angle, double scaleX, double scale
   }
   const bool spoiled = textWalkRecording.spoiled, tooManyDraws = textWalkRecording.tooManyDraws;
   textWalkRecording = TextWalkRecording{};
-  // A walk cut short by a close is no drawing to keep.
-  if (screenState.sceneState == -1) {
+  // A walk cut short by a close is no drawing to keep: the scene ends, or
+  // the look for a close that cut the walk finds it still.
+  const bool closing = screenState.sceneState == -1 || (textWalkStopsForClose && textWalkStopsForClose());
+  if (closing) {
     picture.textDrawing.reset();
     return;
   }

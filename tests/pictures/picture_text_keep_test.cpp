@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/database_access.h"
+#include "interpreter/script_watch.h"
 #include "media/font_cache.h"
 #include "pictures/picture_draw.h"
 #include "pictures/picture_frame.h"
@@ -31,6 +32,9 @@ int countedWidth(std::string_view text, int32_t font) {
   ++measuredGlyphs;
   return recordedWidth(text, font);
 }
+
+// How a close comes to the walk of a long text.
+void (*keepTestClose)() = nullptr;
 
 // Another kit's glyphs: twice as wide.
 int doubledWidth(std::string_view text, int32_t font) { return 2 * countedWidth(text, font); }
@@ -316,29 +320,46 @@ TEST_F(PictureTextKeepTest, ACloseStopsTheDrawingOfALayer) {
 TEST_F(PictureTextKeepTest, ACloseStopsTheWalkOfALongText) {
   std::string text;
   for (int i = 0; i < 20; ++i) text += longText();
-  Picture& p = addPicture(1);
-  TextShowArguments show;
-  show.text = text;
-  show.on(p);
-  updatePicture(p);
   struct Hook {
     static int closeAtTheHundredth(std::string_view glyph, int32_t font) {
       if (++measuredGlyphs == 100) {
-        screenState.sceneState = -1;
+        keepTestClose();
         kitRaiseAttention();
       }
       return recordedWidth(glyph, font);
     }
   };
-  TextKit closing = textKit;
-  closing.textWidth = Hook::closeAtTheHundredth;
-  const TextKitScope scope(closing);
-  textWalkStopsForClose = pictureDrawingStopsForClose;
-  measuredGlyphs = 0;
-  drawPicture(p, 1);
-  textWalkStopsForClose = nullptr;
-  EXPECT_LE(measuredGlyphs, 4096 + 100);
-  EXPECT_EQ(p.textDrawing, nullptr) << "a walk cut short is not kept";
+  struct Case {
+    const char* what;
+    void (*close)();
+  } cases[] = {
+      {"the scene ends", [] { screenState.sceneState = -1; }},
+      {"the scripts stop for a close", [] { scriptsStopForClose = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pictureList = PictureList();
+    Picture& p = addPicture(1);
+    TextShowArguments show;
+    show.text = text;
+    show.on(p);
+    updatePicture(p);
+    keepTestClose = c.close;
+    TextKit closing = textKit;
+    closing.textWidth = Hook::closeAtTheHundredth;
+    {
+      const TextKitScope scope(closing);
+      textWalkStopsForClose = pictureDrawingStopsForClose;
+      measuredGlyphs = 0;
+      drawPicture(p, 1);
+      textWalkStopsForClose = nullptr;
+    }
+    scriptsStopForClose = false;
+    screenState.sceneState = 1;
+    kitClearAttention();
+    EXPECT_LE(measuredGlyphs, 4096 + 100);
+    EXPECT_EQ(p.textDrawing, nullptr) << "a walk cut short is not kept";
+  }
 }
 
 }  // namespace
