@@ -78,8 +78,10 @@ struct KeptGlyphDraw {
 // kept: the next walk tells from it whether the look stands.
 struct PictureTextDrawing {
   TextWalkInputs inputs;
-  // Walks in a row, up to this one, whose look was not the walk's before.
-  int32_t lookChanges = 0;
+  // Walks in a row, up to this one, whose look was not the walk's before;
+  // a replay is a frame whose look stood, and sets it back to 0 (copies
+  // that share the drawing share its look, so the count is theirs too).
+  mutable int32_t lookChanges = 0;
   bool kept = false;
   // This look's walk cannot be kept: it draws images or icons, or more
   // glyphs than are worth keeping.
@@ -376,6 +378,7 @@ void drawPictureText(Picture& picture, double angle, double scaleX, double scale
   const bool sameLook = last != nullptr && last->inputs == inputs;
   if (sameLook && last->kept && sameFonts(*last)) {
     ++textReplays;
+    last->lookChanges = 0;
     replayKeptDrawing(*last);
     applyWalkResult(r, last->result);
     return;

@@ -212,17 +212,22 @@ TEST_F(PictureTextKeepTest, EveryChangeOfTextOrLookDrawsAsAFreshWalk) {
 // frame: such walks are not noted to be kept, each still draws what a fresh
 // walk draws, and the picture is kept again once its look stands.
 TEST_F(PictureTextKeepTest, ALookThatChangesEveryFrameIsWalkedWithoutKeeping) {
+  constexpr int kFrames = 12;
   struct Case {
     const char* what;
     void (*step)(Picture&, int frame);
     bool reveals = false;  // the text is revealed a character a frame
+    int64_t maxRecordings = 2;
+    int64_t replays = 0;
   } cases[] = {
       {"moved", [](Picture& p, int f) { p.targetX = p.startX = 8 + f; }},
       {"zoomed", [](Picture& p, int f) { p.targetZoomX = p.startZoomX = 100 + 5 * f; }},
       {"turned", [](Picture& p, int f) { p.targetAngle = p.startAngle = 30 * f; }},
       {"revealed", [](Picture&, int) {}, true},
+      // Each place stands for a frame: it is kept, and replayed.
+      {"moved every other frame", [](Picture& p, int f) { p.targetX = p.startX = 8 + f / 2; }, false, kFrames / 2,
+       kFrames / 2},
   };
-  constexpr int kFrames = 12;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pictureList = PictureList();
@@ -235,6 +240,7 @@ TEST_F(PictureTextKeepTest, ALookThatChangesEveryFrameIsWalkedWithoutKeeping) {
     frame(p);
     frame(p);
     int64_t recorded = 0;
+    const int64_t replaysBeforeSteps = pictureTextReplays();
     for (int f = 1; f <= kFrames; ++f) {
       c.step(p, f);
       updatePicture(p);
@@ -249,7 +255,8 @@ TEST_F(PictureTextKeepTest, ALookThatChangesEveryFrameIsWalkedWithoutKeeping) {
       recorded += pictureTextRecordings() - recordingsBefore;
       ASSERT_EQ(drawsOf(recorder().draws), drawsOf(walked)) << "frame " << f;
     }
-    EXPECT_LE(recorded, 2) << "a changing look is not kept";
+    EXPECT_LE(recorded, c.maxRecordings) << "a changing look is not kept";
+    EXPECT_EQ(pictureTextReplays() - replaysBeforeSteps, c.replays);
     if (c.reveals) {
       continue;
     }
