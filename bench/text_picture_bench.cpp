@@ -3,7 +3,8 @@
 // status display would have them: 10 of them show a new text every frame
 // (laid out and measured again), then every picture is updated and drawn.
 // Reports the time per frame beside a memcpy of the frame's bytes measured
-// in the same run; the goal is under 2 ms per frame.
+// in the same run; the goal is under 2 ms per frame. BM_TextPictureLookFrame
+// moves or turns every picture every frame instead.
 
 #include <benchmark/benchmark.h>
 
@@ -85,5 +86,44 @@ void BM_TextPictureFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TextPictureFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same 100 pictures with a look that changes every frame, so each is
+// walked every frame and none can be kept: /0 every picture moved a pixel,
+// /1 every picture turned a degree.
+void BM_TextPictureLookFrame(benchmark::State& state) {
+  setUpFrameScreen(kFrameW, kFrameH);
+  setUpPalette();
+  const bool turned = state.range(0) == 1;
+
+  std::vector<Picture> pictures(kTextPictures);
+  for (int i = 0; i < kTextPictures; ++i) {
+    pictures[static_cast<size_t>(i)].number = i;
+    showText(pictures[static_cast<size_t>(i)], i, 0);
+  }
+  for (Picture& p : pictures) {
+    updatePicture(p);
+    drawPicture(p, 1);
+  }
+  int counter = 0;
+  LoopClock clock;
+  for (auto _ : state) {
+    ++counter;
+    kitClearDrawTarget();
+    for (Picture& p : pictures) {
+      if (turned) {
+        p.targetAngle = p.startAngle = counter % 360 * 10;
+      } else {
+        p.targetX = p.startX = (p.number % 5) * 250 + 10 + counter % 2;
+      }
+      updatePicture(p);
+      drawPicture(p, 1);
+    }
+  }
+  reportFrameBesideMemcpy(state, clock, kFrameW, kFrameH);
+  clearFontCache();
+  kitSetDrawThreads(0);
+}
+
+BENCHMARK(BM_TextPictureLookFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -3,6 +3,7 @@
 // widths the layout pass recorded. Display codes are text_display_codes.cpp.
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -36,7 +37,14 @@ constexpr int kPaletteType = 12;
 // Progress of a text shown at once: beyond any text a window holds.
 constexpr double kProgressReachAll = 1000000.0;
 
+std::atomic<uint64_t> layoutVersionsGiven{0};
+
+void giveNewLayoutVersion(TextRenderer& r) {
+  r.layoutVersion = layoutVersionsGiven.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void startNewLayout(TextRenderer& r) {
+  giveNewLayoutVersion(r);
   r.laidOutText = r.shownText;
   r.lineWidths.clear();
   r.lineTops.clear();
@@ -64,6 +72,7 @@ void startNewLayout(TextRenderer& r) {
 
 void rebuildPalette(TextRenderer& r) {
   r.paletteDirty = false;
+  giveNewLayoutVersion(r);
   r.palette.clear();
   const int32_t count = getDatabaseDataCount(systemDatabase, kPaletteType);
   // Fields a game's palette type lacks read as 0 rather than reporting: the
@@ -216,7 +225,16 @@ void drawGlyphStep(TextPass& pass, std::string_view glyph) {
 void drawText(TextRenderer& renderer, bool drawing, double angle, double scaleX, double scaleY) {
   TextRenderer& r = renderer;
   if (r.shownText.empty()) return;
-  if (r.laidOutText != r.shownText || r.workText.empty()) startNewLayout(r);
+  const bool newLayout = r.laidOutText != r.shownText || r.workText.empty();
+  if (newLayout) startNewLayout(r);
+  // A layout pass over the same text measures again under the settings of
+  // the moment; the line tables it leaves different are a new layout.
+  const bool relayout = !drawing && !newLayout;
+  std::vector<int32_t> rawWidthsBefore, heightsBefore;
+  if (relayout) {
+    rawWidthsBefore = r.lineRawWidths;
+    heightsBefore = r.lineHeights;
+  }
 
   TextPass pass(r);
   pass.drawing = drawing;
@@ -276,4 +294,5 @@ void drawText(TextRenderer& renderer, bool drawing, double angle, double scaleX,
       drawGlyphStep(pass, text.substr(static_cast<size_t>(i), static_cast<size_t>(n)));
     }
   }
+  if (relayout && (r.lineRawWidths != rawWidthsBefore || r.lineHeights != heightsBefore)) giveNewLayoutVersion(r);
 }

@@ -51,6 +51,11 @@ struct TextRenderer {
   int32_t shadowColourIndex = -1;  // -1 black
   std::vector<uint32_t> palette;   // kit colours from System Database type 12
   int32_t nearestAfterSharp = 0;   // 1: a sharp image leaves the filter at nearest
+  // Names what drawText last derived from the text: the walked copy, the
+  // line tables a drawing pass aligns by, and the palette. drawText gives it
+  // a number no renderer had before whenever one of them changes; a copy of
+  // the renderer carries it with the tables it names.
+  uint64_t layoutVersion = 0;
 };
 
 // Lays the text out (no drawing, angle 0, scale 1) and gives the widest line

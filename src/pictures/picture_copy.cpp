@@ -17,6 +17,18 @@ namespace {
 
 void eraseAtOnce(Picture& picture) { erasePicture(picture, 0, 0, kPictureKeepColorBit); }
 
+// The text bytes that erasing the picture at once lets go; a picture that
+// is already fading out shows its text to the end of the fade.
+int64_t textBytesFreedByErasing(const Picture& picture) {
+  return picture.erasing && !picture.erased ? 0 : pictureTextBytes(picture);
+}
+
+// A picture the copy replaces, or the source of a move.
+void eraseReplaced(Picture& picture) {
+  eraseAtOnce(picture);
+  if (picture.erased) dropErasedPictureText(picture);
+}
+
 // The copy took over the source's filtered image, which is the source's
 // alone and goes when the source is erased or shown anew: the copy goes back
 // to the unfiltered image and filters a private image of its own, so it
@@ -54,17 +66,28 @@ void copyPictureRange(int32_t from, int32_t to, int32_t source, bool move) {
   }
   const Picture copy = pictures[at];
   // Each copy brings its own copy of the waiting commands and their texts,
-  // counted against the bounds of what may wait; the copy that would pass
-  // them is not made. A move whose first copy is refused keeps its source.
+  // counted against the bounds of what may wait, and its own text, counted
+  // net of the text of the picture it replaces (which goes with its erase);
+  // the copy that would pass a bound is not made and counts nothing. A move
+  // whose first copy is refused keeps its source.
   const int64_t copiedDelays = static_cast<int64_t>(copy.delayQueue.size());
   const int64_t copiedDelayBytes = pictureDelayTextBytes(copy);
   const int64_t copiedTextBytes = pictureTextBytes(copy);
-  const auto admitted = [&] {
-    if (!admitCopiedPictureDelays(copiedDelays, copiedDelayBytes)) return false;
-    return admitPictureTextBytes(copiedTextBytes);
+  const auto admitted = [&](int64_t freedTextBytes) {
+    return copiedPictureDelaysFit(copiedDelays, copiedDelayBytes) &&
+           admitPictureTextBytes(copiedTextBytes - freedTextBytes) &&
+           admitCopiedPictureDelays(copiedDelays, copiedDelayBytes);
   };
-  if (!admitted()) return;
-  if (move) eraseAtOnce(pictures[at]);
+  // The picture the first copy replaces is the one the merge below meets at
+  // `from`; a move frees its source's text as well.
+  int32_t firstFound = 0;
+  findPicture(from, firstFound);
+  const auto first = static_cast<size_t>(firstFound);
+  const bool replacesFirst = first < pictures.size() && pictures[first].number == from;
+  int64_t freedByFirst = replacesFirst ? textBytesFreedByErasing(pictures[first]) : 0;
+  if (move && !(replacesFirst && first == at)) freedByFirst += textBytesFreedByErasing(pictures[at]);
+  if (!admitted(freedByFirst)) return;
+  if (move) eraseReplaced(pictures[at]);
   const FilterCopyReports oneReport;
 
   // The list is rebuilt in one pass, the copies merged in by number, so a
@@ -83,13 +106,14 @@ void copyPictureRange(int32_t from, int32_t to, int32_t source, bool move) {
       reportPictureRecordCap(from, to);
       break;
     }
-    if (number > from && !admitted()) break;
+    const bool replaces = next < pictures.size() && pictures[next].number == number;
+    if (number > from && !admitted(replaces ? textBytesFreedByErasing(pictures[next]) : 0)) break;
     merged.push_back(copy);
     finishCopy(merged.back(), number);
     // The old picture at this number stays behind its copy until the
     // per-frame update removes it.
-    if (next < pictures.size() && pictures[next].number == number) {
-      eraseAtOnce(pictures[next]);
+    if (replaces) {
+      eraseReplaced(pictures[next]);
       merged.push_back(std::move(pictures[next++]));
     }
   }

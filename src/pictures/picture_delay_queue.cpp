@@ -56,7 +56,7 @@ void queuePictureDelay(Picture& picture, PictureDelayEntry integers, std::string
   picture.delayStrings.push_back(std::move(strings));
 }
 
-bool admitCopiedPictureDelays(int64_t entries, int64_t textBytes) {
+bool copiedPictureDelaysFit(int64_t entries, int64_t textBytes) {
   if (entries == 0) return true;
   if (entries > kMaxWaitingPictureDelays - waitingDelays) {
     refusedDelay = PictureDelayRefusal::count;
@@ -66,6 +66,12 @@ bool admitCopiedPictureDelays(int64_t entries, int64_t textBytes) {
     refusedDelay = PictureDelayRefusal::textBytes;
     return false;
   }
+  return true;
+}
+
+bool admitCopiedPictureDelays(int64_t entries, int64_t textBytes) {
+  if (entries == 0) return true;
+  if (!copiedPictureDelaysFit(entries, textBytes)) return false;
   waitingDelays += entries;
   waitingTextBytes += textBytes;
   return true;

@@ -56,9 +56,11 @@ inline constexpr int64_t kMaxWaitingPictureDelayTextBytes = int64_t{128} << 20;
 void queuePictureDelay(Picture& picture, PictureDelayEntry integers, std::string text, PictureWatchKind watchKind);
 
 // A copy of a picture takes its waiting entries with it: true when the
-// entries and text bytes of `source` fit beside what waits, and then counts
-// them as waiting; otherwise notes the refusal as queuing does. A picture
-// with nothing waiting always fits.
+// entries and text bytes of `source` fit beside what waits; otherwise notes
+// the refusal as queuing does. A picture with nothing waiting always fits.
+// The first only asks, for a copy that is also bounded by other counts; the
+// second counts them as waiting when they fit.
+bool copiedPictureDelaysFit(int64_t entries, int64_t textBytes);
 bool admitCopiedPictureDelays(int64_t entries, int64_t textBytes);
 
 // Why entries were dropped since the last call, which forgets it.

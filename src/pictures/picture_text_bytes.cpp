@@ -1,5 +1,6 @@
 #include "pictures/picture_text_bytes.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -29,13 +30,24 @@ int64_t pictureTextBytes(const Picture& picture) {
 }
 
 bool admitPictureTextBytes(int64_t addedBytes) {
-  if (addedBytes <= 0) return true;
+  if (addedBytes <= 0) {
+    heldBytes = std::max<int64_t>(heldBytes + addedBytes, 0);
+    return true;
+  }
   if (addedBytes > kMaxPictureTextBytes - heldBytes) {
     refusedText = true;
     return false;
   }
   heldBytes += addedBytes;
   return true;
+}
+
+void dropErasedPictureText(Picture& picture) {
+  TextRenderer& r = picture.textRenderer;
+  std::string().swap(r.shownText);
+  std::string().swap(r.laidOutText);
+  std::string().swap(r.workText);
+  forgetTextDrawing(picture);
 }
 
 bool takePictureTextRefusal() { return std::exchange(refusedText, false); }

@@ -18,8 +18,14 @@ int64_t pictureTextBytes(const Picture& picture);
 
 // True when `addedBytes` more fit beside what the pictures hold, and counts
 // them then; otherwise notes the refusal for takePictureTextRefusal. Adding
-// nothing always fits.
+// nothing always fits, and a negative count (a copy that frees more than it
+// brings) gives bytes back.
 bool admitPictureTextBytes(int64_t addedBytes);
+
+// Lets the text of a picture that was erased at once go now rather than at
+// the next per-frame update: an erased picture is drawn no more, so a copy
+// counts only what it adds net of the texts it replaces. Counts nothing.
+void dropErasedPictureText(Picture& picture);
 // Whether a text was refused since the last call, which forgets it.
 bool takePictureTextRefusal();
 

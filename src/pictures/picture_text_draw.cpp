@@ -10,6 +10,8 @@
 #include "core/game_ini_settings.h"
 #include "core/globals.h"
 #include "core/screen_geometry.h"
+#include "data/database_access.h"
+#include "data/database_model.h"
 #include "data/game_basic_data.h"
 #include "media/font_cache.h"
 #include "media/text_kit.h"
@@ -17,22 +19,16 @@
 #include "state/screen_state.h"
 #include "state/system_state.h"
 
-// Everything a drawing walk reads besides the text's bytes, in one record
-// that compares as a whole. Members the walk sets before it reads them
-// (the pen, the byte position, the current font and colours) are no part
-// of it. The text itself is known by its buffers: anything that writes a
-// picture's text forgets the kept drawing.
+// Everything a drawing walk reads besides the text and what drawText
+// derived from it, in one record that compares as a whole. Members the walk
+// sets before it reads them (the pen, the byte position, the current font
+// and colours) are no part of it. The text is named by the renderer's
+// layout version, which drawText renews with every layout, every change of
+// the line tables and every palette; buffers are not names, since a freed
+// one is soon another's.
 struct TextWalkInputs {
   // The renderer.
-  const char* shownText = nullptr;
-  size_t shownSize = 0, laidOutSize = 0;
-  const char* workText = nullptr;
-  size_t workSize = 0;
-  const int32_t* lineRawWidths = nullptr;
-  size_t lineRawCount = 0, lineHeightCount = 0;
-  const uint32_t* palette = nullptr;
-  size_t paletteSize = 0;
-  bool paletteDirty = true;
+  uint64_t layoutVersion = 0;
   float originX = 0, originY = 0;
   double progress = 0;  // at most one past the text: beyond it every progress reveals the same
   bool keyWaitPending = false, autoCloseRequested = false;
@@ -46,6 +42,13 @@ struct TextWalkInputs {
   int32_t screenWidth = 0, screenHeight = 0, screenScale = 0, tileSize = 0, oldTextMode = 0, frameUnit = 0;
   int32_t sizeFactor = 0, smoothing = 0, plainFontType = 0, edgedFontType = 0, textCodePage = 0;
   std::array<int32_t, 4> slotCharsets{};
+  // Colour codes are clamped to the palette type's rows, which a script
+  // can add to without the palette being made again.
+  int32_t paletteRows = 0;
+  // Font sizes some old systems drew badly are moved to a neighbour.
+  int32_t fontSizePlatform = 0;
+  // The kit's glyph widths place every glyph.
+  int (*textWidth)(std::string_view, int32_t) = nullptr;
 
   bool operator==(const TextWalkInputs&) const = default;
 };
@@ -71,8 +74,18 @@ struct KeptGlyphDraw {
   std::string glyph;
 };
 
+// A kept drawing, or only the look of the last walk when that walk was not
+// kept: the next walk tells from it whether the look stands.
 struct PictureTextDrawing {
   TextWalkInputs inputs;
+  // Walks in a row, up to this one, whose look was not the walk's before;
+  // a replay is a frame whose look stood, and sets it back to 0 (copies
+  // that share the drawing share its look, so the count is theirs too).
+  mutable int32_t lookChanges = 0;
+  bool kept = false;
+  // This look's walk cannot be kept: it draws images or icons, or more
+  // glyphs than are worth keeping.
+  bool unkeepable = false;
   std::string defaultFontName;
   std::vector<std::string> slotFontNames;
   TextWalkResult result;
@@ -84,7 +97,10 @@ struct PictureTextDrawing {
 namespace {
 
 int64_t textWalks = 0;
+int64_t textRecordings = 0;
 int64_t textReplays = 0;
+
+constexpr int kTextPaletteDatabaseType = 12;
 
 int textSettingByte(int index) {
   return static_cast<size_t>(index) < gameBasicData.byteSettings.size() ? gameBasicData.byteAt(index) : 0;
@@ -92,17 +108,7 @@ int textSettingByte(int index) {
 
 TextWalkInputs walkInputsOf(const TextRenderer& r, double angle, double scaleX, double scaleY) {
   TextWalkInputs in;
-  in.shownText = r.shownText.data();
-  in.shownSize = r.shownText.size();
-  in.laidOutSize = r.laidOutText.size();
-  in.workText = r.workText.data();
-  in.workSize = r.workText.size();
-  in.lineRawWidths = r.lineRawWidths.data();
-  in.lineRawCount = r.lineRawWidths.size();
-  in.lineHeightCount = r.lineHeights.size();
-  in.palette = r.palette.data();
-  in.paletteSize = r.palette.size();
-  in.paletteDirty = r.paletteDirty;
+  in.layoutVersion = r.layoutVersion;
   in.originX = r.originX;
   in.originY = r.originY;
   in.progress = std::min(r.progress, static_cast<double>(r.workText.size()) + 1.0);
@@ -139,6 +145,9 @@ TextWalkInputs walkInputsOf(const TextRenderer& r, double angle, double scaleX, 
   in.edgedFontType = fontCache.edgedFontType;
   in.textCodePage = fontCache.textCodePage;
   in.slotCharsets = fontCache.slotCharsets;
+  in.paletteRows = getDatabaseDataCount(systemDatabase, kTextPaletteDatabaseType);
+  in.fontSizePlatform = screenState.osVersion.platformId;
+  in.textWidth = textKit.textWidth;
   return in;
 }
 
@@ -205,6 +214,7 @@ struct TextWalkRecording {
   TextKit kit;
   PictureTextDrawing* drawing = nullptr;
   bool spoiled = false;
+  bool tooManyDraws = false;  // the same look would spoil it again
 };
 TextWalkRecording textWalkRecording;
 
@@ -220,6 +230,7 @@ void keepGlyphDraw(KeptGlyphDraw draw, uint32_t colour, int32_t font, uint32_t e
   if (rec.spoiled) return;
   if (result == -1 || rec.drawing->draws.size() >= kMaxKeptTextDraws) {
     rec.spoiled = true;
+    rec.tooManyDraws = result != -1;
     return;
   }
   if (std::find(rec.drawing->fonts.begin(), rec.drawing->fonts.end(), draw.font) == rec.drawing->fonts.end())
@@ -298,9 +309,12 @@ TextKit keepingKit(const TextKit& kit) {
   return keeping;
 }
 
+bool sameFontNames(const PictureTextDrawing& kept) {
+  return kept.defaultFontName == fontCache.defaultFontName && kept.slotFontNames == fontCache.slotFontNames;
+}
+
 bool sameFonts(const PictureTextDrawing& kept) {
-  if (kept.defaultFontName != fontCache.defaultFontName || kept.slotFontNames != fontCache.slotFontNames)
-    return false;
+  if (!sameFontNames(kept)) return false;
   // Fonts are made anew after a flush, with handles never used before.
   if (textKit.fontUsable)
     for (const int32_t font : kept.fonts)
@@ -330,39 +344,86 @@ int64_t drawingBytes(const PictureTextDrawing& kept) {
   return bytes;
 }
 
+// Notes the look of a walk that is not kept, for the next walk to compare.
+void noteUnkeptLook(Picture& picture, const TextWalkInputs& inputs, int32_t lookChanges, bool unkeepable) {
+  auto look = std::make_shared<PictureTextDrawing>();
+  look->inputs = inputs;
+  look->lookChanges = lookChanges;
+  look->unkeepable = unkeepable;
+  if (unkeepable) {
+    look->defaultFontName = fontCache.defaultFontName;
+    look->slotFontNames = fontCache.slotFontNames;
+  }
+  look->bytes = drawingBytes(*look);
+  picture.textDrawing = std::move(look);
+}
+
 }  // namespace
 
 void drawPictureText(Picture& picture, double angle, double scaleX, double scaleY) {
   TextRenderer& r = picture.textRenderer;
   if (r.shownText.empty()) return;
-  // Only a text already laid out, with its palette made, walks the same way twice.
-  const bool settled = r.laidOutText.size() == r.shownText.size() && !r.workText.empty() && !r.paletteDirty;
-  TextWalkInputs inputs = walkInputsOf(r, angle, scaleX, scaleY);
-  const PictureTextDrawing* kept = picture.textDrawing.get();
-  if (settled && kept != nullptr && kept->inputs == inputs && sameFonts(*kept)) {
-    ++textReplays;
-    replayKeptDrawing(*kept);
-    applyWalkResult(r, kept->result);
-    return;
-  }
-  picture.textDrawing.reset();
-  ++textWalks;
-  if (!settled || drawsImages(r.workText)) {
+  // Only a text already laid out, with its palette made, walks the same way
+  // twice: drawText lays out anew whenever the text shown is not the text
+  // laid out.
+  const bool settled = !r.workText.empty() && !r.paletteDirty && r.laidOutText == r.shownText;
+  if (!settled) {
+    picture.textDrawing.reset();
+    ++textWalks;
     drawText(r, true, angle, scaleX, scaleY);
     return;
   }
+  const TextWalkInputs inputs = walkInputsOf(r, angle, scaleX, scaleY);
+  const PictureTextDrawing* last = picture.textDrawing.get();
+  const bool sameLook = last != nullptr && last->inputs == inputs;
+  if (sameLook && last->kept && sameFonts(*last)) {
+    ++textReplays;
+    last->lookChanges = 0;
+    replayKeptDrawing(*last);
+    applyWalkResult(r, last->result);
+    return;
+  }
+  ++textWalks;
+  if (sameLook && last->unkeepable && sameFontNames(*last)) {
+    drawText(r, true, angle, scaleX, scaleY);
+    return;
+  }
+  // A look that changed at the walk before as well changes every frame (a
+  // reveal, a move, a zoom, a turn): its drawing would be thrown away at
+  // the next frame, so it is walked without keeping.
+  const int32_t lookChanges = last == nullptr || sameLook ? 0 : std::min(last->lookChanges, 1) + 1;
+  const bool changing = lookChanges > 1;
+  if (changing || drawsImages(r.workText)) {
+    drawText(r, true, angle, scaleX, scaleY);
+    noteUnkeptLook(picture, inputs, lookChanges, !changing);
+    return;
+  }
   const double progressBefore = r.progress, speedBefore = r.displaySpeed;
+  ++textRecordings;
   auto drawing = std::make_shared<PictureTextDrawing>();
-  textWalkRecording = TextWalkRecording{textKit, drawing.get(), false};
+  textWalkRecording = TextWalkRecording{textKit, drawing.get(), false, false};
   {
     const TextKitScope keeping(keepingKit(textKit));
     drawText(r, true, angle, scaleX, scaleY);
   }
-  const bool spoiled = textWalkRecording.spoiled;
+  const bool spoiled = textWalkRecording.spoiled, tooManyDraws = textWalkRecording.tooManyDraws;
   textWalkRecording = TextWalkRecording{};
-  // A walk cut short by a close is no drawing to keep.
-  if (spoiled || screenState.sceneState == -1) return;
+  // A walk cut short by a close is no drawing to keep: the scene ends, or
+  // the look for a close that cut the walk finds it still.
+  const bool closing = screenState.sceneState == -1 || (textWalkStopsForClose && textWalkStopsForClose());
+  if (closing) {
+    picture.textDrawing.reset();
+    return;
+  }
+  // A font the kit could not use or a draw that failed may do better at
+  // the next walk; a look with too many glyphs stays one.
+  if (spoiled) {
+    noteUnkeptLook(picture, inputs, lookChanges, tooManyDraws);
+    return;
+  }
   drawing->inputs = inputs;
+  drawing->lookChanges = lookChanges;
+  drawing->kept = true;
   drawing->defaultFontName = fontCache.defaultFontName;
   drawing->slotFontNames = fontCache.slotFontNames;
   drawing->result = walkResultOf(r, progressBefore, speedBefore);
@@ -377,4 +438,5 @@ int64_t keptTextDrawingBytes(const Picture& picture) {
 }
 
 int64_t pictureTextWalks() { return textWalks; }
+int64_t pictureTextRecordings() { return textRecordings; }
 int64_t pictureTextReplays() { return textReplays; }

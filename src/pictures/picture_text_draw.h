@@ -10,7 +10,10 @@
 //
 // A walk that draws images or icons, meets a font the kit cannot use, or
 // draws more glyphs than are worth keeping is not kept, and is walked again
-// each time.
+// each time. Nor is a walk whose look changed at the walk before as well
+// (a reveal, a move, a zoom, a turn): its drawing would be thrown away at
+// the next frame, so it is walked as it would be with nothing kept, and
+// only the look is noted, for the next walk to tell whether it stands.
 
 #include <cstdint>
 
@@ -24,12 +27,15 @@ inline constexpr size_t kMaxKeptTextDraws = 8192;
 // the two scales, or replays the kept drawing of the same walk.
 void drawPictureText(Picture& picture, double angle, double scaleX, double scaleY);
 
-// Drops the kept drawing; anything that writes the picture's text calls it.
+// Drops the kept drawing and the noted look; anything that writes the
+// picture's text calls it.
 void forgetTextDrawing(Picture& picture);
 
 // The heap bytes of the picture's kept drawing.
 int64_t keptTextDrawingBytes(const Picture& picture);
 
-// How many walks of text pictures were made, and how many drawings replayed.
+// How many walks of text pictures were made, how many of them were noted
+// to be kept, and how many drawings replayed.
 int64_t pictureTextWalks();
+int64_t pictureTextRecordings();
 int64_t pictureTextReplays();

@@ -10,9 +10,11 @@
 #include <climits>
 #include <vector>
 
+#include "pictures/picture_delay_queue.h"
 #include "pictures/picture_effect.h"
 #include "pictures/picture_frame.h"
 #include "pictures/picture_ranges.h"
+#include "pictures/picture_text_bytes.h"
 #include "pictures/picture_timing_support.h"
 
 namespace {
@@ -178,6 +180,72 @@ TEST_F(PictureCopyTest, AMovedFilteredPictureKeepsItsFiltersOnAnImageOfItsOwn) {
   EXPECT_NE(moved.graphHandle, kFilterCopy) << "the source's filtered image went with the source";
   EXPECT_EQ(std::count(moved.cellHandles.begin(), moved.cellHandles.end(), kFilterCopyCell), 0);
   EXPECT_FALSE(moved.cellHandles.empty());
+}
+
+// A copy counts against the bound of the text pictures' texts what it adds
+// net of the texts of the pictures it erases at once (a move's source among
+// them), whose texts go with the erase; a picture that is fading out keeps
+// showing its text. A copy refused on either bound counts nothing, its
+// waiting commands included.
+TEST_F(PictureCopyTest, ACopyCountsTheTextItAddsNetOfWhatItReplacesAndARefusedOneNothing) {
+  const std::string longText(1000, 'a');
+  struct Target {
+    int32_t number;
+    bool fading;
+  };
+  struct Case {
+    const char* what;
+    bool move;
+    std::string sourceText;
+    std::vector<Target> targets;  // pictures at the copy's numbers, holding as long a text
+    int32_t last;                 // the copies go to 2..last
+    std::vector<int32_t> numbers;
+    int64_t heldChange;
+    int64_t waiting;
+  } cases[] = {
+      {"refused for its text: no waiting command counted", false, longText, {}, 2, {1}, 0, 1},
+      {"over pictures of as long a text", false, longText, {{2, false}, {3, false}}, 3, {1, 2, 2, 3, 3}, 0, 3},
+      {"a move in the room of its source", true, longText, {}, 2, {1, 2}, 0, 2},
+      {"a short text over a long one gives bytes back", false, "abc", {{2, false}}, 2, {1, 2, 2}, -1000, 2},
+      {"over a picture fading out", false, longText, {{2, true}}, 2, {1, 2}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pictureList = PictureList();
+    Picture& source = restingPicture(1);
+    source.isText = 1;
+    source.textRenderer.shownText = c.sourceText;
+    for (const Target& t : c.targets) {
+      Picture& target = restingPicture(t.number);
+      target.isText = 1;
+      target.textRenderer.shownText = longText;
+      target.erasing = t.fading ? 1 : 0;
+      target.remainingFrames = target.totalFrames = t.fading ? 30 : -1;
+    }
+    noteWaitingPictureDelays(0, 0);
+    queuePictureDelay(pictureList.pictures[0], {60, delayedErase, 0, 0}, std::string(), PictureWatchKind::erase);
+    // Room for less than one more long text.
+    const int64_t held = kMaxPictureTextBytes - 999;
+    notePictureTextBytes(held);
+    takePictureTextRefusal();
+
+    copyPictureRange(2, c.last, 1, c.move);
+    EXPECT_EQ(numbers(), c.numbers);
+    const bool made = c.numbers.size() > 1 + c.targets.size();
+    EXPECT_EQ(takePictureTextRefusal(), !made);
+    EXPECT_EQ(pictureTextBytesHeld() - held, c.heldChange);
+    EXPECT_EQ(waitingPictureDelays(), c.waiting);
+    for (const Picture& p : pictureList.pictures) {
+      SCOPED_TRACE(p.number);
+      if (p.erased) {
+        EXPECT_TRUE(p.textRenderer.shownText.empty()) << "an erased picture's text is let go";
+      } else if (p.number != 1 || !c.move) {
+        EXPECT_FALSE(p.textRenderer.shownText.empty());
+      }
+    }
+  }
+  noteWaitingPictureDelays(0, 0);
+  notePictureTextBytes(0);
 }
 
 }  // namespace

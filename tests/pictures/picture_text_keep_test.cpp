@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "data/database_access.h"
+#include "interpreter/script_watch.h"
 #include "media/font_cache.h"
 #include "pictures/picture_draw.h"
 #include "pictures/picture_frame.h"
+#include "pictures/picture_text.h"
 #include "pictures/picture_text_bytes.h"
+#include "pictures/picture_text_draw.h"
 #include "pictures/picture_text_support.h"
 #include "pictures/picture_update.h"
 #include "platform/attention.h"
@@ -29,6 +32,12 @@ int countedWidth(std::string_view text, int32_t font) {
   ++measuredGlyphs;
   return recordedWidth(text, font);
 }
+
+// How a close comes to the walk of a long text.
+void (*keepTestClose)() = nullptr;
+
+// Another kit's glyphs: twice as wide.
+int doubledWidth(std::string_view text, int32_t font) { return 2 * countedWidth(text, font); }
 
 auto drawFields(const Draw& d) {
   return std::make_tuple(d.call, d.x, d.y, d.rateX, d.rateY, d.angle, d.text, d.colour, d.edge, d.handle);
@@ -96,6 +105,7 @@ TEST_F(PictureTextKeepTest, EveryChangeOfTextOrLookDrawsAsAFreshWalk) {
     const char* what;
     void (*change)(Picture&);
     bool shows = true;  // the change moves or recolours a glyph of this text
+    std::string text = "abc\ndef";
   } cases[] = {
       {"the same-length text shown again", [](Picture& p) {
          TextShowArguments show;
@@ -122,12 +132,44 @@ TEST_F(PictureTextKeepTest, EveryChangeOfTextOrLookDrawsAsAFreshWalk) {
       {"the smoothing", [](Picture&) { fontCache.smoothingIndex = 0; }},
       {"software drawing", [](Picture&) { gameIniSettings.softModeFlag = 1; }, false},
       {"the text's data version", [](Picture&) { setVersion(200); }, false},
+      {"the palette type grown by a write past its last row", [](Picture&) {
+         // Colour 5 was clamped to the last of three rows; now it is a row
+         // the palette, made before, does not have.
+         resizeDatabaseType(systemDatabase, 12, 6);
+         setDatabaseInt(systemDatabase, 12, 5, 1, 200);
+       },
+       true, "abc" + block(kBlockColor, 5) + "\ndef"},
+      {"a text replaced by an equal-length different text at the same address", [](Picture& p) {
+         // Written in place, its layout made again by a move's measuring,
+         // the kept drawing not told.
+         std::string& shown = p.textRenderer.shownText;
+         const char* const at = shown.data();
+         shown.replace(0, 3, "xyz");
+         p.textRenderer.laidOutText.clear();
+         int32_t width = 0, height = 0;
+         measurePictureText(p, width, height);
+         EXPECT_EQ(shown.data(), at);
+       }},
+      {"the line widths measured again under another font size", [](Picture& p) {
+         // The second line grows, the widest does not: its centring moves.
+         const int32_t size = systemState.defaultFontSize;
+         systemState.defaultFontSize = 2 * size;
+         int32_t width = 0, height = 0;
+         measurePictureText(p, width, height);
+         systemState.defaultFontSize = size;
+       },
+       true, block(kBlockAlignCenter) + block(kBlockPenX, 400) + "\nab"},
+      {"the platform's font sizes", [](Picture&) { screenState.osVersion.platformId = 1; }, true,
+       block(kBlockFontSize, 18) + "abc\ndef"},
+      {"the kit's glyph widths", [](Picture&) { textKit.textWidth = doubledWidth; }, true,
+       block(kBlockAlignCenter) + "abc\nde"},
   };
   const SystemState system = systemState;
   const GameBasicData basic = gameBasicData;
   const FontCache fonts = fontCache;
   const Database database = systemDatabase;
   const int32_t scale = screenScale;
+  const int32_t platform = screenState.osVersion.platformId;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     systemState = system;
@@ -137,12 +179,14 @@ TEST_F(PictureTextKeepTest, EveryChangeOfTextOrLookDrawsAsAFreshWalk) {
     clearFontCache();
     systemDatabase = database;
     screenScale = scale;
+    screenState.osVersion.platformId = platform;
+    textKit.textWidth = countedWidth;
     gameIniSettings.softModeFlag = 0;
     setVersion(300);
     pictureList = PictureList();
     Picture& p = addPicture(1);
     TextShowArguments show;
-    show.text = "abc\ndef";
+    show.text = c.text;
     show.x = show.y = 8;
     show.on(p);
     frame(p);
@@ -161,6 +205,68 @@ TEST_F(PictureTextKeepTest, EveryChangeOfTextOrLookDrawsAsAFreshWalk) {
     if (c.shows) {
       EXPECT_NE(drawsOf(walked), drawsOf(before)) << "the change shows";
     }
+  }
+}
+
+// A look that changes every frame would have its drawing thrown away every
+// frame: such walks are not noted to be kept, each still draws what a fresh
+// walk draws, and the picture is kept again once its look stands.
+TEST_F(PictureTextKeepTest, ALookThatChangesEveryFrameIsWalkedWithoutKeeping) {
+  constexpr int kFrames = 12;
+  struct Case {
+    const char* what;
+    void (*step)(Picture&, int frame);
+    bool reveals = false;  // the text is revealed a character a frame
+    int64_t maxRecordings = 2;
+    int64_t replays = 0;
+  } cases[] = {
+      {"moved", [](Picture& p, int f) { p.targetX = p.startX = 8 + f; }},
+      {"zoomed", [](Picture& p, int f) { p.targetZoomX = p.startZoomX = 100 + 5 * f; }},
+      {"turned", [](Picture& p, int f) { p.targetAngle = p.startAngle = 30 * f; }},
+      {"revealed", [](Picture&, int) {}, true},
+      // Each place stands for a frame: it is kept, and replayed.
+      {"moved every other frame", [](Picture& p, int f) { p.targetX = p.startX = 8 + f / 2; }, false, kFrames / 2,
+       kFrames / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pictureList = PictureList();
+    systemState.systemValue11 = c.reveals ? 30 : 1000000;
+    Picture& p = addPicture(1);
+    TextShowArguments show;
+    show.text = c.reveals ? longText() : "abc\ndef";
+    show.x = show.y = 8;
+    show.on(p);
+    frame(p);
+    frame(p);
+    int64_t recorded = 0;
+    const int64_t replaysBeforeSteps = pictureTextReplays();
+    for (int f = 1; f <= kFrames; ++f) {
+      c.step(p, f);
+      updatePicture(p);
+      Picture fresh = p;
+      fresh.textDrawing.reset();
+      recorder().draws.clear();
+      drawPicture(fresh, 1);
+      const std::vector<Draw> walked = recorder().draws;
+      recorder().draws.clear();
+      const int64_t recordingsBefore = pictureTextRecordings();
+      drawPicture(p, 1);
+      recorded += pictureTextRecordings() - recordingsBefore;
+      ASSERT_EQ(drawsOf(recorder().draws), drawsOf(walked)) << "frame " << f;
+    }
+    EXPECT_LE(recorded, c.maxRecordings) << "a changing look is not kept";
+    EXPECT_EQ(pictureTextReplays() - replaysBeforeSteps, c.replays);
+    if (c.reveals) {
+      continue;
+    }
+    frame(p);
+    const std::vector<Draw> standing = frame(p);
+    const int64_t replaysBefore = pictureTextReplays();
+    const int64_t measuredBefore = measuredGlyphs;
+    EXPECT_EQ(drawsOf(frame(p)), drawsOf(standing));
+    EXPECT_EQ(pictureTextReplays(), replaysBefore + 1) << "the standing look is kept again";
+    EXPECT_EQ(measuredGlyphs, measuredBefore);
   }
 }
 
@@ -221,29 +327,46 @@ TEST_F(PictureTextKeepTest, ACloseStopsTheDrawingOfALayer) {
 TEST_F(PictureTextKeepTest, ACloseStopsTheWalkOfALongText) {
   std::string text;
   for (int i = 0; i < 20; ++i) text += longText();
-  Picture& p = addPicture(1);
-  TextShowArguments show;
-  show.text = text;
-  show.on(p);
-  updatePicture(p);
   struct Hook {
     static int closeAtTheHundredth(std::string_view glyph, int32_t font) {
       if (++measuredGlyphs == 100) {
-        screenState.sceneState = -1;
+        keepTestClose();
         kitRaiseAttention();
       }
       return recordedWidth(glyph, font);
     }
   };
-  TextKit closing = textKit;
-  closing.textWidth = Hook::closeAtTheHundredth;
-  const TextKitScope scope(closing);
-  textWalkStopsForClose = pictureDrawingStopsForClose;
-  measuredGlyphs = 0;
-  drawPicture(p, 1);
-  textWalkStopsForClose = nullptr;
-  EXPECT_LE(measuredGlyphs, 4096 + 100);
-  EXPECT_EQ(p.textDrawing, nullptr) << "a walk cut short is not kept";
+  struct Case {
+    const char* what;
+    void (*close)();
+  } cases[] = {
+      {"the scene ends", [] { screenState.sceneState = -1; }},
+      {"the scripts stop for a close", [] { scriptsStopForClose = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pictureList = PictureList();
+    Picture& p = addPicture(1);
+    TextShowArguments show;
+    show.text = text;
+    show.on(p);
+    updatePicture(p);
+    keepTestClose = c.close;
+    TextKit closing = textKit;
+    closing.textWidth = Hook::closeAtTheHundredth;
+    {
+      const TextKitScope scope(closing);
+      textWalkStopsForClose = pictureDrawingStopsForClose;
+      measuredGlyphs = 0;
+      drawPicture(p, 1);
+      textWalkStopsForClose = nullptr;
+    }
+    scriptsStopForClose = false;
+    screenState.sceneState = 1;
+    kitClearAttention();
+    EXPECT_LE(measuredGlyphs, 4096 + 100);
+    EXPECT_EQ(p.textDrawing, nullptr) << "a walk cut short is not kept";
+  }
 }
 
 }  // namespace
