@@ -28,7 +28,14 @@ if [ ! -x "$bench" ]; then
 fi
 runs=10  # the "_count" benchmarks run exactly this many times
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+# Some valgrind versions cannot read the section table that our linker
+# writes, and then count nothing without saying so: they read a copy that
+# objcopy has rewritten.
+readable=$(mktemp)
+trap 'rm -f "$out" "$readable"' EXIT
+objcopy "$bench" "$readable"
+chmod +x "$readable"
+bench=$readable
 for loop in arithmetic strings database; do
   case $loop in
     arithmetic) passes=1 ;;
@@ -41,6 +48,10 @@ for loop in arithmetic strings database; do
       "$bench" --benchmark_filter="^BM_Script${way}/${loop}_count/" >/dev/null 2>&1 ||
       { echo "count-script-loops.sh: $bench failed under valgrind (BM_Script${way}/${loop}_count)" >&2; exit 1; }
     count[$way]=$(awk '/^(summary|totals):/ {print $2; exit}' "$out")
+    if [ -z "${count[$way]}" ] || [ "${count[$way]}" = 0 ]; then
+      echo "count-script-loops.sh: valgrind counted nothing in BM_Script${way}/${loop}_count" >&2
+      exit 1
+    fi
   done
   awk -v loop="$loop" -v runs="$runs" -v passes="$passes" -v g="${count[General]}" -v b="${count[Bound]}" \
     -v l="${count[Lua]}" -v c="${count[PlainCpp]}" 'BEGIN {

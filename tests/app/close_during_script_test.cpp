@@ -132,6 +132,46 @@ std::string playerProgram() {
   return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "Game").string();
 }
 
+// The player started in the game folder with its output silenced. The
+// system fontconfig loses 288 bytes at its first load, which the test
+// program excuses for itself; a sanitized player would report them as it
+// ends and change the status these tests read.
+pid_t startQuietPlayer(const std::string& program, const std::string& folder, bool headless) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  const int quiet = ::open("/dev/null", O_WRONLY);
+  ::dup2(quiet, 1);
+  ::dup2(quiet, 2);
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+  ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+  if (headless) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::unsetenv("KOVA_EXIT_AFTER_FIRST_FRAME");
+  }
+  if (::chdir(folder.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+template <typename Done>
+bool waitUntil(int seconds, Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Whether the child ended within `seconds` (it is killed otherwise), with
+// its status in `status`.
+bool endsWithin(pid_t child, int seconds, int& status) {
+  if (waitUntil(seconds, [&] { return ::waitpid(child, &status, WNOHANG) == child; })) return true;
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return false;
+}
+
 constexpr int32_t kStringOperation = 122;
 constexpr int32_t kWriteFileFromLiteral = 6 << 8;  // string 1's text into the file the literal names
 
@@ -145,41 +185,15 @@ TEST_F(PlayerRunTest, TheProgramEndsSoonAfterASignalWhileAScriptWritesFilesForEv
 
   for (const int signal : {SIGINT, SIGTERM}) {
     std::filesystem::remove(written);
-    const pid_t child = ::fork();
+    const pid_t child = startQuietPlayer(program, folder_, false);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      const int quiet = ::open("/dev/null", O_WRONLY);
-      ::dup2(quiet, 1);
-      ::dup2(quiet, 2);
-      // The system fontconfig loses 288 bytes at its first load, which the
-      // test program excuses for itself; a sanitized player would report them
-      // as it ends and change the status this test reads.
-      const char* sanitizer = std::getenv("ASAN_OPTIONS");
-      const std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
-      ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    auto waitFor = [&](int seconds, auto done) {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-      for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    };
     int status = 0;
-    auto ended = [&] { return ::waitpid(child, &status, WNOHANG) == child; };
-    const bool scriptRuns = waitFor(30, [&] { return std::filesystem::exists(written); });
+    const bool scriptRuns = waitUntil(30, [&] { return std::filesystem::exists(written); });
     if (scriptRuns) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       ::kill(child, signal);
     }
-    const bool endedInTime = scriptRuns && waitFor(5, ended);
-    if (!endedInTime) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-    }
+    const bool endedInTime = endsWithin(child, scriptRuns ? 5 : 0, status) && scriptRuns;
     EXPECT_TRUE(scriptRuns) << signal;
     EXPECT_TRUE(endedInTime) << "signal " << signal;
     if (endedInTime) {
@@ -210,41 +224,16 @@ TEST_F(PlayerRunTest, WithoutADisplayAReportDoesNotHoldTheProgram) {
   for (const int signal : {SIGINT, SIGTERM}) {
     std::filesystem::remove(written);
     std::filesystem::remove(errorLog);
-    const pid_t child = ::fork();
+    const pid_t child = startQuietPlayer(program, folder_, true);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      const int quiet = ::open("/dev/null", O_WRONLY);
-      ::dup2(quiet, 1);
-      ::dup2(quiet, 2);
-      const char* sanitizer = std::getenv("ASAN_OPTIONS");
-      const std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
-      ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-      ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-      ::unsetenv("KOVA_EXIT_AFTER_FIRST_FRAME");
-      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    auto waitFor = [&](int seconds, auto done) {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-      for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    };
     int status = 0;
-    auto ended = [&] { return ::waitpid(child, &status, WNOHANG) == child; };
-    const bool reported = waitFor(30, [&] {
+    const bool reported = waitUntil(30, [&] {
       std::error_code ignored;
       return std::filesystem::file_size(errorLog, ignored) > 0 && !ignored;
     });
-    const bool wentOn = reported && waitFor(10, [&] { return std::filesystem::exists(written); });
+    const bool wentOn = reported && waitUntil(10, [&] { return std::filesystem::exists(written); });
     if (reported) ::kill(child, signal);
-    const bool endedInTime = reported && waitFor(5, ended);
-    if (!endedInTime) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-    }
+    const bool endedInTime = endsWithin(child, reported ? 5 : 0, status) && reported;
     EXPECT_TRUE(reported) << signal;
     EXPECT_TRUE(wentOn) << "signal " << signal;
     EXPECT_TRUE(endedInTime) << "signal " << signal;

@@ -79,6 +79,17 @@ class PictureTextKeepTest : public PictureTextTest {
     drawPicture(p, 1);
     return recorder().draws;
   }
+  // What a walk from scratch draws for the picture as it stands; the
+  // recorder is left empty for the picture's own drawing.
+  static std::vector<Draw> freshWalk(const Picture& p) {
+    Picture fresh = p;
+    fresh.textDrawing.reset();
+    recorder().draws.clear();
+    drawPicture(fresh, 1);
+    std::vector<Draw> walked = recorder().draws;
+    recorder().draws.clear();
+    return walked;
+  }
 
   std::optional<TextKitScope> counting_;
 };
@@ -194,12 +205,7 @@ TEST_F(PictureTextKeepTest, EveryChangeOfTextOrLookDrawsAsAFreshWalk) {
     frame(p);
     c.change(p);
     updatePicture(p);
-    Picture fresh = p;
-    fresh.textDrawing.reset();
-    recorder().draws.clear();
-    drawPicture(fresh, 1);
-    const std::vector<Draw> walked = recorder().draws;
-    recorder().draws.clear();
+    const std::vector<Draw> walked = freshWalk(p);
     drawPicture(p, 1);
     EXPECT_EQ(drawsOf(recorder().draws), drawsOf(walked));
     if (c.shows) {
@@ -244,12 +250,7 @@ TEST_F(PictureTextKeepTest, ALookThatChangesEveryFrameIsWalkedWithoutKeeping) {
     for (int f = 1; f <= kFrames; ++f) {
       c.step(p, f);
       updatePicture(p);
-      Picture fresh = p;
-      fresh.textDrawing.reset();
-      recorder().draws.clear();
-      drawPicture(fresh, 1);
-      const std::vector<Draw> walked = recorder().draws;
-      recorder().draws.clear();
+      const std::vector<Draw> walked = freshWalk(p);
       const int64_t recordingsBefore = pictureTextRecordings();
       drawPicture(p, 1);
       recorded += pictureTextRecordings() - recordingsBefore;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "graphics_fixture.h"
+#include "platform/sanitizer.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ TEST(ScreenStoresTest, EachStoreIsTakenWholeAndBlackOrNotAtAll) {
 // holds) is given up on its spare thread: the program goes on, and a taker
 // gets nothing at once rather than waiting for a fill that never ends.
 TEST(ScreenStoresTest, AStoreThatCannotBeHadIsGivenUpAndNotWaitedFor) {
+  if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer ends the program at an allocation it cannot serve";
   constexpr int side = 1 << 24;
   kitPrepareScreenStores(side, side);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
