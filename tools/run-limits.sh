@@ -4,7 +4,7 @@
 # by a signal (an abort, a crash) or did not end in time, and every run that
 # waited at a report (headless, a report should not wait; the check answers
 # it with a close, as a player would, and the run goes on to its end). The
-# player must end any run on its own, with a status of its own (0-3), however
+# player must end any run on its own, with a status of its own (0-4), however
 # little memory or how few threads it gets. Fails if a run ended by a signal
 # or did not end.
 #
@@ -15,7 +15,8 @@
 #   LIMITS_THREADS    thread limits, as `ulimit -u` (default 1 ... 8)
 #   LIMITS_GAMES      games (default: demo text-pictures save-loop)
 #   LIMITS_SECONDS    time a run may take before it is stopped (default 60)
-#   LIMITS_JOBS       runs at a time (default 1)
+#   LIMITS_JOBS       address-space runs at a time (default 1); thread-limit
+#                     runs always go one at a time
 #   LIMITS_USER       the unprivileged user of the thread-limit runs when
 #                     started as root (default kova-limits, made if missing):
 #                     a thread limit does not bind root
@@ -110,9 +111,11 @@ for game in $games; do
     if [ "$pending" -ge "$jobs" ]; then wait -n; pending=$((pending - 1)); fi
   done
   for n in $threads; do
-    run_one "$game" threads "$n" &
-    pending=$((pending + 1))
-    if [ "$pending" -ge "$jobs" ]; then wait -n; pending=$((pending - 1)); fi
+    # The limit counts every process and thread of the user, so a run
+    # beside another would be held to less than its limit: these go alone.
+    wait
+    pending=0
+    run_one "$game" threads "$n"
   done
 done
 wait
