@@ -40,7 +40,7 @@ size_t countThreads() {
 // loads aside too: with no memory left for the line, the function returns
 // rather than throwing through them.
 TEST(SoundSynthTest, TheLogFunctionNeverThrowsWhenMemoryIsShort) {
-  if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  if (kKitAddressSanitizer || kKitThreadSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
   if (inFreshProcess()) {
     const std::string message(1 << 20, 'e');
     fillAddressSpace();
