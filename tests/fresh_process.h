@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
+
 extern char** environ;
 
 inline constexpr const char* kFreshProcessVariable = "KOVA_FRESH_PROCESS_TEST";
@@ -66,21 +68,7 @@ inline FreshProcessEnd runInFreshProcess(const std::string& outputFile, int seco
   const int failed = ::posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) return end;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    const pid_t ended = ::waitpid(child, &end.status, WNOHANG);
-    if (ended == child || (ended < 0 && errno != EINTR)) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      end.hung = true;
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &end.status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::ifstream in(outputFile, std::ios::binary);
-  std::stringstream said;
-  said << in.rdbuf();
-  end.output = said.str();
+  end.hung = !endsWithin(child, seconds, end.status);
+  end.output = fileText(outputFile);
   return end;
 }

@@ -13,16 +13,18 @@
 
 std::string outOfMemoryMessage() { return translateUtf8(u"メモリが不足しました。ゲームを終了します"); }
 
-void logOutOfMemory() noexcept {
+void logRunEndMessage(std::string (*message)(), const char* shortText) noexcept {
   try {
-    const std::string message = outOfMemoryMessage();
-    std::fprintf(stderr, "%s\n", message.c_str());
-    if (!exeFolder.empty()) appendErrorLog(message);
+    const std::string text = message();
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (!exeFolder.empty()) appendErrorLog(text);
   } catch (...) {
     // Not even the message fits: the status alone tells the kind.
-    std::fputs("Out of memory.\n", stderr);
+    std::fprintf(stderr, "%s\n", shortText);
   }
 }
+
+void logOutOfMemory() noexcept { logRunEndMessage(outOfMemoryMessage, "Out of memory."); }
 
 namespace {
 

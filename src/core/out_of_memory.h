@@ -12,6 +12,9 @@ std::string outOfMemoryMessage();
 // is unwinding to its end): the message goes to the error log and to
 // standard error. Allocates nothing large; never throws.
 void logOutOfMemory() noexcept;
+// The same for any message that ends the run: `message` gives the text;
+// should even that not fit, `shortText` goes to standard error alone.
+void logRunEndMessage(std::string (*message)(), const char* shortText) noexcept;
 
 // Room kept from the start for the ordered end after memory ran out: the
 // first allocation that fails lets it go (and still fails), so the report,

@@ -1,6 +1,8 @@
 #include "state/save_snapshot.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "state/save_writes.h"
 
@@ -26,8 +28,12 @@ SaveSnapshot::SaveSnapshot(const SaveSnapshot& other)
   relink();
 }
 
+// A move that copied the system state's texts could run out of memory
+// inside a noexcept function.
+static_assert(std::is_nothrow_move_constructible_v<SystemState> && std::is_nothrow_move_assignable_v<SystemState>);
+
 SaveSnapshot::SaveSnapshot(SaveSnapshot&& other) noexcept
-    : systemState(other.systemState),
+    : systemState(std::move(other.systemState)),
       variables(std::move(other.variables)),
       parts(std::move(other.parts)),
       database(std::move(other.database)),
@@ -58,7 +64,7 @@ SaveSnapshot& SaveSnapshot::operator=(const SaveSnapshot& other) {
 
 SaveSnapshot& SaveSnapshot::operator=(SaveSnapshot&& other) noexcept {
   if (this == &other) return *this;
-  systemState = other.systemState;
+  systemState = std::move(other.systemState);
   variables = std::move(other.variables);
   parts = std::move(other.parts);
   database = std::move(other.database);

@@ -41,7 +41,6 @@ struct SaveSnapshot {
   // an empty database.
   SaveSnapshot();
   SaveSnapshot(const SaveSnapshot& other);
-  // The system state has no move of its own: moving copies it.
   SaveSnapshot(SaveSnapshot&& other) noexcept;
   SaveSnapshot& operator=(const SaveSnapshot& other);
   SaveSnapshot& operator=(SaveSnapshot&& other) noexcept;

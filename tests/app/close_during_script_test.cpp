@@ -15,6 +15,7 @@
 
 #include "app/frame_loop.h"
 #include "builder/event_writer.h"
+#include "child_process.h"
 #include "data/common_events.h"
 #include "interpreter/command_dispatcher.h"
 #include "interpreter/script_codes.h"
@@ -151,25 +152,6 @@ pid_t startQuietPlayer(const std::string& program, const std::string& folder, bo
   }
   if (::chdir(folder.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
   ::_exit(127);
-}
-
-template <typename Done>
-bool waitUntil(int seconds, Done done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-// Whether the child ended within `seconds` (it is killed otherwise), with
-// its status in `status`.
-bool endsWithin(pid_t child, int seconds, int& status) {
-  if (waitUntil(seconds, [&] { return ::waitpid(child, &status, WNOHANG) == child; })) return true;
-  ::kill(child, SIGKILL);
-  ::waitpid(child, &status, 0);
-  return false;
 }
 
 constexpr int32_t kStringOperation = 122;

@@ -11,11 +11,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -29,6 +27,7 @@
 #include "platform/sanitizer.h"
 #include "platform/sdl_library.h"
 #include "platform/thread_start.h"
+#include "child_process.h"
 #include "fresh_process.h"
 #include "full_address_space.h"
 #include "player_run_fixture.h"
@@ -258,48 +257,39 @@ TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitTheProgramEndsWithItsOwnStatus) {
       if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    // A report waits for the player's key: once it is in the error log, a
-    // close request answers it, as the player closing the window would.
+    // Headless a report does not wait; should one wait all the same, a
+    // close request answers it once it is in the error log, as the player
+    // closing the window would.
     const std::string errorLog = folder_ + "Game_ErrorLog.txt";
     int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool ended = false, closed = false;
-    while (!(ended = ::waitpid(child, &status, WNOHANG) == child) && std::chrono::steady_clock::now() < end) {
+    bool closed = false;
+    const bool ended = endsWithin(child, 60, status, [&] {
       std::error_code ignored;
       if (!closed && std::filesystem::file_size(errorLog, ignored) > 0 && !ignored) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         closed = ::kill(child, SIGTERM) == 0;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!ended) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-    }
-    std::ifstream in(output, std::ios::binary);
-    std::stringstream said;
-    said << in.rdbuf();
-    ASSERT_TRUE(ended) << said.str();
+    });
+    const std::string said = fileText(output);
+    ASSERT_TRUE(ended) << said;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
-                                   << said.str();
+                                   << said;
     const int code = WEXITSTATUS(status);
-    std::ifstream log(errorLog, std::ios::binary);
-    std::stringstream logged;
-    logged << log.rdbuf();
+    const std::string logged = fileText(errorLog);
     // The report, or before the game folder is known the message alone.
     const std::string memory = outOfMemoryMessage();
     const bool memorySaid =
-        logged.str().find(memory) != std::string::npos || said.str().find(memory) != std::string::npos;
+        logged.find(memory) != std::string::npos || said.find(memory) != std::string::npos;
     switch (c.ends) {
       case Ends::normally:
-        EXPECT_EQ(code, kExitNormal) << said.str() << logged.str();
+        EXPECT_EQ(code, kExitNormal) << said << logged;
         break;
       case Ends::asMemorySays:
-        EXPECT_EQ(code, memorySaid ? kExitOutOfMemory : kExitNormal) << said.str() << logged.str();
+        EXPECT_EQ(code, memorySaid ? kExitOutOfMemory : kExitNormal) << said << logged;
         break;
       case Ends::outOfMemory:
-        EXPECT_EQ(code, kExitOutOfMemory) << said.str() << logged.str();
-        EXPECT_TRUE(memorySaid) << said.str() << logged.str();
+        EXPECT_EQ(code, kExitOutOfMemory) << said << logged;
+        EXPECT_TRUE(memorySaid) << said << logged;
         break;
     }
   }
@@ -387,18 +377,8 @@ TEST_F(PlayerRunTest, WithoutItsWindowingLibraryTheStartFailsInOneLine) {
       ::_exit(120);
     }
     int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool ended = false;
-    while (!(ended = ::waitpid(child, &status, WNOHANG) == child) && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!ended) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-    }
-    std::ifstream in(output, std::ios::binary);
-    std::stringstream said;
-    said << in.rdbuf();
-    const std::string text = said.str();
+    const bool ended = endsWithin(child, 60, status);
+    const std::string text = fileText(output);
     ASSERT_TRUE(ended) << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), kExitStartFailed) << text;
