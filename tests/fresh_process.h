@@ -46,8 +46,11 @@ struct FreshProcessEnd {
 
 // Starts the test program again for the running test and waits for it, at
 // most `seconds`.
-inline FreshProcessEnd runInFreshProcess(const std::string& outputFile, int seconds = 60) {
+inline FreshProcessEnd runInFreshProcess(const std::string& outputName, int seconds = 60) {
   FreshProcessEnd end;
+  // Named for this process: a file of another user's run may stand in a
+  // shared temporary folder under the same name.
+  const std::string outputFile = outputName + "." + std::to_string(::getpid());
   const std::string name = runningTestName();
   std::string self(4096, '\0');
   const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
@@ -67,8 +70,12 @@ inline FreshProcessEnd runInFreshProcess(const std::string& outputFile, int seco
   pid_t child = -1;
   const int failed = ::posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return end;
+  if (failed != 0) {
+    end.output = "the test program could not be started again: error " + std::to_string(failed);
+    return end;
+  }
   end.hung = !endsWithin(child, seconds, end.status);
   end.output = fileText(outputFile);
+  ::unlink(outputFile.c_str());
   return end;
 }
