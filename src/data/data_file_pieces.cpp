@@ -121,6 +121,20 @@ struct ChunkedRead {
       while (cursor.holds()) readPiece(cursor);
   }
 
+  // The same on a spare thread, where nothing would catch a failure (memory
+  // running out in a read): the chunk it held ends short, as a failed read
+  // does, so no one waits for it for ever; the chunks left are read by the
+  // caller.
+  void workAside() noexcept {
+    Cursor cursor;
+    try {
+      while (claim(cursor))
+        while (cursor.holds()) readPiece(cursor);
+    } catch (...) {
+      if (cursor.holds()) endChunk(cursor);
+    }
+  }
+
   // Chunks nobody has taken are given up, and counted as finished.
   void giveUpTheRest() {
     const size_t taken = std::min(next.exchange(chunks, std::memory_order_relaxed), chunks);
@@ -188,7 +202,7 @@ std::shared_ptr<ChunkedRead> startChunkedRead(FileStream& stream, FileBytes& byt
   read->chunks = (bytes.size() + kDataFileChunkBytes - 1) / kDataFileChunkBytes;
   read->chunk = std::make_unique<ChunkedRead::Chunk[]>(read->chunks);
   // A helper that comes late finds nothing left.
-  kitRunOnSpareThreads([read] { read->work(); }, helpersFor(read->size, read->chunks));
+  kitRunOnSpareThreads([read] { read->workAside(); }, helpersFor(read->size, read->chunks));
   return read;
 }
 
