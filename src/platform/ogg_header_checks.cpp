@@ -18,6 +18,8 @@ constexpr long kCodebookSync = 0x564342;  // "BCV", read least significant bit f
 // has one or two (a movie's sound beside its pictures).
 constexpr size_t kMaxOpenHeaderStreams = 64;
 constexpr size_t kOggHeaderBytes = 27;
+constexpr int64_t kMaxOpusPacketFrames = 5760;  // 120 ms at 48 kHz
+constexpr size_t kOpusHeadBytes = 19;
 
 int bitsFor(long value) {
   int bits = 0;
@@ -81,10 +83,21 @@ bool skipCodebookBody(oggpack_buffer& in, long dimension, long entries, long pac
   return true;
 }
 
+// What the Opus check gathers of the page that completes a stream's first
+// sound packets.
+struct SoundPage {
+  int64_t frames = 0;  // 48 kHz frames of the sound packets completed so far
+  int64_t granule = -1;
+  bool endsStream = false;
+};
+
 struct HeaderStream {
   int serial = 0;
   ogg_stream_state state{};
+  size_t packets = 0;   // handed to the check so far
+  size_t readFrom = 0;  // where a link reader reads its next page; 0 before its headers are whole
   std::vector<std::vector<uint8_t>> headers;
+  SoundPage page;
   explicit HeaderStream(int s) : serial(s) { ogg_stream_init(&state, s); }
   ~HeaderStream() { ogg_stream_clear(&state); }
   HeaderStream(const HeaderStream&) = delete;
@@ -139,37 +152,62 @@ bool startsWith(const std::vector<uint8_t>& packet, std::string_view text) {
 
 // Hands the packets of every stream, from its first on, to `take` until it
 // answers done; false as soon as it answers refuse, or when more streams
-// are open at once than a real file has. `unfinished` counts the streams
-// whose packets ran out while `take` wanted more.
+// are open at once than a real file has. `take` gets the stream (its
+// `packets` counts the packets handed to it, this one included), the
+// packet, and whether the packet is the last one its page completes.
+// `unfinished` counts the streams whose packets ran out while `take`
+// wanted more.
 //
 // Every place that could start a page is tried, not only where the last
 // page ended: a reader that lost its place finds pages the same way. Only
 // pages that begin a stream or carry a packet still wanted are checked and
 // read; the rest of the file costs one search.
+//
+// With `linkHeaders` set, a stream that has had that many packets is read
+// on from there as a reader of chained links reads a link once it has its
+// headers: page after page, from the end of the page that completed them.
+// A page inside one that reader took is not its, a page cut by the end of
+// the file ends its reading, and a stream start ends the link (one inside
+// another page as well: no real file has one there).
 template <typename Take>
-bool walkStreamStarts(const uint8_t* bytes, size_t size, size_t& unfinished, Take take) {
+bool walkStreamStarts(const uint8_t* bytes, size_t size, size_t linkHeaders, size_t& unfinished, Take take) {
   std::vector<std::unique_ptr<HeaderStream>> open;
+  std::vector<ogg_packet> completed;
   const std::string_view text(reinterpret_cast<const char*>(bytes), size);
   for (size_t at = text.find("OggS"); at != std::string_view::npos; at = text.find("OggS", at + 1)) {
+    const bool followed =
+        std::any_of(open.begin(), open.end(), [at](const auto& s) { return s->readFrom > 0 && at >= s->readFrom; });
     if (size - at < kOggHeaderBytes) break;
     const uint8_t* header = bytes + at;
     const size_t headerLength = kOggHeaderBytes + header[26];
-    if (size - at < headerLength) continue;
     size_t bodyLength = 0;
-    for (size_t i = kOggHeaderBytes; i < headerLength; ++i) bodyLength += header[i];
-    if (size - at - headerLength < bodyLength) continue;
+    if (size - at >= headerLength)
+      for (size_t i = kOggHeaderBytes; i < headerLength; ++i) bodyLength += header[i];
+    if (size - at < headerLength || size - at - headerLength < bodyLength) {
+      if (followed) return false;
+      continue;
+    }
     const bool begins = (header[5] & 0x02) != 0;
     const int serial = static_cast<int>(header[14] | header[15] << 8 | header[16] << 16 |
                                         static_cast<uint32_t>(header[17]) << 24);
     auto stream = std::find_if(open.begin(), open.end(), [serial](const auto& s) { return s->serial == serial; });
-    if (!begins && stream == open.end()) continue;
+    if (!begins && stream == open.end() && !followed) continue;
     if (!pageChecksumHolds(header, headerLength, header + headerLength, bodyLength)) continue;
     if (begins) {
+      if (std::any_of(open.begin(), open.end(), [](const auto& s) { return s->readFrom > 0; })) return false;
       if (stream != open.end()) open.erase(stream);
       if (open.size() >= kMaxOpenHeaderStreams) return false;
       open.push_back(std::make_unique<HeaderStream>(serial));
       stream = open.end() - 1;
     }
+    const size_t pageEnd = at + headerLength + bodyLength;
+    bool hidden = false;
+    for (const auto& s : open) {
+      if (s->readFrom == 0) continue;
+      if (at >= s->readFrom) s->readFrom = pageEnd;
+      else if (s->serial == serial) hidden = true;
+    }
+    if (stream == open.end() || hidden) continue;
     ogg_page page;
     page.header = const_cast<unsigned char*>(header);
     page.header_len = static_cast<long>(headerLength);
@@ -177,19 +215,60 @@ bool walkStreamStarts(const uint8_t* bytes, size_t size, size_t& unfinished, Tak
     page.body_len = static_cast<long>(bodyLength);
     HeaderStream& s = **stream;
     ogg_stream_pagein(&s.state, &page);
+    // The packets stay valid until the next page goes in.
+    completed.clear();
     ogg_packet packet;
+    for (int got; (got = ogg_stream_packetout(&s.state, &packet)) != 0;)
+      if (got > 0) completed.push_back(packet);
     StreamVerdict verdict = StreamVerdict::more;
-    int got;
-    while (verdict == StreamVerdict::more && (got = ogg_stream_packetout(&s.state, &packet)) != 0) {
-      if (got < 0) continue;
-      s.headers.emplace_back(packet.packet, packet.packet + std::max<long>(packet.bytes, 0));
-      verdict = take(s.headers);
+    for (size_t i = 0; i < completed.size() && verdict == StreamVerdict::more; ++i) {
+      ++s.packets;
+      verdict = take(s, completed[i], i + 1 == completed.size());
     }
     if (verdict == StreamVerdict::refuse) return false;
     if (verdict == StreamVerdict::done) open.erase(stream);
+    else if (linkHeaders > 0 && s.readFrom == 0 && s.packets >= linkHeaders) s.readFrom = pageEnd;
   }
   unfinished = open.size();
   return true;
+}
+
+std::vector<uint8_t> packetBytes(const ogg_packet& packet) {
+  return {packet.packet, packet.packet + std::max<long>(packet.bytes, 0)};
+}
+
+// The 48 kHz frames of one Opus packet, read from its table of contents;
+// 0 for a packet the decoder cannot take, which the Opus reader passes
+// over.
+int64_t opusPacketFrames(const ogg_packet& packet) {
+  if (packet.bytes < 1) return 0;
+  const unsigned toc = packet.packet[0];
+  int64_t count = 1;
+  if ((toc & 3) == 1 || (toc & 3) == 2) {
+    count = 2;
+  } else if ((toc & 3) == 3) {
+    if (packet.bytes < 2) return 0;
+    count = packet.packet[1] & 0x3F;
+  }
+  const unsigned sizeCode = (toc >> 3) & 3;
+  int64_t frameSize = 0;
+  if ((toc & 0x80) != 0) frameSize = 120 << sizeCode;
+  else if ((toc & 0x60) == 0x60) frameSize = (toc & 0x08) != 0 ? 960 : 480;
+  else frameSize = sizeCode == 3 ? 2880 : 480 << sizeCode;
+  const int64_t frames = count * frameSize;
+  return frames > kMaxOpusPacketFrames ? 0 : frames;
+}
+
+// The Opus reader sets a link up from the granule position of the first
+// page that completes a sound packet; one it cannot count back from fails
+// the link, and the reader keeps the tags of a chained link that fails so.
+bool firstSoundPageHolds(const SoundPage& page, int64_t preSkip) {
+  if (page.granule == -1) return false;
+  // Granule positions are unsigned: a "negative" one lies past every count.
+  if (page.granule < 0 || page.granule >= page.frames) return true;
+  // Less sound before the page's end than the page holds is allowed only
+  // on a last page, trimmed at its end, and never into the pre-skip.
+  return page.endsStream && page.granule >= preSkip;
 }
 
 }  // namespace
@@ -215,7 +294,9 @@ bool vorbisSetupIsDecodable(const uint8_t* packet, size_t size) {
 bool oggVorbisSetupsAreDecodable(const uint8_t* bytes, size_t size) {
   bool found = false;
   size_t unfinished = 0;
-  const bool sound = walkStreamStarts(bytes, size, unfinished, [&found](const std::vector<std::vector<uint8_t>>& p) {
+  const bool sound = walkStreamStarts(bytes, size, 0, unfinished, [&found](HeaderStream& s, const ogg_packet& packet, bool) {
+    s.headers.push_back(packetBytes(packet));
+    const std::vector<std::vector<uint8_t>>& p = s.headers;
     const std::vector<uint8_t>& last = p.back();
     // The reader gives up on a chained link without Vorbis as on a broken
     // one, so a stream of any other codec (or of nothing) fails the file.
@@ -231,9 +312,36 @@ bool oggVorbisSetupsAreDecodable(const uint8_t* bytes, size_t size) {
 
 bool oggOpusLinksHoldSound(const uint8_t* bytes, size_t size) {
   size_t unfinished = 0;
-  const bool sound = walkStreamStarts(bytes, size, unfinished, [](const std::vector<std::vector<uint8_t>>& p) {
-    if (p.size() == 1) return startsWith(p.back(), "OpusHead") ? StreamVerdict::more : StreamVerdict::done;
-    return p.size() < 3 ? StreamVerdict::more : StreamVerdict::done;
-  });
+  // A link ends at the next stream start: one whose two headers are not
+  // yet followed by sound then is a link without sound.
+  constexpr size_t kOpusHeaderPackets = 2;
+  const bool sound = walkStreamStarts(
+      bytes, size, kOpusHeaderPackets, unfinished, [](HeaderStream& s, const ogg_packet& packet, bool endsPage) {
+        if (s.packets == 1) {
+          s.headers.push_back(packetBytes(packet));
+          if (!startsWith(s.headers.back(), "OpusHead")) return StreamVerdict::done;
+          // The reader refuses a cut identification header too.
+          return s.headers.back().size() < kOpusHeadBytes ? StreamVerdict::refuse : StreamVerdict::more;
+        }
+        if (s.packets == kOpusHeaderPackets) return StreamVerdict::more;  // the tags
+        // The sound packets a page completes, counted as the reader counts
+        // them: one it cannot decode is passed over, but hands its granule
+        // position to the sound packet before it.
+        SoundPage& page = s.page;
+        const int64_t frames = opusPacketFrames(packet);
+        if (frames > 0 || page.frames > 0) page.granule = packet.granulepos;
+        if (frames > 0) {
+          page.frames += frames;
+          page.endsStream = packet.e_o_s != 0;
+        }
+        if (!endsPage) return StreamVerdict::more;
+        if (page.frames == 0) {
+          page = {};
+          return StreamVerdict::more;
+        }
+        const std::vector<uint8_t>& head = s.headers.front();
+        const int64_t preSkip = head[10] | head[11] << 8;
+        return firstSoundPageHolds(page, preSkip) ? StreamVerdict::done : StreamVerdict::refuse;
+      });
   return sound && unfinished == 0;
 }

@@ -3,9 +3,10 @@
 // damaged file can make zero: a codebook's dimension, which it takes as
 // read, and the codebooks it leaves half made when it fails to set itself
 // up (its file reader keeps them and decodes with them on a second try).
-// The system's Opus file reader keeps the tags of a chained link that holds
-// no sound when it gives up on that link. No encoder writes such streams;
-// these checks refuse them before they reach the readers.
+// The system's Opus file reader keeps the tags of a chained link when it
+// gives up on that link after reading them: a link that ends before its
+// sound, or whose first sound page it cannot count from. No encoder writes
+// such streams; these checks refuse them before they reach the readers.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,8 @@ bool vorbisSetupIsDecodable(const uint8_t* packet, size_t size);
 bool oggVorbisSetupsAreDecodable(const uint8_t* bytes, size_t size);
 
 // An Ogg file for the Opus reader: false when one of its Opus streams ends
-// before its first sound packet (or the file starts more streams at once
-// than a real file does).
+// before its first sound packet (a stream start ends it, a second start of
+// the same stream included), when the first page that completes a sound
+// packet does not give a position the reader can count back from, or when
+// the file starts more streams at once than a real file does.
 bool oggOpusLinksHoldSound(const uint8_t* bytes, size_t size);

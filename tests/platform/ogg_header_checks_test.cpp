@@ -101,6 +101,41 @@ std::vector<uint8_t> oggFile(const std::vector<std::vector<uint8_t>>& packets, i
   return file;
 }
 
+// One page of a stream: its packets and the granule position of its last.
+struct TestPage {
+  std::vector<std::vector<uint8_t>> packets;
+  int64_t granule = 0;
+  bool begins = false;  // the first page of the stream
+  bool ends = false;    // the last
+};
+
+// The pages of one stream, each holding just its own packets. Page numbers
+// run on from `firstPage`, so pages made in several calls join up.
+std::vector<uint8_t> oggPages(int serial, const std::vector<TestPage>& pages, long firstPage = 0) {
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, serial);
+  stream.pageno = firstPage;
+  std::vector<uint8_t> file;
+  for (const TestPage& p : pages) {
+    stream.b_o_s = p.begins ? 0 : 1;
+    for (size_t i = 0; i < p.packets.size(); ++i) {
+      ogg_packet packet{};
+      packet.packet = const_cast<unsigned char*>(p.packets[i].data());
+      packet.bytes = static_cast<long>(p.packets[i].size());
+      packet.e_o_s = p.ends && i + 1 == p.packets.size();
+      packet.granulepos = i + 1 == p.packets.size() ? p.granule : -1;
+      ogg_stream_packetin(&stream, &packet);
+    }
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page)) {
+      file.insert(file.end(), page.header, page.header + page.header_len);
+      file.insert(file.end(), page.body, page.body + page.body_len);
+    }
+  }
+  ogg_stream_clear(&stream);
+  return file;
+}
+
 std::vector<float> tone(int frames, int channels) {
   std::vector<float> samples;
   for (int i = 0; i < frames * channels; ++i) samples.push_back(0.3f * static_cast<float>((i * 37) % 100 - 50) / 50.0f);
@@ -222,15 +257,97 @@ TEST(OpusLinkCheck, ALinkWithoutSoundIsRefused) {
   std::vector<uint8_t> chained = first;
   const std::vector<uint8_t> headersOnly = oggFile({packets[0], packets[1]}, 99);
   chained.insert(chained.end(), headersOnly.begin(), headersOnly.end());
+  // The encoder's own file as the second link: its first sound page gives
+  // a position the reader can count back from.
   std::vector<uint8_t> whole = first;
-  const std::vector<uint8_t> second = oggFile(packets, 99);
+  const std::vector<uint8_t> second = buildOggOpus(tone(960, 1), 1);
   whole.insert(whole.end(), second.begin(), second.end());
 
   EXPECT_TRUE(oggOpusLinksHoldSound(first.data(), first.size()));
   EXPECT_TRUE(oggOpusLinksHoldSound(whole.data(), whole.size()));
   EXPECT_FALSE(oggOpusLinksHoldSound(chained.data(), chained.size()));
   EXPECT_NE(openOpusDecoder(std::make_shared<const std::vector<uint8_t>>(first)), nullptr);
+  EXPECT_NE(openOpusDecoder(std::make_shared<const std::vector<uint8_t>>(whole)), nullptr);
   EXPECT_EQ(openOpusDecoder(std::make_shared<const std::vector<uint8_t>>(chained)), nullptr);
+}
+
+// Chained links the reader takes apart and then gives up on, keeping their
+// tags: the start of the link's sound has to be one it can count from.
+TEST(OpusLinkCheck, ALinkWhoseSoundCannotStartIsRefused) {
+  const std::vector<uint8_t> first = buildOggOpus(tone(1920, 2), 2);
+  const std::vector<std::vector<uint8_t>> packets = oggPackets(buildOggOpus(tone(4800, 1), 1));
+  ASSERT_GE(packets.size(), 6u);
+  const std::vector<uint8_t>& head = packets[0];
+  const std::vector<uint8_t>& tags = packets[1];
+  const int64_t preSkip = head[10] | head[11] << 8;
+  ASSERT_GT(preSkip, 0);
+  const std::vector<std::vector<uint8_t>> sound(packets.begin() + 2, packets.end());
+  const std::vector<std::vector<uint8_t>> two(sound.begin(), sound.begin() + 2);
+  const std::vector<std::vector<uint8_t>> rest(sound.begin() + 2, sound.end());
+  const int64_t frames = 960;  // each of the encoder's packets
+  const int64_t twoEnd = preSkip + 2 * frames;
+  const int64_t end = preSkip + static_cast<int64_t>(sound.size()) * frames;
+  const int kSerial = 99;
+  const std::vector<uint8_t> headers = oggPages(kSerial, {{{head}, 0, true}, {{tags}, 0}});
+  auto link = [&](const std::vector<TestPage>& pages) {
+    std::vector<uint8_t> bytes = headers;
+    const std::vector<uint8_t> more = oggPages(kSerial, pages, 2);
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+  };
+  const std::vector<uint8_t> whole = link({{two, twoEnd}, {rest, end, false, true}});
+  const std::vector<uint8_t> nothing;
+  // Another stream starts, with nothing, between the headers and the sound.
+  std::vector<uint8_t> interrupted = headers;
+  const std::vector<uint8_t> other = oggPages(7, {{{nothing}, 0, true}});
+  interrupted.insert(interrupted.end(), other.begin(), other.end());
+  interrupted.insert(interrupted.end(), whole.begin() + static_cast<long>(headers.size()), whole.end());
+  // The stream itself starts again, with nothing, after its headers.
+  std::vector<uint8_t> restarted = headers;
+  const std::vector<uint8_t> again = oggPages(kSerial, {{{nothing}, 0, true}});
+  restarted.insert(restarted.end(), again.begin(), again.end());
+  // The sound pages inside a page of another stream, which a reader reads
+  // whole; and behind the start of a page that runs past the end of the
+  // file, where a reader stops.
+  const std::vector<uint8_t> soundPages(whole.begin() + static_cast<long>(headers.size()), whole.end());
+  std::vector<uint8_t> wrapped = headers;
+  const std::vector<uint8_t> wrapper = oggPages(7, {{{soundPages}, 0}});
+  wrapped.insert(wrapped.end(), wrapper.begin(), wrapper.end());
+  ASSERT_LT(soundPages.size(), 8000u);
+  std::vector<uint8_t> behindCut = headers;
+  const std::vector<uint8_t> longPage = oggPages(7, {{{std::vector<uint8_t>(8000, 1)}, 0}});
+  behindCut.insert(behindCut.end(), longPage.begin(), longPage.begin() + 27 + longPage[26]);
+  behindCut.insert(behindCut.end(), soundPages.begin(), soundPages.end());
+  const std::vector<std::vector<uint8_t>> silent(sound.size(), nothing);
+  std::vector<std::vector<uint8_t>> twoThenNothing = two;
+  twoThenNothing.push_back(nothing);
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> link;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"whole", whole, true},
+      {"another stream starts before the sound", interrupted, false},
+      {"the stream starts again after its headers", restarted, false},
+      {"sound inside another stream's page", wrapped, false},
+      {"sound behind a page cut by the end", behindCut, false},
+      {"first sound page without a position", link({{two, -1}, {rest, end, false, true}}), false},
+      {"first sound page ends before its sound", link({{two, 2 * frames - 1}, {rest, end, false, true}}), false},
+      {"no packet the decoder takes", link({{silent, end, false, true}}), false},
+      {"one page, trimmed into the pre-skip", link({{two, preSkip - 1, false, true}}), false},
+      {"one page, trimmed after the pre-skip", link({{two, preSkip + 1, false, true}}), true},
+      // A packet the decoder cannot take hands its position to the one
+      // before it.
+      {"position on an empty packet", link({{twoThenNothing, twoEnd}, {rest, end, false, true}}), true},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> chained = first;
+    chained.insert(chained.end(), c.link.begin(), c.link.end());
+    EXPECT_EQ(oggOpusLinksHoldSound(chained.data(), chained.size()), c.holds) << c.name;
+    EXPECT_EQ(openOpusDecoder(std::make_shared<const std::vector<uint8_t>>(chained)) != nullptr, c.holds) << c.name;
+  }
 }
 
 }  // namespace
