@@ -95,7 +95,7 @@ struct HeaderStream {
   int serial = 0;
   ogg_stream_state state{};
   size_t packets = 0;   // handed to the check so far
-  size_t readFrom = 0;  // where a link reader reads its next page; 0 before its headers are whole
+  size_t readFrom = 0;  // where a link reader reads its next page; 0 when none follows the stream
   std::vector<std::vector<uint8_t>> headers;
   SoundPage page;
   explicit HeaderStream(int s) : serial(s) { ogg_stream_init(&state, s); }
@@ -163,12 +163,13 @@ bool startsWith(const std::vector<uint8_t>& packet, std::string_view text) {
 // pages that begin a stream or carry a packet still wanted are checked and
 // read; the rest of the file costs one search.
 //
-// With `linkHeaders` set, a stream that has had that many packets is read
-// on from there as a reader of chained links reads a link once it has its
-// headers: page after page, from the end of the page that completed them.
-// A page inside one that reader took is not its, a page cut by the end of
-// the file ends its reading, and a stream start ends the link (one inside
-// another page as well: no real file has one there).
+// With `linkHeaders` set, each stream is read as a reader of chained links
+// reads a link from its start: page after page, so a page inside one that
+// reader took is not the stream's, and a page cut by the end of the file
+// ends its reading. Once a stream has had that many packets, any stream
+// start ends its link while it still wants packets; so does a second start
+// of an open stream at any time (starts inside other pages count as well:
+// no real file has one there).
 template <typename Take>
 bool walkStreamStarts(const uint8_t* bytes, size_t size, size_t linkHeaders, size_t& unfinished, Take take) {
   std::vector<std::unique_ptr<HeaderStream>> open;
@@ -194,7 +195,10 @@ bool walkStreamStarts(const uint8_t* bytes, size_t size, size_t linkHeaders, siz
     if (!begins && stream == open.end() && !followed) continue;
     if (!pageChecksumHolds(header, headerLength, header + headerLength, bodyLength)) continue;
     if (begins) {
-      if (std::any_of(open.begin(), open.end(), [](const auto& s) { return s->readFrom > 0; })) return false;
+      if (linkHeaders > 0 &&
+          (stream != open.end() ||
+           std::any_of(open.begin(), open.end(), [linkHeaders](const auto& s) { return s->packets >= linkHeaders; })))
+        return false;
       if (stream != open.end()) open.erase(stream);
       if (open.size() >= kMaxOpenHeaderStreams) return false;
       open.push_back(std::make_unique<HeaderStream>(serial));
@@ -207,6 +211,7 @@ bool walkStreamStarts(const uint8_t* bytes, size_t size, size_t linkHeaders, siz
       if (at >= s->readFrom) s->readFrom = pageEnd;
       else if (s->serial == serial) hidden = true;
     }
+    if (begins && linkHeaders > 0) (*stream)->readFrom = pageEnd;
     if (stream == open.end() || hidden) continue;
     ogg_page page;
     page.header = const_cast<unsigned char*>(header);
@@ -227,7 +232,6 @@ bool walkStreamStarts(const uint8_t* bytes, size_t size, size_t linkHeaders, siz
     }
     if (verdict == StreamVerdict::refuse) return false;
     if (verdict == StreamVerdict::done) open.erase(stream);
-    else if (linkHeaders > 0 && s.readFrom == 0 && s.packets >= linkHeaders) s.readFrom = pageEnd;
   }
   unfinished = open.size();
   return true;

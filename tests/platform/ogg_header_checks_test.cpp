@@ -5,6 +5,7 @@
 #include <ogg/ogg.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,12 @@ std::vector<uint8_t> oggPages(int serial, const std::vector<TestPage>& pages, lo
   }
   ogg_stream_clear(&stream);
   return file;
+}
+
+std::vector<uint8_t> joined(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> bytes;
+  for (const std::vector<uint8_t>& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+  return bytes;
 }
 
 std::vector<float> tone(int frames, int channels) {
@@ -288,39 +295,28 @@ TEST(OpusLinkCheck, ALinkWhoseSoundCannotStartIsRefused) {
   const int64_t twoEnd = preSkip + 2 * frames;
   const int64_t end = preSkip + static_cast<int64_t>(sound.size()) * frames;
   const int kSerial = 99;
-  const std::vector<uint8_t> headers = oggPages(kSerial, {{{head}, 0, true}, {{tags}, 0}});
-  auto link = [&](const std::vector<TestPage>& pages) {
-    std::vector<uint8_t> bytes = headers;
-    const std::vector<uint8_t> more = oggPages(kSerial, pages, 2);
-    bytes.insert(bytes.end(), more.begin(), more.end());
-    return bytes;
-  };
-  const std::vector<uint8_t> whole = link({{two, twoEnd}, {rest, end, false, true}});
+  const std::vector<uint8_t> headPage = oggPages(kSerial, {{{head}, 0, true}});
+  const std::vector<uint8_t> tagsPage = oggPages(kSerial, {{{tags}, 0}}, 1);
+  const std::vector<uint8_t> headers = joined({headPage, tagsPage});
+  // The stream's pages after its headers.
+  auto after = [&](const std::vector<TestPage>& pages) { return oggPages(kSerial, pages, 2); };
+  auto link = [&](const std::vector<TestPage>& pages) { return joined({headers, after(pages)}); };
+  const std::vector<uint8_t> soundPages = after({{two, twoEnd}, {rest, end, false, true}});
   const std::vector<uint8_t> nothing;
-  // Another stream starts, with nothing, between the headers and the sound.
-  std::vector<uint8_t> interrupted = headers;
-  const std::vector<uint8_t> other = oggPages(7, {{{nothing}, 0, true}});
-  interrupted.insert(interrupted.end(), other.begin(), other.end());
-  interrupted.insert(interrupted.end(), whole.begin() + static_cast<long>(headers.size()), whole.end());
-  // The stream itself starts again, with nothing, after its headers.
-  std::vector<uint8_t> restarted = headers;
-  const std::vector<uint8_t> again = oggPages(kSerial, {{{nothing}, 0, true}});
-  restarted.insert(restarted.end(), again.begin(), again.end());
-  // The sound pages inside a page of another stream, which a reader reads
-  // whole; and behind the start of a page that runs past the end of the
-  // file, where a reader stops.
-  const std::vector<uint8_t> soundPages(whole.begin() + static_cast<long>(headers.size()), whole.end());
-  std::vector<uint8_t> wrapped = headers;
-  const std::vector<uint8_t> wrapper = oggPages(7, {{{soundPages}, 0}});
-  wrapped.insert(wrapped.end(), wrapper.begin(), wrapper.end());
-  ASSERT_LT(soundPages.size(), 8000u);
-  std::vector<uint8_t> behindCut = headers;
+  // A stream start, with nothing, of another stream or of the same one.
+  const std::vector<uint8_t> otherStart = oggPages(7, {{{nothing}, 0, true}});
+  const std::vector<uint8_t> sameStart = oggPages(kSerial, {{{nothing}, 0, true}});
+  // A page of another stream holding `bytes`, which a reader reads whole.
+  auto wrap = [](const std::vector<uint8_t>& bytes) { return oggPages(7, {{{bytes}, 0}}); };
+  // The start of a page that runs past the end of the file, where a reader
+  // stops.
   const std::vector<uint8_t> longPage = oggPages(7, {{{std::vector<uint8_t>(8000, 1)}, 0}});
-  behindCut.insert(behindCut.end(), longPage.begin(), longPage.begin() + 27 + longPage[26]);
-  behindCut.insert(behindCut.end(), soundPages.begin(), soundPages.end());
+  const std::vector<uint8_t> cutPage(longPage.begin(), longPage.begin() + 27 + longPage[26]);
+  ASSERT_LT(soundPages.size(), 8000u);
   const std::vector<std::vector<uint8_t>> silent(sound.size(), nothing);
   std::vector<std::vector<uint8_t>> twoThenNothing = two;
   twoThenNothing.push_back(nothing);
+  const std::vector<uint8_t> badStart = after({{two, -1}, {rest, end, false, true}});
 
   struct Case {
     const char* name;
@@ -328,12 +324,16 @@ TEST(OpusLinkCheck, ALinkWhoseSoundCannotStartIsRefused) {
     bool holds;
   };
   const Case cases[] = {
-      {"whole", whole, true},
-      {"another stream starts before the sound", interrupted, false},
-      {"the stream starts again after its headers", restarted, false},
-      {"sound inside another stream's page", wrapped, false},
-      {"sound behind a page cut by the end", behindCut, false},
-      {"first sound page without a position", link({{two, -1}, {rest, end, false, true}}), false},
+      {"whole", link({{two, twoEnd}, {rest, end, false, true}}), true},
+      {"another stream starts before the sound", joined({headers, otherStart, soundPages}), false},
+      {"the stream starts again after its headers", joined({headers, sameStart}), false},
+      {"sound inside another stream's page", joined({headers, wrap(soundPages)}), false},
+      {"sound behind a page cut by the end", joined({headers, cutPage, soundPages}), false},
+      // The reader passes over the page holding the first tags and a good
+      // start, and reads its tags and sound from the pages after it.
+      {"a good start inside another stream's page",
+       joined({headPage, wrap(joined({tagsPage, soundPages})), tagsPage, badStart}), false},
+      {"first sound page without a position", joined({headers, badStart}), false},
       {"first sound page ends before its sound", link({{two, 2 * frames - 1}, {rest, end, false, true}}), false},
       {"no packet the decoder takes", link({{silent, end, false, true}}), false},
       {"one page, trimmed into the pre-skip", link({{two, preSkip - 1, false, true}}), false},
