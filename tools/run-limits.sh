@@ -131,8 +131,17 @@ for number, frame in enumerate(frames):
         whose, decider = "ours", number
     elif not runtime.match(os.path.basename(library)):
         whose, decider = os.path.basename(library), number
+# Down to a few frames below the one that decided, and on to the first
+# frame of the player's own sources when the decider is a library inlined
+# into the player (a string's copy, say).
+shown = decider + 3
+for number in range(max(decider, 0), len(frames)):
+    sal = frames[number].find_sal()
+    if sal.symtab is None or not sal.symtab.filename.startswith("/usr/"):
+        shown = max(shown, number + 1)
+        break
 print("whose: " + whose)
-for number, frame in enumerate(frames[: min(decider + 3, 12)]):
+for number, frame in enumerate(frames[: min(shown, 16)]):
     print(describe(number, frame))
 print("--")
 gdb.execute("thread apply all bt 40")
@@ -181,15 +190,18 @@ run_one() {
       "${first_frame[@]}" timeout -k 5 "$seconds" "${run_as[@]}" "${limit_command[@]}" "$root/build/Game") \
       >"$folder.out" 2>&1 </dev/null &
   local pid=$! answered=-
-  # A report the run still waits at a second after it was logged is
+  # A report the run still waits at three seconds after it was logged is
   # answered as a player closing the window would (timeout passes the
-  # SIGTERM on), so the end that follows is tried too.
+  # SIGTERM on), so the end that follows is tried too. A report that ends
+  # the game is logged before the player has let go of its threads and
+  # memory, which on a busy machine has taken close to a second: a shorter
+  # wait counted such a run as one that waited.
   # (The shell's own note of a run that ended by a signal is left out: the
   # list at the end says it.)
   {
     while kill -0 "$pid"; do
       if [ "$answered" = - ] && [ -s "$folder/Game_ErrorLog.txt" ]; then
-        sleep 1
+        sleep 3
         if kill -TERM "$pid"; then answered=answered; fi
       fi
       sleep 0.2
