@@ -132,16 +132,18 @@ for number, frame in enumerate(frames):
     elif not runtime.match(os.path.basename(library)):
         whose, decider = os.path.basename(library), number
 # Down to a few frames below the one that decided, and on to the first
-# frame of the player's own sources when the decider is a library inlined
-# into the player (a string's copy, say).
+# frame of the player's own sources when that is near: the caller of a
+# library that crashed, or the code around a library inlined into the
+# player (a string's copy, say).
 shown = decider + 3
-for number in range(max(decider, 0), len(frames)):
+for number in range(max(decider, 0), min(len(frames), 16)):
     sal = frames[number].find_sal()
-    if sal.symtab is None or not sal.symtab.filename.startswith("/usr/"):
+    if gdb.solib_name(frames[number].pc()) is None and (
+            sal.symtab is None or not sal.symtab.filename.startswith("/usr/")):
         shown = max(shown, number + 1)
         break
 print("whose: " + whose)
-for number, frame in enumerate(frames[: min(shown, 16)]):
+for number, frame in enumerate(frames[:shown]):
     print(describe(number, frame))
 print("--")
 gdb.execute("thread apply all bt 40")
