@@ -34,7 +34,7 @@
 #   LIMITS_KEEP=1     as --keep: keep the work folder (each run's output,
 #                     error log and stacks) rather than remove it at the end
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root="$PWD"
 
 megabytes="${LIMITS_MEGABYTES:-$(seq -s ' ' 150 25 800)}"
@@ -71,13 +71,19 @@ cmake --build build -j "${LIMITS_BUILD_JOBS:-2}" --target Game make_demo_game ma
 
 work="$(mktemp -d /tmp/kova-limits.XXXXXX)"
 chmod 755 "$work"
+# An interrupted check stops its runs (timeout passes the SIGTERM on to
+# the player) before it removes their folders.
 finish() {
-  local running
-  running="$(jobs -p)"
-  [ -n "$running" ] && kill $running 2>/dev/null && wait 2>/dev/null
+  local job
+  for job in $(jobs -p); do kill "$job" 2>/dev/null; done
+  cat "$work"/runs/*.pid 2>/dev/null | while read -r pid; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  sleep 1
   if [ "$keep" = 1 ]; then echo "run-limits: work folder kept: $work"; else rm -rf "$work"; fi
 }
 trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 mkdir -p "$work/games" "$work/runs"
 for game in $games; do
   if [ "$game" = demo ]; then
@@ -192,6 +198,7 @@ run_one() {
       "${first_frame[@]}" timeout -k 5 "$seconds" "${run_as[@]}" "${limit_command[@]}" "$root/build/Game") \
       >"$folder.out" 2>&1 </dev/null &
   local pid=$! answered=-
+  echo "$pid" >"$folder.pid"
   # A report the run still waits at three seconds after it was logged is
   # answered as a player closing the window would (timeout passes the
   # SIGTERM on), so the end that follows is tried too. A report that ends
@@ -211,6 +218,7 @@ run_one() {
     wait "$pid"
   } 2>/dev/null
   local status=$? took=$((SECONDS - started))
+  rm -f "$folder.pid"
   local whose=-
   if [ "$status" -ge 128 ] && [ "$status" != 137 ]; then
     whose=no-core
