@@ -2,9 +2,13 @@
 // hard and then ends itself, for the runs under memory and thread limits
 // (tools/run-limits.sh). It is the demo game without its greeting (which
 // would wait for a key), plus one auto-start common event:
-//   text-pictures  100 text pictures of 1 MiB each, shown in one frame from
-//                  the highest number down, so the list inserts in front
-//                  and grows;
+//   text-pictures  100 text pictures of 256 KiB each, shown in one frame
+//                  from the highest number down, so the list inserts in
+//                  front and grows. Laying out the text costs time by the
+//                  glyph: 1 MiB each made the frame take close to the
+//                  frame's 10 s script bound on a busy machine, so a slow
+//                  run looked like one stopped at a report. 256 KiB still
+//                  runs out of memory below some 500 MB of address space;
 //   save-loop      every frame a save (slots 1-3 in turn), a sound effect
 //                  and one more text picture of 128 KiB, for 48 frames.
 // Both end the game a few frames after their last command.
@@ -58,7 +62,7 @@ EventCommand playDecideSound(int8_t indent) {
 }
 
 CommandList textPictures() {
-  const std::string text(1 << 20, 'x');
+  const std::string text(256 << 10, 'x');
   return {setVariable(200, 0),
           makeCommand(kCountedLoopCommand, {100}),
           showTextPicture(text, 1),
