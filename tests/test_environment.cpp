@@ -1,6 +1,8 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/subsystem_links.h"
 #include "data/database_access.h"
 #include "platform/draw_batch.h"
@@ -15,6 +17,17 @@
 #endif
 
 namespace {
+
+// Tests run headless, with no display or sound card: the test command says
+// so, and a run of the test program by hand does the same unless the
+// person running it chose drivers of their own. Set before any test (and
+// before anything opens the windowing library); the programs the tests
+// start inherit it.
+[[maybe_unused]] const bool headlessDrivers = [] {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return true;
+}();
 
 // The system fontconfig loses 288 bytes while it first loads its
 // configuration. The library has no frame pointers, so the leak check's fast

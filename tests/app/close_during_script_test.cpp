@@ -32,6 +32,7 @@ enum class CloseBy { sigint, sigterm, closeButton };
 // the player is told to close.
 constexpr int32_t kCommandThatCloses = 77'002;
 constexpr int kClosingCall = 3;
+constexpr int64_t kClosingStepMs = 100;
 
 struct ClosingCommandState {
   KitManualClock* clock = nullptr;
@@ -43,7 +44,7 @@ ClosingCommandState closing;
 
 bool runCommandThatCloses(EventInterpreter&) {
   ++closing.calls;
-  closing.clock->advanceMs(100);
+  closing.clock->advanceMs(kClosingStepMs);
   if (closing.calls == kClosingCall) {
     switch (closing.by) {
       case CloseBy::sigint: std::raise(SIGINT); break;
@@ -104,9 +105,10 @@ TEST_F(CloseDuringScriptTest, EndsThePlayerAtTheNextStepAsACloseDoes) {
 }
 
 // Without a thread for the ticker (the system gave none) the scripts look
-// for a close themselves. Run in a fresh process, whose ticker has not
-// started yet.
-TEST_F(CloseDuringScriptTest, WithoutATickerACloseStillEndsThePlayerWithinAFewSteps) {
+// for a close themselves, and a close still ends the player within a second
+// of the script's own time, however slow its steps. Run in a fresh process,
+// whose ticker has not started yet.
+TEST_F(CloseDuringScriptTest, WithoutATickerACloseStillEndsThePlayerWithinASecond) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -119,8 +121,9 @@ TEST_F(CloseDuringScriptTest, WithoutATickerACloseStillEndsThePlayerWithinAFewSt
         closing.raiseAsTheTicker = false;
         manualClock_ = KitManualClock(1'000'000);
         const int status = run({}, 30);
+        const int64_t ranOnMs = (closing.calls - kClosingCall) * kClosingStepMs;
         const bool sound = status == 0 && !kitHasAttentionTicker() && closing.calls >= kClosingCall &&
-                           closing.calls <= kClosingCall + 16 && framesRun() == 1;
+                           ranOnMs < 1000 && framesRun() == 1;
         std::exit(sound ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

@@ -101,30 +101,28 @@ TEST(TimeAwayTest, SpansBeforeTheStartNeverCount) {
   kitForgetTimeAway();
 }
 
-TEST(TimeAwayTest, OnlyAWaitThatWaitedIsAway) {
+// A wait on the user is away once, a stop while it waited included. That a
+// box that never showed is not away is seen where it matters, in the
+// frame's time bound (ScriptWatchTest).
+TEST(TimeAwayTest, AnAnsweredWaitIsAwayOnce) {
   struct Case {
     const char* name;
-    bool shown;        // what the wait says: it showed a box and was answered
     int64_t stoppedMs;  // the process stopped this long while the box was up
-    int64_t away;
   };
   const Case cases[] = {
-      {"a box shown and answered", true, 0, 30 * kSecond},
-      {"a box that failed to show", false, 0, 0},
-      {"stopped while the box was up", true, 11'000, 30 * kSecond},
+      {"a box shown and answered", 0},
+      {"stopped while the box was up", 11'000},
   };
   for (const Case& c : cases) {
     KitManualClock clock(kSecond);
     KitScopedClock scoped(clock);
     kitForgetTimeAway();
-    EXPECT_EQ(kitWaitOnUser([&] {
-                clock.advanceMs(30'000);
-                kitNoteStopped(c.stoppedMs * 1000);
-                return c.shown;
-              }),
-              c.shown)
-        << c.name;
-    EXPECT_EQ(kitTimeAwaySince(kSecond), c.away) << c.name;
+    EXPECT_TRUE(kitWaitOnUser([&] {
+      clock.advanceMs(30'000);
+      kitNoteStopped(c.stoppedMs * 1000);
+      return true;
+    })) << c.name;
+    EXPECT_EQ(kitTimeAwaySince(kSecond), 30 * kSecond) << c.name;
   }
   kitForgetTimeAway();
 }

@@ -5,9 +5,13 @@
 #include "platform/thread_start.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -19,30 +23,61 @@
 
 namespace {
 
-TEST(ThreadStartTest, ARefusalStopsOnlyTheStartsItNames) {
-  struct Case {
-    const char* refused;  // nullptr: every name
-    KitThreadStart as;
-    const char* started;
-    KitThreadStart expected;
-  } const cases[] = {
-      {"writer", KitThreadStart::noThread, "writer", KitThreadStart::noThread},
-      {"writer", KitThreadStart::noMemory, "writer", KitThreadStart::noMemory},
-      {"writer", KitThreadStart::noThread, "band worker", KitThreadStart::started},
-      {nullptr, KitThreadStart::noThread, "band worker", KitThreadStart::noThread},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.refused ? c.refused : "any") + " refused, " + c.started + " started");
-    kitRefuseThreadStarts(c.refused, 1, 0, c.as);
-    std::thread thread;
-    std::atomic<bool> ran{false};
-    EXPECT_EQ(kitStartThread(c.started, thread, [&ran] { ran = true; }), c.expected);
-    EXPECT_EQ(thread.joinable(), c.expected == KitThreadStart::started);
-    if (thread.joinable()) thread.join();
-    EXPECT_EQ(ran.load(), c.expected == KitThreadStart::started);
-    EXPECT_EQ(kitRefusedThreadStarts(), c.expected == KitThreadStart::started ? 0 : 1);
-    kitRefuseThreadStarts(nullptr, 0);
+// What the system's own refusal is taken for, as the caller then says it
+// (the sound mixer's "no thread" ends the run with its own status; no room
+// ends it as memory running out does): a limit on the user's threads is no
+// thread, an address-space limit no room, and the caller's thread is left
+// as it was. Each in a fresh process, since the limits are never undone.
+class ThreadStartUnderLimitsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+void exitWithStartOutcome(KitThreadStart expected) {
+  std::thread thread;
+  std::atomic<bool> ran{false};
+  const KitThreadStart outcome = kitStartThread("writer", thread, [&ran] { ran = true; });
+  const bool untouched = !thread.joinable();
+  if (thread.joinable()) thread.join();
+  ::_exit(outcome == expected && untouched && !ran.load() ? 0 : 1 + static_cast<int>(outcome));
+}
+
+// A limit on threads does not bind root: the process becomes an ordinary
+// user first (where it cannot, it is not the real root either, and the
+// limit binds as it is). The user runs this process already: no thread
+// more.
+void startUnderAThreadLimit() {
+  if (::geteuid() == 0) {
+    [[maybe_unused]] const int groups = ::setgroups(0, nullptr);
+    [[maybe_unused]] const int group = ::setresgid(65534, 65534, 65534);
+    [[maybe_unused]] const int user = ::setresuid(65534, 65534, 65534);
   }
+  const rlimit one{1, 1};
+  if (::setrlimit(RLIMIT_NPROC, &one) != 0) ::_exit(10);
+  exitWithStartOutcome(KitThreadStart::noThread);
+}
+
+// Room for a few small blocks, none for a thread's stack.
+void startUnderAnAddressSpaceLimit() {
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 20);
+  const rlimit space{limit, limit};
+  if (pages == 0 || ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(10);
+  exitWithStartOutcome(KitThreadStart::noMemory);
+}
+
+TEST_F(ThreadStartUnderLimitsTest, AThreadLimitIsNoThread) {
+  EXPECT_EXIT(startUnderAThreadLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ThreadStartUnderLimitsTest, AnAddressSpaceLimitIsNoRoom) {
+  if (kKitAddressSanitizer || kKitThreadSanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  EXPECT_EXIT(startUnderAnAddressSpaceLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 bool waitFor(const std::atomic<int>& count, int wanted) {
