@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/out_of_memory.h"
 #include "core/processing_location.h"
+#include "core/refused_writes.h"
 #include "data/database_access.h"
 #include "data/database_model.h"
 #include "i18n/format_message.h"
@@ -158,25 +159,23 @@ template <typename Apply>
   return true;
 }
 
-// A command that would have made the texts held in variables pass their
-// bound stored nothing; as with one text past its limit, the report ends
-// the script.
-[[gnu::cold, gnu::noinline]] bool endScriptForHeldTexts(EventInterpreter& interpreter) {
-  heldTextRefused = false;
+// A command a write of which was refused for its size stored nothing
+// there; the report ends the script. Texts held in variables past their
+// bound are reported first, as with one text past its limit; a database
+// text past the longest a command makes as a string operation's result
+// past the limit is.
+[[gnu::cold, gnu::noinline]] bool endScriptForRefusedWrite(EventInterpreter& interpreter) {
+  const uint8_t refused = refusedWrites;
+  refusedWrites = 0;
+  if (!(refused & kHeldTextsRefused)) {
+    endScriptForLongText(interpreter);
+    return true;
+  }
   reportError(true,
               formatMessage(translateUtf8(u"【文字列】文字列変数の合計が%d MBを超えます。イベントの処理を中断します"),
                             static_cast<int32_t>(heldTextByteLimit() >> 20)),
               "", formatProcessingLocation());
   finishInterpreter(interpreter);
-  return true;
-}
-
-// A database text write that would have passed the longest text a
-// command makes stored nothing: reported as a string operation's result
-// past the limit is.
-[[gnu::cold, gnu::noinline]] bool endScriptForLongDatabaseText(EventInterpreter& interpreter) {
-  databaseTextTooLong = false;
-  endScriptForLongText(interpreter);
   return true;
 }
 
@@ -192,6 +191,18 @@ template <typename Apply>
   finishInterpreter(interpreter);
 }
 
+// A loop stack's growth, rare, kept out of the step's code: inline, it
+// cost the usual push registers spilled on every loop start.
+[[gnu::cold, gnu::noinline]] void growLoopStack(std::vector<int32_t>& stack, int32_t value) { stack.push_back(value); }
+
+[[gnu::always_inline]] inline void pushLoopValue(std::vector<int32_t>& stack, int32_t value) {
+  if (stack.size() == stack.capacity()) [[unlikely]] {
+    growLoopStack(stack, value);
+    return;
+  }
+  stack.push_back(value);
+}
+
 inline void popLoops(EventInterpreter& interpreter) {
   if (!interpreter.loopIndents.empty()) interpreter.loopIndents.pop_back();
   if (!interpreter.loopCounters.empty()) interpreter.loopCounters.pop_back();
@@ -199,12 +210,21 @@ inline void popLoops(EventInterpreter& interpreter) {
 
 }  // namespace
 
+// Each step ends in its own jump to the next step's code. GCC otherwise
+// merges the like ends of different steps (a store and the jump), which
+// costs every merged step a further jump and one shared place to guess.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KOVA_OWN_STEP_ENDS __attribute__((optimize("no-crossjumping")))
+#else
+#define KOVA_OWN_STEP_ENDS
+#endif
+
 // Each step runs one command and jumps straight to the next step's code.
 // The steps run inline touch nothing but values and the interpreter's
 // branch slots and loop stacks, so where the script is (`step`) and the
 // step count stay in locals; they are handed over before every handler
 // call and on the way out.
-bool executeCommands(EventInterpreter& interpreter) {
+KOVA_OWN_STEP_ENDS bool executeCommands(EventInterpreter& interpreter) {
   using variableArithmetic::limited;
   // Held for the whole run: a handler may finish, reset or restart this
   // interpreter, or reload the data the list came from.
@@ -331,8 +351,8 @@ branchEnd:
   interpreter.branchState[step->slot] = kEnteredBranch;
   GO_TO(step + 1);
 endlessLoop:
-  interpreter.loopIndents.push_back(step->command->indent);
-  interpreter.loopCounters.push_back(kEndlessLoopPasses);
+  pushLoopValue(interpreter.loopIndents, step->command->indent);
+  pushLoopValue(interpreter.loopCounters, kEndlessLoopPasses);
   GO_TO(step + 1);
 loopEnd:
   if (interpreter.loopCounters.empty() || interpreter.loopCounters.back() <= 0) {
@@ -361,8 +381,7 @@ call: {
   interpreter.currentCommand = step->command;
   currentLine = interpreter.line;
   bool done = true;
-  heldTextRefused = false;
-  databaseTextTooLong = false;
+  refusedWrites = 0;
   try {
     done = step->handler(interpreter);
   } catch (const std::bad_alloc&) {
@@ -376,10 +395,8 @@ call: {
     // The watch has stopped the frame's scripts and asked the game to end.
     return true;
   }
-  if (heldTextRefused) [[unlikely]]
-    return endScriptForHeldTexts(interpreter);
-  if (databaseTextTooLong) [[unlikely]]
-    return endScriptForLongDatabaseText(interpreter);
+  if (refusedWrites) [[unlikely]]
+    return endScriptForRefusedWrite(interpreter);
   if (step->outcome == CommandOutcome::back) return true;
   if (step->outcome == CommandOutcome::result) return done;
   // Only handlers can be slow; the steps run inline cannot hold the frame
