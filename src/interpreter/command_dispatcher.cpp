@@ -191,18 +191,6 @@ template <typename Apply>
   finishInterpreter(interpreter);
 }
 
-// A loop stack's growth, rare, kept out of the step's code: inline, it
-// cost the usual push registers spilled on every loop start.
-[[gnu::cold, gnu::noinline]] void growLoopStack(std::vector<int32_t>& stack, int32_t value) { stack.push_back(value); }
-
-[[gnu::always_inline]] inline void pushLoopValue(std::vector<int32_t>& stack, int32_t value) {
-  if (stack.size() == stack.capacity()) [[unlikely]] {
-    growLoopStack(stack, value);
-    return;
-  }
-  stack.push_back(value);
-}
-
 inline void popLoops(EventInterpreter& interpreter) {
   if (!interpreter.loopIndents.empty()) interpreter.loopIndents.pop_back();
   if (!interpreter.loopCounters.empty()) interpreter.loopCounters.pop_back();
@@ -210,9 +198,11 @@ inline void popLoops(EventInterpreter& interpreter) {
 
 }  // namespace
 
-// Each step ends in its own jump to the next step's code. GCC otherwise
-// merges the like ends of different steps (a store and the jump), which
-// costs every merged step a further jump and one shared place to guess.
+// Keeps every step's own end. GCC otherwise merges the like ends of
+// different steps (a store and the jump to the next step's code), which
+// costs each merged step a further jump and leaves the processor one
+// shared place to guess from; which ends it merged changed with any
+// growth of this function.
 #if defined(__GNUC__) && !defined(__clang__)
 #define KOVA_OWN_STEP_ENDS __attribute__((optimize("no-crossjumping")))
 #else
@@ -351,8 +341,8 @@ branchEnd:
   interpreter.branchState[step->slot] = kEnteredBranch;
   GO_TO(step + 1);
 endlessLoop:
-  pushLoopValue(interpreter.loopIndents, step->command->indent);
-  pushLoopValue(interpreter.loopCounters, kEndlessLoopPasses);
+  interpreter.loopIndents.push_back(step->command->indent);
+  interpreter.loopCounters.push_back(kEndlessLoopPasses);
   GO_TO(step + 1);
 loopEnd:
   if (interpreter.loopCounters.empty() || interpreter.loopCounters.back() <= 0) {
