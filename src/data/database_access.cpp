@@ -151,8 +151,6 @@ bool setDatabaseInt(Database& database, int t, int d, int f, int32_t value) {
   return true;
 }
 
-bool databaseTextTooLong = false;
-
 bool setDatabaseString(Database& database, int t, int d, int f, const std::string& text) {
   if (lacksChangeableTypes(database)) {
     reportNoChangeableTypes();
@@ -163,7 +161,7 @@ bool setDatabaseString(Database& database, int t, int d, int f, const std::strin
   int cell = textCellOf(type, f);
   if (cell < 0 || cell >= type.textCells()) return false;
   if (text.size() > kMaxTextBytes) {
-    databaseTextTooLong = true;
+    refusedWrites |= kDatabaseTextTooLong;
     return true;
   }
   type.setText(static_cast<size_t>(d), static_cast<size_t>(cell), text);
@@ -180,7 +178,7 @@ DatabaseAppend appendDatabaseString(Database& database, int t, int d, int f, std
     case DatabaseTextStore::Append::stopped: return DatabaseAppend::stopped;
     case DatabaseTextStore::Append::tooLong: break;
   }
-  databaseTextTooLong = true;
+  refusedWrites |= kDatabaseTextTooLong;
   return DatabaseAppend::tooLong;
 }
 

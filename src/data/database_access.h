@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/refused_writes.h"
 #include "data/database_model.h"
 
 // Set to 1 after every report of the cell operations; the interpreter reads
@@ -38,18 +39,15 @@ std::string getDatabaseString(const Database& database, int type, int data, int 
 // that does not exist is not written: false.
 bool setDatabaseInt(Database& database, int type, int data, int field, int32_t value);
 // A text past kMaxTextBytes, the longest a command makes, is not stored:
-// the cell keeps its text and databaseTextTooLong is set (true returned).
+// the cell keeps its text and kDatabaseTextTooLong is set in refusedWrites
+// (true returned): the interpreter reports it for the command that made
+// it, as a string operation's result past the limit, and ends the script.
 bool setDatabaseString(Database& database, int type, int data, int field, const std::string& text);
-
-// Set by a database text write refused for its length until the
-// interpreter takes it: it reports it for the command that made it, as
-// a string operation's result past the limit, and ends the script.
-extern bool databaseTextTooLong;
 
 // Adds `text` to the end of an existing text cell, costing what it adds
 // rather than a copy of the cell. A missing cell or one of another kind:
 // missing, nothing done or reported. A text past kMaxTextBytes: tooLong,
-// the cell as it was, databaseTextTooLong set. A close asked during a long
+// the cell as it was, kDatabaseTextTooLong set. A close asked during a long
 // append leaves the cell as it was (stopped).
 enum class DatabaseAppend { done, missing, tooLong, stopped };
 DatabaseAppend appendDatabaseString(Database& database, int type, int data, int field, std::string_view text);

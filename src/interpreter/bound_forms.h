@@ -112,7 +112,8 @@ inline int32_t operandValue(const EventCommand& command, size_t k, size_t argume
 // The operators of the bound database forms, in 32 bits with wrap-around.
 // Unlike the general command, "/= 0" leaves the number and "%= 0" gives 1
 // (kept on purpose: scripts written for the fast forms may rely on them).
-inline void applyDatabaseFormOperator(int32_t op, int32_t& target, int32_t value) {
+// Forced inline: the dispatcher's bound read runs it on every pass.
+[[gnu::always_inline]] inline void applyDatabaseFormOperator(int32_t op, int32_t& target, int32_t value) {
   const auto a = static_cast<uint32_t>(target);
   const auto b = static_cast<uint32_t>(value);
   switch (op) {

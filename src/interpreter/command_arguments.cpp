@@ -112,7 +112,7 @@ void appendStringToLocation(EventInterpreter& interpreter, int32_t code, const s
   variableStore.mapOverride = interpreter.mapId;
   std::string whole = variableStore.readLocationString(code);
   if (databaseCell && (whole.size() > kMaxTextBytes || text.size() > kMaxTextBytes - whole.size())) {
-    databaseTextTooLong = true;
+    refusedWrites |= kDatabaseTextTooLong;
     return;
   }
   whole += text;

@@ -81,7 +81,7 @@ void storeStringToLocation(EventInterpreter& interpreter, int32_t code, const st
 // it; a database text cell that exists grows in place, at the cost of what
 // is added. A database cell's result past kMaxTextBytes is not stored: the
 // cell keeps its text and the refusal is flagged for the report
-// (databaseTextTooLong).
+// (kDatabaseTextTooLong).
 void appendStringToLocation(EventInterpreter& interpreter, int32_t code, const std::string& text);
 
 // True for a literal and for a location that holds a number (relative codes

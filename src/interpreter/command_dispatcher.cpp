@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/out_of_memory.h"
 #include "core/processing_location.h"
+#include "core/refused_writes.h"
 #include "data/database_access.h"
 #include "data/database_model.h"
 #include "i18n/format_message.h"
@@ -158,25 +159,23 @@ template <typename Apply>
   return true;
 }
 
-// A command that would have made the texts held in variables pass their
-// bound stored nothing; as with one text past its limit, the report ends
-// the script.
-[[gnu::cold, gnu::noinline]] bool endScriptForHeldTexts(EventInterpreter& interpreter) {
-  heldTextRefused = false;
+// A command a write of which was refused for its size stored nothing
+// there; the report ends the script. Texts held in variables past their
+// bound are reported first, as with one text past its limit; a database
+// text past the longest a command makes as a string operation's result
+// past the limit is.
+[[gnu::cold, gnu::noinline]] bool endScriptForRefusedWrite(EventInterpreter& interpreter) {
+  const uint8_t refused = refusedWrites;
+  refusedWrites = 0;
+  if (!(refused & kHeldTextsRefused)) {
+    endScriptForLongText(interpreter);
+    return true;
+  }
   reportError(true,
               formatMessage(translateUtf8(u"【文字列】文字列変数の合計が%d MBを超えます。イベントの処理を中断します"),
                             static_cast<int32_t>(heldTextByteLimit() >> 20)),
               "", formatProcessingLocation());
   finishInterpreter(interpreter);
-  return true;
-}
-
-// A database text write that would have passed the longest text a
-// command makes stored nothing: reported as a string operation's result
-// past the limit is.
-[[gnu::cold, gnu::noinline]] bool endScriptForLongDatabaseText(EventInterpreter& interpreter) {
-  databaseTextTooLong = false;
-  endScriptForLongText(interpreter);
   return true;
 }
 
@@ -199,12 +198,23 @@ inline void popLoops(EventInterpreter& interpreter) {
 
 }  // namespace
 
+// Keeps every step's own end. GCC otherwise merges the like ends of
+// different steps (a store and the jump to the next step's code), which
+// costs each merged step a further jump and leaves the processor one
+// shared place to guess from; which ends it merged changed with any
+// growth of this function.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KOVA_OWN_STEP_ENDS __attribute__((optimize("no-crossjumping")))
+#else
+#define KOVA_OWN_STEP_ENDS
+#endif
+
 // Each step runs one command and jumps straight to the next step's code.
 // The steps run inline touch nothing but values and the interpreter's
 // branch slots and loop stacks, so where the script is (`step`) and the
 // step count stay in locals; they are handed over before every handler
 // call and on the way out.
-bool executeCommands(EventInterpreter& interpreter) {
+KOVA_OWN_STEP_ENDS bool executeCommands(EventInterpreter& interpreter) {
   using variableArithmetic::limited;
   // Held for the whole run: a handler may finish, reset or restart this
   // interpreter, or reload the data the list came from.
@@ -361,8 +371,7 @@ call: {
   interpreter.currentCommand = step->command;
   currentLine = interpreter.line;
   bool done = true;
-  heldTextRefused = false;
-  databaseTextTooLong = false;
+  refusedWrites = 0;
   try {
     done = step->handler(interpreter);
   } catch (const std::bad_alloc&) {
@@ -376,10 +385,8 @@ call: {
     // The watch has stopped the frame's scripts and asked the game to end.
     return true;
   }
-  if (heldTextRefused) [[unlikely]]
-    return endScriptForHeldTexts(interpreter);
-  if (databaseTextTooLong) [[unlikely]]
-    return endScriptForLongDatabaseText(interpreter);
+  if (refusedWrites) [[unlikely]]
+    return endScriptForRefusedWrite(interpreter);
   if (step->outcome == CommandOutcome::back) return true;
   if (step->outcome == CommandOutcome::result) return done;
   // Only handlers can be slow; the steps run inline cannot hold the frame

@@ -13,8 +13,9 @@ bool cmdDatabase(EventInterpreter& interpreter);
 
 // The number operators 0-7 of the database commands in 32-bit wrap-around;
 // false (nothing stored) for 8-15. A zero divisor counts as 1. Inline: the
-// dispatcher runs the usual read itself.
-inline bool applyDatabaseOperator(int32_t op, int32_t old, int32_t value, int32_t& result) {
+// dispatcher runs the usual read itself. Forced: compilers left it out of
+// line once the dispatcher's code grew.
+[[gnu::always_inline]] inline bool applyDatabaseOperator(int32_t op, int32_t old, int32_t value, int32_t& result) {
   const auto a = static_cast<uint32_t>(old);
   const auto b = static_cast<uint32_t>(value);
   switch (op) {

@@ -119,7 +119,10 @@ inline void applyPlainInteger(int32_t& destination, int32_t a, int32_t b, uint32
 
 int32_t boundAngle(int32_t x, int32_t y);
 
-inline int32_t wrappedCalculation(int32_t op, int32_t a, int32_t b) {
+// Forced inline, as calculateInteger, with applyBoundVariable below: the
+// dispatcher's bound step expands them into its code, and compilers left
+// them out of line once that code grew, a call on every bound step.
+[[gnu::always_inline]] inline int32_t wrappedCalculation(int32_t op, int32_t a, int32_t b) {
   using variableArithmetic::wrapped;
   switch (op) {
     case 0: return wrapped(int64_t{a} + b);
@@ -133,7 +136,7 @@ inline int32_t wrappedCalculation(int32_t op, int32_t a, int32_t b) {
   }
 }
 
-inline void wrappedAssignment(int32_t op, int32_t& d, int32_t r, int32_t x, int32_t y) {
+[[gnu::always_inline]] inline void wrappedAssignment(int32_t op, int32_t& d, int32_t r, int32_t x, int32_t y) {
   using variableArithmetic::wrapped;
   switch (op) {
     case 0: d = r; break;
@@ -154,7 +157,7 @@ inline void wrappedAssignment(int32_t op, int32_t& d, int32_t r, int32_t x, int3
 
 // Form 1: the calculation, then the assignment; form 2: the assignment of
 // operand a alone.
-inline void applyBoundVariable(int32_t form, int32_t assignment, int32_t calculation, int32_t& d, int32_t a,
+[[gnu::always_inline]] inline void applyBoundVariable(int32_t form, int32_t assignment, int32_t calculation, int32_t& d, int32_t a,
                                int32_t b) {
   if (form == 1) {
     wrappedAssignment(assignment, d, wrappedCalculation(calculation, a, b), a, b);

@@ -25,8 +25,6 @@ namespace {
 int64_t heldTextLimit = kMaxHeldTextBytes;
 }  // namespace
 
-bool heldTextRefused = false;
-
 int64_t heldTextByteLimit() { return heldTextLimit; }
 
 void setHeldTextByteLimit(int64_t bytes) { heldTextLimit = bytes > 0 ? bytes : kMaxHeldTextBytes; }
@@ -90,7 +88,7 @@ bool VariableStore::makeTextRoom(size_t oldHeld, size_t newHeld) {
     // Rare: a count gone stale (texts changed from outside) must not refuse.
     heldTextBytes = countHeldTextBytes(*this);
     if (heldTextBytes + grown + beside > heldTextLimit) {
-      heldTextRefused = true;
+      refusedWrites |= kHeldTextsRefused;
       return false;
     }
   }

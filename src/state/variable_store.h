@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/refused_writes.h"
+
 struct SystemState;
 struct Database;
 
@@ -77,12 +79,12 @@ int64_t heldTextByteLimit();
 // For tests; a value of 0 or less restores kMaxHeldTextBytes.
 void setHeldTextByteLimit(int64_t bytes);
 
-// Set by a write refused for the bound until someone takes it: the
-// interpreter reports it for the command that made it.
-extern bool heldTextRefused;
+// A write refused for the bound sets kHeldTextsRefused in refusedWrites
+// until someone takes it: the interpreter reports it for the command that
+// made it.
 inline bool takeHeldTextRefusal() {
-  const bool refused = heldTextRefused;
-  heldTextRefused = false;
+  const bool refused = (refusedWrites & kHeldTextsRefused) != 0;
+  refusedWrites &= static_cast<uint8_t>(~kHeldTextsRefused);
   return refused;
 }
 
