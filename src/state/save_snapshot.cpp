@@ -194,7 +194,8 @@ bool keepRefusedSave(SaveManager& manager, const std::string& path) {
 void setCachedSaveByteLimit(int64_t bytes) { cachedSaveLimit = bytes > 0 ? bytes : kMaxCachedSaveBytes; }
 
 int64_t cachedSnapshotBytes(const SaveSnapshot& snapshot) {
-  return std::max(snapshot.fileBytes, snapshot.variables.heldTextBytes);
+  // The texts are in the file too: the larger of the two is what it holds.
+  return std::max(snapshot.fileBytes, snapshot.variables.heldTextBytes + savedPartsHeldBytes(snapshot.parts));
 }
 
 void trimSaveCache(SaveManager& manager, const std::string& keepPath) {

@@ -23,7 +23,7 @@ struct SaveSnapshot {
   Database database;  // a copy of the Changeable Database
   ReplayRecorder replay;
   // The size of the file last written or read for it: with the texts its
-  // variables hold, what the cache counts of it.
+  // variables and its saved parts hold, what the cache counts of it.
   int64_t fileBytes = 0;
   // The file holds this state (read from it, or written), so the cache may
   // drop it and read the file again. A write only queued does not count:
