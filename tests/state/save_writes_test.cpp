@@ -270,7 +270,7 @@ TEST_F(SaveWritesTest, ASaveRefusedAfterALaterSaveIsStillWhatItsSlotReads) {
       {"the return to the title while it is written",
        [](SaveWritesTest&) { resetSaveManagerForNewGame(saveManager); }, nothing},
       {"the return to the title after the refusal", nothing,
-       [](SaveWritesTest& t) {
+       [](SaveWritesTest&) {
          ASSERT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 52);
          resetSaveManagerForNewGame(saveManager);
        }},
