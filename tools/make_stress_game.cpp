@@ -10,11 +10,17 @@
 //                  run looked like one stopped at a report. 256 KiB still
 //                  runs out of memory below some 500 MB of address space;
 //   save-loop      every frame a save (slots 1-3 in turn), a sound effect
-//                  and one more text picture of 128 KiB, for 48 frames.
-// Both end the game a few frames after their last command.
+//                  and one more text picture of 128 KiB, for 48 frames;
+//   refused-saves  a text picture of 20 MiB (some 64 MiB held with its
+//                  layout), then every frame a save to the next slot, each
+//                  with a folder in the way of its file, so that the disk
+//                  refuses every one, for 3000 frames.
+// All end the game a few frames after their last command.
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -90,13 +96,42 @@ CommandList saveLoop() {
   return commands;
 }
 
+constexpr int32_t kRefusedSaves = 3000;
+
+CommandList refusedSaves() {
+  const std::string text(20 << 20, 'z');
+  return {setVariable(1, 0),
+          showTextPicture(text, 0),
+          makeCommand(kCountedLoopCommand, {kRefusedSaves}),
+          makeCommand(kSaveCommand, {0, variable(1)}, 1),
+          addToVariable(1, 1),
+          makeCommand(kWaitCommand, {1}, 1),
+          makeCommand(kLoopEndCommand),
+          makeCommand(kWaitCommand, {5}),
+          makeCommand(kEndGameCommand),
+          makeCommand(kEndOfListCode)};
+}
+
+// A folder where each slot's save file would go.
+bool blockSaveSlots(const std::string& folder) {
+  std::error_code error;
+  for (int32_t slot = 1; slot <= kRefusedSaves; ++slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Save/SaveData%.2i.sav", static_cast<int>(slot));
+    std::filesystem::create_directories(folder + name, error);
+    if (error) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool pictures = argc == 3 && std::strcmp(argv[2], "text-pictures") == 0;
   const bool saves = argc == 3 && std::strcmp(argv[2], "save-loop") == 0;
-  if (!pictures && !saves) {
-    std::fprintf(stderr, "usage: %s <game folder> text-pictures|save-loop\n", argv[0]);
+  const bool refused = argc == 3 && std::strcmp(argv[2], "refused-saves") == 0;
+  if (!pictures && !saves && !refused) {
+    std::fprintf(stderr, "usage: %s <game folder> text-pictures|save-loop|refused-saves\n", argv[0]);
     return 2;
   }
   std::string folder = argv[1];
@@ -113,12 +148,16 @@ int main(int argc, char** argv) {
   stress.startCondition = 0x21;  // starts by itself while variable 0 = 0
   stress.conditionCode = variable(0);
   stress.conditionValue = 0;
-  stress.commands = pictures ? textPictures() : saveLoop();
+  stress.commands = pictures ? textPictures() : refused ? refusedSaves() : saveLoop();
   events.push_back(std::move(stress));
   resizeCommonEvents(static_cast<int>(events.size()), events);
   const std::string path = folder + "Data/BasicData/CommonEvent.dat";
   if (!writeGameFile(path, buildCommonEventFile(events))) {
     std::fprintf(stderr, "make_stress_game: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  if (refused && !blockSaveSlots(folder)) {
+    std::fprintf(stderr, "make_stress_game: cannot make the folders in the way of the saves\n");
     return 1;
   }
   std::printf("%s game written to %s\n", argv[2], folder.c_str());

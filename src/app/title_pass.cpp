@@ -33,6 +33,7 @@
 #include "state/input_state.h"
 #include "state/replay_recorder.h"
 #include "state/save_snapshot.h"
+#include "state/save_variables.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
 #include "state/system_variables.h"
@@ -159,7 +160,11 @@ void titleResetPass(MapScene& scene) {
   screenState.createTransitionBuffers();
   renewGameState();
   applyFrameSkipSetting();
-  saveManager = SaveManager();
+  // Changes scripts made to saves this frame reach their files, and a save
+  // that only the cache holds (its write refused or still on its way) is
+  // still its slot's in the new game.
+  flushDirtySaves();
+  resetSaveManagerForNewGame(saveManager);
   requestStartPosition();
 
   screenState.createTransitionBuffers();

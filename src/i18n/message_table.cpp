@@ -1611,6 +1611,12 @@ constexpr MessageRow kRows[] = {
     // A thread the player cannot go on without that the system would not give.
     {u"システムのスレッド数の上限に達したため、スレッドを開始できません。ゲームを終了します",
      u"No thread could be started: the system's limit on threads was reached. The game ends."},
+    // Saves: one not written because the game was closing, and one the disk
+    // refused that memory had no room left to keep.
+    {u"エラー：ゲームの終了中のため、セーブデータを保存しませんでした",
+     u"ERROR: The game was closing, so the save data was not saved."},
+    {u"エラー：セーブデータを書き込めず、メモリにも保持しきれないため、このセーブは失われました",
+     u"ERROR: The save data could not be written, and memory has no room left to keep it, so this save is lost."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -8,6 +8,7 @@
 #include "pictures/picture_frame.h"
 #include "pictures/picture_properties.h"
 #include "pictures/picture_save.h"
+#include "pictures/picture_text_bytes.h"
 #include "pictures/pictures.h"
 #include "state/saved_parts.h"
 #include "world/variable_plus.h"
@@ -21,6 +22,15 @@ const SavedPartOps kPicturePart{
     [](std::any& record) { return readPictureList(std::any_cast<PictureList&>(record), false); },
     [] { clearPictures(pictureList, 1); },
     [] { return readPictureList(pictureList, true); },
+    nullptr,
+    // A saved list keeps its text pictures' texts three times over, while
+    // the file keeps each once.
+    [](const std::any& record) {
+      int64_t bytes = 0;
+      for (const Picture& picture : std::any_cast<const PictureList&>(record).pictures)
+        bytes += pictureTextBytes(picture);
+      return bytes;
+    },
 };
 
 }  // namespace

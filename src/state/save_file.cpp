@@ -59,6 +59,12 @@ void reloadDatabasesFromFiles() {
   buildDatabaseNameMaps();
 }
 SaveLoadDatabaseReload databaseReload = &reloadDatabasesFromFiles;
+SaveFreeDiskBytes freeDiskBytes = &kitGetFreeDiskBytes;
+
+// The save is lost to the player: reported whatever the caller asked.
+void reportSaveGivenUp(const std::string& path) {
+  reportError(false, saveGivenUpText(), path, formatProcessingLocation());
+}
 
 
 const std::string& currentGameTitle() {
@@ -277,6 +283,8 @@ void reportDamagedSave(const std::string& path, ReadOutcome outcome) {
 
 bool saveFileBusy() { return busyDepth > 0; }
 
+void setSaveFreeDiskBytes(SaveFreeDiskBytes source) { freeDiskBytes = source != nullptr ? source : &kitGetFreeDiskBytes; }
+
 void setSaveLoadDatabaseReload(SaveLoadDatabaseReload reload) {
   databaseReload = reload != nullptr ? reload : &reloadDatabasesFromFiles;
 }
@@ -370,9 +378,12 @@ bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& pat
   std::string relative = replaceAll(path, exeFolder, "");
   createPathFolders(exeFolder, relative);
 
-  const int64_t freeBytes = kitGetFreeDiskBytes(exeFolder);
+  const int64_t freeBytes = freeDiskBytes(exeFolder);
   if (freeBytes >= 0 && freeBytes < static_cast<int64_t>(bytes.size()) - 200) {
-    if (showErrors) {
+    // Refused before its write, it is kept as one refused at its write.
+    if (!keepRefusedSave(manager, path)) {
+      reportSaveGivenUp(path);
+    } else if (showErrors) {
       reportError(true, translateUtf8(u"セーブ処理エラー：ハードディスク容量が足りませんでした"),
                   translateUtf8(u"不要なデータを削除して、ファイル容量を増やしてください"), formatProcessingLocation());
     }
@@ -386,7 +397,9 @@ bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& pat
     return snapshot.writeUnderWay != 0;
   }
   if (!kitWriteFileSafely(path, bytes)) {
-    if (showErrors) {
+    if (!keepRefusedSave(manager, path)) {
+      reportSaveGivenUp(path);
+    } else if (showErrors) {
       reportError(false, translateUtf8(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"), path,
                   formatProcessingLocation());
     }
@@ -397,6 +410,7 @@ bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& pat
   manager.dirtyPaths[path] = 0;
   manager.unsupportedPaths.erase(path);
   snapshot.fileHoldsIt = true;
+  snapshot.diskRefused = false;
   return true;
 }
 

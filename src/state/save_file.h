@@ -24,9 +24,16 @@
 std::vector<uint8_t> buildSaveFileBytes(SaveSnapshot& snapshot, uint32_t seedTime);
 
 // Writes the snapshot cached under `path` (made when missing). True when
-// the file is complete on disk; on failure the previous file is untouched,
-// the cache marks stay as they were and, with showErrors, it is reported.
+// the file is complete on disk (or, with writes in the background, queued
+// for it). On failure the previous file is untouched and the snapshot is
+// kept as the slot's save the disk refused, reported with showErrors; one
+// the cache's bound cannot keep is given up and always reported.
 bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& path);
+
+// What writeSaveFile asks for the room left on the disk (bytes, -1 when
+// unknown). Tests replace it; null restores the platform's answer.
+using SaveFreeDiskBytes = int64_t (*)(const std::string& path);
+void setSaveFreeDiskBytes(SaveFreeDiskBytes source);
 
 // The title block at the save buffer's position. Always true.
 bool writeSaveTitle();

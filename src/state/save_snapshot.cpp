@@ -78,22 +78,29 @@ SaveSnapshot& SaveSnapshot::operator=(SaveSnapshot&& other) noexcept {
 }
 
 void clearSaveManager(SaveManager& manager) {
-  // Saves still being written would mark paths of the emptied cache as
-  // loaded, with no snapshot behind them.
-  manager.writes.untie();
   manager.loadedPaths.clear();
-  // A save the disk refused lives only here: it outlasts the load.
+  // A save the disk refused, or one still on its way there, lives only
+  // here: it outlasts the load, and so does the tie of its write, which
+  // tells it later whether the disk took it.
   for (auto at = manager.snapshots.begin(); at != manager.snapshots.end();) {
-    if (at->second.diskRefused) {
+    if (at->second.diskRefused || at->second.writeUnderWay != 0) {
       manager.loadedPaths[at->first] = 1;
       ++at;
     } else {
       at = manager.snapshots.erase(at);
     }
   }
+  // Other saves still being written would mark paths of the emptied cache.
+  forgetSaveWritesOfDroppedSnapshots(manager);
   manager.missingPaths.clear();
   manager.unsupportedPaths.clear();
   noteCachedTextsChanged(manager);
+}
+
+void resetSaveManagerForNewGame(SaveManager& manager) {
+  clearSaveManager(manager);
+  manager.currentFileName.clear();
+  manager.dirtyPaths.clear();
 }
 
 namespace {
@@ -158,10 +165,37 @@ int64_t textsBeside(SaveManager& manager, const VariableStore& store) {
 
 }  // namespace
 
+bool keepRefusedSave(SaveManager& manager, const std::string& path) {
+  const auto refused = manager.snapshots.find(path);
+  if (refused == manager.snapshots.end()) return false;
+  // A game can make the disk refuse save after save (a folder in the way
+  // of each new slot): what only memory holds of them is bounded.
+  int64_t kept = cachedSnapshotBytes(refused->second);
+  for (auto at = manager.snapshots.begin(); at != manager.snapshots.end(); ++at)
+    if (at != refused && at->second.diskRefused) kept += cachedSnapshotBytes(at->second);
+  if (kept > cachedSaveLimit) {
+    manager.loadedPaths.erase(path);
+    manager.missingPaths.erase(path);
+    // A change waiting to be written would make a new save of nothing.
+    manager.dirtyPaths.erase(path);
+    manager.snapshots.erase(refused);
+    noteCachedTextsChanged(manager);
+    return false;
+  }
+  refused->second.diskRefused = true;
+  refused->second.writeUnderWay = 0;
+  // The game reads its slot from the cache from now on: the file holds an
+  // older save or none, and the player saved this one.
+  manager.loadedPaths[path] = 1;
+  manager.missingPaths[path] = 0;
+  return true;
+}
+
 void setCachedSaveByteLimit(int64_t bytes) { cachedSaveLimit = bytes > 0 ? bytes : kMaxCachedSaveBytes; }
 
 int64_t cachedSnapshotBytes(const SaveSnapshot& snapshot) {
-  return std::max(snapshot.fileBytes, snapshot.variables.heldTextBytes);
+  // The texts are in the file too: the larger of the two is what it holds.
+  return std::max(snapshot.fileBytes, snapshot.variables.heldTextBytes + savedPartsHeldBytes(snapshot.parts));
 }
 
 void trimSaveCache(SaveManager& manager, const std::string& keepPath) {

@@ -23,7 +23,7 @@ struct SaveSnapshot {
   Database database;  // a copy of the Changeable Database
   ReplayRecorder replay;
   // The size of the file last written or read for it: with the texts its
-  // variables hold, what the cache counts of it.
+  // variables and its saved parts hold, what the cache counts of it.
   int64_t fileBytes = 0;
   // The file holds this state (read from it, or written), so the cache may
   // drop it and read the file again. A write only queued does not count:
@@ -88,14 +88,26 @@ struct SaveManager {
 extern SaveManager saveManager;
 
 // Forgets every cached snapshot and the loaded, missing and unsupported
-// marks; currentFileName and dirtyPaths stay.
+// marks; currentFileName and dirtyPaths stay. A save whose file does not
+// hold it yet (its write still queued, or refused by the disk) is the one
+// thing left: its slot reads and loads it as before.
 void clearSaveManager(SaveManager& manager);
+// The same for a new game from the title: nothing of the game before stays
+// but the saves that only the cache holds.
+void resetSaveManagerForNewGame(SaveManager& manager);
+
+// The disk refused the write of the snapshot cached under `path`: it stays
+// as the slot's save, counted against the cache's bound. False when the
+// saves kept so would pass that bound: the snapshot is given up then, and
+// the slot reads what its file holds again.
+bool keepRefusedSave(SaveManager& manager, const std::string& path);
 
 // The cache keeps a snapshot of every save touched, each a whole game
 // state, so it is bounded in bytes: past this, snapshots whose file holds
 // them are dropped and read again from the file when next asked for. A
 // snapshot changed by a script or saved and not yet written (still queued,
-// or refused by the disk) always stays.
+// or refused by the disk) stays; the refused ones together stay within the
+// bound (keepRefusedSave).
 inline constexpr int64_t kMaxCachedSaveBytes = int64_t{256} << 20;
 // For tests; 0 or less restores kMaxCachedSaveBytes.
 void setCachedSaveByteLimit(int64_t bytes);

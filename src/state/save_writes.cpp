@@ -8,6 +8,7 @@
 #include "i18n/translate.h"
 #include "platform/attention.h"
 #include "platform/queued_writes.h"
+#include "platform/window.h"
 #include "state/save_snapshot.h"
 #include "state/screen_state.h"
 
@@ -15,8 +16,15 @@ namespace {
 
 bool inBackground = false;
 
+// Why a save is reported as not saved.
+enum class SaveLoss : uint8_t {
+  diskRefused,  // the disk refused the write; the cache keeps the save
+  givenUp,      // the disk refused it and the cache had no room to keep it
+};
+
 struct QueuedSave {
   uint64_t ticket = 0;
+  SaveLoss loss = SaveLoss::diskRefused;
   SaveManager* manager = nullptr;  // null once it was forgotten
   const SaveWriteTie* tie = nullptr;
   std::string path;
@@ -31,6 +39,14 @@ std::vector<QueuedSave>& unreportedSaves = *new std::vector<QueuedSave>;
 
 std::string saveFailureText() {
   return translateUtf8(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください");
+}
+
+std::string saveNotMadeForCloseText() {
+  return translateUtf8(u"エラー：ゲームの終了中のため、セーブデータを保存しませんでした");
+}
+
+std::string lossText(const QueuedSave& save) {
+  return save.loss == SaveLoss::givenUp ? saveGivenUpText() : saveFailureText();
 }
 
 void markWritten(SaveManager& manager, const std::string& path) {
@@ -50,7 +66,8 @@ void takeFinished() {
     queuedSaves.erase(found);
     if (save.manager) {
       // Only the write of the state the cache holds now makes it droppable;
-      // a failed one leaves it where it is, as the only place that holds it.
+      // a failed one leaves it where it is, as the only place that holds it,
+      // while the cache's bound has room for it.
       auto cached = save.manager->snapshots.find(save.path);
       SaveSnapshot* snapshot = cached != save.manager->snapshots.end() ? &cached->second : nullptr;
       const bool itsWrite = snapshot != nullptr && snapshot->writeUnderWay == save.ticket;
@@ -61,23 +78,23 @@ void takeFinished() {
           snapshot->fileHoldsIt = true;
           snapshot->diskRefused = false;
         }
-      } else if (itsWrite) {
-        // The game reads its slot from the cache from now on: the file
-        // holds an older save or none, and the player saved this one.
-        snapshot->diskRefused = true;
-        save.manager->loadedPaths[save.path] = 1;
-        save.manager->missingPaths[save.path] = 0;
+      } else if (itsWrite && !keepRefusedSave(*save.manager, save.path)) {
+        save.loss = SaveLoss::givenUp;
       }
     }
-    if (!done.ok && save.showErrors) unreportedSaves.push_back(std::move(save));
+    // A save given up is lost to the player: it is reported whoever made it.
+    if (!done.ok && (save.showErrors || save.loss == SaveLoss::givenUp)) unreportedSaves.push_back(std::move(save));
   }
 }
 
 // The wait for room may have lasted seconds: the close (and the frame's
 // time bound) are looked at now rather than at the ticker's next raise.
+// Without a ticker the scripts' own check looks only now and then, so the
+// close is also asked for directly.
 bool closeSeenAfterWait() {
   kitRaiseAttention();
-  return longWorkMustStop();
+  if (longWorkMustStop()) return true;
+  return kitCloseAsked(1) != 0;
 }
 
 bool reportCanShow() { return screenState.stateReplaced == 0 && screenState.sceneState > 0; }
@@ -86,7 +103,7 @@ void reportUnreported() {
   // A report may settle saves again: work on a list taken first.
   std::vector<QueuedSave> failed;
   failed.swap(unreportedSaves);
-  for (const QueuedSave& save : failed) reportError(false, saveFailureText(), save.path, save.location);
+  for (const QueuedSave& save : failed) reportError(false, lossText(save), save.path, save.location);
 }
 
 }  // namespace
@@ -100,7 +117,7 @@ bool saveWritesInBackground() { return inBackground; }
 
 uint64_t queueSaveWrite(SaveManager& manager, const std::string& path, std::vector<uint8_t> bytes, bool showErrors) {
   if (kitAwaitRoomForWrite(bytes.size()) && closeSeenAfterWait()) {
-    appendErrorLog(saveFailureText());
+    appendErrorLog(saveNotMadeForCloseText());
     appendErrorLog(path);
     appendErrorLog(formatProcessingLocation());
     return 0;
@@ -110,7 +127,8 @@ uint64_t queueSaveWrite(SaveManager& manager, const std::string& path, std::vect
   save.tie = &manager.writes;
   save.path = path;
   save.showErrors = showErrors;
-  if (showErrors) save.location = formatProcessingLocation();
+  // A save given up later is reported even when its failure would not be.
+  save.location = formatProcessingLocation();
   save.ticket = kitQueueSafeWrite(path, std::move(bytes));
   const uint64_t ticket = save.ticket;
   queuedSaves.push_back(std::move(save));
@@ -146,13 +164,27 @@ void finishSaveWritesForShutdown() {
   std::vector<QueuedSave> failed;
   failed.swap(unreportedSaves);
   for (const QueuedSave& save : failed) {
-    appendErrorLog(saveFailureText());
+    appendErrorLog(lossText(save));
     appendErrorLog(save.path);
     appendErrorLog(save.location);
   }
 }
 
 void forgetSaveWritesOf(const SaveManager& manager) { manager.writes.untie(); }
+
+void forgetSaveWritesOfDroppedSnapshots(const SaveManager& manager) {
+  for (QueuedSave& save : queuedSaves) {
+    if (save.tie != &manager.writes) continue;
+    const auto cached = manager.snapshots.find(save.path);
+    if (cached != manager.snapshots.end() && cached->second.writeUnderWay == save.ticket) continue;
+    save.manager = nullptr;
+    save.tie = nullptr;
+  }
+}
+
+std::string saveGivenUpText() {
+  return translateUtf8(u"エラー：セーブデータを書き込めず、メモリにも保持しきれないため、このセーブは失われました");
+}
 
 void SaveWriteTie::untie() const {
   for (QueuedSave& save : queuedSaves) {

@@ -30,8 +30,11 @@ bool saveWritesInBackground();
 // A save that does not fit the queue beside the writes ahead waits here
 // for them: that wait is the script's own time. When the program was asked
 // to close meanwhile, the save is not queued (0) and goes to the error log
-// as not saved, so the end waits at most for the write that was under way
-// and for the saves that fit the queue.
+// as not saved for the close, so the end waits at most for the write that
+// was under way and for the saves that fit the queue.
+//
+// A write the disk refuses leaves its snapshot cached as the slot's save
+// (keepRefusedSave); one that cannot be kept so is reported as given up.
 uint64_t queueSaveWrite(SaveManager& manager, const std::string& path, std::vector<uint8_t> bytes, bool showErrors);
 
 // Waits for the saves queued for path, then settles every finished save.
@@ -52,3 +55,10 @@ void finishSaveWritesForShutdown();
 // The manager no longer takes marks from saves still queued (it was
 // cleared, replaced or destroyed); their failures are still reported.
 void forgetSaveWritesOf(const SaveManager& manager);
+// The same for the saves whose snapshot the manager no longer caches as
+// the one they write; the others still mark it when they finish.
+void forgetSaveWritesOfDroppedSnapshots(const SaveManager& manager);
+
+// What a save that could not be kept says, beside its name and the place
+// it was made: the disk refused it and memory had no room left to keep it.
+std::string saveGivenUpText();

@@ -72,6 +72,15 @@ bool livePartsCanTake(const SavedPartRecords& records) {
   return true;
 }
 
+int64_t savedPartsHeldBytes(const SavedPartRecords& records) {
+  int64_t bytes = 0;
+  for (int id = 0; id < savedPartCount; ++id) {
+    const SavedPartOps* ops = savedPart(static_cast<SavedPartId>(id));
+    if (ops && ops->heldBytes) bytes += ops->heldBytes(records[id]);
+  }
+  return bytes;
+}
+
 void clearLiveSavedPart(SavedPartId id) {
   if (const SavedPartOps* ops = savedPart(id)) ops->clearLive();
 }

@@ -8,6 +8,7 @@
 
 #include <any>
 #include <array>
+#include <cstdint>
 
 enum SavedPartId { savedMapPart, savedPlayerPart, savedPicturePart, savedPartCount };
 
@@ -29,6 +30,10 @@ struct SavedPartOps {
   // pass (a map whose file still reads). False, reported by the owner,
   // refuses the load before anything of the running game is replaced.
   bool (*liveCanTake)(const std::any& record) = nullptr;
+  // Optional: the heap bytes a record holds beyond what its section in a
+  // file takes (a text picture keeps its text laid out and drawn too), so
+  // that what keeps records in memory counts what they really hold.
+  int64_t (*heldBytes)(const std::any& record) = nullptr;
 };
 
 // Every entry must be set. False, and the first registration stays, when
@@ -54,4 +59,6 @@ bool readSavedPart(SavedPartId id, SavedPartRecords& records);
 bool readLiveSavedPart(SavedPartId id);
 // Every registered part's check of its record; stops at the first refusal.
 bool livePartsCanTake(const SavedPartRecords& records);
+// The heap bytes the records say they hold (0 for a part that does not say).
+int64_t savedPartsHeldBytes(const SavedPartRecords& records);
 void clearLiveSavedPart(SavedPartId id);

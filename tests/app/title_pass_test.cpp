@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/title_pass.h"
@@ -10,6 +14,12 @@
 #include "data/game_basic_data.h"
 #include "i18n/language.h"
 #include "started_player_fixture.h"
+#include "core/error_report.h"
+#include "platform/file_paths.h"
+#include "state/save_file_names.h"
+#include "state/save_to_slot.h"
+#include "state/save_variables.h"
+#include "state/save_writes.h"
 #include "state/screen_state.h"
 #include "state/system_state.h"
 #include "state/variable_store.h"
@@ -138,6 +148,35 @@ TEST_F(TitlePassTest, TheHeroTakesTheGamesCharacterSettings) {
     EXPECT_EQ(player.animBase, c.pattern) << which;
     EXPECT_EQ(player.restPattern, c.pattern) << which;
   }
+}
+
+// The return to the title (the reset key and a replay's end take the same
+// pass) starts a new game, but a save only the cache holds is still its
+// slot's: one the disk refuses while the pass runs, and one refused before.
+TEST_F(TitlePassTest, ASaveTheDiskRefusedOutlastsThePass) {
+  writeGame();
+  startGame();
+  titleResetPass(scene_);
+  static std::vector<std::string> reported;
+  reported.clear();
+  setErrorReportHook([](const std::string& line1, const std::string& line2, const std::string&) {
+    reported.push_back(line1 + " " + line2);
+  });
+  std::filesystem::create_directories(folder_ + "Save/SaveData02.sav");
+  std::filesystem::create_directories(folder_ + "Save/SaveData03.sav");
+  kitForgetPathCache();
+  variableStore.variableSets[0][5] = 53;
+  saveToSlot(3, kDefaultSavePrefix);
+  settleAllSaveWrites();
+  variableStore.variableSets[0][5] = 52;
+  saveToSlot(2, kDefaultSavePrefix);
+  titleResetPass(scene_);
+  settleAllSaveWrites();
+  EXPECT_EQ(variableStore.variableSets[0][5], 0) << "the pass kept the game before it";
+  EXPECT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 52);
+  EXPECT_EQ(readSaveVariable(saveManager, 3, 2000005, kDefaultSavePrefix), 53);
+  EXPECT_EQ(reported.size(), 2u);
+  setErrorReportHook(nullptr);
 }
 
 TEST(WindowTitle, GaugeAndFinalTitle) {

@@ -15,6 +15,8 @@
 #include "pictures/picture_save_support.h"
 #include "pictures/picture_test_support.h"
 #include "state/save_buffer.h"
+#include "state/save_snapshot.h"
+#include "state/saved_parts.h"
 
 namespace {
 
@@ -431,6 +433,23 @@ TEST_F(PictureSaveTest, TextsTooLongForTheirLengthAreCutBeforeAWholeCharacter) {
   for (int i = 0; i < 10921; ++i) expected += "あ";
   EXPECT_EQ(read.pictures[0].textRenderer.shownText, expected);
   EXPECT_EQ(read.pictures[1].sourceName, expected);
+}
+
+// A save kept in memory holds its pictures' texts whole, laid out too,
+// though its file holds each cut short: the save cache counts what the save
+// really holds.
+TEST_F(PictureSaveTest, ASaveKeptInMemoryCountsTheTextsItsPicturesHold) {
+  Picture text;
+  text.number = 1;
+  text.isText = 1;
+  text.textRenderer.shownText.assign(size_t{1} << 20, 'x');
+  text.textRenderer.laidOutText = text.textRenderer.shownText;
+  pictureList.pictures = {text};
+  SaveSnapshot snapshot;
+  snapshot.parts = copyLiveSavedParts();
+  snapshot.fileBytes = static_cast<int64_t>(sectionOf(pictureList).size());
+  EXPECT_GE(cachedSnapshotBytes(snapshot), int64_t{2} << 20);
+  pictureList = PictureList();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -19,12 +20,14 @@
 #include "platform/files.h"
 #include "platform/queued_writes.h"
 #include "platform/safe_write_probe.h"
+#include "platform/window.h"
 #include "save_game_folder.h"
 #include "state/save_file.h"
 #include "state/save_file_names.h"
 #include "state/save_to_slot.h"
 #include "state/save_variables.h"
 #include "state/save_writes.h"
+#include "state/saved_parts.h"
 #include "state_test_support.h"
 
 namespace fs = std::filesystem;
@@ -71,14 +74,33 @@ class SaveWritesTest : public GameStateFixture {
     return saveToSlot(slot, kDefaultSavePrefix);
   }
 
+  // Bounds the cache of saves at one and a half saves of this game: room
+  // for one kept save, not for two.
+  void holdOneSaveAndAHalf() {
+    SaveSnapshot game;
+    game.systemState = systemState;
+    game.variables = variableStore;
+    game.parts = copyLiveSavedParts();
+    game.database = changeableDatabase;
+    game.relink();
+    const int64_t one = static_cast<int64_t>(buildSaveFileBytes(game, 0).size());
+    ASSERT_GT(one, 0);
+    setCachedSaveByteLimit(one + one / 2);
+  }
+
+  SafeWriteProbe probe_;
+
  protected:
   static std::string failureText() {
     return "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください";
   }
+  static std::string givenUpText() {
+    return "エラー：セーブデータを書き込めず、メモリにも保持しきれないため、このセーブは失われました";
+  }
+  static std::string closingText() { return "エラー：ゲームの終了中のため、セーブデータを保存しませんでした"; }
 
   SaveGameFolder game_;
   fs::path folder_;
-  SafeWriteProbe probe_;
 };
 
 TEST_F(SaveWritesTest, TheFrameGoesOnWhileTheDiskSyncs) {
@@ -218,36 +240,138 @@ TEST_F(SaveWritesTest, ValuesWrittenIntoASaveBeingWrittenGoOnTopOfIt) {
 }
 
 // A save is dropped from the cache only once its write has succeeded: a
-// write the disk refuses after a later save was
-// made (and the cache was trimmed) still leaves the save for the reads that
-// follow, and a read of a save whose write is under way reads what was
-// saved.
+// write the disk refuses (a folder stands in the way of its file) after a
+// later save was made and the cache trimmed, after a load of another slot
+// emptied the cache, or across the return to the title, still leaves the
+// save for the reads and loads that follow; and a read of a save whose
+// write is under way reads what was saved.
 TEST_F(SaveWritesTest, ASaveRefusedAfterALaterSaveIsStillWhatItsSlotReads) {
-  SafeWriteProbe::Scope scope(probe_);
-  probe_.closeGate();
-  probe_.stopAt(SafeWriteStep::beforeRename, SafeWriteHookAnswer::fail, "SaveData02");
-  setCachedSaveByteLimit(1);
-  ASSERT_TRUE(saveValue(2, 52));
-  ASSERT_TRUE(saveValue(3, 53));
-  EXPECT_EQ(saveManager.snapshots.count(path(2)), 1u) << "the cache dropped a save the disk had not taken";
-  std::thread disk = probe_.openGateAfter(30ms);
-  EXPECT_EQ(savedValue(3), 53);
-  disk.join();
-  settleAllSaveWrites();
-  EXPECT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 52);
-  EXPECT_EQ(readSaveVariable(saveManager, 3, 2000005, kDefaultSavePrefix), 53);
-  // A load takes it too, and the cache it empties keeps it.
-  variableStore.variableSets[0][5] = 0;
-  ASSERT_TRUE(loadSaveFile(saveManager, 2, true, false, kDefaultSavePrefix));
-  EXPECT_EQ(variableStore.variableSets[0][5], 52);
-  EXPECT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 52);
-  for (const auto& [path, loaded] : saveManager.loadedPaths)
-    if (loaded == 1) {
-      EXPECT_EQ(saveManager.snapshots.count(path), 1u) << path << " marked loaded with no snapshot";
+  struct Case {
+    const char* name;
+    // What happens while the write of slot 2 is held at the disk.
+    std::function<void(SaveWritesTest&)> whileWriting;
+    // What happens once the disk has refused it.
+    std::function<void(SaveWritesTest&)> afterRefusal;
+  };
+  const auto nothing = [](SaveWritesTest&) {};
+  const std::vector<Case> cases = {
+      {"a later save trims the cache",
+       [](SaveWritesTest& t) {
+         t.holdOneSaveAndAHalf();
+         ASSERT_TRUE(t.saveValue(3, 53));
+         EXPECT_EQ(saveManager.snapshots.count(t.path(2)), 1u) << "the cache dropped a save the disk had not taken";
+         std::thread disk = t.probe_.openGateAfter(30ms);
+         EXPECT_EQ(t.savedValue(3), 53);
+         disk.join();
+       },
+       nothing},
+      {"a load of another slot at once",
+       [](SaveWritesTest&) { ASSERT_TRUE(loadSaveFile(saveManager, 5, true, false, kDefaultSavePrefix)); }, nothing},
+      {"the return to the title while it is written",
+       [](SaveWritesTest&) { resetSaveManagerForNewGame(saveManager); }, nothing},
+      {"the return to the title after the refusal", nothing,
+       [](SaveWritesTest&) {
+         ASSERT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 52);
+         resetSaveManagerForNewGame(saveManager);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    saveManager = SaveManager();
+    ASSERT_TRUE(saveValue(5, 55));
+    settleAllSaveWrites();
+    fs::create_directories(path(2));
+    kitForgetPathCache();
+    {
+      SafeWriteProbe::Scope scope(probe_);
+      probe_.closeGate();
+      ASSERT_TRUE(saveValue(2, 52));
+      c.whileWriting(*this);
+      probe_.openGate();
+      settleAllSaveWrites();
     }
+    c.afterRefusal(*this);
+    EXPECT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 52);
+    // A load takes it too, and the cache it empties keeps it.
+    variableStore.variableSets[0][5] = 0;
+    ASSERT_TRUE(loadSaveFile(saveManager, 2, true, false, kDefaultSavePrefix));
+    EXPECT_EQ(variableStore.variableSets[0][5], 52);
+    EXPECT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 52);
+    for (const auto& [path, loaded] : saveManager.loadedPaths)
+      if (loaded == 1) {
+        EXPECT_EQ(saveManager.snapshots.count(path), 1u) << path << " marked loaded with no snapshot";
+      }
+    setCachedSaveByteLimit(0);
+    // The loads replaced the game: the report waits for the next frame.
+    screenState.stateReplaced = 0;
+    reportFinishedSaveWrites();
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0].line1, failureText());
+    EXPECT_EQ(reports()[0].line2, path(2));
+    reports().clear();
+    fs::remove_all(path(2));
+    kitForgetPathCache();
+  }
+}
+
+// A save refused before its write (too little room left on the disk) is
+// kept as one refused at its write: its slot reads and loads the save just
+// made, not the older one its file holds.
+TEST_F(SaveWritesTest, ASaveRefusedForLackOfDiskRoomIsWhatItsSlotReads) {
+  ASSERT_TRUE(saveValue(4, 40));
+  settleAllSaveWrites();
+  ASSERT_EQ(readSaveVariable(saveManager, 4, 2000005, kDefaultSavePrefix), 40);
+  setSaveFreeDiskBytes([](const std::string&) -> int64_t { return 0; });
+  EXPECT_FALSE(saveValue(4, 41));
+  setSaveFreeDiskBytes(nullptr);
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(savedValue(4), 40) << "the file changed";
+  EXPECT_EQ(readSaveVariable(saveManager, 4, 2000005, kDefaultSavePrefix), 41);
+  variableStore.variableSets[0][5] = 0;
+  ASSERT_TRUE(loadSaveFile(saveManager, 4, true, false, kDefaultSavePrefix));
+  EXPECT_EQ(variableStore.variableSets[0][5], 41);
+  EXPECT_EQ(readSaveVariable(saveManager, 4, 2000005, kDefaultSavePrefix), 41);
+}
+
+// Refused saves kept in memory count against the cache's bound: one that
+// would pass it is given up with its own report, and its slot reads what
+// its file holds again. The saves kept before it stay.
+TEST_F(SaveWritesTest, ARefusedSaveThatWouldPassTheBoundIsGivenUpWithItsOwnReport) {
+  ASSERT_TRUE(saveValue(3, 30));
+  settleAllSaveWrites();
+  holdOneSaveAndAHalf();
+  {
+    SafeWriteProbe::Scope scope(probe_);
+    probe_.stopAt(SafeWriteStep::beforeRename, SafeWriteHookAnswer::fail, "SaveData0");
+    ASSERT_TRUE(saveValue(2, 52));
+    settleAllSaveWrites();
+    ASSERT_TRUE(saveValue(3, 53));
+    settleAllSaveWrites();
+  }
+  setCachedSaveByteLimit(0);
+  ASSERT_EQ(reports().size(), 2u);
+  EXPECT_EQ(reports()[0].line1, failureText());
+  EXPECT_EQ(reports()[0].line2, path(2));
+  EXPECT_EQ(reports()[1].line1, givenUpText());
+  EXPECT_EQ(reports()[1].line2, path(3));
+  EXPECT_EQ(readSaveVariable(saveManager, 2, 2000005, kDefaultSavePrefix), 52);
+  EXPECT_EQ(readSaveVariable(saveManager, 3, 2000005, kDefaultSavePrefix), 30);
+  EXPECT_EQ(saveManager.snapshots.count(path(3)), 1u) << "the slot was not read from its file again";
+  // A save the scripts' own flush writes is lost all the same: it is
+  // reported though the flush's failures are not.
+  reports().clear();
+  holdOneSaveAndAHalf();
+  {
+    SafeWriteProbe::Scope scope(probe_);
+    probe_.stopAt(SafeWriteStep::beforeRename, SafeWriteHookAnswer::fail, "SaveData0");
+    writeSaveVariable(saveManager, 4, 2000005, 54, kDefaultSavePrefix);
+    flushDirtySaves();
+    settleAllSaveWrites();
+  }
   setCachedSaveByteLimit(0);
   ASSERT_EQ(reports().size(), 1u);
-  EXPECT_EQ(reports()[0].line2, path(2));
+  EXPECT_EQ(reports()[0].line1, givenUpText());
+  EXPECT_EQ(reports()[0].line2, path(4));
 }
 
 // Texts of a save on its way to the disk hold their room until it lands:
@@ -274,12 +398,12 @@ TEST_F(SaveWritesTest, ALiveTextWaitsForTheRoomOfASaveOnItsWay) {
 }
 
 // A save the disk refused is not dropped from the cache however full it
-// is: the cache is the only place that still holds it. One the disk took
-// is dropped.
+// is of saves the disk holds: the cache is the only place that still holds
+// it. One the disk took is dropped.
 TEST_F(SaveWritesTest, ASaveTheDiskRefusedStaysInTheCache) {
   SafeWriteProbe::Scope scope(probe_);
   probe_.stopAt(SafeWriteStep::beforeRename, SafeWriteHookAnswer::fail, "SaveData02");
-  setCachedSaveByteLimit(1);
+  holdOneSaveAndAHalf();
   ASSERT_TRUE(saveValue(2, 52));
   settleAllSaveWrites();
   ASSERT_TRUE(saveValue(3, 53));
@@ -309,18 +433,22 @@ TEST_F(SaveWritesTest, TheEndOfTheProgramWaitsForTheLastSave) {
 // After a close the end waits at most for the write under way and the
 // saves that fit the queue beside it. A save too large for the queue waits
 // in its save command for the write before it; a close seen after that
-// wait leaves it unwritten, named in the error log.
+// wait leaves it unwritten, named in the error log with the close as its
+// cause. The close is seen there even when the scripts' own check does not
+// look (without a ticker it looks only now and then).
 TEST_F(SaveWritesTest, AfterACloseTheEndWaitsOnlyForTheWriteUnderWayAndWhatFitsTheQueue) {
+  enum class Close { none, seenByTheScripts, askedOfTheWindowOnly };
   struct Case {
     const char* name;
     size_t queueBytes;  // 0: the program's own bound
-    bool closing;
+    Close close;
     bool secondWritten;
   };
   const Case cases[] = {
-      {"larger than the queue, closing", 1, true, false},
-      {"larger than the queue, not closing", 1, false, true},
-      {"fits the queue, closing", 0, true, true},
+      {"larger than the queue, closing", 1, Close::seenByTheScripts, false},
+      {"larger than the queue, closing unseen by the scripts", 1, Close::askedOfTheWindowOnly, false},
+      {"larger than the queue, not closing", 1, Close::none, true},
+      {"fits the queue, closing", 0, Close::seenByTheScripts, true},
   };
   static bool closing = false;
   const LongWorkStopCheck before = setLongWorkStopCheck([] { return closing; });
@@ -333,13 +461,18 @@ TEST_F(SaveWritesTest, AfterACloseTheEndWaitsOnlyForTheWriteUnderWayAndWhatFitsT
     kitForgetPathCache();
     saveManager = SaveManager();
     kitSetQueuedWriteByteLimit(c.queueBytes);
+    if (c.close == Close::askedOfTheWindowOnly) {
+      kitSetScreenMode(320, 240, 32, 60);
+      ASSERT_EQ(kitInit(), 0);
+    }
     {
       SafeWriteProbe probe;
       SafeWriteProbe::Scope scope(probe);
       probe.closeGate();
       ASSERT_TRUE(saveValue(1, 61));
-      closing = c.closing;
+      closing = c.close == Close::seenByTheScripts;
       if (closing) kitRaiseAttention();
+      if (c.close == Close::askedOfTheWindowOnly) kitRequestClose();
       std::thread disk = probe.openGateAfter(50ms);
       EXPECT_EQ(saveValue(2, 62), c.secondWritten);
       disk.join();
@@ -348,12 +481,18 @@ TEST_F(SaveWritesTest, AfterACloseTheEndWaitsOnlyForTheWriteUnderWayAndWhatFitsT
       screenState.sceneState = 1;
       closing = false;
     }
+    if (c.close == Close::askedOfTheWindowOnly) {
+      kitIsCloseRequested(1);
+      kitEnd();
+    }
     kitSetQueuedWriteByteLimit(0);
     EXPECT_FALSE(fileBytes(path(1)).empty()) << "the write under way did not finish";
     EXPECT_EQ(fs::exists(path(2)), c.secondWritten);
     std::ifstream in(log, std::ios::binary);
     const std::string logged{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(logged.find("SaveData02.sav") != std::string::npos, !c.secondWritten) << logged;
+    EXPECT_EQ(logged.find(closingText()) != std::string::npos, !c.secondWritten) << logged;
+    EXPECT_EQ(logged.find(failureText()), std::string::npos) << "the disk refused nothing: " << logged;
   }
   setLongWorkStopCheck(before);
   kitClearAttention();
