@@ -294,13 +294,14 @@ void resetProgramGlobals() {
   resetTitleBar();
   forgetRandomSeed();
   resetRunEnd();
+  kitForgetDisplayContact();
 }
 
 namespace {
 
-// Until the window is open nothing of the game's is held, so a signal in
-// that stretch ends the program at once rather than asking for a close that
-// nothing would take up while the display keeps the start waiting.
+// Until the start waits for the display nothing of the game's is held, so
+// a signal in that stretch ends the program at once rather than asking for
+// a close that nothing would take up while the display keeps it waiting.
 class StartWithoutHoldings {
  public:
   StartWithoutHoldings() { kitSetSignalsEndAtOnce(true); }
@@ -428,6 +429,10 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
                       "にする。\r\n\r\n- または「Game.ini」を開き「SoftModeFlag」の行を「SoftModeFlag=1」に書き替える。"),
         KitMessageBoxKind::Warning);
   }
+  // The display is waited for before "Game.ini" says a start is under way:
+  // a start it holds up ends at a signal without leaving that said.
+  kitContactDisplayAhead();
+  startWithoutHoldings.end();
   if (gameIniSettings.softModeFlag == 1) {
     kitUseHardwareRendering(0);
     kitAllowDirect3D11(0);
@@ -452,9 +457,7 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
         formatMessage(translateUtf8("ゲーム画面を開けません：ウィンドウのライブラリを読み込めません（%s）"), missing));
   // The windowing library tries every driver it has (X11, Wayland, the
   // console's); a start that found no display says in one line why.
-  const int opened = kitInit();
-  startWithoutHoldings.end();
-  if (opened == -1) {
+  if (kitInit() == -1) {
     if (const std::string line = noDisplayLine(); !line.empty()) return failWindowStart(line);
     if (!kitInitFailure().empty())
       return failWindowStart(formatMessage(

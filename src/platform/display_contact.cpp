@@ -275,8 +275,19 @@ KitDisplayAnswer kitAskXDisplay(const std::string& name, int waitMs, KitDisplayC
   return contact.answer();
 }
 
+namespace {
+// A display that let one contact wait in vain is not waited on again: the
+// box that says so would wait as long once more.
+std::string silentDisplay;
+}  // namespace
+
+void kitForgetSilentDisplay() { silentDisplay.clear(); }
+
 KitDisplayAnswer kitFirstContactWithDisplay(KitDisplayConnection& kept) {
   const char* display = std::getenv("DISPLAY");
   if (!kitX11ComesFirst(std::getenv("SDL_VIDEODRIVER"), display)) return KitDisplayAnswer::notAsked;
-  return kitAskXDisplay(display, kKitDisplayAnswerWaitMs, &kept);
+  if (!silentDisplay.empty() && silentDisplay == display) return KitDisplayAnswer::silent;
+  const KitDisplayAnswer answer = kitAskXDisplay(display, kKitDisplayAnswerWaitMs, &kept);
+  if (answer == KitDisplayAnswer::silent) silentDisplay = display;
+  return answer;
 }

@@ -11,7 +11,7 @@
 // How long a display may take to answer the first contact.
 inline constexpr int kKitDisplayAnswerWaitMs = 4000;
 
-enum class KitDisplayAnswer {
+enum class KitDisplayAnswer : int {
   notAsked,  // no X display is named, or its name is of a kind not asked here
   answered,  // the display sent its first reply (whether it let us in or not)
   refused,   // nothing takes the connection, or it was closed unanswered
@@ -62,5 +62,7 @@ KitDisplayAnswer kitAskXDisplay(const std::string& name, int waitMs, KitDisplayC
 // The contact the windowing library's start would make first, made with
 // the bound above: the X display that DISPLAY names, where that driver
 // comes first (see kitX11ComesFirst); notAsked otherwise. The connection of
-// an answer goes to `kept`.
+// an answer goes to `kept`. Main thread. A display found silent is not
+// asked again, until kitForgetSilentDisplay.
 KitDisplayAnswer kitFirstContactWithDisplay(KitDisplayConnection& kept);
+void kitForgetSilentDisplay();

@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -383,6 +385,10 @@ std::string initFailure;
 
 KitDisplayFault displayFault = KitDisplayFault::none;
 
+// The first contact with the display, made before kitInit.
+std::optional<KitDisplayAnswer> aheadAnswer;
+KitDisplayConnection aheadConnection;
+
 std::string namedDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
     if (const char* value = std::getenv(name); value && *value) return value;
@@ -408,6 +414,17 @@ bool kitHeadlessFallback(const char* started, const char* asked) {
   return list.find("," + driver + ",") == std::string::npos;
 }
 
+KitDisplayAnswer kitContactDisplayAhead() {
+  if (!aheadAnswer) aheadAnswer = kitFirstContactWithDisplay(aheadConnection);
+  return *aheadAnswer;
+}
+
+void kitForgetDisplayContact() {
+  aheadAnswer.reset();
+  aheadConnection = KitDisplayConnection();
+  kitForgetSilentDisplay();
+}
+
 KitDisplayFault kitInitDisplayFault() { return displayFault; }
 
 std::string kitInitDisplayName() { return namedDisplay(); }
@@ -424,8 +441,10 @@ int kitInit() {
   kitInstallSignalHandlers();
   // Made while the start aside may still run: the two wait on different
   // things. The contact's connection stays open until the library's own is.
-  KitDisplayConnection contact;
-  const KitDisplayAnswer answer = kitFirstContactWithDisplay(contact);
+  if (!aheadAnswer) kitContactDisplayAhead();
+  const KitDisplayAnswer answer = *aheadAnswer;
+  const KitDisplayConnection contact = std::move(aheadConnection);
+  aheadAnswer.reset();
   kitFinishSdlAside();
   const bool padsStarted = padsStartedAside;
   const bool soundStarted = soundStartedAside;

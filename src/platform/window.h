@@ -51,6 +51,16 @@ int kitSetDialogWindow(uintptr_t window);
 // system's device list and the built-in controller table, most of kitInit's
 // own work). Returns at once; kitInit finishes or waits for it.
 void kitStartInitAside();
+// Makes now the first contact with the display that kitInit makes
+// (platform/display_contact.h): at most kKitDisplayAnswerWaitMs. A program
+// that writes something it must set right once the window is open can so
+// wait for the display before it writes. The next kitInit goes on from
+// this answer, without asking again.
+enum class KitDisplayAnswer;
+KitDisplayAnswer kitContactDisplayAhead();
+// Forgets that contact, and a display found silent before: for a program
+// started again in the same process.
+void kitForgetDisplayContact();
 // Opens the window and the input devices. 0 on success, -1 on failure;
 // std::bad_alloc, with the kit started (kitEnd ends it), when memory runs
 // out for the sound mixing thread.
@@ -86,8 +96,9 @@ const std::string& kitInitFailure();
 inline constexpr int kKitSignalExitStatus = 0;
 void kitInstallSignalHandlers();
 // While on, a first signal too ends the process at once: for the stretches
-// where nothing is held that an orderly end would keep (before the window
-// is open, nothing of the game's is). Installs the handlers.
+// where nothing is held that an orderly end would keep (a start that has
+// not yet reached its display holds nothing of the game's). Installs the
+// handlers.
 void kitSetSignalsEndAtOnce(bool atOnce);
 
 // Pumps the window's events. 0 while the program should go on, -1 once the

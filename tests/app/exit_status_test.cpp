@@ -159,10 +159,10 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
     if (withoutDisplay) {
       EXPECT_EQ(messages_.find("cannot open display"), std::string::npos) << messages_;
     }
-    // The start gave up on the silent display; the display did not have to
-    // let go of it.
+    // The start gave up on the silent display, which did not have to let
+    // go of it; the box that says so did not wait on it again.
     if (silent) {
-      EXPECT_GE(silentDisplay->connectionsTaken(), 1);
+      EXPECT_EQ(silentDisplay->connectionsTaken(), 1);
       EXPECT_FALSE(silentDisplay->gaveUp()) << messages_;
     }
     if (c.setup == Setup::noThreads) {
