@@ -1,7 +1,5 @@
 #include "platform/display_contact.h"
 
-#include "platform/display_key.h"
-
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -10,13 +8,15 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstddef>
 #include <cerrno>
 #include <chrono>
-#include <utility>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <string>
+#include <utility>
+
+#include "platform/display_key.h"
 
 namespace {
 
@@ -50,7 +50,9 @@ SocketReach connectBy(int fd, const sockaddr* address, socklen_t length, Contact
   for (;;) {
     if (::connect(fd, address, length) == 0) return SocketReach::connected;
     if (errno == EINTR) continue;
-    if (errno == EINPROGRESS) {
+    // A connect again after an interrupted one finds it under way or made.
+    if (errno == EISCONN) return SocketReach::connected;
+    if (errno == EINPROGRESS || errno == EALREADY) {
       if (!waitOnSocket(fd, POLLOUT, deadline)) return SocketReach::pending;
       int error = 0;
       socklen_t size = sizeof error;

@@ -52,7 +52,7 @@ std::vector<std::u16string> conversionsOf(std::u16string_view text) {
 TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   const auto rows = messageRows();
   ASSERT_EQ(rows.size(), kMessageRowCount);
-  EXPECT_EQ(kMessageRowCount, 770u);
+  EXPECT_EQ(kMessageRowCount, 772u);
   std::set<std::u16string_view> keys;
   for (const MessageRow& row : rows) {
     EXPECT_TRUE(keys.insert(row.key).second) << describe(row.key);
@@ -66,7 +66,8 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   // past their bounds, memory that ran out, a start without a display, a
   // start without a sound device, the texts of text pictures past their
   // bound, a start without the windowing library, a command's text whose
-  // expansion passes the text limit, and a thread the system would not give.
+  // expansion passes the text limit, a thread the system would not give,
+  // and a display that refused the start or did not answer it.
   EXPECT_EQ(rows[713].key, u"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。");
   EXPECT_EQ(rows[740].key, u"データファイル %s の埋め込みブロックの長さが不正です");
   EXPECT_EQ(rows[741].key,
@@ -80,6 +81,8 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   EXPECT_EQ(rows[767].key, u"ゲーム画面を開けません：ウィンドウのライブラリを読み込めません（%s）");
   EXPECT_EQ(rows[768].key, u"【制御文字】このコマンド（コード%d）の文字列の制御文字を展開すると%d MBを超えます。イベントの処理を中断します");
   EXPECT_EQ(rows[769].key, u"システムのスレッド数の上限に達したため、スレッドを開始できません。ゲームを終了します");
+  EXPECT_EQ(rows[770].key, u"ゲーム画面を開けません：ディスプレイ %s が接続を拒みました");
+  EXPECT_EQ(rows[771].key, u"ゲーム画面を開けません：ディスプレイ %s が %d 秒待っても応答しません");
 }
 
 TEST(MessageTable, EnglishTextsTakeTheirKeysArgumentsInOrder) {
