@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "app/archive_steps.h"
 #include "app/command_line.h"
@@ -37,6 +38,7 @@
 #include "media/midi_startup.h"
 #include "net/net_download_apply.h"
 #include "platform/clock.h"
+#include "platform/display_contact.h"
 #include "platform/file_paths.h"
 #include "platform/file_search.h"
 #include "platform/font_faces.h"
@@ -292,15 +294,54 @@ void resetProgramGlobals() {
   resetTitleBar();
   forgetRandomSeed();
   resetRunEnd();
+  kitForgetDisplayContact();
 }
 
 namespace {
+
+// Until the start waits for the display nothing of the game's is held, so
+// a signal in that stretch ends the program at once rather than asking for
+// a close that nothing would take up while the display keeps it waiting.
+class StartWithoutHoldings {
+ public:
+  StartWithoutHoldings() { kitSetSignalsEndAtOnce(true); }
+  ~StartWithoutHoldings() { end(); }
+  StartWithoutHoldings(const StartWithoutHoldings&) = delete;
+  StartWithoutHoldings& operator=(const StartWithoutHoldings&) = delete;
+  void end() {
+    if (std::exchange(on_, false)) kitSetSignalsEndAtOnce(false);
+  }
+
+ private:
+  bool on_ = true;
+};
+
+static_assert(kKitSignalExitStatus == kExitNormal, "a signal's end is an end as asked");
+
+// The one line a start that found no display to open the window on ends
+// with; a failure of another kind gives an empty line.
+std::string noDisplayLine() {
+  const std::string display = kitInitDisplayName();
+  switch (kitInitDisplayFault()) {
+    case KitDisplayFault::noneNamed:
+      return translateUtf8("ゲーム画面を開けません：ディスプレイが指定されていません（DISPLAY も WAYLAND_DISPLAY もありません）");
+    case KitDisplayFault::refused:
+      return formatMessage(translateUtf8("ゲーム画面を開けません：ディスプレイ %s が接続を拒みました"), display);
+    case KitDisplayFault::silent:
+      return formatMessage(translateUtf8("ゲーム画面を開けません：ディスプレイ %s が %d 秒待っても応答しません"), display,
+                           kKitDisplayAnswerWaitMs / 1000);
+    case KitDisplayFault::none: break;
+  }
+  return {};
+}
 
 int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions& options,
                  const std::function<MapScene&()>& sceneOf) {
   // Command line. Arguments arrive split already and are kept whole, so a
   // restart hands on exactly what this run was given.
   commandLine = arguments;
+  // A signal from here on ends the run with a status of its own.
+  kitInstallSignalHandlers();
   const CommandLineOptions commandOptions = parseCommandLine(commandLine);
   testPlay = commandOptions.testPlay ? 1 : 0;
   dataFolderName = withTrailingSlash(commandOptions.dataFolderName);
@@ -326,6 +367,7 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
 
   // Game data.
   applyNetDownload();
+  StartWithoutHoldings startWithoutHoldings;
   if (!locateData()) return -1;
   MapScene& scene = sceneOf();
   if (options.readFontsAside) kitStartInstalledFontScan();
@@ -387,6 +429,10 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
                       "にする。\r\n\r\n- または「Game.ini」を開き「SoftModeFlag」の行を「SoftModeFlag=1」に書き替える。"),
         KitMessageBoxKind::Warning);
   }
+  // The display is waited for before "Game.ini" says a start is under way:
+  // a start it holds up ends at a signal without leaving that said.
+  kitContactDisplayAhead();
+  startWithoutHoldings.end();
   if (gameIniSettings.softModeFlag == 1) {
     kitUseHardwareRendering(0);
     kitAllowDirect3D11(0);
@@ -410,11 +456,9 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
     return failWindowStart(
         formatMessage(translateUtf8("ゲーム画面を開けません：ウィンドウのライブラリを読み込めません（%s）"), missing));
   // The windowing library tries every driver it has (X11, Wayland, the
-  // console's); one that found no display at all is said in one line.
+  // console's); a start that found no display says in one line why.
   if (kitInit() == -1) {
-    if (kitInitFoundNoDisplay())
-      return failWindowStart(translateUtf8("ゲーム画面を開けません：ディスプレイが見つかりません"
-                                           "（ウィンドウなしで動かすには SDL_VIDEODRIVER=dummy）"));
+    if (const std::string line = noDisplayLine(); !line.empty()) return failWindowStart(line);
     if (!kitInitFailure().empty())
       return failWindowStart(formatMessage(
           translateUtf8("ゲーム画面を開けません：ディスプレイに接続できません（%s）"), kitInitFailure()));

@@ -1591,9 +1591,10 @@ constexpr MessageRow kRows[] = {
     // Memory that runs out ends the game in order.
     {u"メモリが不足しました。ゲームを終了します",
      u"Out of memory. The game ends."},
-    // Start-up without a display to open the window on.
-    {u"ゲーム画面を開けません：ディスプレイが見つかりません（ウィンドウなしで動かすには SDL_VIDEODRIVER=dummy）",
-     u"Cannot open the game window: no display was found (SDL_VIDEODRIVER=dummy runs without a window)."},
+    // Start-up without a display to open the window on: none named (the
+    // display named that refused us, or never answered, come last).
+    {u"ゲーム画面を開けません：ディスプレイが指定されていません（DISPLAY も WAYLAND_DISPLAY もありません）",
+     u"Cannot open the game window: no display is named (neither DISPLAY nor WAYLAND_DISPLAY is set)."},
     {u"ゲーム画面を開けません：ディスプレイに接続できません（%s）",
      u"Cannot open the game window: no display could be reached (%s)."},
     // A machine without a sound device: said once at start, one line.
@@ -1617,6 +1618,12 @@ constexpr MessageRow kRows[] = {
      u"ERROR: The game was closing, so the save data was not saved."},
     {u"エラー：セーブデータを書き込めず、メモリにも保持しきれないため、このセーブは失われました",
      u"ERROR: The save data could not be written, and memory has no room left to keep it, so this save is lost."},
+    // Start-up where the display named refused us, or took the connection
+    // and never answered.
+    {u"ゲーム画面を開けません：ディスプレイ %s が接続を拒みました",
+     u"Cannot open the game window: the display %s refused the connection."},
+    {u"ゲーム画面を開けません：ディスプレイ %s が %d 秒待っても応答しません",
+     u"Cannot open the game window: the display %s did not answer within %d seconds."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -16,6 +16,7 @@
 
 #include "platform/attention.h"
 #include "platform/box_child.h"
+#include "platform/display_contact.h"
 #include "platform/sdl_library.h"
 #include "platform/window.h"
 
@@ -69,6 +70,10 @@ private:
     std::string missing;
     if (!kitLoadSdl(missing)) return false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    // The library's own first contact would wait on a silent display for
+    // ever; ours gives up in a few seconds.
+    KitDisplayConnection contact;
+    if (kitFirstContactWithDisplay(contact) == KitDisplayAnswer::silent) return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     startedHere_ = true;

@@ -6,11 +6,16 @@
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/attention.h"
 #include "platform/clock.h"
+#include "platform/display_contact.h"
 #include "platform/log.h"
 #include "platform/screen_stores.h"
 #include "platform/sdl_library.h"
@@ -81,24 +86,40 @@ WindowState& windowState() {
   return s;
 }
 
-// Signals only set a flag; the main thread turns it into a close request
-// on its next pump, so shutdown runs on the main thread as usual. Work
-// that holds the main thread long looks at the attention flag between its
-// steps and so learns of the signal at once.
+// A first signal only sets a flag; the main thread turns it into a close
+// request on its next pump, so shutdown runs on the main thread as usual.
+// Work that holds the main thread long looks at the attention flag between
+// its steps and so learns of the signal at once. A second signal, or one
+// that comes while nothing is held that an orderly end would keep, ends the
+// process at once: whatever holds the main thread then (a display that never
+// answers, an end that cannot finish) cannot keep it.
 std::atomic<bool> signalCloseRequest{false};
+std::atomic<int> signalsSeen{0};
+std::atomic<bool> signalsEndAtOnce{false};
+static_assert(std::atomic<int>::is_always_lock_free, "counted in a signal handler");
 
 extern "C" void onTerminationSignal(int) {
+  if (signalsEndAtOnce.load() || signalsSeen.fetch_add(1) > 0) _exit(kKitSignalExitStatus);
   signalCloseRequest.store(true);
   kitRaiseAttention();
 }
 
-void installSignalHandlers() {
+}  // namespace
+
+void kitInstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = onTerminationSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }
+
+void kitSetSignalsEndAtOnce(bool atOnce) {
+  kitInstallSignalHandlers();
+  signalsEndAtOnce.store(atOnce);
+}
+
+namespace {
 
 // The display of a window opened where the user is looking.
 constexpr int kDisplayUnderMouse = -1;
@@ -362,7 +383,25 @@ void kitStartInitAside() {
 namespace {
 std::string initFailure;
 
-bool foundNoDisplay = false;
+KitDisplayFault displayFault = KitDisplayFault::none;
+
+// The first contact with the display, made before kitInit.
+std::optional<KitDisplayAnswer> aheadAnswer;
+KitDisplayConnection aheadConnection;
+
+std::string namedDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name); value && *value) return value;
+  return {};
+}
+
+// Why the windowing library found no display, when it found none: none was
+// named, or the one named would not take us.
+KitDisplayFault faultOfNoDisplay(KitDisplayAnswer answer) {
+  if (answer == KitDisplayAnswer::silent) return KitDisplayFault::silent;
+  if (answer == KitDisplayAnswer::refused) return KitDisplayFault::refused;
+  return namedDisplay().empty() ? KitDisplayFault::noneNamed : KitDisplayFault::refused;
+}
 
 }  // namespace
 
@@ -375,7 +414,20 @@ bool kitHeadlessFallback(const char* started, const char* asked) {
   return list.find("," + driver + ",") == std::string::npos;
 }
 
-bool kitInitFoundNoDisplay() { return foundNoDisplay; }
+KitDisplayAnswer kitContactDisplayAhead() {
+  if (!aheadAnswer) aheadAnswer = kitFirstContactWithDisplay(aheadConnection);
+  return *aheadAnswer;
+}
+
+void kitForgetDisplayContact() {
+  aheadAnswer.reset();
+  aheadConnection = KitDisplayConnection();
+  kitForgetSilentDisplay();
+}
+
+KitDisplayFault kitInitDisplayFault() { return displayFault; }
+
+std::string kitInitDisplayName() { return namedDisplay(); }
 
 const std::string& kitInitFailure() { return initFailure; }
 
@@ -383,24 +435,42 @@ int kitInit() {
   WindowState& s = windowState();
   if (s.initialised) return 0;
   initFailure.clear();
-  foundNoDisplay = false;
+  displayFault = KitDisplayFault::none;
+  // A second signal from here on is a second one of this run.
+  if (!signalCloseRequest.load()) signalsSeen.store(0);
+  kitInstallSignalHandlers();
+  // Made while the start aside may still run: the two wait on different
+  // things. The contact's connection stays open until the library's own is.
+  if (!aheadAnswer) kitContactDisplayAhead();
+  const KitDisplayAnswer answer = *aheadAnswer;
+  const KitDisplayConnection contact = std::move(aheadConnection);
+  aheadAnswer.reset();
   kitFinishSdlAside();
   const bool padsStarted = padsStartedAside;
   const bool soundStarted = soundStartedAside;
   padsStartedAside = false;
   soundStartedAside = false;
+  if (answer == KitDisplayAnswer::silent) {
+    displayFault = KitDisplayFault::silent;
+    initFailure = "the display " + namedDisplay() + " did not answer";
+    kitLogAdd("kit: " + initFailure + "\n");
+    if (padsStarted) SDL_Quit();
+    return -1;
+  }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  installSignalHandlers();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     initFailure = SDL_GetError();
     kitLogAdd("kit: SDL_Init failed: " + initFailure + "\n");
+    // Without a driver asked for, the library tried every one it has.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (answer == KitDisplayAnswer::refused || asked == nullptr || *asked == '\0') displayFault = faultOfNoDisplay(answer);
     if (padsStarted) SDL_Quit();
     return -1;
   }
   // The library falls back to a driver without any display when none of
   // the real ones finds one; a game started so would run unseen.
   if (kitHeadlessFallback(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
-    foundNoDisplay = true;
+    displayFault = faultOfNoDisplay(answer);
     initFailure = std::string("no display answered; only the \"") + SDL_GetCurrentVideoDriver() + "\" driver started";
     kitLogAdd("kit: " + initFailure + "\n");
     SDL_Quit();

@@ -51,16 +51,35 @@ int kitSetDialogWindow(uintptr_t window);
 // system's device list and the built-in controller table, most of kitInit's
 // own work). Returns at once; kitInit finishes or waits for it.
 void kitStartInitAside();
+// Makes now the first contact with the display that kitInit makes
+// (platform/display_contact.h): at most kKitDisplayAnswerWaitMs. A program
+// that writes something it must set right once the window is open can so
+// wait for the display before it writes. The next kitInit goes on from
+// this answer, without asking again.
+enum class KitDisplayAnswer;
+KitDisplayAnswer kitContactDisplayAhead();
+// Forgets that contact, and a display found silent before: for a program
+// started again in the same process.
+void kitForgetDisplayContact();
 // Opens the window and the input devices. 0 on success, -1 on failure;
 // std::bad_alloc, with the kit started (kitEnd ends it), when memory runs
 // out for the sound mixing thread.
 int kitInit();
 int kitEnd();
 bool kitIsInitialised();
-// Whether the last kitInit failed for want of a display: the windowing
-// library tried its drivers and only one that shows nothing started (the
-// headless "dummy" or "offscreen", which nobody named in SDL_VIDEODRIVER).
-bool kitInitFoundNoDisplay();
+// Why the last kitInit found no display to open the window on. `none`: it
+// found one, or failed otherwise (kitInitFailure). `noneNamed`: neither
+// DISPLAY nor WAYLAND_DISPLAY names one, and the windowing library found
+// none by itself (only a driver that shows nothing, "dummy" or "offscreen",
+// which nobody named in SDL_VIDEODRIVER, started). `refused`: the display
+// named took no connection, or would not let us in. `silent`: it took the
+// connection and did not answer in kKitDisplayAnswerWaitMs
+// (platform/display_contact.h).
+enum class KitDisplayFault { none, noneNamed, refused, silent };
+KitDisplayFault kitInitDisplayFault();
+// The display the environment names: DISPLAY's value, or else
+// WAYLAND_DISPLAY's; empty when neither is set.
+std::string kitInitDisplayName();
 // Whether a start on `started`, the driver the windowing library took,
 // shows nothing that anyone asked for: `asked` is SDL_VIDEODRIVER's value
 // (null when unset), which may list several drivers split by commas.
@@ -68,6 +87,19 @@ bool kitHeadlessFallback(const char* started, const char* asked);
 // Why the last kitInit failed, in the windowing library's words; empty
 // after a success or when it gave none.
 const std::string& kitInitFailure();
+
+// SIGINT and SIGTERM. The first asks for a close, which the frame's pump
+// and the checks of long work take up; a second one ends the process at
+// once, with kKitSignalExitStatus, whatever holds the program. kitInit
+// installs the handlers; a program installs them sooner for the stretch of
+// its start that runs before.
+inline constexpr int kKitSignalExitStatus = 0;
+void kitInstallSignalHandlers();
+// While on, a first signal too ends the process at once: for the stretches
+// where nothing is held that an orderly end would keep (a start that has
+// not yet reached its display holds nothing of the game's). Installs the
+// handlers.
+void kitSetSignalsEndAtOnce(bool atOnce);
 
 // Pumps the window's events. 0 while the program should go on, -1 once the
 // window was closed (close button, SIGINT or SIGTERM, or kitEnd).

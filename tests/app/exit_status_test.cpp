@@ -30,6 +30,7 @@
 #include "child_process.h"
 #include "fresh_process.h"
 #include "full_address_space.h"
+#include "loopback_display.h"
 #include "player_run_fixture.h"
 
 namespace {
@@ -77,7 +78,17 @@ void writeDialogStandIns(const std::string& folder) {
 }
 
 TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
-  enum class Setup { game, nothing, cutMap, noDisplay, silentDisplay, nothingOnSilentDisplay, noThreads };
+  enum class Setup {
+    game,
+    nothing,
+    cutMap,
+    noDisplay,
+    refusingDisplay,
+    nothingOnRefusingDisplay,
+    silentDisplay,
+    nothingOnSilentDisplay,
+    noThreads
+  };
   struct Case {
     const char* what;
     Setup setup;
@@ -88,11 +99,16 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       {"no game in the folder", Setup::nothing, kExitStartFailed, "Data/"},
       {"the first map's file is cut short", Setup::cutMap, kExitRunError, "Map001.mps"},
       // The windowing library tries its own drivers: none finds a display.
-      {"no display and no headless driver asked for", Setup::noDisplay, kExitStartFailed, "display"},
-      // A display that does not answer, where the Wayland client library
-      // would add a complaint of its own about XDG_RUNTIME_DIR.
-      {"a display that does not answer", Setup::silentDisplay, kExitStartFailed, "display"},
-      // A box before the window, where the same display does not answer.
+      {"no display and no headless driver asked for", Setup::noDisplay, kExitStartFailed, "no display is named"},
+      // Nothing listens where the display should be, where the Wayland
+      // client library would add a complaint of its own about
+      // XDG_RUNTIME_DIR.
+      {"a display that refuses", Setup::refusingDisplay, kExitStartFailed, "refused the connection"},
+      // A box before the window, where the same display refuses.
+      {"no game and a display that refuses", Setup::nothingOnRefusingDisplay, kExitStartFailed, "Data/"},
+      // A display that takes the connection and never answers, as an X
+      // server that hangs: the start gives up on it in a few seconds.
+      {"a display that does not answer", Setup::silentDisplay, kExitStartFailed, "did not answer"},
       {"no game and a display that does not answer", Setup::nothingOnSilentDisplay, kExitStartFailed, "Data/"},
       // As under a limit on threads: "Game.ini" is written all the same,
       // and the sound mixer, which nothing can stand in for, ends the run
@@ -104,13 +120,23 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     ScopedEnvironment environment;
-    const bool withoutDisplay = c.setup == Setup::noDisplay || c.setup == Setup::silentDisplay ||
-                                c.setup == Setup::nothingOnSilentDisplay;
-    if (c.setup != Setup::nothing && c.setup != Setup::nothingOnSilentDisplay) writeGame();
+    const bool silent = c.setup == Setup::silentDisplay || c.setup == Setup::nothingOnSilentDisplay;
+    const bool withoutDisplay = silent || c.setup == Setup::noDisplay || c.setup == Setup::refusingDisplay ||
+                                c.setup == Setup::nothingOnRefusingDisplay;
+    const bool noGame = c.setup == Setup::nothing || c.setup == Setup::nothingOnRefusingDisplay ||
+                        c.setup == Setup::nothingOnSilentDisplay;
+    if (!noGame) writeGame();
     if (c.setup == Setup::cutMap) std::filesystem::resize_file(folder_ + "Data/MapData/Map001.mps", 40);
+    std::optional<LoopbackDisplay> silentDisplay;
+    if (silent) {
+      silentDisplay.emplace(LoopbackDisplay::Manner::silent);
+      ASSERT_TRUE(silentDisplay->listening());
+    }
     if (withoutDisplay) {
       environment.set("SDL_VIDEODRIVER", nullptr);
-      environment.set("DISPLAY", c.setup == Setup::noDisplay ? nullptr : ":97");
+      environment.set("DISPLAY", c.setup == Setup::noDisplay ? nullptr
+                                 : silent                    ? silentDisplay->name().c_str()
+                                                             : ":97");
       environment.set("WAYLAND_DISPLAY", nullptr);
       environment.set("XDG_RUNTIME_DIR", nullptr);
       // Whatever this machine has installed, a desktop's dialog programs
@@ -127,15 +153,68 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
     EXPECT_NE(messages_.find(said), std::string::npos) << messages_;
     // A start that cannot show the game says why in one line of its own;
     // no dialog program gets to show, or complain, in its place.
-    if (c.setup == Setup::noDisplay || c.setup == Setup::silentDisplay) {
+    if (c.setup == Setup::noDisplay || c.setup == Setup::refusingDisplay || c.setup == Setup::silentDisplay) {
       EXPECT_EQ(std::count(messages_.begin(), messages_.end(), '\n'), 1) << messages_;
     }
     if (withoutDisplay) {
       EXPECT_EQ(messages_.find("cannot open display"), std::string::npos) << messages_;
     }
+    // The start gave up on the silent display, which did not have to let
+    // go of it; the box that says so did not wait on it again.
+    if (silent) {
+      EXPECT_EQ(silentDisplay->connectionsTaken(), 1);
+      EXPECT_FALSE(silentDisplay->gaveUp()) << messages_;
+    }
     if (c.setup == Setup::noThreads) {
       EXPECT_NE(readIni().find("Start=0\r\n"), std::string::npos) << readIni();
     }
+  }
+}
+
+std::string programBeside();
+
+// A signal while the start waits on a display that takes the connection and
+// never answers ends the player at once, as asked, rather than when the
+// start gives up on the display (status 1), or never.
+TEST_F(PlayerRunTest, ASignalEndsTheStartWhileTheDisplayDoesNotAnswer) {
+  const std::string program = programBeside();
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  writeGame();
+  LoopbackDisplay display(LoopbackDisplay::Manner::silent, 60);
+  ASSERT_TRUE(display.listening());
+  const std::string output = folder_ + "output.txt";
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    const int taken = display.connectionsTaken();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      // The system fontconfig loses 288 bytes at its first load; a
+      // sanitized player would report them in lines of their own.
+      const char* sanitizer = std::getenv("ASAN_OPTIONS");
+      ::setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
+      ::unsetenv("SDL_VIDEODRIVER");
+      ::setenv("DISPLAY", display.name().c_str(), 1);
+      ::unsetenv("WAYLAND_DISPLAY");
+      ::unsetenv("XDG_RUNTIME_DIR");
+      ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
+      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(120);
+    }
+    // The start waits on the display once the display took its connection.
+    const bool waiting = waitUntil(30, [&] { return display.connectionsTaken() > taken; });
+    if (waiting) ::kill(child, signal);
+    int status = 0;
+    const bool ended = endsWithin(child, waiting ? 20 : 0, status);
+    EXPECT_TRUE(waiting) << fileText(output);
+    ASSERT_TRUE(ended && waiting) << fileText(output);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitNormal)
+        << (WIFSIGNALED(status) ? "ended by signal " : "status ")
+        << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status)) << "\n"
+        << fileText(output);
   }
 }
 

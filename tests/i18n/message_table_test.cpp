@@ -52,7 +52,7 @@ std::vector<std::u16string> conversionsOf(std::u16string_view text) {
 TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   const auto rows = messageRows();
   ASSERT_EQ(rows.size(), kMessageRowCount);
-  EXPECT_EQ(kMessageRowCount, 772u);
+  EXPECT_EQ(kMessageRowCount, 774u);
   std::set<std::u16string_view> keys;
   for (const MessageRow& row : rows) {
     EXPECT_TRUE(keys.insert(row.key).second) << describe(row.key);
@@ -66,8 +66,9 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   // past their bounds, memory that ran out, a start without a display, a
   // start without a sound device, the texts of text pictures past their
   // bound, a start without the windowing library, a command's text whose
-  // expansion passes the text limit, a thread the system would not give, and
-  // saves not made for a close or lost for want of memory to keep them.
+  // expansion passes the text limit, a thread the system would not give,
+  // saves not made for a close or lost for want of memory to keep them, and
+  // a display that refused the start or did not answer it.
   EXPECT_EQ(rows[713].key, u"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。");
   EXPECT_EQ(rows[740].key, u"データファイル %s の埋め込みブロックの長さが不正です");
   EXPECT_EQ(rows[741].key,
@@ -83,6 +84,8 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   EXPECT_EQ(rows[769].key, u"システムのスレッド数の上限に達したため、スレッドを開始できません。ゲームを終了します");
   EXPECT_EQ(rows[770].key, u"エラー：ゲームの終了中のため、セーブデータを保存しませんでした");
   EXPECT_EQ(rows[771].key, u"エラー：セーブデータを書き込めず、メモリにも保持しきれないため、このセーブは失われました");
+  EXPECT_EQ(rows[772].key, u"ゲーム画面を開けません：ディスプレイ %s が接続を拒みました");
+  EXPECT_EQ(rows[773].key, u"ゲーム画面を開けません：ディスプレイ %s が %d 秒待っても応答しません");
 }
 
 TEST(MessageTable, EnglishTextsTakeTheirKeysArgumentsInOrder) {

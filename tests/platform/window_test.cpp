@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/sdl_library.h"
 #include "platform/sound_device.h"
 #include "platform/system.h"
+#include "fresh_process.h"
 
 // The window runs headless in tests (SDL_VIDEODRIVER=dummy).
 class HeadlessWindow : public ::testing::Test {
@@ -39,6 +41,28 @@ TEST_F(HeadlessWindow, SigtermBecomesACloseRequest) {
   std::raise(SIGTERM);
   EXPECT_EQ(kitProcessMessages(), -1);
   EXPECT_EQ(kitIsCloseRequested(1), 1);
+}
+
+// A first signal asks for a close and leaves the ending to the program; a
+// second one ends it at once, whatever holds it meanwhile. Run in a fresh
+// process, which the second signal ends.
+TEST(SignalEnd, ASecondSignalEndsTheProcessAtOnce) {
+  if (inFreshProcess()) {
+    kitInstallSignalHandlers();
+    std::raise(SIGTERM);
+    if (kitCloseAsked(0) != 1) ::_exit(3);
+    std::printf("the first signal asked for a close\n");
+    std::fflush(stdout);
+    std::raise(SIGINT);
+    ::_exit(5);
+  }
+  const FreshProcessEnd end = runInFreshProcess(::testing::TempDir() + "second_signal.txt");
+  EXPECT_FALSE(end.hung) << end.output;
+  EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == kKitSignalExitStatus)
+      << (WIFSIGNALED(end.status) ? "ended by signal " : "status ")
+      << (WIFSIGNALED(end.status) ? WTERMSIG(end.status) : WEXITSTATUS(end.status)) << "\n"
+      << end.output;
+  EXPECT_NE(end.output.find("the first signal asked for a close"), std::string::npos) << end.output;
 }
 
 TEST_F(HeadlessWindow, PresentingCountsFramesWithoutADisplay) {

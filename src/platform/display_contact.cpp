@@ -1,0 +1,295 @@
+#include "platform/display_contact.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/display_key.h"
+
+namespace {
+
+using ContactClock = std::chrono::steady_clock;
+
+// Milliseconds left until `deadline`, never below 0. The display's time is
+// real time, whatever clock the program's own time runs on.
+int msLeft(ContactClock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ContactClock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits for `events` on `fd` until `deadline`; a signal that interrupts the
+// wait only shortens one round of it. Whether an event came.
+bool waitOnSocket(int fd, short events, ContactClock::time_point deadline) {
+  for (;;) {
+    pollfd entry{fd, events, 0};
+    const int ready = ::poll(&entry, 1, msLeft(deadline));
+    if (ready > 0) return true;
+    if (ready == 0) return false;
+    if (errno != EINTR) return false;
+  }
+}
+
+enum class SocketReach { connected, refused, pending };
+
+// Connects `fd` to `address` without blocking; a connection still pending
+// at the deadline (a listener whose queue is full, a host that drops the
+// request) is not refused: nothing said no.
+SocketReach connectBy(int fd, const sockaddr* address, socklen_t length, ContactClock::time_point deadline) {
+  for (;;) {
+    if (::connect(fd, address, length) == 0) return SocketReach::connected;
+    if (errno == EINTR) continue;
+    // A connect again after an interrupted one finds it under way or made.
+    if (errno == EISCONN) return SocketReach::connected;
+    if (errno == EINPROGRESS || errno == EALREADY) {
+      if (!waitOnSocket(fd, POLLOUT, deadline)) return SocketReach::pending;
+      int error = 0;
+      socklen_t size = sizeof error;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) return SocketReach::refused;
+      return SocketReach::connected;
+    }
+    // A local listener whose queue is full takes no more for now.
+    if (errno == EAGAIN) {
+      if (msLeft(deadline) == 0) return SocketReach::pending;
+      ::usleep(20'000);
+      continue;
+    }
+    return SocketReach::refused;
+  }
+}
+
+// The connection setup of the protocol, least significant byte first:
+// version 11.0, with the key the display expects when the user's authority
+// file has one. Whatever the display thinks of it, it answers: a server
+// that wants another key says so in its reply. A forwarded display checks
+// the key before it passes the setup on, and would complain to its user
+// about a setup without one.
+std::string setupRequest(const sockaddr* peer, int number) {
+  const KitDisplayKey key = kitFindDisplayKey(peer, number);
+  auto put16 = [](std::string& out, size_t value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+  };
+  auto padded = [](std::string text) {
+    text.resize((text.size() + 3) / 4 * 4, '\0');
+    return text;
+  };
+  std::string request;
+  request.push_back('l');
+  request.push_back('\0');
+  put16(request, 11);
+  put16(request, 0);
+  put16(request, key.name.size());
+  put16(request, key.data.size());
+  put16(request, 0);
+  request += padded(key.name);
+  request += padded(key.data);
+  return request;
+}
+
+KitDisplayAnswer askOnConnection(int fd, const std::string& request, ContactClock::time_point deadline) {
+  size_t sent = 0;
+  while (sent < request.size()) {
+    const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      if (!waitOnSocket(fd, POLLOUT, deadline)) return KitDisplayAnswer::silent;
+      continue;
+    }
+    return KitDisplayAnswer::refused;
+  }
+  for (;;) {
+    if (!waitOnSocket(fd, POLLIN, deadline)) return KitDisplayAnswer::silent;
+    unsigned char first = 0;
+    const ssize_t n = ::recv(fd, &first, 1, 0);
+    if (n == 1) return KitDisplayAnswer::answered;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return KitDisplayAnswer::refused;
+  }
+}
+
+// One address: what it answered, or how far the connection got; the
+// connection of an answer.
+struct ContactAttempt {
+  SocketReach reach = SocketReach::refused;
+  KitDisplayAnswer answer = KitDisplayAnswer::refused;
+  KitDisplayConnection connection;
+};
+
+ContactAttempt attemptAt(int family, const sockaddr* address, socklen_t length, int number,
+                         ContactClock::time_point deadline) {
+  ContactAttempt attempt;
+  KitDisplayConnection socket(::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!socket.open()) return attempt;
+  attempt.reach = connectBy(socket.fd(), address, length, deadline);
+  if (attempt.reach == SocketReach::connected)
+    attempt.answer = askOnConnection(socket.fd(), setupRequest(address, number), deadline);
+  if (attempt.answer == KitDisplayAnswer::answered) attempt.connection = std::move(socket);
+  return attempt;
+}
+
+// Tries the addresses in turn until one is connected; the answer of that
+// one, or silent when one was still pending at the deadline.
+class Contact {
+ public:
+  Contact(int number, ContactClock::time_point deadline) : number_(number), deadline_(deadline) {}
+  bool done() const { return done_; }
+  KitDisplayAnswer answer() const { return done_ ? answer_ : (pending_ ? KitDisplayAnswer::silent : KitDisplayAnswer::refused); }
+  KitDisplayConnection takeConnection() { return std::move(connection_); }
+  void tryAt(int family, const sockaddr* address, socklen_t length) {
+    if (done_) return;
+    ContactAttempt attempt = attemptAt(family, address, length, number_, deadline_);
+    if (attempt.reach == SocketReach::connected) {
+      done_ = true;
+      answer_ = attempt.answer;
+      connection_ = std::move(attempt.connection);
+    } else if (attempt.reach == SocketReach::pending) {
+      pending_ = true;
+      // No time is left for another address.
+      done_ = msLeft(deadline_) == 0;
+      answer_ = KitDisplayAnswer::silent;
+    }
+  }
+
+ private:
+  int number_;
+  ContactClock::time_point deadline_;
+  bool done_ = false;
+  bool pending_ = false;
+  KitDisplayAnswer answer_ = KitDisplayAnswer::refused;
+  KitDisplayConnection connection_;
+};
+
+void tryLocalSockets(Contact& contact, int number) {
+  const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+  // The abstract name first, as the protocol's own library does on Linux,
+  // then the file.
+  for (const bool abstract : {true, false}) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof address.sun_path) return;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+    contact.tryAt(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length);
+  }
+}
+
+void tryTcp(Contact& contact, const std::string& host, int number) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const std::string port = std::to_string(6000 + number);
+  if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return;
+  for (const addrinfo* a = found; a; a = a->ai_next) contact.tryAt(a->ai_family, a->ai_addr, a->ai_addrlen);
+  ::freeaddrinfo(found);
+}
+
+bool allDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+}  // namespace
+
+KitXDisplayAddress kitParseXDisplayName(const std::string& name) {
+  KitXDisplayAddress address;
+  // A socket path of its own ("/path:0") is not asked here.
+  if (name.empty() || name.front() == '/') return address;
+  const size_t colon = name.rfind(':');
+  if (colon == std::string::npos) return address;
+  const size_t slash = name.rfind('/', colon);
+  const std::string protocol = slash == std::string::npos ? "" : name.substr(0, slash);
+  std::string host = name.substr(slash == std::string::npos ? 0 : slash + 1, colon - (slash == std::string::npos ? 0 : slash + 1));
+  const std::string after = name.substr(colon + 1);
+  // "host::0" names a network the protocol's library no longer speaks.
+  if (!host.empty() && host.back() == ':' && host.front() != '[') return address;
+  const size_t dot = after.find('.');
+  const std::string number = after.substr(0, dot);
+  if (!allDigits(number) || number.size() > 5) return address;
+  if (dot != std::string::npos && !allDigits(after.substr(dot + 1))) return address;
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const bool unixNamed = protocol == "unix" || host == "unix";
+  if (unixNamed) {
+    if (!(host.empty() || host == "unix")) return address;
+    address.local = true;
+  } else if (protocol.empty()) {
+    // No host: the local socket, then TCP on this machine.
+    address.local = host.empty();
+    address.tcp = true;
+  } else if (protocol == "tcp" || protocol == "inet" || protocol == "inet6") {
+    address.tcp = true;
+  } else {
+    return address;
+  }
+  address.host = unixNamed ? "" : host;
+  address.number = std::stoi(number);
+  address.valid = true;
+  return address;
+}
+
+bool kitX11ComesFirst(const char* drivers, const char* display) {
+  if (display == nullptr || *display == '\0') return false;
+  if (drivers == nullptr || *drivers == '\0') return true;
+  std::string first = drivers;
+  first = first.substr(0, first.find(','));
+  for (char& c : first) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return first == "x11";
+}
+
+KitDisplayConnection::~KitDisplayConnection() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+KitDisplayConnection& KitDisplayConnection::operator=(KitDisplayConnection&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+KitDisplayAnswer kitAskXDisplay(const std::string& name, int waitMs, KitDisplayConnection* kept) {
+  const KitXDisplayAddress address = kitParseXDisplayName(name);
+  if (!address.valid) return KitDisplayAnswer::notAsked;
+  Contact contact(address.number, ContactClock::now() + std::chrono::milliseconds(waitMs));
+  if (address.local) tryLocalSockets(contact, address.number);
+  if (address.tcp && !contact.done()) tryTcp(contact, address.host.empty() ? "localhost" : address.host, address.number);
+  if (kept) *kept = contact.takeConnection();
+  return contact.answer();
+}
+
+namespace {
+// A display that let one contact wait in vain is not waited on again: the
+// box that says so would wait as long once more.
+std::string silentDisplay;
+}  // namespace
+
+void kitForgetSilentDisplay() { silentDisplay.clear(); }
+
+KitDisplayAnswer kitFirstContactWithDisplay(KitDisplayConnection& kept) {
+  const char* display = std::getenv("DISPLAY");
+  if (!kitX11ComesFirst(std::getenv("SDL_VIDEODRIVER"), display)) return KitDisplayAnswer::notAsked;
+  if (!silentDisplay.empty() && silentDisplay == display) return KitDisplayAnswer::silent;
+  const KitDisplayAnswer answer = kitAskXDisplay(display, kKitDisplayAnswerWaitMs, &kept);
+  if (answer == KitDisplayAnswer::silent) silentDisplay = display;
+  return answer;
+}

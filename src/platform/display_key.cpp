@@ -1,0 +1,127 @@
+#include "platform/display_key.h"
+
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// The authority file's families.
+constexpr uint16_t kFamilyInternet = 0;
+constexpr uint16_t kFamilyInternet6 = 6;
+constexpr uint16_t kFamilyLocal = 256;
+constexpr uint16_t kFamilyWild = 65535;
+
+constexpr const char* kCookieName = "MIT-MAGIC-COOKIE-1";
+
+// A larger file is none of the protocol's.
+constexpr std::streamsize kLargestAuthorityFile = 1 << 20;
+
+// Reads the file's big-endian fields one after the other; a read past its
+// end fails and stays failed.
+class AuthorityReader {
+ public:
+  explicit AuthorityReader(const std::string& bytes) : bytes_(bytes) {}
+  bool more() const { return ok_ && at_ < bytes_.size(); }
+  bool ok() const { return ok_; }
+  uint16_t number16() {
+    if (!ok_ || bytes_.size() - at_ < 2) {
+      ok_ = false;
+      return 0;
+    }
+    const auto high = static_cast<unsigned char>(bytes_[at_]);
+    const auto low = static_cast<unsigned char>(bytes_[at_ + 1]);
+    at_ += 2;
+    return static_cast<uint16_t>((high << 8) | low);
+  }
+  std::string counted() {
+    const size_t length = number16();
+    if (!ok_ || bytes_.size() - at_ < length) {
+      ok_ = false;
+      return {};
+    }
+    std::string text = bytes_.substr(at_, length);
+    at_ += length;
+    return text;
+  }
+
+ private:
+  const std::string& bytes_;
+  size_t at_ = 0;
+  bool ok_ = true;
+};
+
+std::string authorityFile() {
+  std::string path;
+  if (const char* named = std::getenv("XAUTHORITY"); named && *named) path = named;
+  else if (const char* home = std::getenv("HOME"); home && *home) path = std::string(home) + "/.Xauthority";
+  if (path.empty()) return {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::string bytes;
+  bytes.resize(static_cast<size_t>(kLargestAuthorityFile) + 1);
+  in.read(bytes.data(), kLargestAuthorityFile + 1);
+  if (in.gcount() > kLargestAuthorityFile) return {};
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
+std::string thisHostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+}  // namespace
+
+KitDisplayKey kitDisplayKeyIn(const std::string& file, uint16_t family, const std::string& address, int number) {
+  const std::string wanted = std::to_string(number);
+  AuthorityReader reader(file);
+  while (reader.more()) {
+    const uint16_t entryFamily = reader.number16();
+    const std::string entryAddress = reader.counted();
+    const std::string entryNumber = reader.counted();
+    KitDisplayKey key;
+    key.name = reader.counted();
+    key.data = reader.counted();
+    if (!reader.ok()) break;
+    const bool place = entryFamily == kFamilyWild || (entryFamily == family && entryAddress == address);
+    const bool display = entryNumber.empty() || entryNumber == wanted;
+    if (place && display && key.name == kCookieName) return key;
+  }
+  return {};
+}
+
+KitDisplayKey kitFindDisplayKey(const sockaddr* peer, int number) {
+  uint16_t family = kFamilyLocal;
+  std::string address;
+  // As the protocol's library names the far end: this machine by its name
+  // (a local socket, or IPv4's loopback), other hosts by their address.
+  if (peer->sa_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(peer);
+    const auto* bytes = reinterpret_cast<const char*>(v6->sin6_addr.s6_addr);
+    if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr)) {
+      family = kFamilyInternet;
+      address.assign(bytes + 12, 4);
+    } else {
+      family = kFamilyInternet6;
+      address.assign(bytes, 16);
+    }
+  } else if (peer->sa_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(peer);
+    family = kFamilyInternet;
+    address.assign(reinterpret_cast<const char*>(&v4->sin_addr.s_addr), 4);
+  }
+  const std::string loopback("\x7f\0\0\x01", 4);
+  if (peer->sa_family == AF_UNIX || (family == kFamilyInternet && address == loopback)) {
+    family = kFamilyLocal;
+    address = thisHostName();
+  }
+  const std::string file = authorityFile();
+  if (file.empty()) return {};
+  return kitDisplayKeyIn(file, family, address, number);
+}

@@ -1,0 +1,201 @@
+#include "platform/display_contact.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "loopback_display.h"
+#include "platform/display_key.h"
+
+namespace {
+
+// Points XAUTHORITY at `path` for one scope.
+class ScopedAuthority {
+ public:
+  explicit ScopedAuthority(const std::string& path) {
+    const char* saved = std::getenv("XAUTHORITY");
+    if (saved) saved_ = saved;
+    hadOne_ = saved != nullptr;
+    ::setenv("XAUTHORITY", path.c_str(), 1);
+  }
+  ~ScopedAuthority() {
+    if (hadOne_) ::setenv("XAUTHORITY", saved_.c_str(), 1);
+    else ::unsetenv("XAUTHORITY");
+  }
+  ScopedAuthority(const ScopedAuthority&) = delete;
+  ScopedAuthority& operator=(const ScopedAuthority&) = delete;
+
+ private:
+  bool hadOne_ = false;
+  std::string saved_;
+};
+
+TEST(DisplayContact, DisplayNamesLeadWhereTheProtocolsLibraryGoes) {
+  struct Case {
+    const char* name;
+    bool valid;
+    bool local;
+    bool tcp;
+    const char* host;
+    int number;
+  } cases[] = {
+      {":0", true, true, true, "", 0},
+      {":1.2", true, true, true, "", 1},
+      {"unix:3", true, true, false, "", 3},
+      {"unix/:4.0", true, true, false, "", 4},
+      {"localhost:10.0", true, false, true, "localhost", 10},
+      {"127.0.0.1:77", true, false, true, "127.0.0.1", 77},
+      {"[::1]:2", true, false, true, "::1", 2},
+      {"tcp/far:5", true, false, true, "far", 5},
+      {"inet6/[::1]:6", true, false, true, "::1", 6},
+      // Not asked: a network no longer spoken, a socket path of its own,
+      // names without a number, a protocol not known.
+      {"host::0", false, false, false, "", 0},
+      {"/tmp/launch-x/org.server:0", false, false, false, "", 0},
+      {"", false, false, false, "", 0},
+      {"far", false, false, false, "", 0},
+      {"far:", false, false, false, "", 0},
+      {":x", false, false, false, "", 0},
+      {":0.y", false, false, false, "", 0},
+      {":99999999", false, false, false, "", 0},
+      {"ssh/far:0", false, false, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KitXDisplayAddress address = kitParseXDisplayName(c.name);
+    EXPECT_EQ(address.valid, c.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(address.local, c.local);
+    EXPECT_EQ(address.tcp, c.tcp);
+    EXPECT_EQ(address.host, c.host);
+    EXPECT_EQ(address.number, c.number);
+  }
+}
+
+TEST(DisplayContact, OnlyAStartThatTriesTheXDisplayFirstAsksIt) {
+  struct Case {
+    const char* drivers;
+    const char* display;
+    bool asked;
+  } cases[] = {
+      {nullptr, ":0", true},      {"", ":0", true},          {"x11", ":0", true},
+      {"X11,wayland", ":0", true}, {"wayland,x11", ":0", false}, {"dummy", ":0", false},
+      {"offscreen", ":0", false}, {nullptr, nullptr, false},  {nullptr, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.drivers ? c.drivers : "(unset)") + " " + (c.display ? c.display : "(unset)"));
+    EXPECT_EQ(kitX11ComesFirst(c.drivers, c.display), c.asked);
+  }
+}
+
+TEST(DisplayContact, TheAnswerSaysWhetherTheDisplayTookTheConnectionAndReplied) {
+  const ScopedAuthority noKeys(::testing::TempDir() + "no_such_authority_file");
+  {
+    SCOPED_TRACE("a display that answers");
+    LoopbackDisplay display(LoopbackDisplay::Manner::answers);
+    ASSERT_TRUE(display.listening());
+    EXPECT_EQ(kitAskXDisplay(display.name(), 3000), KitDisplayAnswer::answered);
+    // The connection setup: least significant byte first, version 11.0,
+    // no authorisation.
+    EXPECT_EQ(display.received(), std::string("l\0\x0b\0\0\0\0\0\0\0\0\0", 12));
+  }
+  {
+    SCOPED_TRACE("a display that takes the connection and never answers");
+    LoopbackDisplay display(LoopbackDisplay::Manner::silent);
+    ASSERT_TRUE(display.listening());
+    EXPECT_EQ(kitAskXDisplay(display.name(), 300), KitDisplayAnswer::silent);
+    EXPECT_EQ(display.connectionsTaken(), 1);
+  }
+  {
+    SCOPED_TRACE("a display that closes the connection unanswered");
+    LoopbackDisplay display(LoopbackDisplay::Manner::closes);
+    ASSERT_TRUE(display.listening());
+    EXPECT_EQ(kitAskXDisplay(display.name(), 3000), KitDisplayAnswer::refused);
+  }
+  {
+    SCOPED_TRACE("nothing listens");
+    // A port held bound without listening: nobody else can listen there.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int number = 0;
+    for (number = 400; number < 600; ++number) {
+      address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+      if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+    }
+    ASSERT_LT(number, 600);
+    EXPECT_EQ(kitAskXDisplay("127.0.0.1:" + std::to_string(number), 3000), KitDisplayAnswer::refused);
+    ::close(fd);
+  }
+  EXPECT_EQ(kitAskXDisplay("host::0", 3000), KitDisplayAnswer::notAsked);
+}
+
+// One entry of an authority file: the family, then counted fields, all
+// numbers big-endian.
+std::string authorityEntry(uint16_t family, const std::string& address, const std::string& number,
+                           const std::string& name, const std::string& data) {
+  std::string entry;
+  auto put16 = [&](size_t value) {
+    entry.push_back(static_cast<char>((value >> 8) & 0xFF));
+    entry.push_back(static_cast<char>(value & 0xFF));
+  };
+  put16(family);
+  for (const std::string* field : {&address, &number, &name, &data}) {
+    put16(field->size());
+    entry += *field;
+  }
+  return entry;
+}
+
+std::string thisMachine() {
+  char name[256] = {};
+  ::gethostname(name, sizeof name - 1);
+  return name;
+}
+
+// The key in the setup is the one the protocol's own library would send,
+// so that a forwarded display, which checks it before it passes the setup
+// on, lets the setup through rather than complaining to its user.
+TEST(DisplayContact, TheSetupCarriesTheDisplaysKeyFromTheAuthorityFile) {
+  const std::string cookie = "MIT-MAGIC-COOKIE-1";
+  const std::string key(16, '\x5a');
+  LoopbackDisplay display(LoopbackDisplay::Manner::answers);
+  ASSERT_TRUE(display.listening());
+  const std::string number = display.name().substr(display.name().rfind(':') + 1);
+  // The loopback is this machine, named by its name; the entries before the
+  // right one are for another display, by address, or of another kind.
+  const std::string file = authorityEntry(256, thisMachine(), "1", cookie, std::string(16, '\x11')) +
+                           authorityEntry(0, std::string("\x7f\0\0\x01", 4), number, cookie, std::string(16, '\x22')) +
+                           authorityEntry(256, thisMachine(), number, "XDM-AUTHORIZATION-1", std::string(16, '\x33')) +
+                           authorityEntry(256, thisMachine(), number, cookie, key);
+  const std::string path = ::testing::TempDir() + "display_key_authority." + std::to_string(::getpid());
+  std::ofstream(path, std::ios::binary) << file;
+  KitDisplayAnswer answer;
+  {
+    const ScopedAuthority keys(path);
+    answer = kitAskXDisplay(display.name(), 3000);
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(answer, KitDisplayAnswer::answered);
+  const std::string expected = std::string("l\0\x0b\0\0\0\x12\0\x10\0\0\0", 12) + cookie + std::string(2, '\0') + key;
+  EXPECT_EQ(display.received(), expected);
+}
+
+TEST(DisplayContact, AnAuthorityFileCutShortGivesNoKey) {
+  const std::string entry = authorityEntry(65535, "", "", "MIT-MAGIC-COOKIE-1", std::string(16, 'k'));
+  EXPECT_EQ(kitDisplayKeyIn(entry, 256, "here", 0).data, std::string(16, 'k'));
+  for (size_t cut = 0; cut < entry.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    EXPECT_TRUE(kitDisplayKeyIn(entry.substr(0, cut), 256, "here", 0).name.empty());
+  }
+}
+
+}  // namespace
