@@ -150,7 +150,8 @@ void limitTo(int resource, rlim_t most) {
 // no limit on threads near: memory ran out, whatever a stack-sized probe
 // would find.
 TEST_F(ThreadStartWithoutMemoryTest, MemoryShortOfAThreadIsNotTakenForAThreadLimit) {
-  if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow needs address space of its own";
+  if (kKitAddressSanitizer || kKitThreadSanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
   EXPECT_EXIT(
       {
         // Where the user's limit may be raised, none is near.
@@ -162,12 +163,13 @@ TEST_F(ThreadStartWithoutMemoryTest, MemoryShortOfAThreadIsNotTakenForAThreadLim
 }
 
 // A user at its limit on tasks is at a limit on threads, with or without
-// memory to spare. (Root is not bound by that limit.)
+// memory to spare. Root, which that limit does not bind, becomes another
+// user first (the fresh process only).
 TEST_F(ThreadStartWithoutMemoryTest, AUserAtItsLimitOnTasksIsAtAThreadLimit) {
-  if (::getuid() == 0) GTEST_SKIP() << "the limit on a user's tasks does not bind root";
   EXPECT_EXIT(
       {
         limitTo(RLIMIT_NPROC, 1);
+        if (::getuid() == 0 && ::setresuid(65534, 65534, 65534) != 0) std::_Exit(2);
         const bool atLimit = kitThreadsLeftUnderLimits() <= 0;
         std::_Exit(atLimit && kit_thread_start_detail::failureOfSystemError() == KitThreadStart::noThread ? 0 : 1);
       },
