@@ -3,12 +3,9 @@
 #include <pthread.h>
 #include <sys/mman.h>
 
-#include <cerrno>
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <new>
-#include <system_error>
 
 #include "platform/thread_limits.h"
 
