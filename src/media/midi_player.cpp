@@ -219,19 +219,25 @@ struct AsideLoadEnd {
 };
 
 // Counted from here, not from its making: a held load that is dropped never
-// runs, and nothing waits for it.
+// runs, and nothing waits for it. A hand-over that fails (memory running
+// out) settles its count at once, as no task of it will.
 void handOver(std::function<void()> load) {
-  {
-    std::lock_guard<std::mutex> lock(asideLoads().mutex);
-    asideLoads().pending += 1;
-  }
   auto pending = std::make_shared<std::atomic<bool>>(true);
   std::function<void()> counted = [load = std::move(load), pending] {
     const AsideLoadEnd end(pending);
     load();
   };
-  if (fontLoader()) fontLoader()(std::move(counted));
-  else kitRunOnSpareThreads(counted, 1);
+  {
+    std::lock_guard<std::mutex> lock(asideLoads().mutex);
+    asideLoads().pending += 1;
+  }
+  try {
+    if (fontLoader()) fontLoader()(std::move(counted));
+    else kitRunOnSpareThreads(counted, 1);
+  } catch (...) {
+    const AsideLoadEnd settled(pending);
+    throw;
+  }
 }
 
 }  // namespace

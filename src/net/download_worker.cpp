@@ -62,6 +62,7 @@ struct Transfer {
   bool answered = false;   // the first byte of a 200 answer arrived
   bool refused = false;    // the server answered with another status
   bool capPassed = false;
+  bool noRoom = false;     // memory ran out holding the answer
 };
 
 void updateFigures(DownloadJob& job, int32_t bytesRead) {
@@ -99,16 +100,24 @@ bool acceptAnswer(Transfer& t) {
   return !t.job.cancelled;
 }
 
+// Called from inside the library, through which nothing may be thrown:
+// an answer there is no memory to hold ends the transfer, as one past the
+// size cap does.
 size_t receiveBody(char* data, size_t size, size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   const size_t n = size * count;
-  if (t.job.cancelled) return 0;
-  if (!t.answered && !acceptAnswer(t)) return 0;
-  if (static_cast<int64_t>(t.body.size() + n) > downloadSettings.bodyCap) {
-    t.capPassed = true;
+  try {
+    if (t.job.cancelled) return 0;
+    if (!t.answered && !acceptAnswer(t)) return 0;
+    if (static_cast<int64_t>(t.body.size() + n) > downloadSettings.bodyCap) {
+      t.capPassed = true;
+      return 0;
+    }
+    t.body.insert(t.body.end(), data, data + n);
+  } catch (...) {
+    t.noRoom = true;
     return 0;
   }
-  t.body.insert(t.body.end(), data, data + n);
   updateFigures(t.job, static_cast<int32_t>(t.body.size()));
   return n;
 }
@@ -146,12 +155,14 @@ int createTempFile(DownloadJob& job, std::string& name) {
     std::lock_guard<std::mutex> hold(job.lock);
     if (job.cancelled) return -1;
     name = attempt == 0 ? base : base + std::to_string(attempt);
+    // Recorded before the file is made: nothing that fails after can leave
+    // a file nobody knows of.
+    job.tempName = name;
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      job.tempName = name;
-      return fd;
-    }
-    if (errno != EEXIST) break;
+    if (fd >= 0) return fd;
+    const int error = errno;
+    job.tempName.clear();
+    if (error != EEXIST) break;
   }
   name = base;
   return -1;
@@ -185,7 +196,7 @@ void storeFile(DownloadJob& job, const std::vector<char>& body) {
   kitNoteFileChange();
   job.tempName.clear();
   job.failure = placed || job.cancelled ? DownloadFailure::none : DownloadFailure::destination;
-  job.failureDetail = destination;
+  if (job.failure == DownloadFailure::destination) job.failureDetail = destination;
   job.status = placed ? 1 : -1;
   job.finished = true;
   job.wake.notify_all();
@@ -260,7 +271,17 @@ ProxyChoice chooseProxy(const std::string& proxy, const std::string& proxyPort) 
   return {false, false, proxy + ":" + proxyPort};
 }
 
-void runDownload(DownloadJob& job) {
+namespace {
+
+// A temp file left by a transfer that ended on the way.
+void removeTempFileOf(DownloadJob& job) noexcept {
+  std::lock_guard<std::mutex> hold(job.lock);
+  if (job.tempName.empty()) return;
+  std::remove(job.tempName.c_str());
+  job.tempName.clear();
+}
+
+void transferAndStore(DownloadJob& job) {
   const DownloadRequest& r = job.request;
   std::string libraryError;
   if (kitCurlLibrary(libraryError) == nullptr) return finish(job, -1, DownloadFailure::connection);
@@ -284,7 +305,7 @@ void runDownload(DownloadJob& job) {
   handle.reset();
 
   if (job.cancelled || transfer.refused) return finish(job, -1);
-  if (transfer.capPassed) return finish(job, -1, DownloadFailure::brokenOff);
+  if (transfer.capPassed || transfer.noRoom) return finish(job, -1, DownloadFailure::brokenOff);
   if (result != CURLE_OK) {
     return finish(job, -1, code == 200 ? DownloadFailure::brokenOff : DownloadFailure::connection);
   }
@@ -301,4 +322,17 @@ void runDownload(DownloadJob& job) {
   std::vector<char> body = std::move(transfer.body);
   if (r.stringMode) return finish(job, 1);
   storeFile(job, body);
+}
+
+}  // namespace
+
+void runDownload(DownloadJob& job) noexcept {
+  try {
+    transferAndStore(job);
+  } catch (...) {
+    // Memory ran out on the way: the transfer broke off, the game reads
+    // the failure and goes on, and no temp file is left behind.
+    removeTempFileOf(job);
+    if (!job.finished.load()) finish(job, -1, DownloadFailure::brokenOff);
+  }
 }

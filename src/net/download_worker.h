@@ -3,13 +3,14 @@
 // collected in memory, then either renamed into place through a temp file
 // beside the destination or kept as text. It reports nothing itself; it
 // leaves the status (1 or -1) and, for failures worth a report, the lines
-// in its job, and marks the job finished last.
+// in its job, and marks the job finished last. Nothing leaves it: memory
+// that runs out on the way fails the transfer as one broken off.
 
 #include <string>
 
 struct DownloadJob;
 
-void runDownload(DownloadJob& job);
+void runDownload(DownloadJob& job) noexcept;
 
 // Bytes of 0x80 and above, blanks and control bytes written as %XX, so the
 // URL a game gives in its code page can be sent.

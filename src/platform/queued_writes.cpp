@@ -1,5 +1,6 @@
 #include "platform/queued_writes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -44,6 +45,9 @@ struct WriterQueue {
   std::deque<QueuedWrite> writes;
   uint64_t nextTicket = 1;
   uint64_t doneThrough = 0;
+  // Always has room for the result of every write queued: the writer
+  // thread records one without an allocation, so memory running out there
+  // cannot lose a result or end the program.
   std::vector<KitFinishedWrite> finished;
   std::thread thread;
   bool started = false;
@@ -67,6 +71,9 @@ bool writeNow(const std::string& target, const std::vector<uint8_t>& bytes) noex
   }
 }
 
+// Allocates nothing of its own, so nothing can leave it: a write whose
+// own allocations fail is refused (writeNow), and its result has room
+// kept for it.
 void writeInOrder() {
   WriterQueue& q = writerQueue();
   std::unique_lock<std::mutex> hold(q.lock);
@@ -75,7 +82,10 @@ void writeInOrder() {
     QueuedWrite& next = q.writes.front();
     if (next.ticket == 0) return;  // the end of the program
     const uint64_t ticket = next.ticket;
-    const std::string target = next.target;
+    // Read in place while unlocked: the front entry stays where it is
+    // (writes join at the back) until this thread takes it off, and the
+    // queueing thread only reads it meanwhile.
+    const std::string& target = next.target;
     std::vector<uint8_t> bytes = std::move(next.bytes);
     hold.unlock();
     const bool ok = writeNow(target, bytes);
@@ -83,7 +93,7 @@ void writeInOrder() {
     hold.lock();
     q.writes.pop_front();
     q.doneThrough = ticket;
-    q.finished.push_back({ticket, ok});
+    q.finished.push_back({ticket, ok});  // within the room kept
     q.pending.fetch_sub(1, std::memory_order_release);
     q.changed.notify_all();
   }
@@ -122,6 +132,14 @@ void awaitMatching(const std::string& path, bool inside) {
   std::unique_lock<std::mutex> hold(q.lock);
   const uint64_t last = lastTicketMatching(q, folded, inside);
   q.changed.wait(hold, [&] { return q.doneThrough >= last; });
+}
+
+// Room in `finished` for the results of the writes queued and one more,
+// made while the caller queues (where running out of memory refuses the
+// write before it is queued).
+void keepRoomForOneMoreResult(WriterQueue& q) {
+  const size_t wanted = q.finished.size() + q.pending.load(std::memory_order_relaxed) + 1;
+  if (q.finished.capacity() < wanted) q.finished.reserve(std::max<size_t>({wanted, 2 * q.finished.capacity(), 8}));
 }
 
 // A write still queued for the same file, named in any letter case.
@@ -166,13 +184,15 @@ uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) 
   // Writes ahead that land while this waits for room made the very name
   // settled above.
   q.changed.wait(hold, [&] { return q.writes.size() < kMaxQueuedWrites; });
+  keepRoomForOneMoreResult(q);
   if (!q.started) {
     q.started = kitTryStartThread("writer", q.thread, writeInOrder);
     if (q.started) std::atexit(finishAtExit);
   }
-  write.ticket = q.nextTicket++;
+  write.ticket = q.nextTicket;
   const uint64_t ticket = write.ticket;
   if (!q.started) {
+    ++q.nextTicket;
     // No thread to write for us (nothing was ever queued then): the write
     // is made here and now, as the caller would have waited for it at the
     // latest when the program ends. The next write tries for a thread again.
@@ -182,7 +202,10 @@ uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) 
     q.changed.notify_all();
     return ticket;
   }
+  // A ticket is given out only with its write queued: waits for every
+  // ticket given would wait for ever for one whose write never was.
   q.writes.push_back(std::move(write));
+  ++q.nextTicket;
   q.pending.fetch_add(1, std::memory_order_release);
   q.changed.notify_all();
   return ticket;
@@ -220,6 +243,15 @@ std::vector<KitFinishedWrite> kitTakeFinishedWrites() {
   WriterQueue& q = writerQueue();
   std::lock_guard<std::mutex> hold(q.lock);
   std::vector<KitFinishedWrite> taken;
+  if (q.finished.empty()) return taken;
+  // What is left behind keeps room for the writes still under way.
+  std::vector<KitFinishedWrite> room;
+  try {
+    room.reserve(q.pending.load(std::memory_order_relaxed));
+  } catch (const std::bad_alloc&) {
+    return taken;  // a later call takes them, nothing is lost
+  }
   taken.swap(q.finished);
+  q.finished.swap(room);
   return taken;
 }

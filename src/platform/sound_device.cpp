@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -72,7 +73,9 @@ OutputDevice& device() {
   return *instance;
 }
 
-void SDLCALL audioCallback(void* user, Uint8* stream, int length) {
+// Runs on the system's audio thread, inside the library: copies and
+// wakes only, nothing that could throw.
+void SDLCALL audioCallback(void* user, Uint8* stream, int length) noexcept {
   auto* d = static_cast<OutputDevice*>(user);
   auto* out = reinterpret_cast<float*>(stream);
   const int frames = length / static_cast<int>(2 * sizeof(float));
@@ -81,11 +84,23 @@ void SDLCALL audioCallback(void* user, Uint8* stream, int length) {
   d->wake.notify_one();
 }
 
+// Mixing allocates nothing (the main thread makes every room the mixer
+// needs), but the thread must outlive whatever a voice's source might
+// throw: a block that fails is heard as silence and the thread mixes on,
+// since a game waits for its sounds to end.
+void mixBlock(float* block, int frames) noexcept {
+  try {
+    mixerRender(block, frames);
+  } catch (...) {
+    std::fill(block, block + 2 * frames, 0.0f);
+  }
+}
+
 void mixToDevice(OutputDevice& d) {
   float block[kMixFrames * 2];
   while (!d.stopping.load()) {
     if (d.ring.space() >= kMixFrames) {
-      mixerRender(block, kMixFrames);
+      mixBlock(block, kMixFrames);
       d.ring.put(block, kMixFrames);
       continue;
     }
@@ -99,7 +114,7 @@ void mixToNothing(OutputDevice& d) {
   const auto step = std::chrono::microseconds(int64_t{kMixFrames} * 1000000 / mixerRate());
   auto next = std::chrono::steady_clock::now();
   while (!d.stopping.load()) {
-    mixerRender(block, kMixFrames);
+    mixBlock(block, kMixFrames);
     next += step;
     std::this_thread::sleep_until(next);
   }

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <exception>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -21,7 +21,9 @@ constexpr auto kStayAwake = std::chrono::milliseconds(4);
 struct SparePool {
   std::mutex mutex;
   std::condition_variable wake;
-  std::deque<std::function<void()>> tasks;
+  // A list, so that copies made before the lock is taken join it without
+  // an allocation: a call that runs out of memory queues none of them.
+  std::list<std::function<void()>> tasks;
   // Read without the lock by threads looking for work.
   std::atomic<size_t> queued{0};
   unsigned started = 0;
@@ -93,10 +95,15 @@ void serve(unsigned alsoStart) {
 void kitRunOnSpareThreads(const std::function<void()>& task, unsigned copies) {
   if (copies == 0 || !task) return;
   SparePool& p = pool();
+  // Every copy is made first: one that fails for want of memory throws
+  // before any is queued, so nothing runs for a call that failed (its
+  // caller may be gone by the time a copy would run).
+  std::list<std::function<void()>> made;
+  for (unsigned i = 0; i < copies; ++i) made.push_back(task);
   unsigned toStart = 0;
   {
     std::lock_guard<std::mutex> lock(p.mutex);
-    for (unsigned i = 0; i < copies; ++i) p.tasks.push_back(task);
+    p.tasks.splice(p.tasks.end(), made);
     p.queued.store(p.tasks.size(), std::memory_order_relaxed);
     // Tasks handed over one after another run side by side, not in turn
     // on the one thread the first asked for.
@@ -158,8 +165,15 @@ void kitShareOut(size_t parts, unsigned helpers, const std::function<void(size_t
   auto shared = std::make_shared<SharedParts>();
   shared->work = &work;
   shared->parts = parts;
-  if (parts > 1 && helpers > 0)
-    kitRunOnSpareThreads([shared] { shared->take(); }, static_cast<unsigned>(std::min<size_t>(helpers, parts - 1)));
+  if (parts > 1 && helpers > 0) {
+    // Without helpers (no memory to queue them) the caller does every part
+    // itself. It claims them all before it returns, so a helper that comes
+    // late, whatever was queued, finds none and never touches `work`.
+    try {
+      kitRunOnSpareThreads([shared] { shared->take(); }, static_cast<unsigned>(std::min<size_t>(helpers, parts - 1)));
+    } catch (...) {
+    }
+  }
   shared->take();
   for (size_t seen = shared->finished.load(std::memory_order_acquire); seen != parts;
        seen = shared->finished.load(std::memory_order_acquire))

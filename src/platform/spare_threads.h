@@ -18,9 +18,10 @@
 
 // Runs `task` once on each of `copies` spare threads, starting threads as
 // needed (one for each task queued or running) up to kitMostSpareThreads;
-// copies beyond the threads wait for one. Returns at once. A task that
-// throws ends alone, its exception dropped: a task that someone waits for
-// says so itself however it ends.
+// copies beyond the threads wait for one. Returns at once. When memory
+// runs out on the way it throws std::bad_alloc having queued no copy. A
+// task that throws ends alone, its exception dropped: a task that someone
+// waits for says so itself however it ends.
 void kitRunOnSpareThreads(const std::function<void()>& task, unsigned copies);
 
 inline constexpr unsigned kitMostSpareThreads = 4;
@@ -28,7 +29,8 @@ inline constexpr unsigned kitMostSpareThreads = 4;
 // Runs work(0) .. work(parts - 1), each once, on the calling thread and on
 // up to `helpers` spare threads, and returns when all are done. Parts are
 // claimed one at a time, so the caller never waits for a thread that has
-// not come: it does what is left itself. `work` must not depend on which
+// not come: it does what is left itself, and all of it when no helper
+// could be asked for (memory running out). `work` must not depend on which
 // thread runs a part. A part that throws stops the parts not yet begun, and
 // once the parts begun are over the first exception is thrown here.
 void kitShareOut(size_t parts, unsigned helpers, const std::function<void(size_t part)>& work);

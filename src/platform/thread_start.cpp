@@ -3,12 +3,11 @@
 #include <pthread.h>
 #include <sys/mman.h>
 
-#include <cerrno>
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <new>
-#include <system_error>
+
+#include "platform/thread_limits.h"
 
 namespace {
 
@@ -52,35 +51,47 @@ int kitRefusedThreadStarts() {
 
 namespace kit_thread_start_detail {
 
-void checkStart(const char* name) {
-  if (!refusing.load()) return;
+KitThreadStart refusedStart(const char* name) {
+  if (!refusing.load()) return KitThreadStart::started;
   Refusal& r = refusal();
   const std::lock_guard<std::mutex> hold(r.lock);
-  if (r.toRefuse <= 0 || !sameName(r.name, name)) return;
+  if (r.toRefuse <= 0 || !sameName(r.name, name)) return KitThreadStart::started;
   if (r.toPass > 0) {
     --r.toPass;
-    return;
+    return KitThreadStart::started;
   }
   --r.toRefuse;
   ++r.refused;
-  if (r.as == KitThreadStart::noMemory) throw std::bad_alloc();
-  throw std::system_error(EAGAIN, std::generic_category(), "thread start refused");
+  return r.as;
 }
 
-// The system says EAGAIN both when the user has no thread left and when
-// the new thread's stack does not fit: a stack's worth of address space,
-// asked for and given back at once, tells them apart.
+KitThreadStart failureOfStart(long threadsLeft, bool roomWithMargin) {
+  if (threadsLeft <= 0) return KitThreadStart::noThread;
+  if (threadsLeft <= kThreadsNearALimit && roomWithMargin) return KitThreadStart::noThread;
+  return KitThreadStart::noMemory;
+}
+
+// The system says EAGAIN both when a limit on threads is reached and when
+// the new thread does not fit in memory. Only the limits tell: room for a
+// stack alone says little, as a thread needs more (its guard page, its
+// thread-local block, an allocator arena of its own) and other threads
+// take memory meanwhile. Near a limit, where threads that ended since may
+// have made room under it, room for a stack with a wide margin is asked.
 KitThreadStart failureOfSystemError() {
+  const long threadsLeft = kitThreadsLeftUnderLimits();
+  if (threadsLeft > kThreadsNearALimit) return KitThreadStart::noMemory;
   size_t stack = size_t{8} << 20;
   pthread_attr_t attributes;
   if (pthread_getattr_default_np(&attributes) == 0) {
     pthread_attr_getstacksize(&attributes, &stack);
     pthread_attr_destroy(&attributes);
   }
-  void* room = ::mmap(nullptr, stack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (room == MAP_FAILED) return KitThreadStart::noMemory;
-  ::munmap(room, stack);
-  return KitThreadStart::noThread;
+  // An allocator arena reserves 64 MiB of address space.
+  const size_t wanted = stack + (size_t{64} << 20);
+  void* room = ::mmap(nullptr, wanted, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  const bool fits = room != MAP_FAILED;
+  if (fits) ::munmap(room, wanted);
+  return failureOfStart(threadsLeft, fits);
 }
 
 }  // namespace kit_thread_start_detail

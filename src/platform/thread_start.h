@@ -17,8 +17,7 @@
 // What became of a start.
 enum class KitThreadStart {
   started,
-  // The system gave no thread, with room enough for its stack: a limit on
-  // threads.
+  // The system gave no thread for a limit on threads.
   noThread,
   // No room for the thread's stack or record.
   noMemory,
@@ -39,10 +38,17 @@ void kitRefuseThreadStarts(const char* name, int count, int after = 0, KitThread
 int kitRefusedThreadStarts();
 
 namespace kit_thread_start_detail {
-// Throws what the system would when a test refuses starts of `name`.
-void checkStart(const char* name);
+// What a test's refusal makes of a start of `name` (started: none).
+KitThreadStart refusedStart(const char* name);
 // The kind of failure a std::system_error from a start stands for.
 KitThreadStart failureOfSystemError();
+// Within this many threads of a limit, a refused start is laid to the
+// limit only if memory has room to spare for a thread besides.
+inline constexpr long kThreadsNearALimit = 4;
+// The judgement itself: `threadsLeft` as kitThreadsLeftUnderLimits gives
+// it, and whether a thread's stack with a wide margin fits in the address
+// space.
+KitThreadStart failureOfStart(long threadsLeft, bool roomWithMargin);
 }  // namespace kit_thread_start_detail
 
 // Starts `body` on a new thread named `name` (a string that lives as long
@@ -51,7 +57,8 @@ KitThreadStart failureOfSystemError();
 template <class Body>
 KitThreadStart kitStartThread(const char* name, std::thread& thread, Body&& body) noexcept {
   try {
-    kit_thread_start_detail::checkStart(name);
+    if (const KitThreadStart refused = kit_thread_start_detail::refusedStart(name); refused != KitThreadStart::started)
+      return refused;
     thread = std::thread(std::forward<Body>(body));
     return KitThreadStart::started;
   } catch (const std::system_error&) {

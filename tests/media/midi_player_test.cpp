@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <thread>
 
 #include "builder/midi_writer.h"
@@ -304,6 +306,24 @@ TEST_F(MidiFontAsideTest, ShutdownWaitsForTheFontStillBeingRead) {
   load();
   shutdown.join();
   EXPECT_TRUE(waited);
+}
+
+// A load that memory ran out on while it was handed over will never end
+// by itself: the end of the program does not wait for it.
+TEST_F(MidiFontAsideTest, ALoadThatCouldNotBeHandedOverIsNotWaitedFor) {
+  setMidiFontLoader([](std::function<void()>) { throw std::bad_alloc(); });
+  EXPECT_THROW(startMidiPlayer(), std::bad_alloc);
+  std::atomic<bool> waited{false};
+  std::thread shutdown([&waited] {
+    waitForMidiFontLoads();
+    waited = true;
+  });
+  // The wait for a load still out lasts ten seconds.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!waited && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(waited);
+  shutdown.join();
 }
 
 TEST_F(MidiFontAsideTest, ClosingOrReopeningWhileTheFontLoadsIsSafe) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "allocation_failures.h"
 #include "platform/file_paths.h"
 #include "platform/file_search.h"
 #include "platform/files.h"
@@ -281,6 +282,37 @@ TEST(QueuedWritesWithoutAThread, AWriteIsMadeAtOnceAndTheNextOneQueues) {
         const uint64_t second = kitQueueSafeWrite(path, queuedBytesOf("Start=0\r\n"));
         kitAwaitAllQueuedWrites();
         sound = sound && second > first && onDisk(path) == "Start=0\r\n";
+        std::exit(sound ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Memory that runs out on the writer thread refuses the write it is on, as
+// a disk that refuses it does: its result says so, the file keeps what it
+// held, and the program goes on rather than ending by an abort. Run in a
+// fresh process, whose writer thread starts while its allocations fail.
+TEST(QueuedWritesWithoutMemory, AWriteTheWriterHasNoMemoryForIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TestFolder folder;
+  folder.folder("Save");
+  const std::string path = folder / "Save/SaveData01.sav";
+  EXPECT_EXIT(
+      {
+        folder.file("Save/SaveData01.sav", "old");
+        failAllocationsOfNewThreads(true);
+        const uint64_t first = kitQueueSafeWrite(path, queuedBytesOf("new"));
+        kitAwaitAllQueuedWrites();
+        const std::vector<KitFinishedWrite> refused = kitTakeFinishedWrites();
+        bool sound = refused.size() == 1 && refused[0].ticket == first && !refused[0].ok && onDisk(path) == "old";
+        failAllocationsOfNewThreads(false);
+        const uint64_t second = kitQueueSafeWrite(path, queuedBytesOf("newer"));
+        kitAwaitAllQueuedWrites();
+        const std::vector<KitFinishedWrite> done = kitTakeFinishedWrites();
+        sound = sound && done.size() == 1 && done[0].ticket == second && done[0].ok && onDisk(path) == "newer";
         std::exit(sound ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <new>
 #include <thread>
+#include <vector>
 
+#include "allocation_failures.h"
 #include "platform/spare_threads.h"
 
 namespace {
@@ -19,6 +22,23 @@ bool reaches(const std::atomic<int>& count, int wanted) {
   while (count.load() < wanted && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   return count.load() == wanted;
+}
+
+// True once every task queued before the call has ended: one task for
+// each spare thread is queued behind them, and they all meet, so no thread
+// is still on an earlier one.
+bool everyEarlierTaskEnded() {
+  auto arrived = std::make_shared<std::atomic<int>>(0);
+  constexpr int kAll = static_cast<int>(kitMostSpareThreads);
+  kitRunOnSpareThreads(
+      [arrived] {
+        arrived->fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (arrived->load() < kAll && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+      },
+      kitMostSpareThreads);
+  return reaches(*arrived, kAll);
 }
 
 TEST(SpareThreadsTest, EveryCopyRunsOnceAwakeOrAfterASleep) {
@@ -116,5 +136,61 @@ TEST(SpareThreadsTest, ASharedOutPartThatThrowsReachesTheCaller) {
     EXPECT_LT(runs->load(), 63);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(late->load());
+  }
+}
+
+// Memory that runs out while the copies are made queues none of them: a
+// call that throws leaves nothing to run after its caller has gone on.
+TEST(SpareThreadsTest, ACallThatRunsOutOfMemoryQueuesNothing) {
+  for (long failing = 1; failing <= 10; ++failing) {
+    SCOPED_TRACE(failing);
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    const std::function<void()> task = [runs] { runs->fetch_add(1); };
+    bool thrown = false;
+    {
+      ArmedAllocationFailure fail(failing);
+      try {
+        kitRunOnSpareThreads(task, 3);
+      } catch (const std::bad_alloc&) {
+        thrown = true;
+      }
+    }
+    ASSERT_TRUE(everyEarlierTaskEnded());
+    EXPECT_EQ(runs->load(), thrown ? 0 : 3);
+  }
+}
+
+// Helpers that could not all be queued leave the caller to do the parts:
+// every part is done once, and done before the call ends, however many
+// helpers were queued before memory ran out.
+TEST(SpareThreadsTest, ASharedOutCallThatRunsOutOfMemoryLeavesNoPartBehind) {
+  constexpr size_t kParts = 8;
+  for (long failing = 1; failing <= 12; ++failing) {
+    SCOPED_TRACE(failing);
+    std::vector<std::atomic<int>> runs(kParts);
+    std::atomic<bool> ended{false};
+    std::atomic<int> late{0};
+    // Slow parts: a helper that began before the end would still be on
+    // its later parts after it.
+    const std::function<void(size_t)> work = [&](size_t part) {
+      if (ended.load()) late.fetch_add(1);
+      runs[part].fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    bool thrown = false;
+    {
+      ArmedAllocationFailure fail(failing);
+      try {
+        kitShareOut(kParts, 3, work);
+      } catch (const std::bad_alloc&) {
+        thrown = true;
+      }
+    }
+    ended.store(true);
+    // `work` outlives the helpers here, so a late part is seen, not run on
+    // freed memory.
+    ASSERT_TRUE(everyEarlierTaskEnded());
+    EXPECT_EQ(late.load(), 0);
+    for (size_t part = 0; part < kParts; ++part) EXPECT_EQ(runs[part].load(), thrown ? 0 : 1) << "part " << part;
   }
 }

@@ -20,8 +20,19 @@
 #include "platform/large_memory.h"
 #include "platform/sanitizer.h"
 #include "platform/spare_threads.h"
+#include "platform/thread_limits.h"
 
 namespace {
+
+// The size of the address space this process holds now.
+size_t addressSpaceHeld() {
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return static_cast<size_t>(pages) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
 
 // What the system's own refusal is taken for, as the caller then says it
 // (the sound mixer's "no thread" ends the run with its own status; no room
@@ -59,14 +70,10 @@ void startUnderAThreadLimit() {
 
 // Room for a few small blocks, none for a thread's stack.
 void startUnderAnAddressSpaceLimit() {
-  long pages = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
-  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 20);
+  const size_t held = addressSpaceHeld();
+  const rlim_t limit = held + (rlim_t{1} << 20);
   const rlimit space{limit, limit};
-  if (pages == 0 || ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(10);
+  if (held == 0 || ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(10);
   exitWithStartOutcome(KitThreadStart::noMemory);
 }
 
@@ -78,6 +85,34 @@ TEST_F(ThreadStartUnderLimitsTest, AnAddressSpaceLimitIsNoRoom) {
   if (kKitAddressSanitizer || kKitThreadSanitizer)
     GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
   EXPECT_EXIT(startUnderAnAddressSpaceLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+// A start the system refused is laid to a limit on threads only when one
+// is reached, or so nearly that threads which ended since may have made
+// room under it while memory has room to spare. Room for a stack alone
+// says nothing: a thread takes more, and others take memory meanwhile.
+TEST(ThreadStartTest, ARefusedStartIsLaidToALimitOnlyAtOne) {
+  using kit_thread_start_detail::failureOfStart;
+  constexpr long kNear = kit_thread_start_detail::kThreadsNearALimit;
+  struct Case {
+    long threadsLeft;
+    bool roomWithMargin;
+    KitThreadStart expected;
+  } const cases[] = {
+      {0, true, KitThreadStart::noThread},
+      {0, false, KitThreadStart::noThread},
+      {-2, false, KitThreadStart::noThread},
+      {1, true, KitThreadStart::noThread},
+      {kNear, true, KitThreadStart::noThread},
+      {1, false, KitThreadStart::noMemory},
+      {kNear + 1, true, KitThreadStart::noMemory},
+      {kNoThreadLimit, true, KitThreadStart::noMemory},
+      {kNoThreadLimit, false, KitThreadStart::noMemory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.threadsLeft) + (c.roomWithMargin ? " left, room" : " left, no room"));
+    EXPECT_EQ(failureOfStart(c.threadsLeft, c.roomWithMargin), c.expected);
+  }
 }
 
 bool waitFor(const std::atomic<int>& count, int wanted) {
@@ -127,6 +162,44 @@ TEST_F(ThreadStartWithoutMemoryTest, NoTickerLeavesTheFlagToSignals) {
         kitSetAttentionTicks(true);
         kitSetAttentionTicks(false);
         std::exit(!started && !kitHasAttentionTicker() && kitRefusedThreadStarts() == 2 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Sets both the soft and the hard limit of `resource`.
+void limitTo(int resource, rlim_t most) {
+  rlimit limit{};
+  limit.rlim_cur = most;
+  limit.rlim_max = most;
+  ::setrlimit(resource, &limit);
+}
+
+// Address space with room for a stack but not for a thread's worth, and
+// no limit on threads near: memory ran out, whatever a stack-sized probe
+// would find.
+TEST_F(ThreadStartWithoutMemoryTest, MemoryShortOfAThreadIsNotTakenForAThreadLimit) {
+  if (kKitAddressSanitizer || kKitThreadSanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  EXPECT_EXIT(
+      {
+        // Where the user's limit may be raised, none is near.
+        limitTo(RLIMIT_NPROC, RLIM_INFINITY);
+        limitTo(RLIMIT_AS, addressSpaceHeld() + (rlim_t{12} << 20));
+        std::_Exit(kit_thread_start_detail::failureOfSystemError() == KitThreadStart::noMemory ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A user at its limit on tasks is at a limit on threads, with or without
+// memory to spare. Root, which that limit does not bind, becomes another
+// user first (the fresh process only).
+TEST_F(ThreadStartWithoutMemoryTest, AUserAtItsLimitOnTasksIsAtAThreadLimit) {
+  EXPECT_EXIT(
+      {
+        limitTo(RLIMIT_NPROC, 1);
+        if (::getuid() == 0 && ::setresuid(65534, 65534, 65534) != 0) std::_Exit(2);
+        const bool atLimit = kitThreadsLeftUnderLimits() <= 0;
+        std::_Exit(atLimit && kit_thread_start_detail::failureOfSystemError() == KitThreadStart::noThread ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
