@@ -1624,6 +1624,9 @@ constexpr MessageRow kRows[] = {
      u"Cannot open the game window: the display %s refused the connection."},
     {u"ゲーム画面を開けません：ディスプレイ %s が %d 秒待っても応答しません",
      u"Cannot open the game window: the display %s did not answer within %d seconds."},
+    // A save whose write ran out of memory, where the disk had no part in it.
+    {u"エラー：メモリが不足したため、セーブデータを保存できませんでした",
+     u"ERROR: Memory ran short while the save data was written, so it was not saved."},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

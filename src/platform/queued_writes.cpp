@@ -51,6 +51,8 @@ struct WriterQueue {
   std::vector<KitFinishedWrite> finished;
   std::thread thread;
   bool started = false;
+  // The program is ending: the writer leaves once the queue is empty.
+  bool ending = false;
   std::atomic<size_t> pending{0};
 };
 
@@ -63,11 +65,13 @@ WriterQueue& writerQueue() {
 
 // A write that runs out of memory on its way has failed, as one the disk
 // refuses has; the writer thread must not end the program by it.
-bool writeNow(const std::string& target, const std::vector<uint8_t>& bytes) noexcept {
+KitFinishedWrite writeNow(uint64_t ticket, const std::string& target, const std::vector<uint8_t>& bytes) noexcept {
   try {
-    return kitWriteResolvedFileSafely(target, bytes);
+    return {ticket, kitWriteResolvedFileSafely(target, bytes), false};
   } catch (const std::bad_alloc&) {
-    return false;
+    return {ticket, false, true};
+  } catch (...) {
+    return {ticket, false, false};
   }
 }
 
@@ -78,9 +82,9 @@ void writeInOrder() {
   WriterQueue& q = writerQueue();
   std::unique_lock<std::mutex> hold(q.lock);
   for (;;) {
-    q.changed.wait(hold, [&] { return !q.writes.empty(); });
+    q.changed.wait(hold, [&] { return !q.writes.empty() || q.ending; });
+    if (q.writes.empty()) return;  // the end of the program
     QueuedWrite& next = q.writes.front();
-    if (next.ticket == 0) return;  // the end of the program
     const uint64_t ticket = next.ticket;
     // Read in place while unlocked: the front entry stays where it is
     // (writes join at the back) until this thread takes it off, and the
@@ -88,12 +92,12 @@ void writeInOrder() {
     const std::string& target = next.target;
     std::vector<uint8_t> bytes = std::move(next.bytes);
     hold.unlock();
-    const bool ok = writeNow(target, bytes);
+    const KitFinishedWrite result = writeNow(ticket, target, bytes);
     bytes = {};
     hold.lock();
     q.writes.pop_front();
     q.doneThrough = ticket;
-    q.finished.push_back({ticket, ok});  // within the room kept
+    q.finished.push_back(result);  // within the room kept
     q.pending.fetch_sub(1, std::memory_order_release);
     q.changed.notify_all();
   }
@@ -106,7 +110,8 @@ void finishAtExit() {
   {
     std::unique_lock<std::mutex> hold(q.lock);
     if (!q.started) return;
-    q.writes.push_back(QueuedWrite{});
+    // A flag rather than a queued mark: an exit handler must not allocate.
+    q.ending = true;
     q.changed.notify_all();
   }
   if (q.thread.joinable()) q.thread.join();
@@ -115,7 +120,6 @@ void finishAtExit() {
 uint64_t lastTicketMatching(WriterQueue& q, const std::u32string& folded, bool inside) {
   uint64_t last = 0;
   for (const QueuedWrite& w : q.writes) {
-    if (w.ticket == 0) continue;
     const bool match = inside ? w.folded.size() > folded.size() && w.folded.compare(0, folded.size(), folded) == 0
                               : w.folded == folded;
     if (match) last = w.ticket;
@@ -145,7 +149,7 @@ void keepRoomForOneMoreResult(WriterQueue& q) {
 // A write still queued for the same file, named in any letter case.
 const QueuedWrite* queuedWriteOf(const WriterQueue& q, const std::u32string& folded) {
   for (const QueuedWrite& w : q.writes)
-    if (w.ticket != 0 && w.folded == folded) return &w;
+    if (w.folded == folded) return &w;
   return nullptr;
 }
 
@@ -196,9 +200,9 @@ uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) 
     // No thread to write for us (nothing was ever queued then): the write
     // is made here and now, as the caller would have waited for it at the
     // latest when the program ends. The next write tries for a thread again.
-    const bool ok = writeNow(write.target, write.bytes);
+    const KitFinishedWrite result = writeNow(ticket, write.target, write.bytes);
     q.doneThrough = ticket;
-    q.finished.push_back({ticket, ok});
+    q.finished.push_back(result);
     q.changed.notify_all();
     return ticket;
   }

@@ -46,6 +46,8 @@ size_t kitQueuedWriteCount();
 struct KitFinishedWrite {
   uint64_t ticket = 0;
   bool ok = false;
+  // A failed write whose cause was memory running out, not the disk.
+  bool outOfMemory = false;
 };
 // The writes finished since the last call, in queue order.
 std::vector<KitFinishedWrite> kitTakeFinishedWrites();

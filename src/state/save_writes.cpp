@@ -19,6 +19,7 @@ bool inBackground = false;
 // Why a save is reported as not saved.
 enum class SaveLoss : uint8_t {
   diskRefused,  // the disk refused the write; the cache keeps the save
+  memoryShort,  // memory ran out while it was written; the cache keeps it
   givenUp,      // the disk refused it and the cache had no room to keep it
 };
 
@@ -46,7 +47,13 @@ std::string saveNotMadeForCloseText() {
 }
 
 std::string lossText(const QueuedSave& save) {
-  return save.loss == SaveLoss::givenUp ? saveGivenUpText() : saveFailureText();
+  switch (save.loss) {
+    case SaveLoss::givenUp: return saveGivenUpText();
+    case SaveLoss::memoryShort:
+      return translateUtf8(u"エラー：メモリが不足したため、セーブデータを保存できませんでした");
+    case SaveLoss::diskRefused: break;
+  }
+  return saveFailureText();
 }
 
 void markWritten(SaveManager& manager, const std::string& path) {
@@ -64,6 +71,7 @@ void takeFinished() {
     if (found == queuedSaves.end()) continue;  // a write of another kind
     QueuedSave save = std::move(*found);
     queuedSaves.erase(found);
+    if (done.outOfMemory) save.loss = SaveLoss::memoryShort;
     if (save.manager) {
       // Only the write of the state the cache holds now makes it droppable;
       // a failed one leaves it where it is, as the only place that holds it,

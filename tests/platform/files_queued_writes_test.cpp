@@ -307,12 +307,13 @@ TEST(QueuedWritesWithoutMemory, AWriteTheWriterHasNoMemoryForIsRefused) {
         const uint64_t first = kitQueueSafeWrite(path, queuedBytesOf("new"));
         kitAwaitAllQueuedWrites();
         const std::vector<KitFinishedWrite> refused = kitTakeFinishedWrites();
-        bool sound = refused.size() == 1 && refused[0].ticket == first && !refused[0].ok && onDisk(path) == "old";
+        bool sound = refused.size() == 1 && refused[0].ticket == first && !refused[0].ok &&
+                     refused[0].outOfMemory && onDisk(path) == "old";
         failAllocationsOfNewThreads(false);
         const uint64_t second = kitQueueSafeWrite(path, queuedBytesOf("newer"));
         kitAwaitAllQueuedWrites();
         const std::vector<KitFinishedWrite> done = kitTakeFinishedWrites();
-        sound = sound && done.size() == 1 && done[0].ticket == second && done[0].ok && onDisk(path) == "newer";
+        sound = sound && done.size() == 1 && done[0].ticket == second && done[0].ok && !done[0].outOfMemory && onDisk(path) == "newer";
         std::exit(sound ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
