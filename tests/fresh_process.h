@@ -60,8 +60,15 @@ inline FreshProcessEnd runInFreshProcess(const std::string& outputName, int seco
   const std::string marker = std::string(kFreshProcessVariable) + "=" + name;
   std::vector<char*> argv{self.data(), const_cast<char*>(filter.c_str()), nullptr};
   std::vector<char*> envp{const_cast<char*>(marker.c_str())};
+  // The shard a sharded run gave this process would leave the one test
+  // outside the child's shard, and the child would pass by running none.
+  const auto inherited = [](const std::string& entry) {
+    for (const char* own : {kFreshProcessVariable, "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+      if (entry.rfind(std::string(own) + "=", 0) == 0) return false;
+    return true;
+  };
   for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind(std::string(kFreshProcessVariable) + "=", 0) != 0) envp.push_back(*e);
+    if (inherited(*e)) envp.push_back(*e);
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

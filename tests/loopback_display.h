@@ -24,9 +24,10 @@ class LoopbackDisplay {
   enum class Manner { silent, answers, closes };
 
   explicit LoopbackDisplay(Manner manner, int holdSeconds = 30) : manner_(manner), holdSeconds_(holdSeconds) {
-    // The first free number from 60 up: other test programs may run at the
-    // same time and hold some.
-    for (int number = 60; number < 400 && listener_ < 0; ++number) {
+    // The first free number from 100 up: other test programs may run at the
+    // same time and hold some, and the numbers below are the tests' own
+    // displays where nothing listens (":97").
+    for (int number = 100; number < 400 && listener_ < 0; ++number) {
       const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
       if (fd < 0) return;
       const int on = 1;
@@ -121,12 +122,16 @@ class LoopbackDisplay {
         if (n <= 0) break;
         got.append(buffer, static_cast<size_t>(n));
       }
-      const char failed = 0;  // "Failed", as a server that wants a key says
-      (void)!::send(fd, &failed, 1, MSG_NOSIGNAL);
     }
+    // Kept before the answer: the one who connected may look at it as soon
+    // as the answer comes.
     {
       std::lock_guard<std::mutex> lock(mutex_);
       received_ = got;
+    }
+    if (manner_ == Manner::answers) {
+      const char failed = 0;  // "Failed", as a server that wants a key says
+      (void)!::send(fd, &failed, 1, MSG_NOSIGNAL);
     }
     ::close(fd);
   }

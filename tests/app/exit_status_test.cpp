@@ -171,6 +171,22 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
   }
 }
 
+// In a forked child that is about to start the player: its output goes to
+// `path`.
+void sendOutputTo(const std::string& path) {
+  const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(out, 1);
+  ::dup2(out, 2);
+}
+
+// The system fontconfig loses 288 bytes at its first load, which the test
+// program excuses for itself; a sanitized player would report them as it
+// ends, in lines and a status of their own.
+void excuseTheFontLeak() {
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  ::setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
+}
+
 std::string programBeside();
 
 // A signal while the start waits on a display that takes the connection and
@@ -189,13 +205,8 @@ TEST_F(PlayerRunTest, ASignalEndsTheStartWhileTheDisplayDoesNotAnswer) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-      // The system fontconfig loses 288 bytes at its first load; a
-      // sanitized player would report them in lines of their own.
-      const char* sanitizer = std::getenv("ASAN_OPTIONS");
-      ::setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
+      sendOutputTo(output);
+      excuseTheFontLeak();
       ::unsetenv("SDL_VIDEODRIVER");
       ::setenv("DISPLAY", display.name().c_str(), 1);
       ::unsetenv("WAYLAND_DISPLAY");
@@ -326,9 +337,7 @@ TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitTheProgramEndsWithItsOwnStatus) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
+      sendOutputTo(output);
       if (c.filling) ::unsetenv("KOVA_EXIT_AFTER_FIRST_FRAME");
       else ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
       const rlimit space{c.megabytes << 20, c.megabytes << 20};
@@ -427,7 +436,7 @@ TEST_F(PlayerRunTest, WithoutItsWindowingLibraryTheStartFailsInOneLine) {
     const char* display;
   } cases[] = {
       {"headless", "dummy", nullptr},
-      {"a display that does not answer", nullptr, ":97"},
+      {"a display that refuses", nullptr, ":97"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -435,15 +444,9 @@ TEST_F(PlayerRunTest, WithoutItsWindowingLibraryTheStartFailsInOneLine) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
+      sendOutputTo(output);
       ::setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
-      // The system fontconfig loses 288 bytes at its first load, which the
-      // test program excuses for itself; a sanitized player would report
-      // them as it ends, in lines and a status of their own.
-      const char* sanitizer = std::getenv("ASAN_OPTIONS");
-      ::setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
+      excuseTheFontLeak();
       const std::string path = folder_ + "dialogs:" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
       ::setenv("PATH", path.c_str(), 1);
       ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);

@@ -4,6 +4,7 @@
 
 #include "platform/band_workers.h"
 
+#include "fresh_process.h"
 #include "platform/thread_start.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,18 @@ TEST(BandWorkers, APoolMayGoAsSoonAsItIsMade) {
 
 // A worker the system has no thread for (the first, which the drawing
 // thread starts, or one the first starts) leaves the pool with those
-// already running, says so in its count, and the pool still goes.
+// already running, says so in its count, and the pool still goes. Run in a
+// fresh process: the refusals are counted for every pool, and the drawing
+// pool an earlier test made may still be starting its workers.
 TEST(BandWorkers, AWorkerWithoutAThreadLeavesTheOthers) {
+  if (!inFreshProcess()) {
+    const FreshProcessEnd end = runInFreshProcess(::testing::TempDir() + "band_workers.txt");
+    EXPECT_FALSE(end.hung) << end.output;
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.output;
+    EXPECT_NE(end.output.find("[       OK ] BandWorkers.AWorkerWithoutAThreadLeavesTheOthers"), std::string::npos)
+        << end.output;
+    return;
+  }
   struct Case {
     const char* what;
     int passing;  // starts that succeed before the refusals
