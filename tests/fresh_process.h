@@ -44,31 +44,28 @@ struct FreshProcessEnd {
   std::string output;  // standard output and error
 };
 
-// Starts the test program again for the running test and waits for it, at
-// most `seconds`.
-inline FreshProcessEnd runInFreshProcess(const std::string& outputName, int seconds = 60) {
+// Starts the test program again with `arguments`, the settings of this
+// process's environment that `keep` keeps and `added` besides, and waits for
+// it, at most `seconds`. Its standard output and error land in a file named
+// `outputName` and this process's number (another user's run may stand in
+// a shared temporary folder under the same name).
+template <typename Keep>
+FreshProcessEnd runTestProgramAgain(const std::vector<std::string>& arguments, Keep keep,
+                                    const std::vector<std::string>& added, const std::string& outputName,
+                                    int seconds) {
   FreshProcessEnd end;
-  // Named for this process: a file of another user's run may stand in a
-  // shared temporary folder under the same name.
   const std::string outputFile = outputName + "." + std::to_string(::getpid());
-  const std::string name = runningTestName();
   std::string self(4096, '\0');
   const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
   if (length <= 0) return end;
   self.resize(static_cast<size_t>(length));
-  const std::string filter = "--gtest_filter=" + name;
-  const std::string marker = std::string(kFreshProcessVariable) + "=" + name;
-  std::vector<char*> argv{self.data(), const_cast<char*>(filter.c_str()), nullptr};
-  std::vector<char*> envp{const_cast<char*>(marker.c_str())};
-  // The shard a sharded run gave this process would leave the one test
-  // outside the child's shard, and the child would pass by running none.
-  const auto inherited = [](const std::string& entry) {
-    for (const char* own : {kFreshProcessVariable, "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
-      if (entry.rfind(std::string(own) + "=", 0) == 0) return false;
-    return true;
-  };
+  std::vector<char*> argv{self.data()};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& setting : added) envp.push_back(const_cast<char*>(setting.c_str()));
   for (char** e = environ; *e; ++e)
-    if (inherited(*e)) envp.push_back(*e);
+    if (keep(std::string(*e))) envp.push_back(*e);
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -85,4 +82,19 @@ inline FreshProcessEnd runInFreshProcess(const std::string& outputName, int seco
   end.output = fileText(outputFile);
   ::unlink(outputFile.c_str());
   return end;
+}
+
+// Starts the test program again for the running test and waits for it, at
+// most `seconds`.
+inline FreshProcessEnd runInFreshProcess(const std::string& outputName, int seconds = 60) {
+  const std::string name = runningTestName();
+  // The shard a sharded run gave this process would leave the one test
+  // outside the child's shard, and the child would pass by running none.
+  const auto inherited = [](const std::string& entry) {
+    for (const char* own : {kFreshProcessVariable, "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+      if (entry.rfind(std::string(own) + "=", 0) == 0) return false;
+    return true;
+  };
+  return runTestProgramAgain({"--gtest_filter=" + name}, inherited,
+                             {std::string(kFreshProcessVariable) + "=" + name}, outputName, seconds);
 }

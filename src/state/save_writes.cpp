@@ -56,6 +56,14 @@ std::string lossText(const QueuedSave& save) {
   return saveFailureText();
 }
 
+void logLoss(const QueuedSave& save) {
+  appendErrorLog(lossText(save));
+  appendErrorLog(save.path);
+  appendErrorLog(save.location);
+}
+
+constexpr size_t kMostUnreportedSaves = 32;
+
 void markWritten(SaveManager& manager, const std::string& path) {
   // A snapshot the cache dropped meanwhile is read from the file again.
   if (manager.snapshots.count(path) != 0) manager.loadedPaths[path] = 1;
@@ -91,7 +99,13 @@ void takeFinished() {
       }
     }
     // A save given up is lost to the player: it is reported whoever made it.
-    if (!done.ok && (save.showErrors || save.loss == SaveLoss::givenUp)) unreportedSaves.push_back(std::move(save));
+    if (!done.ok && (save.showErrors || save.loss == SaveLoss::givenUp)) {
+      // Reports wait for a moment they can show; past a screenful of them
+      // the rest go straight to the log, so a game that fails a save every
+      // frame meanwhile holds no growing list.
+      if (unreportedSaves.size() < kMostUnreportedSaves) unreportedSaves.push_back(std::move(save));
+      else logLoss(save);
+    }
   }
 }
 
@@ -171,11 +185,7 @@ void finishSaveWritesForShutdown() {
   settleAllSaveWrites();
   std::vector<QueuedSave> failed;
   failed.swap(unreportedSaves);
-  for (const QueuedSave& save : failed) {
-    appendErrorLog(lossText(save));
-    appendErrorLog(save.path);
-    appendErrorLog(save.location);
-  }
+  for (const QueuedSave& save : failed) logLoss(save);
 }
 
 void forgetSaveWritesOf(const SaveManager& manager) { manager.writes.untie(); }

@@ -77,12 +77,7 @@ class SaveWritesTest : public GameStateFixture {
   // Bounds the cache of saves at one and a half saves of this game: room
   // for one kept save, not for two.
   void holdOneSaveAndAHalf() {
-    SaveSnapshot game;
-    game.systemState = systemState;
-    game.variables = variableStore;
-    game.parts = copyLiveSavedParts();
-    game.database = changeableDatabase;
-    game.relink();
+    SaveSnapshot game = snapshotOfLiveGame();
     const int64_t one = static_cast<int64_t>(buildSaveFileBytes(game, 0).size());
     ASSERT_GT(one, 0);
     setCachedSaveByteLimit(one + one / 2);
