@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in for an X display on the loopback: a listener at TCP port
-// 6000 + its number on 127.0.0.1 (never any other address), so that
-// DISPLAY=127.0.0.1:<number> leads to it. It takes every connection and
+// 6000 + its number on 127.0.0.1, or on ::1 (never any other address), so
+// that DISPLAY=127.0.0.1:<number> or [::1]:<number> leads to it. It takes every connection and
 // then stays silent, as an X server that hangs does, or answers the
 // connection setup with one byte, or closes the connection at once.
 // A silent display lets a connection go only after `holdSeconds`, so that a
@@ -12,31 +12,46 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <netdb.h>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/display_contact.h"
+
 class LoopbackDisplay {
  public:
   enum class Manner { silent, answers, closes };
+  enum class Loopback { v4, v6 };
 
-  explicit LoopbackDisplay(Manner manner, int holdSeconds = 30) : manner_(manner), holdSeconds_(holdSeconds) {
+  explicit LoopbackDisplay(Manner manner, int holdSeconds = 30, Loopback loopback = Loopback::v4)
+      : manner_(manner), holdSeconds_(holdSeconds), loopback_(loopback) {
     // The first free number from 100 up: other test programs may run at the
     // same time and hold some, and the numbers below are the tests' own
     // displays where nothing listens (":97").
     for (int number = 100; number < 400 && listener_ < 0; ++number) {
-      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const bool v6 = loopback == Loopback::v6;
+      const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
       if (fd < 0) return;
       const int on = 1;
       ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+      const auto port = htons(static_cast<uint16_t>(6000 + number));
       sockaddr_in address{};
       address.sin_family = AF_INET;
       address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      address.sin_port = htons(static_cast<uint16_t>(6000 + number));
-      if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 16) == 0) {
+      address.sin_port = port;
+      sockaddr_in6 address6{};
+      address6.sin6_family = AF_INET6;
+      address6.sin6_addr = in6addr_loopback;
+      address6.sin6_port = port;
+      const int bound = v6 ? ::bind(fd, reinterpret_cast<const sockaddr*>(&address6), sizeof address6)
+                           : ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+      if (bound == 0 && ::listen(fd, 16) == 0) {
         listener_ = fd;
         number_ = number;
       } else {
@@ -60,7 +75,9 @@ class LoopbackDisplay {
   LoopbackDisplay& operator=(const LoopbackDisplay&) = delete;
 
   bool listening() const { return listener_ >= 0; }
-  std::string name() const { return "127.0.0.1:" + std::to_string(number_); }
+  std::string name() const {
+    return (loopback_ == Loopback::v6 ? "[::1]:" : "127.0.0.1:") + std::to_string(number_);
+  }
   int connectionsTaken() const { return taken_.load(); }
   // A connection was still waiting when the hold ran out.
   bool gaveUp() const { return gaveUp_.load(); }
@@ -138,6 +155,7 @@ class LoopbackDisplay {
 
   Manner manner_;
   int holdSeconds_;
+  Loopback loopback_;
   int listener_ = -1;
   int number_ = 0;
   std::atomic<bool> stop_{false};
@@ -146,4 +164,65 @@ class LoopbackDisplay {
   mutable std::mutex mutex_;
   std::string received_;
   std::thread thread_;
+};
+
+// Stands in for the display contact's lookup of host names for one scope:
+// every lookup is counted, and finds nothing, or stalls as one whose name
+// server never answers does until the scope ends (a minute at most).
+class ScopedNameLookup {
+ public:
+  enum class Manner { notFound, stalls };
+
+  explicit ScopedNameLookup(Manner manner) {
+    State& s = state();
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      s.manner = manner;
+      s.calls = 0;
+      s.released = false;
+    }
+    kitSetNameLookup(&lookUp);
+  }
+  // Lets the stalled lookups go, and waits until they have left.
+  ~ScopedNameLookup() {
+    kitSetNameLookup(nullptr);
+    State& s = state();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.released = true;
+    s.changed.notify_all();
+    s.changed.wait_for(lock, std::chrono::seconds(30), [&] { return s.inside == 0; });
+  }
+  ScopedNameLookup(const ScopedNameLookup&) = delete;
+  ScopedNameLookup& operator=(const ScopedNameLookup&) = delete;
+
+  int calls() const {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().calls;
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    Manner manner = Manner::notFound;
+    int calls = 0;
+    int inside = 0;
+    bool released = false;
+  };
+  static State& state() {
+    static State s;
+    return s;
+  }
+  static int lookUp(const char*, const char*, const addrinfo*, addrinfo** found) {
+    *found = nullptr;
+    State& s = state();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    ++s.calls;
+    if (s.manner == Manner::notFound) return EAI_NONAME;
+    ++s.inside;
+    s.changed.wait_for(lock, std::chrono::minutes(1), [&] { return s.released; });
+    --s.inside;
+    s.changed.notify_all();
+    return EAI_AGAIN;
+  }
 };

@@ -18,6 +18,7 @@
 #include "app/screen_setup.h"
 #include "app/title_bar.h"
 #include "app/title_pass.h"
+#include "app/utf8_cut.h"
 #include "app/window_title.h"
 #include "core/frame_timing.h"
 #include "core/exit_status.h"
@@ -318,18 +319,39 @@ class StartWithoutHoldings {
 
 static_assert(kKitSignalExitStatus == kExitNormal, "a signal's end is an end as asked");
 
+// A display's name as a line shows it: cut to a length that fits a line,
+// and without the control characters that would break it.
+std::string shownDisplayName(const std::string& name) {
+  constexpr size_t kShownBytes = 100;
+  std::string shown = name.size() > kShownBytes ? cutUtf8(name, kShownBytes) + "…" : name;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return shown;
+}
+
 // The one line a start that found no display to open the window on ends
 // with; a failure of another kind gives an empty line.
 std::string noDisplayLine() {
-  const std::string display = kitInitDisplayName();
+  const std::string display = shownDisplayName(kitNamedDisplay());
+  const int waitSeconds = kKitDisplayAnswerWaitMs / 1000;
   switch (kitInitDisplayFault()) {
     case KitDisplayFault::noneNamed:
       return translateUtf8("ゲーム画面を開けません：ディスプレイが指定されていません（DISPLAY も WAYLAND_DISPLAY もありません）");
+    case KitDisplayFault::unreadable:
+      return formatMessage(translateUtf8("ゲーム画面を開けません：ディスプレイ名 %s を読み取れません"), display);
     case KitDisplayFault::refused:
       return formatMessage(translateUtf8("ゲーム画面を開けません：ディスプレイ %s が接続を拒みました"), display);
+    case KitDisplayFault::noWaylandSocket:
+      return formatMessage(translateUtf8("ゲーム画面を開けません：Wayland のディスプレイ %s が見つかりません（ソケットがありません）"),
+                           display);
     case KitDisplayFault::silent:
       return formatMessage(translateUtf8("ゲーム画面を開けません：ディスプレイ %s が %d 秒待っても応答しません"), display,
-                           kKitDisplayAnswerWaitMs / 1000);
+                           waitSeconds);
+    case KitDisplayFault::hostNotFound:
+      return formatMessage(translateUtf8("ゲーム画面を開けません：ディスプレイ %s のホストが見つかりません"), display);
+    case KitDisplayFault::hostUnanswered:
+      return formatMessage(translateUtf8("ゲーム画面を開けません：ディスプレイ %s のホスト名を %d 秒待っても調べられません"),
+                           display, waitSeconds);
     case KitDisplayFault::none: break;
   }
   return {};

@@ -1619,11 +1619,20 @@ constexpr MessageRow kRows[] = {
     {u"エラー：セーブデータを書き込めず、メモリにも保持しきれないため、このセーブは失われました",
      u"ERROR: The save data could not be written, and memory has no room left to keep it, so this save is lost."},
     // Start-up where the display named refused us, or took the connection
-    // and never answered.
+    // and never answered; where its name cannot be read, its Wayland socket
+    // is not there, or its host was not found or not looked up in time.
     {u"ゲーム画面を開けません：ディスプレイ %s が接続を拒みました",
      u"Cannot open the game window: the display %s refused the connection."},
     {u"ゲーム画面を開けません：ディスプレイ %s が %d 秒待っても応答しません",
      u"Cannot open the game window: the display %s did not answer within %d seconds."},
+    {u"ゲーム画面を開けません：ディスプレイ名 %s を読み取れません",
+     u"Cannot open the game window: the display name %s cannot be read."},
+    {u"ゲーム画面を開けません：Wayland のディスプレイ %s が見つかりません（ソケットがありません）",
+     u"Cannot open the game window: the Wayland display %s was not found (there is no socket of that name)."},
+    {u"ゲーム画面を開けません：ディスプレイ %s のホストが見つかりません",
+     u"Cannot open the game window: the host of the display %s could not be found."},
+    {u"ゲーム画面を開けません：ディスプレイ %s のホスト名を %d 秒待っても調べられません",
+     u"Cannot open the game window: the host of the display %s could not be looked up within %d seconds."},
     // A save whose write ran out of memory, where the disk had no part in it.
     {u"エラー：メモリが不足したため、セーブデータを保存できませんでした",
      u"ERROR: Memory ran short while the save data was written, so it was not saved."},

@@ -4,19 +4,25 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
 #include "platform/display_key.h"
+#include "platform/thread_start.h"
 
 namespace {
 
@@ -190,15 +196,72 @@ void tryLocalSockets(Contact& contact, int number) {
   }
 }
 
-void tryTcp(Contact& contact, const std::string& host, int number) {
+std::atomic<KitNameLookup> nameLookup{nullptr};
+
+using FoundAddresses = std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)>;
+
+// One lookup, shared by the contact and the thread that makes it: the
+// contact may stop waiting and go, the thread ends when the lookup does,
+// and the last of the two frees what was found.
+struct HostLookup {
+  std::string host;
+  std::string port;
+  KitNameLookup lookup = nullptr;
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  int error = EAI_AGAIN;
+  addrinfo* found = nullptr;
+  ~HostLookup() {
+    if (found) ::freeaddrinfo(found);
+  }
+};
+
+void runLookup(HostLookup& lookup) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  const std::string port = std::to_string(6000 + number);
-  if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return;
-  for (const addrinfo* a = found; a; a = a->ai_next) contact.tryAt(a->ai_family, a->ai_addr, a->ai_addrlen);
-  ::freeaddrinfo(found);
+  const int error = lookup.lookup(lookup.host.c_str(), lookup.port.c_str(), &hints, &found);
+  FoundAddresses owned(error == 0 ? found : nullptr, ::freeaddrinfo);
+  std::lock_guard lock(lookup.mutex);
+  lookup.error = error;
+  lookup.found = owned.release();
+  lookup.done = true;
+  lookup.finished.notify_all();
+}
+
+enum class LookupEnd { found, notFound, unanswered };
+
+// Looks up `host` by the deadline; what was found goes to `addresses`.
+LookupEnd lookUpHost(const std::string& host, int number, ContactClock::time_point deadline,
+                     FoundAddresses& addresses) {
+  auto lookup = std::make_shared<HostLookup>();
+  lookup->host = host;
+  lookup->port = std::to_string(6000 + number);
+  const KitNameLookup chosen = nameLookup.load();
+  lookup->lookup = chosen ? chosen : &::getaddrinfo;
+  auto body = [lookup] {
+    try {
+      runLookup(*lookup);
+    } catch (...) {
+    }
+  };
+  // Where no thread can be had for it, the start has a limit of its own to
+  // report; the lookup is made here, as the windowing library would.
+  if (!kitTryStartDetachedThread("display host lookup", body)) body();
+  std::unique_lock lock(lookup->mutex);
+  if (!lookup->finished.wait_until(lock, deadline, [&] { return lookup->done; })) return LookupEnd::unanswered;
+  if (lookup->error != 0) return LookupEnd::notFound;
+  addresses.reset(std::exchange(lookup->found, nullptr));
+  return LookupEnd::found;
+}
+
+LookupEnd tryTcp(Contact& contact, const std::string& host, int number, ContactClock::time_point deadline) {
+  FoundAddresses found(nullptr, ::freeaddrinfo);
+  const LookupEnd end = lookUpHost(host, number, deadline, found);
+  for (const addrinfo* a = found.get(); a; a = a->ai_next) contact.tryAt(a->ai_family, a->ai_addr, a->ai_addrlen);
+  return end;
 }
 
 bool allDigits(const std::string& text) {
@@ -224,7 +287,12 @@ KitXDisplayAddress kitParseXDisplayName(const std::string& name) {
   if (!host.empty() && host.back() == ':' && host.front() != '[') return address;
   const size_t dot = after.find('.');
   const std::string number = after.substr(0, dot);
-  if (!allDigits(number) || number.size() > 5) return address;
+  if (!allDigits(number)) return address;
+  int value = 0;
+  for (const char digit : number) {
+    value = value * 10 + (digit - '0');
+    if (value > kKitLargestXDisplayNumber) return address;
+  }
   if (dot != std::string::npos && !allDigits(after.substr(dot + 1))) return address;
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   const bool unixNamed = protocol == "unix" || host == "unix";
@@ -241,7 +309,7 @@ KitXDisplayAddress kitParseXDisplayName(const std::string& name) {
     return address;
   }
   address.host = unixNamed ? "" : host;
-  address.number = std::stoi(number);
+  address.number = value;
   address.valid = true;
   return address;
 }
@@ -270,26 +338,62 @@ KitDisplayConnection& KitDisplayConnection::operator=(KitDisplayConnection&& oth
 KitDisplayAnswer kitAskXDisplay(const std::string& name, int waitMs, KitDisplayConnection* kept) {
   const KitXDisplayAddress address = kitParseXDisplayName(name);
   if (!address.valid) return KitDisplayAnswer::notAsked;
-  Contact contact(address.number, ContactClock::now() + std::chrono::milliseconds(waitMs));
+  const auto deadline = ContactClock::now() + std::chrono::milliseconds(waitMs);
+  Contact contact(address.number, deadline);
   if (address.local) tryLocalSockets(contact, address.number);
-  if (address.tcp && !contact.done()) tryTcp(contact, address.host.empty() ? "localhost" : address.host, address.number);
+  if (address.tcp && !contact.done()) {
+    const LookupEnd lookup = tryTcp(contact, address.host.empty() ? "localhost" : address.host, address.number, deadline);
+    if (lookup == LookupEnd::unanswered) return KitDisplayAnswer::hostUnanswered;
+    // This machine's own name not found leaves nothing that took the
+    // connection; a host named and not found is said as such.
+    if (lookup == LookupEnd::notFound && !address.host.empty()) return KitDisplayAnswer::hostNotFound;
+  }
   if (kept) *kept = contact.takeConnection();
   return contact.answer();
 }
 
+bool kitDisplayGivenUp(KitDisplayAnswer answer) {
+  return answer == KitDisplayAnswer::silent || answer == KitDisplayAnswer::hostNotFound ||
+         answer == KitDisplayAnswer::hostUnanswered;
+}
+
+void kitSetNameLookup(KitNameLookup lookup) { nameLookup.store(lookup); }
+
 namespace {
-// A display that let one contact wait in vain is not waited on again: the
-// box that says so would wait as long once more.
-std::string silentDisplay;
+// A display given up on is not asked again: the box that says so would
+// wait as long once more, or look its host up in vain once more.
+std::string givenUpDisplay;
+KitDisplayAnswer givenUpAnswer = KitDisplayAnswer::notAsked;
 }  // namespace
 
-void kitForgetSilentDisplay() { silentDisplay.clear(); }
+void kitForgetSilentDisplay() {
+  givenUpDisplay.clear();
+  givenUpAnswer = KitDisplayAnswer::notAsked;
+}
 
 KitDisplayAnswer kitFirstContactWithDisplay(KitDisplayConnection& kept) {
   const char* display = std::getenv("DISPLAY");
   if (!kitX11ComesFirst(std::getenv("SDL_VIDEODRIVER"), display)) return KitDisplayAnswer::notAsked;
-  if (!silentDisplay.empty() && silentDisplay == display) return KitDisplayAnswer::silent;
+  if (!kitParseXDisplayName(display).valid) return KitDisplayAnswer::unreadable;
+  if (!givenUpDisplay.empty() && givenUpDisplay == display) return givenUpAnswer;
   const KitDisplayAnswer answer = kitAskXDisplay(display, kKitDisplayAnswerWaitMs, &kept);
-  if (answer == KitDisplayAnswer::silent) silentDisplay = display;
+  if (kitDisplayGivenUp(answer)) {
+    givenUpDisplay = display;
+    givenUpAnswer = answer;
+  }
   return answer;
+}
+
+bool kitWaylandSocketMissing() {
+  if (const char* x = std::getenv("DISPLAY"); x && *x) return false;
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (name == nullptr || *name == '\0') return false;
+  std::string path = name;
+  if (path.front() != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') return true;
+    path = std::string(runtime) + "/" + path;
+  }
+  struct stat about {};
+  return ::stat(path.c_str(), &about) != 0 || !S_ISSOCK(about.st_mode);
 }

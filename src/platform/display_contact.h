@@ -6,17 +6,27 @@
 // is suspended) would hold the program for ever. Asking first, with a bound,
 // turns that into a failed start that says why.
 
+#include <netdb.h>
+
 #include <string>
 
 // How long a display may take to answer the first contact.
 inline constexpr int kKitDisplayAnswerWaitMs = 4000;
 
 enum class KitDisplayAnswer : int {
-  notAsked,  // no X display is named, or its name is of a kind not asked here
-  answered,  // the display sent its first reply (whether it let us in or not)
-  refused,   // nothing takes the connection, or it was closed unanswered
-  silent,    // the connection was taken, or is still pending, and no reply came in time
+  notAsked,        // no X display is named, or its name is of a kind not asked here
+  answered,        // the display sent its first reply (whether it let us in or not)
+  refused,         // nothing takes the connection, or it was closed unanswered
+  silent,          // the connection was taken, or is still pending, and no reply came in time
+  unreadable,      // the X display comes first and its name is not one read here
+  hostNotFound,    // the lookup of the host the name gives found no address
+  hostUnanswered,  // the lookup of that host had not finished in time
 };
+
+// Whether the windowing library must not make its own contact with a
+// display that gave this answer: it would wait without our bound where ours
+// gave up, or look up once more a host just looked up in vain.
+bool kitDisplayGivenUp(KitDisplayAnswer answer);
 
 // Where an X display name ("host:number.screen", with an optional
 // "protocol/" before it) leads.
@@ -27,6 +37,10 @@ struct KitXDisplayAddress {
   std::string host;    // brackets of an IPv6 address removed
   int number = 0;
 };
+// The display number is read as the protocol's library reads it: any count
+// of digits, zeros before it or not; a number whose TCP port (6000 + the
+// number) would not exist is not read.
+inline constexpr int kKitLargestXDisplayNumber = 65535 - 6000;
 KitXDisplayAddress kitParseXDisplayName(const std::string& name);
 
 // Whether the windowing library, started now, would try the X display
@@ -57,12 +71,29 @@ class KitDisplayConnection {
 // most `waitMs` in all for the connection and the first byte of the reply.
 // A signal that interrupts a wait does not end it early. The connection of
 // an answer goes to `kept` when one is given, else it is closed.
+// The host's name is looked up within the same wait: a name server that
+// never answers costs no more than a display that never answers. A name
+// not read here is notAsked.
 KitDisplayAnswer kitAskXDisplay(const std::string& name, int waitMs, KitDisplayConnection* kept = nullptr);
+
+// The lookup of a display's host: getaddrinfo's arguments and results
+// (freed with freeaddrinfo).
+using KitNameLookup = int (*)(const char* host, const char* service, const addrinfo* hints, addrinfo** found);
+// For tests: the lookup the contact makes in place of getaddrinfo; nullptr
+// gives getaddrinfo back. A lookup the contact stopped waiting for goes on
+// with the function it began with.
+void kitSetNameLookup(KitNameLookup lookup);
 
 // The contact the windowing library's start would make first, made with
 // the bound above: the X display that DISPLAY names, where that driver
-// comes first (see kitX11ComesFirst); notAsked otherwise. The connection of
-// an answer goes to `kept`. Main thread. A display found silent is not
-// asked again, until kitForgetSilentDisplay.
+// comes first (see kitX11ComesFirst); notAsked otherwise, and unreadable
+// where that name is not one read here. The connection of an answer goes
+// to `kept`. Main thread. A display given up on (kitDisplayGivenUp) is not
+// asked again, until kitForgetSilentDisplay: the same answer comes at once.
 KitDisplayAnswer kitFirstContactWithDisplay(KitDisplayConnection& kept);
+
+// Whether only WAYLAND_DISPLAY names a display and there is no socket where
+// its client library looks: the name itself when it is a path, else under
+// XDG_RUNTIME_DIR, without which it looks nowhere.
+bool kitWaylandSocketMissing();
 void kitForgetSilentDisplay();

@@ -1,12 +1,13 @@
 #include "platform/display_key.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr uint16_t kFamilyWild = 65535;
 constexpr const char* kCookieName = "MIT-MAGIC-COOKIE-1";
 
 // A larger file is none of the protocol's.
-constexpr std::streamsize kLargestAuthorityFile = 1 << 20;
+constexpr off_t kLargestAuthorityFile = 1 << 20;
 
 // Reads the file's big-endian fields one after the other; a read past its
 // end fails and stays failed.
@@ -55,18 +56,41 @@ class AuthorityReader {
   bool ok_ = true;
 };
 
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The file's bytes. Only a regular file is read: a pipe with no writer, a
+// device or a folder named in its place would hold the contact, whose wait
+// has a bound, or give bytes that are no authority file.
 std::string authorityFile() {
   std::string path;
   if (const char* named = std::getenv("XAUTHORITY"); named && *named) path = named;
   else if (const char* home = std::getenv("HOME"); home && *home) path = std::string(home) + "/.Xauthority";
   if (path.empty()) return {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string bytes;
-  bytes.resize(static_cast<size_t>(kLargestAuthorityFile) + 1);
-  in.read(bytes.data(), kLargestAuthorityFile + 1);
-  if (in.gcount() > kLargestAuthorityFile) return {};
-  bytes.resize(static_cast<size_t>(in.gcount()));
+  const ReadOnlyFile file(path);
+  struct stat about {};
+  if (file.fd() < 0 || ::fstat(file.fd(), &about) != 0 || !S_ISREG(about.st_mode)) return {};
+  if (about.st_size > kLargestAuthorityFile) return {};
+  std::string bytes(static_cast<size_t>(about.st_size), '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(file.fd(), bytes.data() + got, bytes.size() - got);
+    if (n > 0) got += static_cast<size_t>(n);
+    else if (n < 0 && errno == EINTR) continue;
+    else break;
+  }
+  bytes.resize(got);
   return bytes;
 }
 
@@ -100,7 +124,8 @@ KitDisplayKey kitFindDisplayKey(const sockaddr* peer, int number) {
   uint16_t family = kFamilyLocal;
   std::string address;
   // As the protocol's library names the far end: this machine by its name
-  // (a local socket, or IPv4's loopback), other hosts by their address.
+  // (a local socket, or the loopback of IPv4 or IPv6, plain or mapped),
+  // other hosts by their address.
   if (peer->sa_family == AF_INET6) {
     const auto* v6 = reinterpret_cast<const sockaddr_in6*>(peer);
     const auto* bytes = reinterpret_cast<const char*>(v6->sin6_addr.s6_addr);
@@ -117,7 +142,9 @@ KitDisplayKey kitFindDisplayKey(const sockaddr* peer, int number) {
     address.assign(reinterpret_cast<const char*>(&v4->sin_addr.s_addr), 4);
   }
   const std::string loopback("\x7f\0\0\x01", 4);
-  if (peer->sa_family == AF_UNIX || (family == kFamilyInternet && address == loopback)) {
+  const std::string loopback6 = std::string(15, '\0') + '\x01';
+  if (peer->sa_family == AF_UNIX || (family == kFamilyInternet && address == loopback) ||
+      (family == kFamilyInternet6 && address == loopback6)) {
     family = kFamilyLocal;
     address = thisHostName();
   }

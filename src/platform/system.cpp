@@ -71,9 +71,10 @@ private:
     if (!kitLoadSdl(missing)) return false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     // The library's own first contact would wait on a silent display for
-    // ever; ours gives up in a few seconds.
+    // ever, and look up again a host not found; ours gives up in a few
+    // seconds, and once.
     KitDisplayConnection contact;
-    if (kitFirstContactWithDisplay(contact) == KitDisplayAnswer::silent) return false;
+    if (kitDisplayGivenUp(kitFirstContactWithDisplay(contact))) return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     startedHere_ = true;

@@ -395,12 +395,28 @@ std::string namedDisplay() {
   return {};
 }
 
-// Why the windowing library found no display, when it found none: none was
-// named, or the one named would not take us.
+// Why the windowing library found no display, or was not started on one,
+// given the first contact's answer: none was named, the one named cannot be
+// read, is not there, or would not take us.
 KitDisplayFault faultOfNoDisplay(KitDisplayAnswer answer) {
-  if (answer == KitDisplayAnswer::silent) return KitDisplayFault::silent;
-  if (answer == KitDisplayAnswer::refused) return KitDisplayFault::refused;
-  return namedDisplay().empty() ? KitDisplayFault::noneNamed : KitDisplayFault::refused;
+  switch (answer) {
+    case KitDisplayAnswer::silent: return KitDisplayFault::silent;
+    case KitDisplayAnswer::hostNotFound: return KitDisplayFault::hostNotFound;
+    case KitDisplayAnswer::hostUnanswered: return KitDisplayFault::hostUnanswered;
+    case KitDisplayAnswer::unreadable: return KitDisplayFault::unreadable;
+    case KitDisplayAnswer::refused: return KitDisplayFault::refused;
+    case KitDisplayAnswer::notAsked:
+    case KitDisplayAnswer::answered: break;
+  }
+  if (namedDisplay().empty()) return KitDisplayFault::noneNamed;
+  return kitWaylandSocketMissing() ? KitDisplayFault::noWaylandSocket : KitDisplayFault::refused;
+}
+
+// What kitInitFailure says of a display given up on.
+std::string givenUpReason(KitDisplayAnswer answer) {
+  if (answer == KitDisplayAnswer::hostNotFound) return "the display's host was not found";
+  if (answer == KitDisplayAnswer::hostUnanswered) return "the lookup of the display's host did not finish in time";
+  return "the display did not answer";
 }
 
 }  // namespace
@@ -427,7 +443,7 @@ void kitForgetDisplayContact() {
 
 KitDisplayFault kitInitDisplayFault() { return displayFault; }
 
-std::string kitInitDisplayName() { return namedDisplay(); }
+std::string kitNamedDisplay() { return namedDisplay(); }
 
 const std::string& kitInitFailure() { return initFailure; }
 
@@ -450,9 +466,11 @@ int kitInit() {
   const bool soundStarted = soundStartedAside;
   padsStartedAside = false;
   soundStartedAside = false;
-  if (answer == KitDisplayAnswer::silent) {
-    displayFault = KitDisplayFault::silent;
-    initFailure = "the display " + namedDisplay() + " did not answer";
+  // Where the contact gave up, so does the start: the library's own contact
+  // would wait without a bound, or look the host up in vain once more.
+  if (kitDisplayGivenUp(answer)) {
+    displayFault = faultOfNoDisplay(answer);
+    initFailure = givenUpReason(answer);
     kitLogAdd("kit: " + initFailure + "\n");
     if (padsStarted) SDL_Quit();
     return -1;
@@ -463,7 +481,9 @@ int kitInit() {
     kitLogAdd("kit: SDL_Init failed: " + initFailure + "\n");
     // Without a driver asked for, the library tried every one it has.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (answer == KitDisplayAnswer::refused || asked == nullptr || *asked == '\0') displayFault = faultOfNoDisplay(answer);
+    if (answer == KitDisplayAnswer::refused || answer == KitDisplayAnswer::unreadable || asked == nullptr ||
+        *asked == '\0')
+      displayFault = faultOfNoDisplay(answer);
     if (padsStarted) SDL_Quit();
     return -1;
   }

@@ -71,15 +71,20 @@ bool kitIsInitialised();
 // found one, or failed otherwise (kitInitFailure). `noneNamed`: neither
 // DISPLAY nor WAYLAND_DISPLAY names one, and the windowing library found
 // none by itself (only a driver that shows nothing, "dummy" or "offscreen",
-// which nobody named in SDL_VIDEODRIVER, started). `refused`: the display
-// named took no connection, or would not let us in. `silent`: it took the
-// connection and did not answer in kKitDisplayAnswerWaitMs
-// (platform/display_contact.h).
-enum class KitDisplayFault { none, noneNamed, refused, silent };
+// which nobody named in SDL_VIDEODRIVER, started). `unreadable`: the X
+// display comes first and DISPLAY is no name the contact reads, and the
+// library found none either. `refused`: the display named took no
+// connection, or would not let us in. `noWaylandSocket`: only
+// WAYLAND_DISPLAY names one, and there is no socket of that name. `silent`:
+// the display took the connection and did not answer in
+// kKitDisplayAnswerWaitMs (platform/display_contact.h). `hostNotFound`: the
+// host DISPLAY names was not found. `hostUnanswered`: its lookup had not
+// finished in that time. After the last three the library was not started.
+enum class KitDisplayFault { none, noneNamed, unreadable, refused, noWaylandSocket, silent, hostNotFound, hostUnanswered };
 KitDisplayFault kitInitDisplayFault();
 // The display the environment names: DISPLAY's value, or else
 // WAYLAND_DISPLAY's; empty when neither is set.
-std::string kitInitDisplayName();
+std::string kitNamedDisplay();
 // Whether a start on `started`, the driver the windowing library took,
 // shows nothing that anyone asked for: `asked` is SDL_VIDEODRIVER's value
 // (null when unset), which may list several drivers split by commas.

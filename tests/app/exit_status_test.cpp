@@ -27,6 +27,7 @@
 #include "platform/sanitizer.h"
 #include "platform/sdl_library.h"
 #include "platform/thread_start.h"
+#include "platform/window.h"
 #include "child_process.h"
 #include "fresh_process.h"
 #include "full_address_space.h"
@@ -86,7 +87,14 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
     refusingDisplay,
     nothingOnRefusingDisplay,
     silentDisplay,
+    silentDisplayZeroPadded,
     nothingOnSilentDisplay,
+    unreadableDisplay,
+    missingWaylandSocket,
+    hostNotFound,
+    nothingOnHostNotFound,
+    hostLookupStalls,
+    nothingOnHostLookupStalls,
     noThreads
   };
   struct Case {
@@ -107,24 +115,48 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       // A box before the window, where the same display refuses.
       {"no game and a display that refuses", Setup::nothingOnRefusingDisplay, kExitStartFailed, "Data/"},
       // A display that takes the connection and never answers, as an X
-      // server that hangs: the start gives up on it in a few seconds.
+      // server that hangs: the start gives up on it in a few seconds,
+      // whatever count of zeros its number is written with.
       {"a display that does not answer", Setup::silentDisplay, kExitStartFailed, "did not answer"},
+      {"a display that does not answer, its number padded with zeros", Setup::silentDisplayZeroPadded,
+       kExitStartFailed, "did not answer"},
       {"no game and a display that does not answer", Setup::nothingOnSilentDisplay, kExitStartFailed, "Data/"},
+      // A name of 5,000 bytes that is none, shown cut in its line.
+      {"a display name that cannot be read", Setup::unreadableDisplay, kExitStartFailed, "cannot be read"},
+      {"a Wayland display without its socket", Setup::missingWaylandSocket, kExitStartFailed, "was not found"},
+      // The host's lookup, made once: neither the windowing library nor
+      // the box that says the game is missing looks it up again.
+      {"a display whose host is not found", Setup::hostNotFound, kExitStartFailed, "could not be found"},
+      {"no game and a display whose host is not found", Setup::nothingOnHostNotFound, kExitStartFailed, "Data/"},
+      {"a display whose host's lookup never finishes", Setup::hostLookupStalls, kExitStartFailed,
+       "could not be looked up within 4 seconds"},
+      {"no game and a display whose host's lookup never finishes", Setup::nothingOnHostLookupStalls,
+       kExitStartFailed, "Data/"},
       // As under a limit on threads: "Game.ini" is written all the same,
       // and the sound mixer, which nothing can stand in for, ends the run
       // for want of a thread, said as such.
       {"no thread can be started", Setup::noThreads, kExitThreadLimit, nullptr},
   };
+  const std::string unreadableName = [] {
+    std::string name;
+    for (int i = 0; i < 2500; ++i) name += "\u00e9";
+    return name + ":x";
+  }();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     ScopedEnvironment environment;
-    const bool silent = c.setup == Setup::silentDisplay || c.setup == Setup::nothingOnSilentDisplay;
-    const bool withoutDisplay = silent || c.setup == Setup::noDisplay || c.setup == Setup::refusingDisplay ||
-                                c.setup == Setup::nothingOnRefusingDisplay;
-    const bool noGame = c.setup == Setup::nothing || c.setup == Setup::nothingOnRefusingDisplay ||
+    const bool silent = c.setup == Setup::silentDisplay || c.setup == Setup::silentDisplayZeroPadded ||
                         c.setup == Setup::nothingOnSilentDisplay;
+    const bool hostNotFound = c.setup == Setup::hostNotFound || c.setup == Setup::nothingOnHostNotFound;
+    const bool lookupStalls = c.setup == Setup::hostLookupStalls || c.setup == Setup::nothingOnHostLookupStalls;
+    const bool withoutDisplay = silent || hostNotFound || lookupStalls || c.setup == Setup::noDisplay ||
+                                c.setup == Setup::refusingDisplay || c.setup == Setup::nothingOnRefusingDisplay ||
+                                c.setup == Setup::unreadableDisplay || c.setup == Setup::missingWaylandSocket;
+    const bool noGame = c.setup == Setup::nothing || c.setup == Setup::nothingOnRefusingDisplay ||
+                        c.setup == Setup::nothingOnSilentDisplay || c.setup == Setup::nothingOnHostNotFound ||
+                        c.setup == Setup::nothingOnHostLookupStalls;
     if (!noGame) writeGame();
     if (c.setup == Setup::cutMap) std::filesystem::resize_file(folder_ + "Data/MapData/Map001.mps", 40);
     std::optional<LoopbackDisplay> silentDisplay;
@@ -132,13 +164,20 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       silentDisplay.emplace(LoopbackDisplay::Manner::silent);
       ASSERT_TRUE(silentDisplay->listening());
     }
+    std::optional<ScopedNameLookup> lookup;
+    if (hostNotFound) lookup.emplace(ScopedNameLookup::Manner::notFound);
+    if (lookupStalls) lookup.emplace(ScopedNameLookup::Manner::stalls);
     if (withoutDisplay) {
+      std::string display = ":97";
+      if (silent) display = silentDisplay->name();
+      if (c.setup == Setup::silentDisplayZeroPadded) display.insert(display.rfind(':') + 1, "0000");
+      if (c.setup == Setup::unreadableDisplay) display = unreadableName;
+      if (hostNotFound || lookupStalls) display = "nohost.invalid:81";
+      const bool none = c.setup == Setup::noDisplay || c.setup == Setup::missingWaylandSocket;
       environment.set("SDL_VIDEODRIVER", nullptr);
-      environment.set("DISPLAY", c.setup == Setup::noDisplay ? nullptr
-                                 : silent                    ? silentDisplay->name().c_str()
-                                                             : ":97");
-      environment.set("WAYLAND_DISPLAY", nullptr);
-      environment.set("XDG_RUNTIME_DIR", nullptr);
+      environment.set("DISPLAY", none ? nullptr : display.c_str());
+      environment.set("WAYLAND_DISPLAY", c.setup == Setup::missingWaylandSocket ? "kova-no-such-wayland" : nullptr);
+      environment.set("XDG_RUNTIME_DIR", c.setup == Setup::missingWaylandSocket ? folder_.c_str() : nullptr);
       // Whatever this machine has installed, a desktop's dialog programs
       // are there and find no display either.
       const std::string standIns = folder_ + "dialogs";
@@ -153,17 +192,30 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
     EXPECT_NE(messages_.find(said), std::string::npos) << messages_;
     // A start that cannot show the game says why in one line of its own;
     // no dialog program gets to show, or complain, in its place.
-    if (c.setup == Setup::noDisplay || c.setup == Setup::refusingDisplay || c.setup == Setup::silentDisplay) {
+    if (withoutDisplay && !noGame) {
       EXPECT_EQ(std::count(messages_.begin(), messages_.end(), '\n'), 1) << messages_;
     }
     if (withoutDisplay) {
       EXPECT_EQ(messages_.find("cannot open display"), std::string::npos) << messages_;
+    }
+    // The name in the line is cut, on a character's edge.
+    if (c.setup == Setup::unreadableDisplay) {
+      EXPECT_LT(messages_.size(), 400u) << messages_;
+      EXPECT_NE(messages_.find(unreadableName.substr(0, 100) + "\u2026"), std::string::npos) << messages_;
     }
     // The start gave up on the silent display, which did not have to let
     // go of it; the box that says so did not wait on it again.
     if (silent) {
       EXPECT_EQ(silentDisplay->connectionsTaken(), 1);
       EXPECT_FALSE(silentDisplay->gaveUp()) << messages_;
+    }
+    // The host was looked up once, and the windowing library, which would
+    // look it up again without a bound, was not started on it.
+    if (lookup) {
+      EXPECT_EQ(lookup->calls(), 1);
+      if (!noGame) {
+        EXPECT_NE(kitInitFailure().find("the display's host"), std::string::npos) << kitInitFailure();
+      }
     }
     if (c.setup == Setup::noThreads) {
       EXPECT_NE(readIni().find("Start=0\r\n"), std::string::npos) << readIni();

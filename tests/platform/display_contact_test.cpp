@@ -1,13 +1,19 @@
 #include "platform/display_contact.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include "loopback_display.h"
@@ -54,6 +60,13 @@ TEST(DisplayContact, DisplayNamesLeadWhereTheProtocolsLibraryGoes) {
       {"[::1]:2", true, false, true, "::1", 2},
       {"tcp/far:5", true, false, true, "far", 5},
       {"inet6/[::1]:6", true, false, true, "::1", 6},
+      // The number as the protocol's library reads it: zeros before it, and
+      // as many digits as it takes, up to the last number with a port.
+      {":0000081", true, true, true, "", 81},
+      {"host:000081.0", true, false, true, "host", 81},
+      {"127.0.0.1:0000000000000000000000000007", true, false, true, "127.0.0.1", 7},
+      {":59535", true, true, true, "", 59535},
+      {":59536", false, false, false, "", 0},
       // Not asked: a network no longer spoken, a socket path of its own,
       // names without a number, a protocol not known.
       {"host::0", false, false, false, "", 0},
@@ -167,26 +180,88 @@ std::string thisMachine() {
 TEST(DisplayContact, TheSetupCarriesTheDisplaysKeyFromTheAuthorityFile) {
   const std::string cookie = "MIT-MAGIC-COOKIE-1";
   const std::string key(16, '\x5a');
-  LoopbackDisplay display(LoopbackDisplay::Manner::answers);
-  ASSERT_TRUE(display.listening());
-  const std::string number = display.name().substr(display.name().rfind(':') + 1);
-  // The loopback is this machine, named by its name; the entries before the
-  // right one are for another display, by address, or of another kind.
-  const std::string file = authorityEntry(256, thisMachine(), "1", cookie, std::string(16, '\x11')) +
-                           authorityEntry(0, std::string("\x7f\0\0\x01", 4), number, cookie, std::string(16, '\x22')) +
-                           authorityEntry(256, thisMachine(), number, "XDM-AUTHORIZATION-1", std::string(16, '\x33')) +
-                           authorityEntry(256, thisMachine(), number, cookie, key);
-  const std::string path = ::testing::TempDir() + "display_key_authority." + std::to_string(::getpid());
-  std::ofstream(path, std::ios::binary) << file;
-  KitDisplayAnswer answer;
-  {
-    const ScopedAuthority keys(path);
-    answer = kitAskXDisplay(display.name(), 3000);
+  // The IPv6 loopback last: a machine without one skips only its row.
+  for (const auto loopback : {LoopbackDisplay::Loopback::v4, LoopbackDisplay::Loopback::v6}) {
+    const bool v6 = loopback == LoopbackDisplay::Loopback::v6;
+    SCOPED_TRACE(v6 ? "[::1]" : "127.0.0.1");
+    LoopbackDisplay display(LoopbackDisplay::Manner::answers, 30, loopback);
+    if (v6 && !display.listening()) GTEST_SKIP() << "this machine has no IPv6 loopback to listen on: the [::1] row is not run";
+    ASSERT_TRUE(display.listening());
+    const std::string number = display.name().substr(display.name().rfind(':') + 1);
+    // Either loopback is this machine, named by its name; the entries before
+    // the right one are for another display, by address, or of another kind.
+    const std::string file =
+        authorityEntry(256, thisMachine(), "1", cookie, std::string(16, '\x11')) +
+        authorityEntry(0, std::string("\x7f\0\0\x01", 4), number, cookie, std::string(16, '\x22')) +
+        authorityEntry(6, std::string(15, '\0') + '\x01', number, cookie, std::string(16, '\x44')) +
+        authorityEntry(256, thisMachine(), number, "XDM-AUTHORIZATION-1", std::string(16, '\x33')) +
+        authorityEntry(256, thisMachine(), number, cookie, key);
+    const std::string path = ::testing::TempDir() + "display_key_authority." + std::to_string(::getpid());
+    std::ofstream(path, std::ios::binary) << file;
+    KitDisplayAnswer answer;
+    {
+      const ScopedAuthority keys(path);
+      answer = kitAskXDisplay(display.name(), 3000);
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(answer, KitDisplayAnswer::answered);
+    const std::string expected =
+        std::string("l\0\x0b\0\0\0\x12\0\x10\0\0\0", 12) + cookie + std::string(2, '\0') + key;
+    EXPECT_EQ(display.received(), expected);
   }
-  std::remove(path.c_str());
-  EXPECT_EQ(answer, KitDisplayAnswer::answered);
-  const std::string expected = std::string("l\0\x0b\0\0\0\x12\0\x10\0\0\0", 12) + cookie + std::string(2, '\0') + key;
-  EXPECT_EQ(display.received(), expected);
+}
+
+// The key file is read only when it is a regular file: a pipe that nobody
+// writes to would hold the contact's bounded wait for ever at its opening.
+TEST(DisplayContact, AKeyFileThatIsNoRegularFileGivesNoKeyAtOnce) {
+  char folder[] = "/tmp/kova_display_key_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string pipe = std::string(folder) + "/authority";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  KitDisplayKey key{"unset", ""};
+  bool atOnce = false;
+  {
+    const ScopedAuthority keys(pipe);
+    sockaddr_un local{};
+    local.sun_family = AF_UNIX;
+    auto looking = std::async(std::launch::async, [&] { return kitFindDisplayKey(reinterpret_cast<const sockaddr*>(&local), 0); });
+    // A bound for a loaded machine; a lookup still held by the pipe then is
+    // let go by a writer that comes and goes.
+    atOnce = looking.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!atOnce) {
+      const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+    key = looking.get();
+  }
+  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(atOnce) << "the lookup waited on the pipe";
+  EXPECT_TRUE(key.name.empty()) << key.name;
+}
+
+// The lookup of the display's host counts inside the contact's wait; a host
+// not found is said as such, this machine's own name not found leaves
+// nothing that took the connection.
+TEST(DisplayContact, TheHostsLookupIsBoundAndItsFailureSaid) {
+  const ScopedAuthority noKeys(::testing::TempDir() + "no_such_authority_file");
+  {
+    SCOPED_TRACE("a lookup that never finishes");
+    const ScopedNameLookup lookup(ScopedNameLookup::Manner::stalls);
+    EXPECT_EQ(kitAskXDisplay("stalled.invalid:81", 300), KitDisplayAnswer::hostUnanswered);
+    EXPECT_EQ(lookup.calls(), 1);
+  }
+  {
+    SCOPED_TRACE("a host not found");
+    const ScopedNameLookup lookup(ScopedNameLookup::Manner::notFound);
+    EXPECT_EQ(kitAskXDisplay("nohost.invalid:81", 3000), KitDisplayAnswer::hostNotFound);
+    EXPECT_EQ(lookup.calls(), 1);
+  }
+  {
+    SCOPED_TRACE("no local socket, and this machine's name not found");
+    const ScopedNameLookup lookup(ScopedNameLookup::Manner::notFound);
+    EXPECT_EQ(kitAskXDisplay(":97", 3000), KitDisplayAnswer::refused);
+    EXPECT_EQ(lookup.calls(), 1);
+  }
 }
 
 TEST(DisplayContact, AnAuthorityFileCutShortGivesNoKey) {
