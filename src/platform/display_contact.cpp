@@ -366,7 +366,7 @@ std::string givenUpDisplay;
 KitDisplayAnswer givenUpAnswer = KitDisplayAnswer::notAsked;
 }  // namespace
 
-void kitForgetSilentDisplay() {
+void kitForgetGivenUpDisplay() {
   givenUpDisplay.clear();
   givenUpAnswer = KitDisplayAnswer::notAsked;
 }

@@ -89,11 +89,11 @@ void kitSetNameLookup(KitNameLookup lookup);
 // comes first (see kitX11ComesFirst); notAsked otherwise, and unreadable
 // where that name is not one read here. The connection of an answer goes
 // to `kept`. Main thread. A display given up on (kitDisplayGivenUp) is not
-// asked again, until kitForgetSilentDisplay: the same answer comes at once.
+// asked again, until kitForgetGivenUpDisplay: the same answer comes at once.
 KitDisplayAnswer kitFirstContactWithDisplay(KitDisplayConnection& kept);
+void kitForgetGivenUpDisplay();
 
 // Whether only WAYLAND_DISPLAY names a display and there is no socket where
 // its client library looks: the name itself when it is a path, else under
 // XDG_RUNTIME_DIR, without which it looks nowhere.
 bool kitWaylandSocketMissing();
-void kitForgetSilentDisplay();

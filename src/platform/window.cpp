@@ -438,7 +438,7 @@ KitDisplayAnswer kitContactDisplayAhead() {
 void kitForgetDisplayContact() {
   aheadAnswer.reset();
   aheadConnection = KitDisplayConnection();
-  kitForgetSilentDisplay();
+  kitForgetGivenUpDisplay();
 }
 
 KitDisplayFault kitInitDisplayFault() { return displayFault; }
