@@ -1613,11 +1613,22 @@ constexpr MessageRow kRows[] = {
     {u"システムのスレッド数の上限に達したため、スレッドを開始できません。ゲームを終了します",
      u"No thread could be started: the system's limit on threads was reached. The game ends."},
     // Saves: one not written because the game was closing, and one the disk
-    // refused that memory had no room left to keep.
+    // refused that memory had no room left to keep, with the write's cause.
     {u"エラー：ゲームの終了中のため、セーブデータを保存しませんでした",
      u"ERROR: The game was closing, so the save data was not saved."},
-    {u"エラー：セーブデータを書き込めず、メモリにも保持しきれないため、このセーブは失われました",
-     u"ERROR: The save data could not be written, and memory has no room left to keep it, so this save is lost."},
+    {u"エラー：セーブデータを書き込めず（%s）、メモリにも保持しきれないため、このセーブは失われました",
+     u"ERROR: The save data could not be written (%s), and memory has no room left to keep it, so this save is lost."},
+    // A save the disk refused, by its cause: a full disk, and any cause but
+    // a refusal of access, with the system's own words for it.
+    {u"エラー：ディスクの空き容量が足りないため、セーブデータを保存できませんでした",
+     u"ERROR: The disk is full, so the save data could not be saved."},
+    {u"エラー：セーブデータが保存できませんでした（%s）",
+     u"ERROR: Saved data could not be saved (%s)."},
+    // The causes a lost save names.
+    {u"ディスクの空き容量が足りません",
+     u"the disk is full"},
+    {u"ファイルのアクセス権限を確認してください",
+     u"please check file access permissions"},
     // Start-up where the display named refused us, or took the connection
     // and never answered; where its name cannot be read, its Wayland socket
     // is not there, or its host was not found or not looked up in time.

@@ -72,7 +72,10 @@ bool writeAllBytes(int fd, const uint8_t* data, size_t length) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (written == 0) return false;
+    if (written == 0) {
+      errno = EIO;  // no progress and no cause given
+      return false;
+    }
     data += written;
     length -= static_cast<size_t>(written);
   }
@@ -273,18 +276,33 @@ bool kitFileStampSettled(const KitFileStamp& stamp) {
   return nowNs - stamp.changedNs >= kSettledNs && nowNs - stamp.modifiedNs >= kSettledNs;
 }
 
-bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
+bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes, int* error) {
   // A write queued before this one lands first, or this one would be lost
   // under it.
   kitAwaitQueuedWrites(path);
-  return kitWriteResolvedFileSafely(kitResolvePath(path), bytes);
+  return kitWriteResolvedFileSafely(kitResolvePath(path), bytes, error);
 }
 
 void kitSetSafeWriteHook(SafeWriteHook hook) { safeWriteHook.store(hook); }
 
-bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8_t> bytes) {
+bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8_t> bytes, int* error) {
+  // The cause of the first step that failed, taken at once, before the
+  // clean-up's own calls can change errno.
+  int failure = 0;
+  const auto check = [&](bool stepOk) {
+    if (!stepOk && failure == 0) failure = errno != 0 ? errno : EIO;
+    return stepOk;
+  };
+  const auto failed = [&] {
+    if (error != nullptr) *error = failure != 0 ? failure : EIO;
+    return false;
+  };
+  if (error != nullptr) *error = 0;
   size_t slash = target.rfind('/');
-  if (slash == std::string::npos || slash + 1 == target.size()) return false;
+  if (slash == std::string::npos || slash + 1 == target.size()) {
+    failure = slash == std::string::npos ? EINVAL : EISDIR;
+    return failed();
+  }
   std::string folder = target.substr(0, slash + 1);
   std::string name = target.substr(slash + 1);
 
@@ -292,7 +310,7 @@ bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8
   // Hidden, next to the file so the rename stays on one file system.
   std::string temporary = folder + kitSafeWriteTemporaryPattern(name);
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (!check(fd >= 0)) return failed();
   // Entered too, so lookups in the folder while this write is flushed
   // (other threads' among them) keep the listing.
   kitNoteOwnFolderEntry(folder, temporary.substr(slash + 1));
@@ -301,31 +319,33 @@ bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8
   // abandoned write leaves everything as a killed process would.
   const auto stoppedAt = [&](SafeWriteStep step) {
     const SafeWriteHook hook = safeWriteHook.load();
+    errno = 0;
     const SafeWriteHookAnswer answer = hook ? hook(step, target) : SafeWriteHookAnswer::goOn;
     if (answer == SafeWriteHookAnswer::goOn) return false;
+    check(false);  // the hook's errno is the step's cause
     if (fd >= 0) ::close(fd);
     fd = -1;
     if (answer == SafeWriteHookAnswer::fail && step != SafeWriteStep::renamed) ::unlink(temporary.c_str());
     return true;
   };
 
-  bool ok = writeAllBytes(fd, bytes.data(), bytes.size());
-  if (ok && stoppedAt(SafeWriteStep::written)) return false;
+  bool ok = check(writeAllBytes(fd, bytes.data(), bytes.size()));
+  if (ok && stoppedAt(SafeWriteStep::written)) return failed();
   struct stat old;
   mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
-  ok = ok && ::fchmod(fd, mode) == 0;
-  if (ok && stoppedAt(SafeWriteStep::beforeSync)) return false;
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
+  ok = ok && check(::fchmod(fd, mode) == 0);
+  if (ok && stoppedAt(SafeWriteStep::beforeSync)) return failed();
+  ok = ok && check(::fsync(fd) == 0);
+  ok = check(::close(fd) == 0) && ok;
   fd = -1;
-  if (ok && stoppedAt(SafeWriteStep::beforeRename)) return false;
-  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (ok && stoppedAt(SafeWriteStep::beforeRename)) return failed();
+  ok = ok && check(::rename(temporary.c_str(), target.c_str()) == 0);
   if (!ok) {
     ::unlink(temporary.c_str());
-    return false;
+    return failed();
   }
   kitNoteOwnFolderEntry(folder, name, temporary.substr(slash + 1));
-  if (stoppedAt(SafeWriteStep::renamed)) return false;
+  if (stoppedAt(SafeWriteStep::renamed)) return failed();
   // The rename itself reaches the disk when the folder is flushed.
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

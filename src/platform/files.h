@@ -83,18 +83,22 @@ bool kitReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 // A write that was killed part-way leaves its temporary file behind; the
 // next safe write into that folder removes such leftovers (temporary files
 // of this naming only, untouched for a minute). Writes queued for the same
-// path (queued_writes.h) land first.
-bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes);
+// path (queued_writes.h) land first. On failure `error`, when given, holds
+// the system's error number of the step that failed (ENOSPC when the disk
+// is full, say; 0 after a success), so the caller can tell the user the
+// true cause.
+bool kitWriteFileSafely(const std::string& path, std::span<const uint8_t> bytes, int* error = nullptr);
 
 // The same for a path kitResolvePath has resolved already, without waiting
 // for queued writes: what the writer thread of queued writes runs.
-bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8_t> bytes);
+bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8_t> bytes, int* error = nullptr);
 
 // Where a safe write can be stopped part-way, for tests that show a stop at
 // any step leaves the old file or the new one: after the bytes are written,
 // before they are synced, before the rename, after it.
 enum class SafeWriteStep { written, beforeSync, beforeRename, renamed };
-// goOn; fail: the step fails as a disk error would (cleaned up, false);
+// goOn; fail: the step fails as a disk error would (cleaned up, false),
+// its error the number the hook left in errno (EIO when it left none);
 // abandon: the write ends there as a killed process would leave it.
 enum class SafeWriteHookAnswer { goOn, fail, abandon };
 using SafeWriteHook = SafeWriteHookAnswer (*)(SafeWriteStep step, const std::string& target);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -67,11 +68,13 @@ WriterQueue& writerQueue() {
 // refuses has; the writer thread must not end the program by it.
 KitFinishedWrite writeNow(uint64_t ticket, const std::string& target, const std::vector<uint8_t>& bytes) noexcept {
   try {
-    return {ticket, kitWriteResolvedFileSafely(target, bytes), false};
+    KitFinishedWrite result{ticket, false, false, 0};
+    result.ok = kitWriteResolvedFileSafely(target, bytes, &result.error);
+    return result;
   } catch (const std::bad_alloc&) {
-    return {ticket, false, true};
+    return {ticket, false, true, ENOMEM};
   } catch (...) {
-    return {ticket, false, false};
+    return {ticket, false, false, EIO};
   }
 }
 

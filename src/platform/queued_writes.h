@@ -48,6 +48,9 @@ struct KitFinishedWrite {
   bool ok = false;
   // A failed write whose cause was memory running out, not the disk.
   bool outOfMemory = false;
+  // A failed write's system error number (ENOSPC for a full disk, say;
+  // ENOMEM with outOfMemory); 0 when it did not fail.
+  int error = 0;
 };
 // The writes finished since the last call, in queue order.
 std::vector<KitFinishedWrite> kitTakeFinishedWrites();

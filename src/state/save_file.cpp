@@ -1,6 +1,7 @@
 #include "state/save_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <span>
@@ -26,6 +27,7 @@
 #include "i18n/translate.h"
 #include "core/embedded_blocks.h"
 #include "platform/clock.h"
+#include "platform/file_paths.h"
 #include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/system.h"
@@ -61,9 +63,23 @@ void reloadDatabasesFromFiles() {
 SaveLoadDatabaseReload databaseReload = &reloadDatabasesFromFiles;
 SaveFreeDiskBytes freeDiskBytes = &kitGetFreeDiskBytes;
 
-// The save is lost to the player: reported whatever the caller asked.
-void reportSaveGivenUp(const std::string& path) {
-  reportError(false, saveGivenUpText(), path, formatProcessingLocation());
+// The save is lost to the player: reported whatever the caller asked,
+// with the cause of its write's failure.
+void reportSaveGivenUp(const std::string& path, int error) {
+  reportError(false, saveGivenUpText(error), path, formatProcessingLocation());
+}
+
+// The folder the save goes to, or the nearest one above it that exists:
+// its file system is the one that must hold the file, which need not be
+// the game folder's (a save folder linked to another disk, say).
+std::string nearestFolderOnDisk(const std::string& path) {
+  std::string folder = kitResolvePath(path);
+  for (;;) {
+    const size_t slash = folder.size() > 1 ? folder.rfind('/', folder.size() - 2) : std::string::npos;
+    if (slash == std::string::npos) return "/";
+    folder.resize(slash + 1);
+    if (kitIsFolder(folder)) return folder;
+  }
 }
 
 
@@ -378,14 +394,14 @@ bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& pat
   std::string relative = replaceAll(path, exeFolder, "");
   createPathFolders(exeFolder, relative);
 
-  const int64_t freeBytes = freeDiskBytes(exeFolder);
+  const int64_t freeBytes = freeDiskBytes(nearestFolderOnDisk(path));
   if (freeBytes >= 0 && freeBytes < static_cast<int64_t>(bytes.size()) - 200) {
     // Refused before its write, it is kept as one refused at its write.
-    if (!keepRefusedSave(manager, path)) {
-      reportSaveGivenUp(path);
+    if (!keepRefusedSaveOrGiveItUp(manager, path)) {
+      reportSaveGivenUp(path, ENOSPC);
     } else if (showErrors) {
-      reportError(true, translateUtf8(u"セーブ処理エラー：ハードディスク容量が足りませんでした"),
-                  translateUtf8(u"不要なデータを削除して、ファイル容量を増やしてください"), formatProcessingLocation());
+      // Said as a write that ran out of space says it, naming the save.
+      reportError(false, saveFailureText(ENOSPC), path, formatProcessingLocation());
     }
     return false;
   }
@@ -396,12 +412,12 @@ bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& pat
     snapshot.writeUnderWay = queueSaveWrite(manager, path, std::move(bytes), showErrors);
     return snapshot.writeUnderWay != 0;
   }
-  if (!kitWriteFileSafely(path, bytes)) {
-    if (!keepRefusedSave(manager, path)) {
-      reportSaveGivenUp(path);
+  int error = 0;
+  if (!kitWriteFileSafely(path, bytes, &error)) {
+    if (!keepRefusedSaveOrGiveItUp(manager, path)) {
+      reportSaveGivenUp(path, error);
     } else if (showErrors) {
-      reportError(false, translateUtf8(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"), path,
-                  formatProcessingLocation());
+      reportError(false, saveFailureText(error), path, formatProcessingLocation());
     }
     return false;
   }

@@ -30,8 +30,10 @@ std::vector<uint8_t> buildSaveFileBytes(SaveSnapshot& snapshot, uint32_t seedTim
 // the cache's bound cannot keep is given up and always reported.
 bool writeSaveFile(SaveManager& manager, bool showErrors, const std::string& path);
 
-// What writeSaveFile asks for the room left on the disk (bytes, -1 when
-// unknown). Tests replace it; null restores the platform's answer.
+// What writeSaveFile asks for the room left on the disk that holds the
+// save's folder (bytes, -1 when unknown), given that folder, or the nearest
+// existing one above it. Tests replace it; null restores the platform's
+// answer.
 using SaveFreeDiskBytes = int64_t (*)(const std::string& path);
 void setSaveFreeDiskBytes(SaveFreeDiskBytes source);
 

@@ -165,7 +165,7 @@ int64_t textsBeside(SaveManager& manager, const VariableStore& store) {
 
 }  // namespace
 
-bool keepRefusedSave(SaveManager& manager, const std::string& path) {
+bool keepRefusedSaveOrGiveItUp(SaveManager& manager, const std::string& path) {
   const auto refused = manager.snapshots.find(path);
   if (refused == manager.snapshots.end()) return false;
   // A game can make the disk refuse save after save (a folder in the way

@@ -97,17 +97,17 @@ void clearSaveManager(SaveManager& manager);
 void resetSaveManagerForNewGame(SaveManager& manager);
 
 // The disk refused the write of the snapshot cached under `path`: it stays
-// as the slot's save, counted against the cache's bound. False when the
-// saves kept so would pass that bound: the snapshot is given up then, and
-// the slot reads what its file holds again.
-bool keepRefusedSave(SaveManager& manager, const std::string& path);
+// as the slot's save, counted against the cache's bound, and true. False
+// when the saves kept so would pass that bound: the snapshot is erased from
+// the cache then (given up), and the slot reads what its file holds again.
+bool keepRefusedSaveOrGiveItUp(SaveManager& manager, const std::string& path);
 
 // The cache keeps a snapshot of every save touched, each a whole game
 // state, so it is bounded in bytes: past this, snapshots whose file holds
 // them are dropped and read again from the file when next asked for. A
 // snapshot changed by a script or saved and not yet written (still queued,
 // or refused by the disk) stays; the refused ones together stay within the
-// bound (keepRefusedSave).
+// bound (keepRefusedSaveOrGiveItUp).
 inline constexpr int64_t kMaxCachedSaveBytes = int64_t{256} << 20;
 // For tests; 0 or less restores kMaxCachedSaveBytes.
 void setCachedSaveByteLimit(int64_t bytes);

@@ -13,6 +13,7 @@
 #include "platform/file_paths.h"
 #include "state/save_file.h"
 #include "state/save_file_names.h"
+#include "state/save_writes.h"
 
 namespace {
 
@@ -21,10 +22,12 @@ bool isRelativeCommonSelf(int32_t code) { return code >= 1600000 && code <= 1699
 
 // Creates the save's file empty so that it shows at once; an existing file
 // (one that could not be read) is kept as it is rather than emptied.
-bool createEmptySaveFile(const std::string& path) {
+// `error` is the system's cause of a failure.
+bool createEmptySaveFile(const std::string& path, int& error) {
   const std::string real = kitResolvePath(path);
   const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return errno == EEXIST;
+  error = fd < 0 ? errno : 0;
+  if (fd < 0) return error == EEXIST;
   ::close(fd);
   kitForgetPathCache();
   return true;
@@ -45,11 +48,8 @@ SaveSnapshot* snapshotForWrite(SaveManager& manager, int32_t slot, const std::st
     snapshot = SaveSnapshot();
     noteCachedTextsChanged(manager);
     createPathFolders(exeFolder, saveFileName(prefix, slot));
-    if (!createEmptySaveFile(path)) {
-      reportError(false,
-                  translateUtf8(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"),
-                  path, formatProcessingLocation());
-    }
+    int error = 0;
+    if (!createEmptySaveFile(path, error)) reportError(false, saveFailureText(error), path, formatProcessingLocation());
   }
   manager.dirtyPaths[path] = 1;
   snapshot.fileHoldsIt = false;

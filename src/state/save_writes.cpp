@@ -1,10 +1,13 @@
 #include "state/save_writes.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 #include "core/error_report.h"
 #include "core/long_work.h"
 #include "core/processing_location.h"
+#include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "platform/attention.h"
 #include "platform/queued_writes.h"
@@ -26,6 +29,7 @@ enum class SaveLoss : uint8_t {
 struct QueuedSave {
   uint64_t ticket = 0;
   SaveLoss loss = SaveLoss::diskRefused;
+  int error = 0;  // the failed write's system error number
   SaveManager* manager = nullptr;  // null once it was forgotten
   const SaveWriteTie* tie = nullptr;
   std::string path;
@@ -38,22 +42,18 @@ std::vector<QueuedSave>& queuedSaves = *new std::vector<QueuedSave>;
 // Failures waiting for a moment the report can show.
 std::vector<QueuedSave>& unreportedSaves = *new std::vector<QueuedSave>;
 
-std::string saveFailureText() {
-  return translateUtf8(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください");
-}
-
 std::string saveNotMadeForCloseText() {
   return translateUtf8(u"エラー：ゲームの終了中のため、セーブデータを保存しませんでした");
 }
 
 std::string lossText(const QueuedSave& save) {
   switch (save.loss) {
-    case SaveLoss::givenUp: return saveGivenUpText();
+    case SaveLoss::givenUp: return saveGivenUpText(save.error);
     case SaveLoss::memoryShort:
       return translateUtf8(u"エラー：メモリが不足したため、セーブデータを保存できませんでした");
     case SaveLoss::diskRefused: break;
   }
-  return saveFailureText();
+  return saveFailureText(save.error);
 }
 
 void logLoss(const QueuedSave& save) {
@@ -63,6 +63,10 @@ void logLoss(const QueuedSave& save) {
 }
 
 constexpr size_t kMostUnreportedSaves = 32;
+
+// The system's own words for an error number; a failure that gave none
+// counts as the disk's.
+std::string systemErrorText(int error) { return std::generic_category().message(error != 0 ? error : EIO); }
 
 void markWritten(SaveManager& manager, const std::string& path) {
   // A snapshot the cache dropped meanwhile is read from the file again.
@@ -79,6 +83,7 @@ void takeFinished() {
     if (found == queuedSaves.end()) continue;  // a write of another kind
     QueuedSave save = std::move(*found);
     queuedSaves.erase(found);
+    save.error = done.error;
     if (done.outOfMemory) save.loss = SaveLoss::memoryShort;
     if (save.manager) {
       // Only the write of the state the cache holds now makes it droppable;
@@ -94,7 +99,7 @@ void takeFinished() {
           snapshot->fileHoldsIt = true;
           snapshot->diskRefused = false;
         }
-      } else if (itsWrite && !keepRefusedSave(*save.manager, save.path)) {
+      } else if (itsWrite && !keepRefusedSaveOrGiveItUp(*save.manager, save.path)) {
         save.loss = SaveLoss::givenUp;
       }
     }
@@ -200,8 +205,31 @@ void forgetSaveWritesOfDroppedSnapshots(const SaveManager& manager) {
   }
 }
 
-std::string saveGivenUpText() {
-  return translateUtf8(u"エラー：セーブデータを書き込めず、メモリにも保持しきれないため、このセーブは失われました");
+std::string saveFailureText(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return translateUtf8(u"エラー：ディスクの空き容量が足りないため、セーブデータを保存できませんでした");
+    case EACCES:
+    case EPERM:
+    case EROFS: return translateUtf8(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください");
+    default: break;
+  }
+  return formatMessage(translateUtf8(u"エラー：セーブデータが保存できませんでした（%s）"), systemErrorText(error));
+}
+
+std::string saveGivenUpText(int error) {
+  std::string cause;
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: cause = translateUtf8(u"ディスクの空き容量が足りません"); break;
+    case EACCES:
+    case EPERM:
+    case EROFS: cause = translateUtf8(u"ファイルのアクセス権限を確認してください"); break;
+    default: cause = systemErrorText(error); break;
+  }
+  return formatMessage(
+      translateUtf8(u"エラー：セーブデータを書き込めず（%s）、メモリにも保持しきれないため、このセーブは失われました"),
+      cause);
 }
 
 void SaveWriteTie::untie() const {

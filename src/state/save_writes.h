@@ -34,7 +34,8 @@ bool saveWritesInBackground();
 // was under way and for the saves that fit the queue.
 //
 // A write the disk refuses leaves its snapshot cached as the slot's save
-// (keepRefusedSave); one that cannot be kept so is reported as given up.
+// (keepRefusedSaveOrGiveItUp); one that cannot be kept so is reported as
+// given up.
 uint64_t queueSaveWrite(SaveManager& manager, const std::string& path, std::vector<uint8_t> bytes, bool showErrors);
 
 // Waits for the saves queued for path, then settles every finished save.
@@ -59,6 +60,11 @@ void forgetSaveWritesOf(const SaveManager& manager);
 // the one they write; the others still mark it when they finish.
 void forgetSaveWritesOfDroppedSnapshots(const SaveManager& manager);
 
+// What a save the disk refused says, by the write's system error number
+// (kitWriteFileSafely): a full disk (ENOSPC, EDQUOT), a refusal of access
+// (EACCES, EPERM, EROFS), or any other cause in the system's own words.
+std::string saveFailureText(int error);
 // What a save that could not be kept says, beside its name and the place
-// it was made: the disk refused it and memory had no room left to keep it.
-std::string saveGivenUpText();
+// it was made: the disk refused it, for the cause `error` names, and memory
+// had no room left to keep it.
+std::string saveGivenUpText(int error);

@@ -52,7 +52,7 @@ std::vector<std::u16string> conversionsOf(std::u16string_view text) {
 TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   const auto rows = messageRows();
   ASSERT_EQ(rows.size(), kMessageRowCount);
-  EXPECT_EQ(kMessageRowCount, 779u);
+  EXPECT_EQ(kMessageRowCount, 783u);
   std::set<std::u16string_view> keys;
   for (const MessageRow& row : rows) {
     EXPECT_TRUE(keys.insert(row.key).second) << describe(row.key);
@@ -67,10 +67,11 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   // start without a sound device, the texts of text pictures past their
   // bound, a start without the windowing library, a command's text whose
   // expansion passes the text limit, a thread the system would not give,
-  // saves not made for a close or lost for want of memory to keep them, a
-  // display that refused the start or did not answer it, whose name cannot
-  // be read, whose Wayland socket is missing or whose host was not found or
-  // not looked up in time, and a save whose write ran out of memory.
+  // saves not made for a close or lost for want of memory to keep them and
+  // saves the disk refused by their cause, a display that refused the start
+  // or did not answer it, whose name cannot be read, whose Wayland socket is
+  // missing or whose host was not found or not looked up in time, and a save
+  // whose write ran out of memory.
   EXPECT_EQ(rows[713].key, u"* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。");
   EXPECT_EQ(rows[740].key, u"データファイル %s の埋め込みブロックの長さが不正です");
   EXPECT_EQ(rows[741].key,
@@ -85,14 +86,18 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   EXPECT_EQ(rows[768].key, u"【制御文字】このコマンド（コード%d）の文字列の制御文字を展開すると%d MBを超えます。イベントの処理を中断します");
   EXPECT_EQ(rows[769].key, u"システムのスレッド数の上限に達したため、スレッドを開始できません。ゲームを終了します");
   EXPECT_EQ(rows[770].key, u"エラー：ゲームの終了中のため、セーブデータを保存しませんでした");
-  EXPECT_EQ(rows[771].key, u"エラー：セーブデータを書き込めず、メモリにも保持しきれないため、このセーブは失われました");
-  EXPECT_EQ(rows[772].key, u"ゲーム画面を開けません：ディスプレイ %s が接続を拒みました");
-  EXPECT_EQ(rows[773].key, u"ゲーム画面を開けません：ディスプレイ %s が %d 秒待っても応答しません");
-  EXPECT_EQ(rows[774].key, u"ゲーム画面を開けません：ディスプレイ名 %s を読み取れません");
-  EXPECT_EQ(rows[775].key, u"ゲーム画面を開けません：Wayland のディスプレイ %s が見つかりません（ソケットがありません）");
-  EXPECT_EQ(rows[776].key, u"ゲーム画面を開けません：ディスプレイ %s のホストが見つかりません");
-  EXPECT_EQ(rows[777].key, u"ゲーム画面を開けません：ディスプレイ %s のホスト名を %d 秒待っても調べられません");
-  EXPECT_EQ(rows[778].key, u"エラー：メモリが不足したため、セーブデータを保存できませんでした");
+  EXPECT_EQ(rows[771].key, u"エラー：セーブデータを書き込めず（%s）、メモリにも保持しきれないため、このセーブは失われました");
+  EXPECT_EQ(rows[772].key, u"エラー：ディスクの空き容量が足りないため、セーブデータを保存できませんでした");
+  EXPECT_EQ(rows[773].key, u"エラー：セーブデータが保存できませんでした（%s）");
+  EXPECT_EQ(rows[774].key, u"ディスクの空き容量が足りません");
+  EXPECT_EQ(rows[775].key, u"ファイルのアクセス権限を確認してください");
+  EXPECT_EQ(rows[776].key, u"ゲーム画面を開けません：ディスプレイ %s が接続を拒みました");
+  EXPECT_EQ(rows[777].key, u"ゲーム画面を開けません：ディスプレイ %s が %d 秒待っても応答しません");
+  EXPECT_EQ(rows[778].key, u"ゲーム画面を開けません：ディスプレイ名 %s を読み取れません");
+  EXPECT_EQ(rows[779].key, u"ゲーム画面を開けません：Wayland のディスプレイ %s が見つかりません（ソケットがありません）");
+  EXPECT_EQ(rows[780].key, u"ゲーム画面を開けません：ディスプレイ %s のホストが見つかりません");
+  EXPECT_EQ(rows[781].key, u"ゲーム画面を開けません：ディスプレイ %s のホスト名を %d 秒待っても調べられません");
+  EXPECT_EQ(rows[782].key, u"エラー：メモリが不足したため、セーブデータを保存できませんでした");
 }
 
 TEST(MessageTable, EnglishTextsTakeTheirKeysArgumentsInOrder) {

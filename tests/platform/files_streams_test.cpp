@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -206,17 +207,26 @@ TEST(FilesStreams, SafeWriteFailureKeepsOldFile) {
   struct rlimit small = saved;
   small.rlim_cur = 4;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool written = kitWriteFileSafely(dir / "save01.sav", byteSpanOf("new contents that do not fit"));
+  int error = 0;
+  bool written = kitWriteFileSafely(dir / "save01.sav", byteSpanOf("new contents that do not fit"), &error);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &previous, nullptr);
 
   EXPECT_FALSE(written);
+  EXPECT_EQ(error, EFBIG) << "the failed step's own cause, not the clean-up's";
   EXPECT_EQ(readText(dir / "Save01.sav"), "old contents");
 
   // No folder to hold the temporary file; a folder in the file's place.
-  EXPECT_FALSE(kitWriteFileSafely(dir / "Missing/x.sav", byteSpanOf("x")));
-  EXPECT_FALSE(kitWriteFileSafely(dir / "afolder", byteSpanOf("x")));
-  EXPECT_FALSE(kitWriteFileSafely(dir / "AFolder/", byteSpanOf("x")));
+  // Each failure names its cause.
+  EXPECT_FALSE(kitWriteFileSafely(dir / "Missing/x.sav", byteSpanOf("x"), &error));
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_FALSE(kitWriteFileSafely(dir / "afolder", byteSpanOf("x"), &error));
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_FALSE(kitWriteFileSafely(dir / "AFolder/", byteSpanOf("x"), &error));
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_TRUE(kitWriteFileSafely(dir / "Fits.sav", byteSpanOf("x"), &error));
+  EXPECT_EQ(error, 0);
+  ASSERT_EQ(::unlink((dir / "Fits.sav").c_str()), 0);
   EXPECT_TRUE(kitIsFolder(dir / "AFolder"));
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"AFolder", "Save01.sav"}));
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -17,13 +18,15 @@
 
 class SafeWriteProbe {
  public:
-  // A write of a target holding this text stops at `step` with `answer`;
+  // A write of a target holding this text stops at `step` with `answer`,
+  // the system giving `error` as its cause (access refused unless said);
   // other writes go on.
-  void stopAt(SafeWriteStep step, SafeWriteHookAnswer answer, std::string targetPart) {
+  void stopAt(SafeWriteStep step, SafeWriteHookAnswer answer, std::string targetPart, int error = EACCES) {
     std::lock_guard<std::mutex> hold(lock_);
     stopStep_ = step;
     stopAnswer_ = answer;
     stopTarget_ = std::move(targetPart);
+    stopError_ = error;
   }
   // While closed, writes wait before their sync (2 s at most, so a writer
   // that runs on the test's own thread cannot hang the test).
@@ -79,17 +82,23 @@ class SafeWriteProbe {
 
   static SafeWriteHookAnswer hook(SafeWriteStep step, const std::string& target) {
     SafeWriteProbe* p = active();
-    return p ? p->onStep(step, target) : SafeWriteHookAnswer::goOn;
+    int error = 0;
+    const SafeWriteHookAnswer answer = p ? p->onStep(step, target, error) : SafeWriteHookAnswer::goOn;
+    // Last, so nothing after it changes what the write reads as its cause.
+    if (answer != SafeWriteHookAnswer::goOn) errno = error;
+    return answer;
   }
 
-  SafeWriteHookAnswer onStep(SafeWriteStep step, const std::string& target) {
+  SafeWriteHookAnswer onStep(SafeWriteStep step, const std::string& target, int& error) {
     std::unique_lock<std::mutex> hold(lock_);
     if (step == SafeWriteStep::beforeSync) {
       syncThreads_.push_back(std::this_thread::get_id());
       changed_.wait_for(hold, std::chrono::seconds(2), [&] { return gateOpen_; });
     }
-    if (stopStep_ == step && !stopTarget_.empty() && target.find(stopTarget_) != std::string::npos)
+    if (stopStep_ == step && !stopTarget_.empty() && target.find(stopTarget_) != std::string::npos) {
+      error = stopError_;
       return stopAnswer_;
+    }
     if (step == SafeWriteStep::beforeRename) synced_.fetch_add(1);
     if (step == SafeWriteStep::renamed) renamed_.push_back(target);
     return SafeWriteHookAnswer::goOn;
@@ -101,6 +110,7 @@ class SafeWriteProbe {
   SafeWriteStep stopStep_ = SafeWriteStep::written;
   SafeWriteHookAnswer stopAnswer_ = SafeWriteHookAnswer::goOn;
   std::string stopTarget_;
+  int stopError_ = EACCES;
   std::vector<std::thread::id> syncThreads_;
   std::vector<std::string> renamed_;
   std::atomic<int> synced_{0};

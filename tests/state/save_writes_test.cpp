@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -86,11 +88,21 @@ class SaveWritesTest : public GameStateFixture {
   SafeWriteProbe probe_;
 
  protected:
+  // What a save refused for want of access says (the probe's failures
+  // are such unless told otherwise).
   static std::string failureText() {
     return "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください";
   }
-  static std::string givenUpText() {
-    return "エラー：セーブデータを書き込めず、メモリにも保持しきれないため、このセーブは失われました";
+  static std::string diskFullText() { return "エラー：ディスクの空き容量が足りないため、セーブデータを保存できませんでした"; }
+  // A refusal for any other cause, in the system's own words.
+  static std::string failureText(int error) {
+    return std::string("エラー：セーブデータが保存できませんでした（") + std::strerror(error) + "）";
+  }
+  static std::string accessCause() { return "ファイルのアクセス権限を確認してください"; }
+  static std::string diskFullCause() { return "ディスクの空き容量が足りません"; }
+  // A save given up past the bound, with what its write met.
+  static std::string givenUpText(const std::string& cause = accessCause()) {
+    return "エラー：セーブデータを書き込めず（" + cause + "）、メモリにも保持しきれないため、このセーブは失われました";
   }
   static std::string closingText() { return "エラー：ゲームの終了中のため、セーブデータを保存しませんでした"; }
 
@@ -301,7 +313,7 @@ TEST_F(SaveWritesTest, ASaveRefusedAfterALaterSaveIsStillWhatItsSlotReads) {
     screenState.stateReplaced = 0;
     reportFinishedSaveWrites();
     ASSERT_EQ(reports().size(), 1u);
-    EXPECT_EQ(reports()[0].line1, failureText());
+    EXPECT_EQ(reports()[0].line1, failureText(EISDIR));
     EXPECT_EQ(reports()[0].line2, path(2));
     reports().clear();
     fs::remove_all(path(2));
@@ -367,6 +379,106 @@ TEST_F(SaveWritesTest, ARefusedSaveThatWouldPassTheBoundIsGivenUpWithItsOwnRepor
   ASSERT_EQ(reports().size(), 1u);
   EXPECT_EQ(reports()[0].line1, givenUpText());
   EXPECT_EQ(reports()[0].line2, path(4));
+}
+
+// A refused save says what refused it: a full disk (the writer's out of
+// space, or the save folder's own file system too full for it before the
+// write), a refusal of access, or the system's own words for anything else;
+// written on the frame's thread or the writer's, shown or logged at the
+// end. One given up past the cache's bound names the same cause beside the
+// memory's.
+TEST_F(SaveWritesTest, ARefusedSaveSaysWhatRefusedIt) {
+  enum class Where { frameThread, writerThread, writerAtTheEnd };
+  struct Case {
+    const char* name;
+    int error;  // the write's cause; 0: the save folder's file system is full
+    std::string line;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"out of space", ENOSPC, diskFullText(), diskFullCause()},
+      {"over the quota", EDQUOT, diskFullText(), diskFullCause()},
+      {"access refused", EACCES, failureText(), accessCause()},
+      {"not permitted", EPERM, failureText(), accessCause()},
+      {"a read-only file system", EROFS, failureText(), accessCause()},
+      {"the disk failed", EIO, failureText(EIO), std::strerror(EIO)},
+      {"only the save folder's file system is full", 0, diskFullText(), diskFullCause()},
+  };
+  // The save folder is on a full file system, the game folder is not.
+  static fs::path fullFolder;
+  static std::vector<std::string> asked;
+  fullFolder = fs::path(path(7)).parent_path();
+  const SaveFreeDiskBytes onlyTheSaveFolderFull = [](const std::string& folder) -> int64_t {
+    asked.push_back(folder);
+    std::error_code ignored;
+    return fs::equivalent(folder, fullFolder, ignored) ? 0 : int64_t{1} << 40;
+  };
+  const fs::path log = folder_ / "Game_ErrorLog.txt";
+  for (const Case& c : cases) {
+    for (const Where where : {Where::frameThread, Where::writerThread, Where::writerAtTheEnd}) {
+      // Refused before its write, a save is reported at once.
+      if (c.error == 0 && where == Where::writerAtTheEnd) continue;
+      SCOPED_TRACE(testing::Message() << c.name << ", where " << static_cast<int>(where));
+      setSaveWritesInBackground(where != Where::frameThread);
+      saveManager = SaveManager();
+      reports().clear();
+      fs::remove(log);
+      asked.clear();
+      {
+        SafeWriteProbe probe;
+        SafeWriteProbe::Scope scope(probe);
+        if (c.error != 0) probe.stopAt(SafeWriteStep::beforeRename, SafeWriteHookAnswer::fail, "SaveData0", c.error);
+        else setSaveFreeDiskBytes(onlyTheSaveFolderFull);
+        // Slot 7's save is kept in memory; slot 8's passes the bound.
+        saveValue(7, 70);
+        takeFinishedSaveWrites(true);
+        setCachedSaveByteLimit(1);
+        saveValue(8, 80);
+        takeFinishedSaveWrites(true);
+        setCachedSaveByteLimit(0);
+        setSaveFreeDiskBytes(nullptr);
+      }
+      if (where == Where::writerAtTheEnd) {
+        screenState.sceneState = -1;
+        finishSaveWritesForShutdown();
+        screenState.sceneState = 1;
+        EXPECT_TRUE(reports().empty());
+        std::ifstream in(log, std::ios::binary);
+        const std::string logged{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_NE(logged.find(c.line + "\r\n" + path(7) + "\r\n"), std::string::npos) << logged;
+        EXPECT_NE(logged.find(givenUpText(c.cause) + "\r\n" + path(8) + "\r\n"), std::string::npos) << logged;
+      } else {
+        reportFinishedSaveWrites();
+        ASSERT_EQ(reports().size(), 2u);
+        EXPECT_EQ(reports()[0].line1, c.line);
+        EXPECT_EQ(reports()[0].line2, path(7));
+        EXPECT_EQ(reports()[1].line1, givenUpText(c.cause));
+        EXPECT_EQ(reports()[1].line2, path(8));
+      }
+      EXPECT_EQ(readSaveVariable(saveManager, 7, 2000005, kDefaultSavePrefix), 70);
+      if (c.error == 0) {
+        ASSERT_FALSE(asked.empty());
+        for (const std::string& folder : asked) EXPECT_TRUE(fs::equivalent(folder, fullFolder)) << folder;
+      }
+    }
+  }
+  setSaveWritesInBackground(true);
+  reports().clear();
+}
+
+// A value written into a slot with no save yet makes its file at once; a
+// file where the save folder should be stops that, and the report says so
+// in the system's words rather than blaming the permissions.
+TEST_F(SaveWritesTest, ASaveFileThatCannotBeMadeSaysWhy) {
+  ASSERT_TRUE(std::ofstream(folder_ / "Save").good());
+  kitForgetPathCache();
+  writeSaveVariable(saveManager, 9, 2000005, 1, kDefaultSavePrefix);
+  ASSERT_FALSE(reports().empty());
+  EXPECT_EQ(reports()[0].line1, failureText(ENOTDIR));
+  EXPECT_EQ(reports()[0].line2, path(9));
+  saveManager = SaveManager();
+  fs::remove(folder_ / "Save");
+  reports().clear();
 }
 
 // Texts of a save on its way to the disk hold their room until it lands:
