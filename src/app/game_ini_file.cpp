@@ -83,8 +83,9 @@ bool writeGameIni(int startValue, int frameSkipValue) {
   const bool marks = startValue == 1 && kitKeepFileForSignalEnd(path);
   bool written = false;
   {
-    // A second signal lets the write finish whole (or the one queued
-    // before it) and ends the program once it is done.
+    // A second signal meanwhile lets the write under way finish whole (this
+    // one, or one of the file queued before it), begins no other and ends
+    // the program then.
     KitEndAfterWriteStretch stretch;
     kitAwaitQueuedWrites(path);
     written = !kitSignalEndAsked() && kitWriteFileSafely(path, std::span<const uint8_t>(bytes, text.size()));

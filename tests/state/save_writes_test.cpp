@@ -552,7 +552,8 @@ TEST_F(SaveWritesTest, ASecondSignalAtTheEndKeepsTheSaveUnderWayAndAThirdEndsAtO
       waitUntil(30, [] { return slowWriteBegun.load() && kitSignalMode() == KitSignalMode::afterWriteUnderWay; });
       ::kill(::getpid(), SIGINT);
       // One at a time: a signal sent while the same one is pending is lost.
-      if (signals == 3 && waitUntil(30, [] { return kitSignalEndAsked(); })) ::kill(::getpid(), SIGTERM);
+      waitUntil(30, [] { return kitSignalEndAsked(); });
+      if (signals == 3) ::kill(::getpid(), SIGTERM);
       signalsSent.store(true);
     });
     sender.detach();
