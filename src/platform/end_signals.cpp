@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,7 +164,16 @@ bool KitEndAfterWriteStretch::leave() {
 
 bool kitSignalEndAsked() { return endAfterWrite.load(); }
 
-void kitEndForSignal() { endNow(); }
+void kitEndForSignal() {
+  // As in the handler: a signal that comes now must not stop this thread
+  // halfway through putting the kept file back.
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGINT);
+  sigaddset(&blocked, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+  endNow();
+}
 
 bool kitKeepFileForSignalEnd(const std::string& path) {
   keptFile.store(nullptr);
