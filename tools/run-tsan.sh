@@ -7,9 +7,10 @@
 # aside with the pads' and the sound part's start, the folder listings the
 # threads share, the screen stores filled aside, the message texts made at
 # first lookup, the handle table's lookups during fills, the ticker that
-# lets a close reach a running script, and downloads. (The message box's
-# watcher is not among them: its test forks a process that starts threads,
-# which the thread check cannot follow.)
+# lets a close reach a running script, the signals that end the program,
+# the display contact, thread starts that fail, the title's first pass, and
+# downloads. (The message box's watcher is not among them: its test forks a
+# process that starts threads, which the thread check cannot follow.)
 # The first report fails the run.
 #   bash tools/run-tsan.sh [extra gtest arguments]
 set -euo pipefail
@@ -29,6 +30,7 @@ filter+=':SaveWritesTest.*:QueuedWrites.*:OwedClearTest.*:FrameClearTest.*:FontF
 filter+=':WindowStart.*:HeadlessWindow.StartingAside*:FilesPaths.*'
 filter+=':BandWorkers.*:ScreenStores*:SoftImageShareTest.*:*.FirstLookupsFromManyThreadsGetOneText'
 filter+=':Handles.LookupsFromOtherThreads*:ScriptWatchTest.*:TimeAwayTest.*:CloseDuringScriptTest.*'
+filter+=':SignalEnd*:DisplayContact*:ThreadStart*:QueuedWritesWithout*:TitlePass*'
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Reports go to files: tests that run the player catch its standard error,
 # and a report written there would be lost with it.

@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "data/file_layer.h"
 #include "i18n/translate.h"
+#include "platform/end_signals.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/queued_writes.h"
@@ -73,13 +74,29 @@ void readGameIni(int* start, int* softMode, int* windowMode, int* seAndBgm, int*
 }
 
 bool writeGameIni(int startValue, int frameSkipValue) {
+  const std::string path = exeFolder + "Game.ini";
   const std::string text = formatGameIni(gameIniSettings, startValue, frameSkipValue, translateUtf8(gameIniFormat));
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  if (kitWriteFileSafely(exeFolder + "Game.ini", std::span<const uint8_t>(bytes, text.size()))) {
+  // A start marked in the file is taken back by an end at once until a
+  // later write clears it: the next start would show a failed start that
+  // never was.
+  const bool marks = startValue == 1 && kitKeepFileForSignalEnd(path);
+  bool written = false;
+  {
+    // A second signal meanwhile lets the write under way finish whole (this
+    // one, or one of the file queued before it), begins no other and ends
+    // the program then.
+    KitEndAfterWriteStretch stretch;
+    kitAwaitQueuedWrites(path);
+    written = !kitSignalEndAsked() && kitWriteFileSafely(path, std::span<const uint8_t>(bytes, text.size()));
+  }
+  if (written) {
     iniOnDisk = text;
     iniOnDiskKnown = true;
+    if (startValue != 1) kitDropKeptFile(0);
     return true;
   }
+  if (marks) kitDropKeptFile(0);
   iniOnDiskKnown = false;
   kitShowMessageBox(translateUtf8("書き込みエラー"),
                     translateUtf8("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
@@ -94,7 +111,8 @@ GameIniWrite writeGameIniIfChanged(int startValue, int frameSkipValue, bool asid
   // Later reads and writes of the file wait for this one, and the program's
   // end waits for it too.
   std::vector<uint8_t> bytes(text.begin(), text.end());
-  kitQueueSafeWrite(exeFolder + "Game.ini", std::move(bytes));
+  const uint64_t ticket = kitQueueSafeWrite(exeFolder + "Game.ini", std::move(bytes));
+  if (startValue != 1) kitDropKeptFile(ticket);
   iniOnDisk = std::move(text);
   iniOnDiskKnown = true;
   return GameIniWrite::Queued;

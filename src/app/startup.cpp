@@ -40,6 +40,7 @@
 #include "net/net_download_apply.h"
 #include "platform/clock.h"
 #include "platform/display_contact.h"
+#include "platform/end_signals.h"
 #include "platform/file_paths.h"
 #include "platform/file_search.h"
 #include "platform/font_faces.h"

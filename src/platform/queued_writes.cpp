@@ -10,6 +10,7 @@
 #include <new>
 #include <thread>
 
+#include "platform/end_signals.h"
 #include "platform/file_paths.h"
 #include "platform/files.h"
 #include "platform/thread_start.h"
@@ -45,7 +46,8 @@ struct WriterQueue {
   // done, so a reader of its path still waits for it.
   std::deque<QueuedWrite> writes;
   uint64_t nextTicket = 1;
-  uint64_t doneThrough = 0;
+  // Read by a signal handler too (kitQueuedWriteDone).
+  std::atomic<uint64_t> doneThrough{0};
   // Always has room for the result of every write queued: the writer
   // thread records one without an allocation, so memory running out there
   // cannot lose a result or end the program.
@@ -54,6 +56,9 @@ struct WriterQueue {
   bool started = false;
   // The program is ending: the writer leaves once the queue is empty.
   bool ending = false;
+  // A second signal at the end: the writer begins nothing more, and every
+  // wait ends (the process is about to).
+  bool halted = false;
   std::atomic<size_t> pending{0};
 };
 
@@ -87,6 +92,12 @@ void writeInOrder() {
   for (;;) {
     q.changed.wait(hold, [&] { return !q.writes.empty() || q.ending; });
     if (q.writes.empty()) return;  // the end of the program
+    if (kitSignalEndAsked()) {
+      q.halted = true;
+      q.changed.notify_all();
+      q.changed.wait(hold, [&] { return q.ending; });
+      return;
+    }
     QueuedWrite& next = q.writes.front();
     const uint64_t ticket = next.ticket;
     // Read in place while unlocked: the front entry stays where it is
@@ -138,7 +149,7 @@ void awaitMatching(const std::string& path, bool inside) {
   const std::u32string folded = kitFoldedName(resolved);
   std::unique_lock<std::mutex> hold(q.lock);
   const uint64_t last = lastTicketMatching(q, folded, inside);
-  q.changed.wait(hold, [&] { return q.doneThrough >= last; });
+  q.changed.wait(hold, [&] { return q.doneThrough >= last || q.halted; });
 }
 
 // Room in `finished` for the results of the writes queued and one more,
@@ -170,7 +181,7 @@ uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) 
   // The end of the program drains the queue: what it holds is bounded in
   // bytes too, so the end never waits long for it. Only this thread
   // queues, so the room found here is still there below.
-  q.changed.wait(hold, [&] { return roomForBytes(q.writes, write.size); });
+  q.changed.wait(hold, [&] { return roomForBytes(q.writes, write.size) || q.halted; });
   // The name is settled as the folder will hold it once the writes ahead
   // have landed: a new file still queued under another letter case is the
   // one this write replaces, not a second file beside it. Resolving reads
@@ -190,7 +201,7 @@ uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) 
   }
   // Writes ahead that land while this waits for room made the very name
   // settled above.
-  q.changed.wait(hold, [&] { return q.writes.size() < kMaxQueuedWrites; });
+  q.changed.wait(hold, [&] { return q.writes.size() < kMaxQueuedWrites || q.halted; });
   keepRoomForOneMoreResult(q);
   if (!q.started) {
     q.started = kitTryStartThread("writer", q.thread, writeInOrder);
@@ -222,7 +233,7 @@ bool kitAwaitRoomForWrite(size_t bytes) {
   WriterQueue& q = writerQueue();
   std::unique_lock<std::mutex> hold(q.lock);
   if (roomForBytes(q.writes, bytes)) return false;
-  q.changed.wait(hold, [&] { return roomForBytes(q.writes, bytes); });
+  q.changed.wait(hold, [&] { return roomForBytes(q.writes, bytes) || q.halted; });
   return true;
 }
 
@@ -235,10 +246,12 @@ void kitAwaitAllQueuedWrites() {
   if (q.pending.load(std::memory_order_acquire) == 0) return;
   std::unique_lock<std::mutex> hold(q.lock);
   const uint64_t last = q.nextTicket - 1;
-  q.changed.wait(hold, [&] { return q.doneThrough >= last; });
+  q.changed.wait(hold, [&] { return q.doneThrough >= last || q.halted; });
 }
 
 size_t kitQueuedWriteCount() { return writerQueue().pending.load(std::memory_order_acquire); }
+
+bool kitQueuedWriteDone(uint64_t ticket) { return ticket == 0 || writerQueue().doneThrough.load() >= ticket; }
 
 void kitSetQueuedWriteByteLimit(size_t bytes) {
   WriterQueue& q = writerQueue();

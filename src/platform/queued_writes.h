@@ -10,6 +10,10 @@
 //
 // Queue and take results from one thread (the main thread); waiting works
 // from any thread but the writer's own.
+//
+// After a second signal at the end (end_signals.h) the writer begins no
+// other write: the waits then end once the write under way is done, and
+// the writes behind it stay queued, never written.
 
 #include <cstdint>
 #include <string>
@@ -42,6 +46,9 @@ void kitAwaitAllQueuedWrites();
 
 // Writes queued and not yet done.
 size_t kitQueuedWriteCount();
+// Whether the write with this ticket is done. Safe in a signal handler
+// once a write was queued.
+bool kitQueuedWriteDone(uint64_t ticket);
 
 struct KitFinishedWrite {
   uint64_t ticket = 0;

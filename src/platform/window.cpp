@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -11,11 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/attention.h"
 #include "platform/clock.h"
 #include "platform/display_contact.h"
+#include "platform/end_signals.h"
 #include "platform/log.h"
 #include "platform/screen_stores.h"
 #include "platform/sdl_library.h"
@@ -85,41 +83,6 @@ WindowState& windowState() {
   static WindowState s;
   return s;
 }
-
-// A first signal only sets a flag; the main thread turns it into a close
-// request on its next pump, so shutdown runs on the main thread as usual.
-// Work that holds the main thread long looks at the attention flag between
-// its steps and so learns of the signal at once. A second signal, or one
-// that comes while nothing is held that an orderly end would keep, ends the
-// process at once: whatever holds the main thread then (a display that never
-// answers, an end that cannot finish) cannot keep it.
-std::atomic<bool> signalCloseRequest{false};
-std::atomic<int> signalsSeen{0};
-std::atomic<bool> signalsEndAtOnce{false};
-static_assert(std::atomic<int>::is_always_lock_free, "counted in a signal handler");
-
-extern "C" void onTerminationSignal(int) {
-  if (signalsEndAtOnce.load() || signalsSeen.fetch_add(1) > 0) _exit(kKitSignalExitStatus);
-  signalCloseRequest.store(true);
-  kitRaiseAttention();
-}
-
-}  // namespace
-
-void kitInstallSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = onTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-void kitSetSignalsEndAtOnce(bool atOnce) {
-  kitInstallSignalHandlers();
-  signalsEndAtOnce.store(atOnce);
-}
-
-namespace {
 
 // The display of a window opened where the user is looking.
 constexpr int kDisplayUnderMouse = -1;
@@ -452,8 +415,7 @@ int kitInit() {
   if (s.initialised) return 0;
   initFailure.clear();
   displayFault = KitDisplayFault::none;
-  // A second signal from here on is a second one of this run.
-  if (!signalCloseRequest.load()) signalsSeen.store(0);
+  kitCountSignalsAfresh();
   kitInstallSignalHandlers();
   // Made while the start aside may still run: the two wait on different
   // things. The contact's connection stays open until the library's own is.
@@ -562,7 +524,9 @@ bool kitIsInitialised() { return windowState().initialised; }
 
 int kitProcessMessages() {
   WindowState& s = windowState();
-  if (signalCloseRequest.exchange(false)) s.closeRequested = true;
+  // A first signal becomes the window's close request here, on the main
+  // thread, so the end runs there as usual (end_signals.h).
+  if (kitTakeSignalCloseRequest()) s.closeRequested = true;
   if (s.initialised) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -600,14 +564,14 @@ int kitIsCloseRequested(int reset) {
 
 int kitCloseAsked(int pump) {
   WindowState& s = windowState();
-  if (!s.initialised) return signalCloseRequest.load() ? 1 : 0;
+  if (!s.initialised) return kitSignalCloseRequested() ? 1 : 0;
   // Brings the system's events into the library's queue, taking nothing
   // out: the frame's pump handles every event in its order (the side
   // window's buttons too), never a command in the middle of its work. The
   // watch sees a close as it comes in.
   if (pump) SDL_PumpEvents();
   if (closeSeen.exchange(false)) s.closeRequested = true;
-  return (signalCloseRequest.load() || s.closeRequested || s.closed) ? 1 : 0;
+  return (kitSignalCloseRequested() || s.closeRequested || s.closed) ? 1 : 0;
 }
 
 int kitIsClosingWindow() {

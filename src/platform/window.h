@@ -93,18 +93,8 @@ bool kitHeadlessFallback(const char* started, const char* asked);
 // after a success or when it gave none.
 const std::string& kitInitFailure();
 
-// SIGINT and SIGTERM. The first asks for a close, which the frame's pump
-// and the checks of long work take up; a second one ends the process at
-// once, with kKitSignalExitStatus, whatever holds the program. kitInit
-// installs the handlers; a program installs them sooner for the stretch of
-// its start that runs before.
-inline constexpr int kKitSignalExitStatus = 0;
-void kitInstallSignalHandlers();
-// While on, a first signal too ends the process at once: for the stretches
-// where nothing is held that an orderly end would keep (a start that has
-// not yet reached its display holds nothing of the game's). Installs the
-// handlers.
-void kitSetSignalsEndAtOnce(bool atOnce);
+// SIGINT and SIGTERM: end_signals.h. The window's pump turns a first
+// signal into its close request.
 
 // Pumps the window's events. 0 while the program should go on, -1 once the
 // window was closed (close button, SIGINT or SIGTERM, or kitEnd).

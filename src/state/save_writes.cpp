@@ -10,6 +10,7 @@
 #include "i18n/format_message.h"
 #include "i18n/translate.h"
 #include "platform/attention.h"
+#include "platform/end_signals.h"
 #include "platform/queued_writes.h"
 #include "platform/window.h"
 #include "state/save_snapshot.h"
@@ -124,6 +125,26 @@ bool closeSeenAfterWait() {
   return kitCloseAsked(1) != 0;
 }
 
+void logNotMadeForClose(const std::string& path, const std::string& location) {
+  appendErrorLog(saveNotMadeForCloseText());
+  appendErrorLog(path);
+  appendErrorLog(location);
+}
+
+// A second signal came while the end waited for the saves: the write under
+// way is done and no other was begun. What failed and what was never
+// written go to the log before the process ends.
+// Memory that runs out meanwhile costs lines, never the end.
+[[noreturn]] void endAfterTheWriteUnderWay() noexcept {
+  try {
+    takeFinished();
+    for (const QueuedSave& save : unreportedSaves) logLoss(save);
+    for (const QueuedSave& save : queuedSaves) logNotMadeForClose(save.path, save.location);
+  } catch (...) {
+  }
+  kitEndForSignal();
+}
+
 bool reportCanShow() { return screenState.stateReplaced == 0 && screenState.sceneState > 0; }
 
 void reportUnreported() {
@@ -144,9 +165,7 @@ bool saveWritesInBackground() { return inBackground; }
 
 uint64_t queueSaveWrite(SaveManager& manager, const std::string& path, std::vector<uint8_t> bytes, bool showErrors) {
   if (kitAwaitRoomForWrite(bytes.size()) && closeSeenAfterWait()) {
-    appendErrorLog(saveNotMadeForCloseText());
-    appendErrorLog(path);
-    appendErrorLog(formatProcessingLocation());
+    logNotMadeForClose(path, formatProcessingLocation());
     return 0;
   }
   QueuedSave save;
@@ -187,6 +206,11 @@ void reportFinishedSaveWrites() {
 }
 
 void finishSaveWritesForShutdown() {
+  if (!queuedSaves.empty()) {
+    KitEndAfterWriteStretch stretch;
+    kitAwaitAllQueuedWrites();
+    if (stretch.leave()) endAfterTheWriteUnderWay();
+  }
   settleAllSaveWrites();
   std::vector<QueuedSave> failed;
   failed.swap(unreportedSaves);

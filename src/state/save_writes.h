@@ -50,7 +50,9 @@ void takeFinishedSaveWrites(bool waitForAll);
 // while the game state is being replaced. Cheap when nothing finished.
 void reportFinishedSaveWrites();
 // The end of the program: every save is on disk, and a failure that cannot
-// be shown any more goes to the error log, so it is never lost.
+// be shown any more goes to the error log, so it is never lost. A second
+// signal meanwhile (end_signals.h) ends the process once the write under
+// way is done; the saves behind it go to the log as not saved.
 void finishSaveWritesForShutdown();
 
 // The manager no longer takes marks from saves still queued (it was

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/end_signals.h"
 #include "platform/sdl_library.h"
 #include "platform/sound_device.h"
 #include "platform/system.h"

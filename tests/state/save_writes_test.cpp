@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,11 +22,13 @@
 #include "core/long_work.h"
 #include "core/globals.h"
 #include "platform/attention.h"
+#include "platform/end_signals.h"
 #include "platform/file_paths.h"
 #include "platform/files.h"
 #include "platform/queued_writes.h"
 #include "platform/safe_write_probe.h"
 #include "platform/window.h"
+#include "fresh_process.h"
 #include "save_game_folder.h"
 #include "state/save_file.h"
 #include "state/save_file_names.h"
@@ -616,6 +622,96 @@ TEST_F(SaveWritesTest, AFailureAtTheEndOfTheProgramGoesToTheErrorLog) {
   const std::string log{std::istreambuf_iterator<char>(in), {}};
   EXPECT_NE(log.find(failureText()), std::string::npos) << log;
   EXPECT_NE(log.find("SaveData05.sav"), std::string::npos) << log;
+}
+
+// A second signal while the end waits for a slow write lets that write
+// finish whole, begins none of the saves behind it (each named in the log
+// as not saved) and ends the process then; a third one ends it at once,
+// with the write left as a killed process leaves it. Run in a fresh
+// process, which the signals end; the slot's old save is made here first.
+namespace signal_end {
+std::atomic<bool> slowWriteBegun{false};
+std::atomic<bool> signalsSent{false};
+std::atomic<int> holdAfterSignalsMs{0};
+SafeWriteHookAnswer slowWriteOfSlot1(SafeWriteStep step, const std::string& target) {
+  if (step != SafeWriteStep::beforeSync || target.find("SaveData01") == std::string::npos) return SafeWriteHookAnswer::goOn;
+  slowWriteBegun.store(true);
+  waitUntil(30, [] { return signalsSent.load(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(holdAfterSignalsMs.load()));
+  return SafeWriteHookAnswer::goOn;
+}
+}  // namespace signal_end
+
+TEST_F(SaveWritesTest, ASecondSignalAtTheEndKeepsTheSaveUnderWayAndAThirdEndsAtOnce) {
+  constexpr const char* kFolderVariable = "KOVA_SIGNAL_END_FOLDER";
+  constexpr const char* kSignalsVariable = "KOVA_SIGNAL_END_SIGNALS";
+  if (inFreshProcess()) {
+    using namespace signal_end;
+    // The folder of the test that started this process, which reads it.
+    fs::remove_all(folder_);
+    exeFolder = std::string(std::getenv(kFolderVariable)) + "/";
+    dataPath = exeFolder + "Data/";
+    kitForgetPathCache();
+    const int signals = std::atoi(std::getenv(kSignalsVariable));
+    holdAfterSignalsMs.store(signals == 2 ? 300 : 20000);
+    kitInstallSignalHandlers();
+    kitSetSafeWriteHook(slowWriteOfSlot1);
+    ASSERT_TRUE(saveValue(1, 200));
+    ASSERT_TRUE(saveValue(2, 300));
+    std::raise(SIGINT);
+    ASSERT_TRUE(kitCloseAsked(0));
+    std::thread sender([signals] {
+      waitUntil(30, [] { return slowWriteBegun.load() && kitSignalMode() == KitSignalMode::afterWriteUnderWay; });
+      ::kill(::getpid(), SIGINT);
+      // One at a time: a signal sent while the same one is pending is lost.
+      waitUntil(30, [] { return kitSignalEndAsked(); });
+      if (signals == 3) ::kill(::getpid(), SIGTERM);
+      signalsSent.store(true);
+    });
+    sender.detach();
+    screenState.sceneState = -1;
+    finishSaveWritesForShutdown();
+    std::printf("the end went on after the signals\n");
+    std::fflush(stdout);
+    ::_exit(9);
+  }
+  struct Case {
+    int signals;
+    int32_t slot1;  // what the slot holds after the end
+  } cases[] = {{2, 200}, {3, 100}};
+  const fs::path log = folder_ / "Game_ErrorLog.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.signals << " signals");
+    fs::remove(path(2));
+    fs::remove(log);
+    ASSERT_TRUE(saveValue(1, 100));
+    settleAllSaveWrites();
+    ::setenv(kFolderVariable, folder_.c_str(), 1);
+    ::setenv(kSignalsVariable, std::to_string(c.signals).c_str(), 1);
+    const FreshProcessEnd end = runInFreshProcess(::testing::TempDir() + "signal_end_writes.txt");
+    ::unsetenv(kFolderVariable);
+    ::unsetenv(kSignalsVariable);
+    kitForgetPathCache();
+    ASSERT_FALSE(end.hung) << end.output;
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == kKitSignalExitStatus)
+        << (WIFSIGNALED(end.status) ? "ended by signal " : "status ")
+        << (WIFSIGNALED(end.status) ? WTERMSIG(end.status) : WEXITSTATUS(end.status)) << "\n"
+        << end.output;
+    EXPECT_EQ(end.output.find("the end went on"), std::string::npos) << end.output;
+    EXPECT_EQ(savedValue(1), c.slot1);
+    EXPECT_FALSE(fs::exists(path(2))) << "a save behind the write under way was begun";
+    if (c.signals == 2) {
+      for (const auto& entry : fs::directory_iterator(fs::path(path(1)).parent_path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos) << entry.path();
+      }
+      std::ifstream in(log, std::ios::binary);
+      const std::string logged{std::istreambuf_iterator<char>(in), {}};
+      const size_t said = logged.find(closingText());
+      EXPECT_NE(said, std::string::npos) << logged;
+      EXPECT_NE(logged.find("SaveData02.sav", said), std::string::npos) << logged;
+      EXPECT_EQ(logged.find("SaveData01.sav"), std::string::npos) << logged;
+    }
+  }
 }
 
 }  // namespace
