@@ -469,4 +469,61 @@ TEST_F(PlayerRunTest, WithoutItsWindowingLibraryTheStartFailsInOneLine) {
   }
 }
 
+// A windowing library the address space has no room for (the program
+// loader fails to map one of its parts, as under an address-space limit) is
+// memory that ran out, not a library that is missing: the start ends with
+// the out-of-memory status, its line and its log, and leaves "Game.ini" as
+// a start that ended in order does.
+TEST_F(PlayerRunTest, AWindowingLibraryWithoutRoomEndsTheStartAsMemoryRanOut) {
+  const std::string program = programBeside();
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  const std::filesystem::path unmappable = std::filesystem::path(program).parent_path() / "libkova_unmappable_library.so";
+  ASSERT_TRUE(std::filesystem::exists(unmappable)) << unmappable;
+  struct Case {
+    const char* what;
+    const char* driver;
+    const char* display;
+  } cases[] = {
+      {"headless", "dummy", nullptr},
+      {"a display that refuses", nullptr, ":97"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    writeGame();
+    const std::string libraries = folder_ + "libraries";
+    std::filesystem::create_directories(libraries);
+    std::filesystem::copy_file(unmappable, libraries + "/" + kKitSdlFileName);
+    writeDialogStandIns(folder_ + "dialogs");
+    const std::string output = folder_ + "output.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      sendOutputTo(output);
+      ::setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
+      excuseTheFontLeak();
+      const std::string path = folder_ + "dialogs:" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+      ::setenv("PATH", path.c_str(), 1);
+      ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
+      if (c.driver) ::setenv("SDL_VIDEODRIVER", c.driver, 1);
+      else ::unsetenv("SDL_VIDEODRIVER");
+      if (c.display) ::setenv("DISPLAY", c.display, 1);
+      else ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(120);
+    }
+    int status = 0;
+    const bool ended = endsWithin(child, 60, status);
+    const std::string text = fileText(output);
+    ASSERT_TRUE(ended) << text;
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), kExitOutOfMemory) << text;
+    EXPECT_NE(text.find(outOfMemoryMessage()), std::string::npos) << text;
+    EXPECT_NE(fileText(folder_ + "Game_ErrorLog.txt").find(outOfMemoryMessage()), std::string::npos) << text;
+    EXPECT_NE(readIni().find("Start=0\r\n"), std::string::npos) << readIni();
+  }
+}
+
 }  // namespace
