@@ -184,7 +184,7 @@ bool roomForAGraphicsDriver() {
     ::close(statm);
     for (ssize_t i = 0; i < length && text[i] >= '0' && text[i] <= '9'; ++i) pages = pages * 10 + static_cast<size_t>(text[i] - '0');
   }
-  const size_t held = static_cast<size_t>(pages) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t held = pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   return limit.rlim_cur > held && limit.rlim_cur - held >= roomWanted;
 }
 
