@@ -7,6 +7,9 @@
 # player must end any run on its own, with a status of its own (0-4), however
 # little memory or how few threads it gets.
 #
+# Runs that ended with status 1 (a failed start) are listed with the line
+# that says why.
+#
 # A run that ends by a signal leaves a core, which gdb reads: the list shows
 # the top frames of the thread that took the signal and names whose fault it
 # was. Past the signal and abort frames of the C and C++ runtimes, the first
@@ -33,6 +36,7 @@
 #                     made)
 #   LIMITS_KEEP=1     as --keep: keep the work folder (each run's output,
 #                     error log and stacks) rather than remove it at the end
+#   TMPDIR            where the work folder is made (default /tmp)
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 root="$PWD"
@@ -69,7 +73,7 @@ if [ ! -f build/build.ninja ]; then
 fi
 cmake --build build -j "${LIMITS_BUILD_JOBS:-2}" --target Game make_demo_game make_stress_game || exit 1
 
-work="$(mktemp -d /tmp/kova-limits.XXXXXX)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/kova-limits.XXXXXX")" || exit 1
 chmod 755 "$work"
 # An interrupted check stops its runs (timeout passes the SIGTERM on to
 # the player) before it removes their folders.
@@ -262,6 +266,14 @@ while read -r name status took report whose; do
   if [ "$report" = answered ]; then
     answered=$((answered + 1))
     echo "waited at a report, closed: $name (status $status): $(head -c 60 "$work/runs/$name/Game_ErrorLog.txt" | tr '\r\n' '  ')"
+  fi
+  # A start that failed says why in a line of its own (or in its error
+  # log): under a limit that is worth a look, as memory or threads that ran
+  # out should have said so with 3 or 4.
+  if [ "$status" = 1 ]; then
+    line="$(grep -m 1 -v '^[[:space:]]*$' "$work/runs/$name.out" 2>/dev/null | head -c 160)"
+    [ -n "$line" ] || line="$(head -c 160 "$work/runs/$name/Game_ErrorLog.txt" 2>/dev/null | tr '\r\n' '  ')"
+    echo "ended with status 1 (a failed start): $name: ${line:-no line of its own}"
   fi
   if [ "$status" = 124 ] || [ "$status" = 137 ]; then
     stopped=$((stopped + 1))

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <utility>
 
 #include "app/archive_steps.h"
@@ -475,9 +476,13 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
     return -1;
   };
   // Without the windowing library nothing can be shown: said in one line.
-  if (std::string missing; !kitLoadSdl(missing))
+  // A load the address space had no room for is memory that ran out, and
+  // ends as memory running out does, with its own status and log line.
+  if (std::string missing; !kitLoadSdl(missing)) {
+    if (kitSdlLoadRanOutOfMemory()) throw std::bad_alloc();
     return failWindowStart(
         formatMessage(translateUtf8("ゲーム画面を開けません：ウィンドウのライブラリを読み込めません（%s）"), missing));
+  }
   // The windowing library tries every driver it has (X11, Wayland, the
   // console's); a start that found no display says in one line why.
   if (kitInit() == -1) {

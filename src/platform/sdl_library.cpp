@@ -126,6 +126,11 @@ void kitFinishSdlAside() {
   work.over.wait(hold, [&work] { return !work.running; });
 }
 
+bool kitSdlLoadRanOutOfMemory() {
+  const LoadedSdl& loaded = loadedSdl();
+  return !loaded.ready && kitLibraryLoadRanOutOfMemory(loaded.error);
+}
+
 const char* const kKitSdlFileName = KOVA_SDL2_SONAME;
 
 bool kitSdlLoaded() { return sdlLoaded.load(std::memory_order_acquire); }

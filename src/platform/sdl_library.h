@@ -121,5 +121,9 @@ bool kitSdlLoaded();
 // reason in `error` when it cannot be opened or lacks one of the functions.
 bool kitLoadSdl(std::string& error);
 
+// The load failed for want of memory (the address space had no room for
+// the library or one of its own), not for want of the library.
+bool kitSdlLoadRanOutOfMemory();
+
 // The versioned file name the library is opened by.
 extern const char* const kKitSdlFileName;

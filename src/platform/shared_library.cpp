@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
 
@@ -34,6 +36,14 @@ void* kitOpenSharedLibrary(const char* soname, std::string& error) {
   }
   if (it->second.handle == nullptr) error = it->second.error;
   return it->second.handle;
+}
+
+bool kitLibraryLoadRanOutOfMemory(const std::string& error) {
+  std::string lower = error;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* said : {"failed to map segment", "cannot allocate memory", "out of memory"})
+    if (lower.find(said) != std::string::npos) return true;
+  return false;
 }
 
 void* kitSharedLibrarySymbol(void* library, const char* symbol) {

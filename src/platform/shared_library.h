@@ -12,6 +12,13 @@
 // program was built against.
 void* kitOpenSharedLibrary(const char* soname, std::string& error);
 
+// Whether a load failed for want of memory, by the reason
+// kitOpenSharedLibrary gave: the program loader says so in words ("failed
+// to map segment from shared object" when the address space has no room
+// for one of the library's parts, "cannot allocate memory" elsewhere),
+// without a code of its own.
+bool kitLibraryLoadRanOutOfMemory(const std::string& error);
+
 // The address of `symbol` in the library or in the libraries it brought
 // in; null when there is none.
 void* kitSharedLibrarySymbol(void* library, const char* symbol);

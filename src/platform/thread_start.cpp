@@ -65,11 +65,24 @@ KitThreadStart refusedStart(const char* name) {
   return r.as;
 }
 
+namespace {
+
+std::atomic<long (*)() noexcept> threadLimitReader{nullptr};
+
+long threadsLeftUnderLimits() noexcept {
+  const auto reader = threadLimitReader.load();
+  return reader ? reader() : kitThreadsLeftUnderLimits();
+}
+
 KitThreadStart failureOfStart(long threadsLeft, bool roomWithMargin) {
   if (threadsLeft <= 0) return KitThreadStart::noThread;
   if (threadsLeft <= kThreadsNearALimit && roomWithMargin) return KitThreadStart::noThread;
   return KitThreadStart::noMemory;
 }
+
+}  // namespace
+
+void readThreadLimitsWith(long (*reader)() noexcept) { threadLimitReader.store(reader); }
 
 // The system says EAGAIN both when a limit on threads is reached and when
 // the new thread does not fit in memory. Only the limits tell: room for a
@@ -78,7 +91,7 @@ KitThreadStart failureOfStart(long threadsLeft, bool roomWithMargin) {
 // take memory meanwhile. Near a limit, where threads that ended since may
 // have made room under it, room for a stack with a wide margin is asked.
 KitThreadStart failureOfSystemError() {
-  const long threadsLeft = kitThreadsLeftUnderLimits();
+  const long threadsLeft = threadsLeftUnderLimits();
   if (threadsLeft > kThreadsNearALimit) return KitThreadStart::noMemory;
   size_t stack = size_t{8} << 20;
   pthread_attr_t attributes;

@@ -45,10 +45,10 @@ KitThreadStart failureOfSystemError();
 // Within this many threads of a limit, a refused start is laid to the
 // limit only if memory has room to spare for a thread besides.
 inline constexpr long kThreadsNearALimit = 4;
-// The judgement itself: `threadsLeft` as kitThreadsLeftUnderLimits gives
-// it, and whether a thread's stack with a wide margin fits in the address
-// space.
-KitThreadStart failureOfStart(long threadsLeft, bool roomWithMargin);
+// For tests: the limits are read by `reader` in place of
+// kitThreadsLeftUnderLimits (nullptr: by that again), so that a start the
+// system refused meets the limits a row of a test gives.
+void readThreadLimitsWith(long (*reader)() noexcept);
 }  // namespace kit_thread_start_detail
 
 // Starts `body` on a new thread named `name` (a string that lives as long

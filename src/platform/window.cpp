@@ -2,17 +2,26 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/attention.h"
 #include "platform/clock.h"
 #include "platform/display_contact.h"
+#include "platform/display_error_guard.h"
 #include "platform/end_signals.h"
 #include "platform/log.h"
 #include "platform/screen_stores.h"
@@ -121,13 +130,51 @@ void destroyPresentation() {
   s.textureWidth = s.textureHeight = 0;
 }
 
-void createPresentation() {
+// An accelerated renderer loads the display's graphics driver, which takes
+// address space by the gigabyte: a software rasteriser its code generator,
+// and a thread with a stack and an allocator arena for each core. Under an
+// address-space limit that leaves less room than that the driver fails part
+// way, and some then crash rather than fail; the software renderer is used
+// there from the start.
+bool roomForAGraphicsDriver() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t roomWanted = (size_t{1} << 30) + cores * (size_t{128} << 20);
+  // Read without allocating: memory may be short already.
+  size_t pages = 0;
+  if (const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC); statm >= 0) {
+    char text[64] = {};
+    const ssize_t length = ::read(statm, text, sizeof text - 1);
+    ::close(statm);
+    for (ssize_t i = 0; i < length && text[i] >= '0' && text[i] <= '9'; ++i) pages = pages * 10 + static_cast<size_t>(text[i] - '0');
+  }
+  const size_t held = pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  return limit.rlim_cur > held && limit.rlim_cur - held >= roomWanted;
+}
+
+// The renderer asked for, or else the software one. False when neither
+// could be made.
+bool createPresentation() {
   WindowState& s = windowState();
-  if (!s.window || headless()) return;
-  Uint32 flags = s.settings.hardwareRendering ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
-  s.renderer = SDL_CreateRenderer(s.window, -1, flags);
-  if (!s.renderer && s.settings.hardwareRendering) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!s.window || headless()) return true;
+  if (s.settings.hardwareRendering && roomForAGraphicsDriver())
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!s.renderer) {
+    // Drawn into the window's own pixels: without the hint the software
+    // renderer draws through an accelerated one, and so loads the very
+    // graphics driver it stands in for.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!s.renderer) kitLogAdd(std::string("kit: no renderer: ") + SDL_GetError() + "\n");
+  return s.renderer != nullptr;
+}
+
+// Whether the windowing library's last error is memory that ran out.
+bool libraryRanOutOfMemory() {
+  const char* error = SDL_GetError();
+  return error != nullptr && std::strstr(error, "Out of memory") != nullptr;
 }
 
 void handleWindowEvent(const SDL_WindowEvent& e) {
@@ -473,17 +520,29 @@ int kitInit() {
   s.openedDisplay = display;
   int x = w.positionX == static_cast<int>(SDL_WINDOWPOS_CENTERED) ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)) : w.positionX;
   int y = w.positionY == static_cast<int>(SDL_WINDOWPOS_CENTERED) ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)) : w.positionY;
+  // A display's refusal of one of the requests made meanwhile is kept, not
+  // left to the X library, which would end the process at once. Memory that
+  // ran out here ends the start as memory running out does.
+  KitDisplayErrorGuard displayErrors;
   s.window = SDL_CreateWindow(w.title.c_str(), x, y, width, height, flags);
-  if (!s.window) {
-    initFailure = SDL_GetError();
+  const bool presented = s.window && createPresentation();
+  const bool memoryShort = !presented && (libraryRanOutOfMemory() || displayErrors.displayRanOutOfMemory());
+  displayErrors.end();
+  if (displayErrors.errors() > 0)
+    kitLogAdd("kit: the display refused " + std::to_string(displayErrors.errors()) +
+              " requests while the window was made (the first: " + displayErrors.firstError() + ")\n");
+  if (!presented) {
+    initFailure = s.window ? std::string("no renderer: ") + SDL_GetError() : SDL_GetError();
     kitLogAdd("kit: no window: " + initFailure + "\n");
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.window = nullptr;
     SDL_Quit();
+    if (memoryShort) throw std::bad_alloc();
     return -1;
   }
   gameWindowId.store(SDL_GetWindowID(s.window));
   closeSeen.store(false);
   SDL_AddEventWatch(noteClose, nullptr);
-  createPresentation();
   s.initialised = true;
   s.closed = false;
   s.closeRequested = false;

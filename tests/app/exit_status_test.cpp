@@ -33,6 +33,7 @@
 #include "full_address_space.h"
 #include "loopback_display.h"
 #include "player_run_fixture.h"
+#include "virtual_display.h"
 
 namespace {
 
@@ -435,6 +436,64 @@ TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitTheProgramEndsWithItsOwnStatus) {
   }
 }
 
+// The same with a window, on a virtual display: the windowing library, the
+// X library and the graphics driver load and start under the limit too.
+// Before, a graphics driver that could not load had the display refuse its
+// requests, and the X library ended the process with its own complaint and
+// status 1; with a little more room the driver crashed. Every row now ends
+// by itself with a status of its own: 3 with the out-of-memory line where
+// memory ran out on the way, else 0 (a report the limit caused is answered
+// by a close, as the player closing the window would).
+TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitAWindowedStartEndsWithItsOwnStatus) {
+  if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  const std::string program = programBeside();
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  VirtualDisplay display;
+  if (!display.available()) GTEST_SKIP() << display.whyNot();
+  // From a limit where the windowing library's own load runs short, over
+  // those where the graphics driver's did, up to room for a whole start.
+  for (const rlim_t megabytes : {60, 250, 400, 1200}) {
+    SCOPED_TRACE(::testing::Message() << "a window under " << megabytes << " MB");
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    writeGame();
+    const std::string output = folder_ + "output.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      sendOutputTo(output);
+      ::unsetenv("SDL_VIDEODRIVER");
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      ::setenv("DISPLAY", display.name().c_str(), 1);
+      ::unsetenv("WAYLAND_DISPLAY");
+      ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
+      const rlimit space{megabytes << 20, megabytes << 20};
+      ::setrlimit(RLIMIT_AS, &space);
+      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const std::string errorLog = folder_ + "Game_ErrorLog.txt";
+    int status = 0;
+    bool closed = false;
+    const bool ended = endsWithin(child, 60, status, [&] {
+      std::error_code ignored;
+      if (!closed && std::filesystem::file_size(errorLog, ignored) > 0 && !ignored) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        closed = ::kill(child, SIGTERM) == 0;
+      }
+    });
+    const std::string said = fileText(output);
+    const std::string logged = fileText(errorLog);
+    ASSERT_TRUE(ended) << said << logged;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << said << logged;
+    const std::string memory = outOfMemoryMessage();
+    const bool memorySaid = logged.find(memory) != std::string::npos || said.find(memory) != std::string::npos;
+    EXPECT_EQ(WEXITSTATUS(status), memorySaid ? kExitOutOfMemory : kExitNormal) << said << logged;
+    EXPECT_EQ(said.find("X Error"), std::string::npos) << said;
+  }
+}
+
 // The ordered end after memory ran out, with no memory left at all (what
 // the game holds fills it to the limit): the windows the map scene
 // destroys release their skins without allocating, and the shutdown ends
@@ -518,6 +577,63 @@ TEST_F(PlayerRunTest, WithoutItsWindowingLibraryTheStartFailsInOneLine) {
     EXPECT_EQ(WEXITSTATUS(status), kExitStartFailed) << text;
     EXPECT_NE(text.find(kKitSdlFileName), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  }
+}
+
+// A windowing library the address space has no room for (the program
+// loader fails to map one of its parts, as under an address-space limit) is
+// memory that ran out, not a library that is missing: the start ends with
+// the out-of-memory status, its line and its log, and leaves "Game.ini" as
+// a start that ended in order does.
+TEST_F(PlayerRunTest, AWindowingLibraryWithoutRoomEndsTheStartAsMemoryRanOut) {
+  const std::string program = programBeside();
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  const std::filesystem::path unmappable = std::filesystem::path(program).parent_path() / "libkova_unmappable_library.so";
+  ASSERT_TRUE(std::filesystem::exists(unmappable)) << unmappable;
+  struct Case {
+    const char* what;
+    const char* driver;
+    const char* display;
+  } cases[] = {
+      {"headless", "dummy", nullptr},
+      {"a display that refuses", nullptr, ":97"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    writeGame();
+    const std::string libraries = folder_ + "libraries";
+    std::filesystem::create_directories(libraries);
+    std::filesystem::copy_file(unmappable, libraries + "/" + kKitSdlFileName);
+    writeDialogStandIns(folder_ + "dialogs");
+    const std::string output = folder_ + "output.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      sendOutputTo(output);
+      ::setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
+      excuseTheFontLeak();
+      const std::string path = folder_ + "dialogs:" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+      ::setenv("PATH", path.c_str(), 1);
+      ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
+      if (c.driver) ::setenv("SDL_VIDEODRIVER", c.driver, 1);
+      else ::unsetenv("SDL_VIDEODRIVER");
+      if (c.display) ::setenv("DISPLAY", c.display, 1);
+      else ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(120);
+    }
+    int status = 0;
+    const bool ended = endsWithin(child, 60, status);
+    const std::string text = fileText(output);
+    ASSERT_TRUE(ended) << text;
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), kExitOutOfMemory) << text;
+    EXPECT_NE(text.find(outOfMemoryMessage()), std::string::npos) << text;
+    EXPECT_NE(fileText(folder_ + "Game_ErrorLog.txt").find(outOfMemoryMessage()), std::string::npos) << text;
+    EXPECT_NE(readIni().find("Start=0\r\n"), std::string::npos) << readIni();
   }
 }
 

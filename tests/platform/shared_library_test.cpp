@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/curl_library.h"
@@ -27,6 +29,33 @@ TEST(SharedLibrary, AMissingLibraryIsNamedInTheErrorEveryTimeItIsAsked) {
     EXPECT_EQ(kitOpenSharedLibrary("libkova-no-such-library.so.7", error), nullptr);
     EXPECT_NE(error.find("libkova-no-such-library.so.7"), std::string::npos) << error;
   }
+}
+
+// The program loader tells a library it had no room for only in words: the
+// load of one whose parts no address space holds is taken for memory that
+// ran out, while a library that is missing, or is no library, is not.
+TEST(SharedLibrary, ALoadWithoutRoomIsToldFromAMissingLibrary) {
+  std::error_code ignored;
+  const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+  const std::string unmappable = (beside / "libkova_unmappable_library.so").string();
+  ASSERT_TRUE(std::filesystem::exists(unmappable)) << unmappable;
+  const std::string notALibrary = ::testing::TempDir() + "kova_not_a_library.so";
+  std::ofstream(notALibrary) << "not a library\n";
+  struct Case {
+    std::string path;
+    bool outOfMemory;
+  } const cases[] = {
+      {unmappable, true},
+      {"libkova-no-such-library.so.8", false},
+      {notALibrary, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    EXPECT_EQ(kitOpenSharedLibrary(c.path.c_str(), error), nullptr);
+    EXPECT_EQ(kitLibraryLoadRanOutOfMemory(error), c.outOfMemory) << error;
+  }
+  std::filesystem::remove(notALibrary, ignored);
 }
 
 TEST(SharedLibrary, TheDownloadLibraryLoadsWithEveryFunctionTheDownloadsCall) {

@@ -91,28 +91,77 @@ TEST_F(ThreadStartUnderLimitsTest, AnAddressSpaceLimitIsNoRoom) {
 // is reached, or so nearly that threads which ended since may have made
 // room under it while memory has room to spare. Room for a stack alone
 // says nothing: a thread takes more, and others take memory meanwhile.
-TEST(ThreadStartTest, ARefusedStartIsLaidToALimitOnlyAtOne) {
-  using kit_thread_start_detail::failureOfStart;
-  constexpr long kNear = kit_thread_start_detail::kThreadsNearALimit;
-  struct Case {
-    long threadsLeft;
-    bool roomWithMargin;
-    KitThreadStart expected;
-  } const cases[] = {
-      {0, true, KitThreadStart::noThread},
-      {0, false, KitThreadStart::noThread},
-      {-2, false, KitThreadStart::noThread},
-      {1, true, KitThreadStart::noThread},
-      {kNear, true, KitThreadStart::noThread},
-      {1, false, KitThreadStart::noMemory},
-      {kNear + 1, true, KitThreadStart::noMemory},
-      {kNoThreadLimit, true, KitThreadStart::noMemory},
-      {kNoThreadLimit, false, KitThreadStart::noMemory},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.threadsLeft) + (c.roomWithMargin ? " left, room" : " left, no room"));
-    EXPECT_EQ(failureOfStart(c.threadsLeft, c.roomWithMargin), c.expected);
+// Each row is a real start the system refuses, under a real limit (on the
+// user's threads, with room; on the address space, without), while the
+// limits are read as the row gives them; in a fresh process per kind of
+// limit, as limits are never undone.
+constexpr long kNear = kit_thread_start_detail::kThreadsNearALimit;
+struct LimitRow {
+  long threadsLeft;
+  KitThreadStart expected;
+};
+long rowThreadsLeft = kNoThreadLimit;
+long readRowThreadsLeft() noexcept { return rowThreadsLeft; }
+
+// Ends the process with 0 when every row's start failed as the row says,
+// else with 1 + the first row that did not.
+template <size_t rows>
+void exitWithRowOutcomes(const LimitRow (&table)[rows]) {
+  kit_thread_start_detail::readThreadLimitsWith(readRowThreadsLeft);
+  for (size_t row = 0; row < rows; ++row) {
+    rowThreadsLeft = table[row].threadsLeft;
+    std::thread thread;
+    const KitThreadStart outcome = kitStartThread("writer", thread, [] {});
+    if (thread.joinable()) thread.join();
+    if (outcome != table[row].expected) {
+      std::fprintf(stderr, "%ld left: outcome %d\n", table[row].threadsLeft, static_cast<int>(outcome));
+      ::_exit(1 + static_cast<int>(row));
+    }
   }
+  ::_exit(0);
+}
+
+void startsWithRoomUnderAThreadLimit() {
+  static const LimitRow table[] = {
+      {0, KitThreadStart::noThread},
+      {1, KitThreadStart::noThread},
+      {kNear, KitThreadStart::noThread},
+      {kNear + 1, KitThreadStart::noMemory},
+      {kNoThreadLimit, KitThreadStart::noMemory},
+  };
+  if (::geteuid() == 0) {
+    [[maybe_unused]] const int groups = ::setgroups(0, nullptr);
+    [[maybe_unused]] const int group = ::setresgid(65534, 65534, 65534);
+    [[maybe_unused]] const int user = ::setresuid(65534, 65534, 65534);
+  }
+  const rlimit one{1, 1};
+  if (::setrlimit(RLIMIT_NPROC, &one) != 0) ::_exit(100);
+  exitWithRowOutcomes(table);
+}
+
+void startsWithoutRoomUnderAnAddressSpaceLimit() {
+  static const LimitRow table[] = {
+      {0, KitThreadStart::noThread},
+      {-2, KitThreadStart::noThread},
+      {1, KitThreadStart::noMemory},
+      {kNear, KitThreadStart::noMemory},
+      {kNoThreadLimit, KitThreadStart::noMemory},
+  };
+  const size_t held = addressSpaceHeld();
+  const rlim_t limit = held + (rlim_t{1} << 20);
+  const rlimit space{limit, limit};
+  if (held == 0 || ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(100);
+  exitWithRowOutcomes(table);
+}
+
+TEST_F(ThreadStartUnderLimitsTest, ARefusedStartWithRoomIsLaidToALimitOnlyNearOne) {
+  EXPECT_EXIT(startsWithRoomUnderAThreadLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ThreadStartUnderLimitsTest, ARefusedStartWithoutRoomIsLaidToALimitOnlyAtOne) {
+  if (kKitAddressSanitizer || kKitThreadSanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  EXPECT_EXIT(startsWithoutRoomUnderAnAddressSpaceLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 bool waitFor(const std::atomic<int>& count, int wanted) {

@@ -1,0 +1,39 @@
+#pragma once
+// The X library ends the whole process at the first error a display reports
+// unless a handler of the program's own takes it. While the window and its
+// renderer are made, a graphics driver that could not load (for want of
+// memory, say) still sends its requests, and the display refuses them: the
+// start then ended with the library's own complaint and status 1, in place
+// of the window's fallback and a line of the player's own. For that stretch
+// a guard takes the errors itself and keeps them; the handlers it found are
+// put back when it ends.
+//
+// The X library is loaded by the windowing library, not linked into the
+// program: where it is not loaded (a Wayland display, a start without a
+// display), the guard does nothing.
+
+#include <string>
+
+class KitDisplayErrorGuard {
+ public:
+  KitDisplayErrorGuard();
+  ~KitDisplayErrorGuard();
+  KitDisplayErrorGuard(const KitDisplayErrorGuard&) = delete;
+  KitDisplayErrorGuard& operator=(const KitDisplayErrorGuard&) = delete;
+
+  // Puts back the handlers found; later calls do nothing.
+  void end();
+  // Whether it took the errors (the X library is loaded).
+  bool guarding() const { return guarding_; }
+  // Errors the display reported while it guarded.
+  int errors() const;
+  // One of them said the display ran out of memory for a request.
+  bool displayRanOutOfMemory() const;
+  // The first error, for the log ("error 2 for request 150.3"), or empty.
+  std::string firstError() const;
+
+ private:
+  bool guarding_ = false;
+  void* previousHandler_ = nullptr;
+  void* previousIoHandler_ = nullptr;
+};

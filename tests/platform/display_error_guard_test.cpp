@@ -1,0 +1,69 @@
+// While the window is made, an error the display reports is kept by the
+// guard rather than ending the process through the X library's handler; the
+// handler the program had before is back once the guard ends. On a real
+// (virtual) display, with the X library loaded as the windowing library
+// loads it.
+#include "platform/display_error_guard.h"
+
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+
+#include <string>
+
+#include "virtual_display.h"
+
+namespace {
+
+struct XDisplay;
+using ErrorHandler = int (*)(XDisplay*, void*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+using OpenDisplay = XDisplay* (*)(const char*);
+using CloseDisplay = int (*)(XDisplay*);
+using MapWindow = int (*)(XDisplay*, unsigned long);
+using Sync = int (*)(XDisplay*, int);
+
+int errorsSeenBefore = 0;
+int countError(XDisplay*, void*) {
+  ++errorsSeenBefore;
+  return 0;
+}
+
+TEST(DisplayErrorGuard, TheDisplaysRefusalsAreKeptWhileItGuards) {
+  VirtualDisplay display;
+  if (!display.available()) GTEST_SKIP() << display.whyNot();
+  void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) GTEST_SKIP() << "the X library is not installed";
+  const auto setHandler = reinterpret_cast<SetErrorHandler>(::dlsym(library, "XSetErrorHandler"));
+  const auto open = reinterpret_cast<OpenDisplay>(::dlsym(library, "XOpenDisplay"));
+  const auto close = reinterpret_cast<CloseDisplay>(::dlsym(library, "XCloseDisplay"));
+  const auto map = reinterpret_cast<MapWindow>(::dlsym(library, "XMapWindow"));
+  const auto sync = reinterpret_cast<Sync>(::dlsym(library, "XSync"));
+  ASSERT_TRUE(setHandler && open && close && map && sync);
+  XDisplay* connection = open(display.name().c_str());
+  ASSERT_NE(connection, nullptr) << display.name();
+  // The program's own handler, standing in for the X library's, which
+  // would end this process.
+  const ErrorHandler original = setHandler(countError);
+  // A window that does not exist: the display answers with an error.
+  constexpr unsigned long kNoWindow = 0x1;
+  {
+    KitDisplayErrorGuard guard;
+    EXPECT_TRUE(guard.guarding());
+    map(connection, kNoWindow);
+    map(connection, kNoWindow);
+    sync(connection, 0);
+    guard.end();
+    EXPECT_EQ(guard.errors(), 2);
+    EXPECT_FALSE(guard.displayRanOutOfMemory());
+    // BadWindow (3) for MapWindow (8).
+    EXPECT_EQ(guard.firstError(), "error 3 for request 8.0");
+  }
+  EXPECT_EQ(errorsSeenBefore, 0);
+  map(connection, kNoWindow);
+  sync(connection, 0);
+  EXPECT_EQ(errorsSeenBefore, 1);
+  setHandler(original);
+  close(connection);
+}
+
+}  // namespace
