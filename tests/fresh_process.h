@@ -38,6 +38,14 @@ inline bool inFreshProcess() {
   return named && runningTestName() == named;
 }
 
+// Whether a process that waitpid gave `status` for exited with `code`;
+// when not, the failure says how it ended instead.
+inline ::testing::AssertionResult exitedWith(int status, int code) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == code) return ::testing::AssertionSuccess();
+  if (WIFSIGNALED(status)) return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(status);
+  return ::testing::AssertionFailure() << "status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
 struct FreshProcessEnd {
   int status = -1;     // as waitpid gives it
   bool hung = false;   // killed after the time allowed

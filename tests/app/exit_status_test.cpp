@@ -275,9 +275,7 @@ TEST_F(PlayerRunTest, ASignalEndsTheStartWhileTheDisplayDoesNotAnswer) {
     const bool ended = endsWithin(child, waiting ? 20 : 0, status);
     EXPECT_TRUE(waiting) << fileText(output);
     ASSERT_TRUE(ended && waiting) << fileText(output);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitNormal)
-        << (WIFSIGNALED(status) ? "ended by signal " : "status ")
-        << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status)) << "\n"
+    EXPECT_TRUE(exitedWith(status, kExitNormal))
         << fileText(output);
   }
 }
@@ -522,9 +520,7 @@ TEST(ExitStatus, TheEndAfterMemoryRanOutHoldsWithNoMemoryLeft) {
   }
   const FreshProcessEnd end = runInFreshProcess(::testing::TempDir() + "end_after_memory.txt");
   EXPECT_FALSE(end.hung) << end.output;
-  EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
-      << (WIFSIGNALED(end.status) ? "ended by signal " : "status ")
-      << (WIFSIGNALED(end.status) ? WTERMSIG(end.status) : WEXITSTATUS(end.status)) << "\n"
+  EXPECT_TRUE(exitedWith(end.status, 0))
       << end.output;
 }
 

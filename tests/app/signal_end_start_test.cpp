@@ -68,9 +68,7 @@ TEST_F(SignalEndStartTest, SignalsAfterTheMarkLeaveGameIniAsItWas) {
     ::unsetenv(kFolderVariable);
     ::unsetenv(kSignalsVariable);
     ASSERT_FALSE(end.hung) << end.output;
-    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == kKitSignalExitStatus)
-        << (WIFSIGNALED(end.status) ? "ended by signal " : "status ")
-        << (WIFSIGNALED(end.status) ? WTERMSIG(end.status) : WEXITSTATUS(end.status)) << "\n"
+    EXPECT_TRUE(exitedWith(end.status, kKitSignalExitStatus))
         << end.output;
     EXPECT_EQ(end.output.find("the start went on"), std::string::npos) << end.output;
     EXPECT_EQ(std::filesystem::exists(folder_ + "Game.ini"), c.fileBefore);

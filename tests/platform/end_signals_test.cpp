@@ -92,9 +92,7 @@ TEST(SignalEnd, AKeptFileIsPutBackUntilTheWriteThatReplacesItHasLanded) {
     ::unsetenv(kFolderVariable);
     ::unsetenv(kRowVariable);
     ASSERT_FALSE(end.hung) << end.output;
-    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == kKitSignalExitStatus)
-        << (WIFSIGNALED(end.status) ? "ended by signal " : "status ")
-        << (WIFSIGNALED(end.status) ? WTERMSIG(end.status) : WEXITSTATUS(end.status)) << "\n"
+    EXPECT_TRUE(exitedWith(end.status, kKitSignalExitStatus))
         << end.output;
     EXPECT_EQ(std::filesystem::exists(path), c.after != nullptr);
     if (c.after) {

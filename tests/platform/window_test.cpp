@@ -59,9 +59,7 @@ TEST(SignalEnd, ASecondSignalEndsTheProcessAtOnce) {
   }
   const FreshProcessEnd end = runInFreshProcess(::testing::TempDir() + "second_signal.txt");
   EXPECT_FALSE(end.hung) << end.output;
-  EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == kKitSignalExitStatus)
-      << (WIFSIGNALED(end.status) ? "ended by signal " : "status ")
-      << (WIFSIGNALED(end.status) ? WTERMSIG(end.status) : WEXITSTATUS(end.status)) << "\n"
+  EXPECT_TRUE(exitedWith(end.status, kKitSignalExitStatus))
       << end.output;
   EXPECT_NE(end.output.find("the first signal asked for a close"), std::string::npos) << end.output;
 }

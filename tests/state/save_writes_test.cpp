@@ -693,9 +693,7 @@ TEST_F(SaveWritesTest, ASecondSignalAtTheEndKeepsTheSaveUnderWayAndAThirdEndsAtO
     ::unsetenv(kSignalsVariable);
     kitForgetPathCache();
     ASSERT_FALSE(end.hung) << end.output;
-    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == kKitSignalExitStatus)
-        << (WIFSIGNALED(end.status) ? "ended by signal " : "status ")
-        << (WIFSIGNALED(end.status) ? WTERMSIG(end.status) : WEXITSTATUS(end.status)) << "\n"
+    EXPECT_TRUE(exitedWith(end.status, kKitSignalExitStatus))
         << end.output;
     EXPECT_EQ(end.output.find("the end went on"), std::string::npos) << end.output;
     EXPECT_EQ(savedValue(1), c.slot1);
