@@ -65,8 +65,10 @@ struct SdlAsideWork {
   void (*thenStart)() = nullptr;
 };
 
+// Never destroyed: the spare thread that ran the work may still be inside
+// its last notify when the main thread, woken by it, ends the program.
 SdlAsideWork& sdlAsideWork() {
-  static SdlAsideWork work;
+  static SdlAsideWork& work = *new SdlAsideWork;
   return work;
 }
 

@@ -58,12 +58,13 @@ void kitStartInitAside();
 // this answer, without asking again.
 enum class KitDisplayAnswer;
 KitDisplayAnswer kitContactDisplayAhead();
-// Forgets that contact, and a display found silent before: for a program
+// Forgets that contact, and a display given up on before: for a program
 // started again in the same process.
 void kitForgetDisplayContact();
 // Opens the window and the input devices. 0 on success, -1 on failure;
-// std::bad_alloc, with the kit started (kitEnd ends it), when memory runs
-// out for the sound mixing thread.
+// std::bad_alloc when memory runs out for the sound mixing thread (the kit
+// started: kitEnd ends it) or for the window or its renderer (nothing of
+// the kit left started).
 int kitInit();
 int kitEnd();
 bool kitIsInitialised();

@@ -17,6 +17,7 @@
 #include "builder/database_writer.h"
 #include "builder/demo_game.h"
 #include "builder/game_dat_writer.h"
+#include "i18n/language.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "world/map_state.h"
@@ -24,6 +25,9 @@
 class PlayerRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A fresh process's language, whatever an earlier test of this process
+    // left: the texts a test expects from a started player are its own.
+    currentLanguage = 1;
     char name[] = "/tmp/kova_player_XXXXXX";
     ASSERT_NE(::mkdtemp(name), nullptr);
     folder_ = std::string(name) + "/";

@@ -28,7 +28,7 @@ class KeyConfigTest : public ::testing::Test {
   void TearDown() override {
     setErrorReportHook(nullptr);
     testPlay = 0;
-    currentLanguage = 0;
+    currentLanguage = 1;
     systemState = SystemState();
     inputState.keys.fill(0);
     inputState.prevKeys.fill(0);
