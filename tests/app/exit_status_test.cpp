@@ -524,6 +524,43 @@ TEST(ExitStatus, TheEndAfterMemoryRanOutHoldsWithNoMemoryLeft) {
       << end.output;
 }
 
+// The player started in `folder` with the windowing library found first in
+// `libraries` and the dialog programs' stand-ins first on the path, headless
+// (a driver) or on `display`; its output, and whether it ended in time.
+struct StartWithLibrary {
+  const char* what;
+  const char* driver;
+  const char* display;
+};
+const StartWithLibrary kStartsWithLibrary[] = {
+    {"headless", "dummy", nullptr},
+    {"a display that refuses", nullptr, ":97"},
+};
+bool runWithWindowingLibraryFrom(const std::string& program, const std::string& folder, const std::string& libraries,
+                                 const StartWithLibrary& start, int& status, std::string& text) {
+  const std::string output = folder + "output.txt";
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    sendOutputTo(output);
+    ::setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
+    excuseTheFontLeak();
+    const std::string path = folder + "dialogs:" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    ::setenv("PATH", path.c_str(), 1);
+    ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
+    if (start.driver) ::setenv("SDL_VIDEODRIVER", start.driver, 1);
+    else ::unsetenv("SDL_VIDEODRIVER");
+    if (start.display) ::setenv("DISPLAY", start.display, 1);
+    else ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    if (::chdir(folder.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(120);
+  }
+  const bool ended = endsWithin(child, 60, status);
+  text = fileText(output);
+  return ended;
+}
+
 // Without its windowing library the player can show nothing, neither its
 // window nor a box: it says so in one line and ends as a start that
 // failed, whether or not it was asked to run headless.
@@ -537,38 +574,11 @@ TEST_F(PlayerRunTest, WithoutItsWindowingLibraryTheStartFailsInOneLine) {
   std::filesystem::create_directories(libraries);
   std::ofstream(libraries + "/" + kKitSdlFileName) << "not a library\n";
   writeDialogStandIns(folder_ + "dialogs");
-  struct Case {
-    const char* what;
-    const char* driver;
-    const char* display;
-  } cases[] = {
-      {"headless", "dummy", nullptr},
-      {"a display that refuses", nullptr, ":97"},
-  };
-  for (const Case& c : cases) {
+  for (const StartWithLibrary& c : kStartsWithLibrary) {
     SCOPED_TRACE(c.what);
-    const std::string output = folder_ + "output.txt";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      sendOutputTo(output);
-      ::setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
-      excuseTheFontLeak();
-      const std::string path = folder_ + "dialogs:" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-      ::setenv("PATH", path.c_str(), 1);
-      ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
-      if (c.driver) ::setenv("SDL_VIDEODRIVER", c.driver, 1);
-      else ::unsetenv("SDL_VIDEODRIVER");
-      if (c.display) ::setenv("DISPLAY", c.display, 1);
-      else ::unsetenv("DISPLAY");
-      ::unsetenv("WAYLAND_DISPLAY");
-      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      ::_exit(120);
-    }
     int status = 0;
-    const bool ended = endsWithin(child, 60, status);
-    const std::string text = fileText(output);
-    ASSERT_TRUE(ended) << text;
+    std::string text;
+    ASSERT_TRUE(runWithWindowingLibraryFrom(program, folder_, libraries, c, status, text)) << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), kExitStartFailed) << text;
     EXPECT_NE(text.find(kKitSdlFileName), std::string::npos) << text;
@@ -586,15 +596,7 @@ TEST_F(PlayerRunTest, AWindowingLibraryWithoutRoomEndsTheStartAsMemoryRanOut) {
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
   const std::filesystem::path unmappable = std::filesystem::path(program).parent_path() / "libkova_unmappable_library.so";
   ASSERT_TRUE(std::filesystem::exists(unmappable)) << unmappable;
-  struct Case {
-    const char* what;
-    const char* driver;
-    const char* display;
-  } cases[] = {
-      {"headless", "dummy", nullptr},
-      {"a display that refuses", nullptr, ":97"},
-  };
-  for (const Case& c : cases) {
+  for (const StartWithLibrary& c : kStartsWithLibrary) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
@@ -603,28 +605,9 @@ TEST_F(PlayerRunTest, AWindowingLibraryWithoutRoomEndsTheStartAsMemoryRanOut) {
     std::filesystem::create_directories(libraries);
     std::filesystem::copy_file(unmappable, libraries + "/" + kKitSdlFileName);
     writeDialogStandIns(folder_ + "dialogs");
-    const std::string output = folder_ + "output.txt";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      sendOutputTo(output);
-      ::setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
-      excuseTheFontLeak();
-      const std::string path = folder_ + "dialogs:" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-      ::setenv("PATH", path.c_str(), 1);
-      ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
-      if (c.driver) ::setenv("SDL_VIDEODRIVER", c.driver, 1);
-      else ::unsetenv("SDL_VIDEODRIVER");
-      if (c.display) ::setenv("DISPLAY", c.display, 1);
-      else ::unsetenv("DISPLAY");
-      ::unsetenv("WAYLAND_DISPLAY");
-      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      ::_exit(120);
-    }
     int status = 0;
-    const bool ended = endsWithin(child, 60, status);
-    const std::string text = fileText(output);
-    ASSERT_TRUE(ended) << text;
+    std::string text;
+    ASSERT_TRUE(runWithWindowingLibraryFrom(program, folder_, libraries, c, status, text)) << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), kExitOutOfMemory) << text;
     EXPECT_NE(text.find(outOfMemoryMessage()), std::string::npos) << text;
