@@ -115,16 +115,26 @@ TEST(SpareThreadsTest, ATaskThatThrowsFailsAlone) {
 // the sharing: the caller gets the exception once the parts begun are
 // over, and no part is run after it has returned.
 TEST(SpareThreadsTest, ASharedOutPartThatThrowsReachesTheCaller) {
+  constexpr size_t kParts = 4096;
   for (const size_t failing : {size_t{0}, size_t{1}, size_t{7}}) {
     SCOPED_TRACE(failing);
     auto runs = std::make_shared<std::atomic<int>>(0);
     auto late = std::make_shared<std::atomic<bool>>(false);
     auto returned = std::make_shared<std::atomic<bool>>(false);
+    auto failed = std::make_shared<std::atomic<bool>>(false);
     bool thrown = false;
     try {
-      kitShareOut(64, kitMostSpareThreads, [&, runs, late, returned](size_t part) {
+      kitShareOut(kParts, kitMostSpareThreads, [&, runs, late, returned, failed](size_t part) {
         if (returned->load()) late->store(true);
-        if (part == failing) throw std::bad_alloc();
+        if (part == failing) {
+          failed->store(true);
+          throw std::bad_alloc();
+        }
+        // A part claimed after the failing one waits for its failure: on a
+        // busy machine the thread that claimed it may not run for a while,
+        // and the others would meanwhile run every part there is.
+        for (int wait = 0; part > failing && !failed->load() && wait < 5000; ++wait)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
         runs->fetch_add(1);
         std::this_thread::sleep_for(std::chrono::microseconds(100));
       });
@@ -133,7 +143,7 @@ TEST(SpareThreadsTest, ASharedOutPartThatThrowsReachesTheCaller) {
     }
     returned->store(true);
     EXPECT_TRUE(thrown);
-    EXPECT_LT(runs->load(), 63);
+    EXPECT_LT(runs->load(), static_cast<int>(kParts) - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(late->load());
   }
