@@ -1,13 +1,13 @@
 #include "platform/display_key.h"
 
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr uint16_t kFamilyWild = 65535;
 constexpr const char* kCookieName = "MIT-MAGIC-COOKIE-1";
 
 // A larger file is none of the protocol's.
-constexpr off_t kLargestAuthorityFile = 1 << 20;
+constexpr size_t kLargestAuthorityFile = size_t{1} << 20;
 
 // Reads the file's big-endian fields one after the other; a read past its
 // end fails and stays failed.
@@ -56,20 +56,6 @@ class AuthorityReader {
   bool ok_ = true;
 };
 
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
-  ~ReadOnlyFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The file's bytes. Only a regular file is read: a pipe with no writer, a
 // device or a folder named in its place would hold the contact, whose wait
 // has a bound, or give bytes that are no authority file.
@@ -78,20 +64,8 @@ std::string authorityFile() {
   if (const char* named = std::getenv("XAUTHORITY"); named && *named) path = named;
   else if (const char* home = std::getenv("HOME"); home && *home) path = std::string(home) + "/.Xauthority";
   if (path.empty()) return {};
-  const ReadOnlyFile file(path);
-  struct stat about {};
-  if (file.fd() < 0 || ::fstat(file.fd(), &about) != 0 || !S_ISREG(about.st_mode)) return {};
-  if (about.st_size > kLargestAuthorityFile) return {};
-  std::string bytes(static_cast<size_t>(about.st_size), '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(file.fd(), bytes.data() + got, bytes.size() - got);
-    if (n > 0) got += static_cast<size_t>(n);
-    else if (n < 0 && errno == EINTR) continue;
-    else break;
-  }
-  bytes.resize(got);
-  return bytes;
+  KitSmallFile file = kitReadSmallRegularFile(path, kLargestAuthorityFile);
+  return file.result == KitSmallFileRead::read ? std::move(file.bytes) : std::string();
 }
 
 std::string thisHostName() {

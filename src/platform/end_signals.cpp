@@ -5,7 +5,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -35,7 +35,7 @@ constexpr size_t kMostKeptBytes = size_t{1} << 20;
 struct KeptFile {
   std::string path;
   std::string temporary;  // where the bytes go before they are renamed
-  std::vector<char> bytes;
+  std::string bytes;
   bool existed = false;
   mode_t mode = 0644;
   // The queued write that replaces the file; once it is done nothing is put
@@ -180,28 +180,11 @@ bool kitKeepFileForSignalEnd(const std::string& path) {
   kitAwaitQueuedWrites(path);
   auto kept = std::make_unique<KeptFile>();
   kept->path = kitResolvePath(path);
-  const int fd = ::open(kept->path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno != ENOENT) return false;
-  if (fd >= 0) {
-    struct stat about {};
-    bool ok = ::fstat(fd, &about) == 0 && S_ISREG(about.st_mode) && static_cast<uint64_t>(about.st_size) <= kMostKeptBytes;
-    if (ok) {
-      kept->existed = true;
-      kept->mode = about.st_mode & 07777;
-      kept->bytes.resize(static_cast<size_t>(about.st_size));
-      size_t done = 0;
-      while (ok && done < kept->bytes.size()) {
-        const ssize_t got = ::read(fd, kept->bytes.data() + done, kept->bytes.size() - done);
-        if (got > 0) done += static_cast<size_t>(got);
-        else ok = got < 0 && errno == EINTR;
-      }
-      // A file that grew meanwhile is not kept cut.
-      char more = 0;
-      ok = ok && ::read(fd, &more, 1) == 0;
-    }
-    ::close(fd);
-    if (!ok) return false;
-  }
+  KitSmallFile now = kitReadSmallRegularFile(kept->path, kMostKeptBytes);
+  if (now.result == KitSmallFileRead::refused) return false;
+  kept->existed = now.result == KitSmallFileRead::read;
+  kept->mode = static_cast<mode_t>(now.mode);
+  kept->bytes = std::move(now.bytes);
   kept->temporary = keptTemporaryName(kept->path);
   keptFile.store(kept.get());
   keptOwner = std::move(kept);

@@ -398,3 +398,30 @@ bool kitCreateFolders(const std::string& folder) {
   }
   return ::stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+KitSmallFile kitReadSmallRegularFile(const std::string& path, size_t most) {
+  KitSmallFile file;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) file.result = KitSmallFileRead::missing;
+    return file;
+  }
+  struct stat about {};
+  bool ok = ::fstat(fd, &about) == 0 && S_ISREG(about.st_mode) && static_cast<uint64_t>(about.st_size) <= most;
+  if (ok) {
+    file.mode = about.st_mode & 07777;
+    file.bytes.resize(static_cast<size_t>(about.st_size));
+    size_t done = 0;
+    while (ok && done < file.bytes.size()) {
+      const ssize_t got = ::read(fd, file.bytes.data() + done, file.bytes.size() - done);
+      if (got > 0) done += static_cast<size_t>(got);
+      else ok = got < 0 && errno == EINTR;
+    }
+    char more = 0;
+    ok = ok && ::read(fd, &more, 1) == 0;
+  }
+  ::close(fd);
+  if (!ok) file.bytes.clear();
+  file.result = ok ? KitSmallFileRead::read : KitSmallFileRead::refused;
+  return file;
+}

@@ -76,6 +76,19 @@ bool kitFileStampSettled(const KitFileStamp& stamp);
 // or read to its end.
 bool kitReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 
+// A small regular file read as it is now, without waiting for queued writes
+// and without blocking on what is no regular file (a pipe with no writer,
+// a device), which a user may name in its place: `missing` when there is
+// none; `refused` when it is no regular file, holds more than `most` bytes
+// (or grew past its size meanwhile) or cannot be read.
+enum class KitSmallFileRead { read, missing, refused };
+struct KitSmallFile {
+  KitSmallFileRead result = KitSmallFileRead::refused;
+  std::string bytes;
+  unsigned mode = 0;  // the permission bits
+};
+KitSmallFile kitReadSmallRegularFile(const std::string& path, size_t most);
+
 // Writes a file so that either the new contents or the old file remain:
 // a temporary file in the same folder is written, every write checked,
 // flushed to disk and renamed over the old one. False on any failure, and

@@ -353,6 +353,36 @@ CommonEvent fillingMemory() {
   return event;
 }
 
+// How a player started under an address-space limit ended. Headless a
+// report does not wait; should one wait all the same, or on a window, a
+// close request answers it once it is in the error log, as the player
+// closing the window would.
+struct LimitedEnd {
+  bool ended = false;
+  int status = 0;
+  std::string said;    // its output
+  std::string logged;  // its error log
+  bool memorySaid = false;  // the out-of-memory line, in either
+};
+LimitedEnd awaitLimitedRun(pid_t child, const std::string& folder, const std::string& output) {
+  const std::string errorLog = folder + "Game_ErrorLog.txt";
+  LimitedEnd end;
+  bool closed = false;
+  end.ended = endsWithin(child, 60, end.status, [&] {
+    std::error_code ignored;
+    if (!closed && std::filesystem::file_size(errorLog, ignored) > 0 && !ignored) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      closed = ::kill(child, SIGTERM) == 0;
+    }
+  });
+  end.said = fileText(output);
+  end.logged = fileText(errorLog);
+  // The report, or before the game folder is known the message alone.
+  const std::string memory = outOfMemoryMessage();
+  end.memorySaid = end.logged.find(memory) != std::string::npos || end.said.find(memory) != std::string::npos;
+  return end;
+}
+
 TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitTheProgramEndsWithItsOwnStatus) {
   if (kKitAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
   const std::string program = programBeside();
@@ -396,29 +426,11 @@ TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitTheProgramEndsWithItsOwnStatus) {
       if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    // Headless a report does not wait; should one wait all the same, a
-    // close request answers it once it is in the error log, as the player
-    // closing the window would.
-    const std::string errorLog = folder_ + "Game_ErrorLog.txt";
-    int status = 0;
-    bool closed = false;
-    const bool ended = endsWithin(child, 60, status, [&] {
-      std::error_code ignored;
-      if (!closed && std::filesystem::file_size(errorLog, ignored) > 0 && !ignored) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        closed = ::kill(child, SIGTERM) == 0;
-      }
-    });
-    const std::string said = fileText(output);
+    const auto [ended, status, said, logged, memorySaid] = awaitLimitedRun(child, folder_, output);
     ASSERT_TRUE(ended) << said;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
                                    << said;
     const int code = WEXITSTATUS(status);
-    const std::string logged = fileText(errorLog);
-    // The report, or before the game folder is known the message alone.
-    const std::string memory = outOfMemoryMessage();
-    const bool memorySaid =
-        logged.find(memory) != std::string::npos || said.find(memory) != std::string::npos;
     switch (c.ends) {
       case Ends::normally:
         EXPECT_EQ(code, kExitNormal) << said << logged;
@@ -470,23 +482,10 @@ TEST_F(PlayerRunTest, UnderAnAddressSpaceLimitAWindowedStartEndsWithItsOwnStatus
       if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    const std::string errorLog = folder_ + "Game_ErrorLog.txt";
-    int status = 0;
-    bool closed = false;
-    const bool ended = endsWithin(child, 60, status, [&] {
-      std::error_code ignored;
-      if (!closed && std::filesystem::file_size(errorLog, ignored) > 0 && !ignored) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        closed = ::kill(child, SIGTERM) == 0;
-      }
-    });
-    const std::string said = fileText(output);
-    const std::string logged = fileText(errorLog);
+    const auto [ended, status, said, logged, memorySaid] = awaitLimitedRun(child, folder_, output);
     ASSERT_TRUE(ended) << said << logged;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
                                    << said << logged;
-    const std::string memory = outOfMemoryMessage();
-    const bool memorySaid = logged.find(memory) != std::string::npos || said.find(memory) != std::string::npos;
     EXPECT_EQ(WEXITSTATUS(status), memorySaid ? kExitOutOfMemory : kExitNormal) << said << logged;
     EXPECT_EQ(said.find("X Error"), std::string::npos) << said;
   }
