@@ -57,23 +57,34 @@ void exitWithStartOutcome(KitThreadStart expected) {
 // user first (where it cannot, it is not the real root either, and the
 // limit binds as it is). The user runs this process already: no thread
 // more.
-void startUnderAThreadLimit() {
+// One thread for the user, which this process already has (root, whom the
+// limit does not bind, becomes nobody first). False when it cannot be set.
+bool limitTheUserToOneThread() {
   if (::geteuid() == 0) {
     [[maybe_unused]] const int groups = ::setgroups(0, nullptr);
     [[maybe_unused]] const int group = ::setresgid(65534, 65534, 65534);
     [[maybe_unused]] const int user = ::setresuid(65534, 65534, 65534);
   }
   const rlimit one{1, 1};
-  if (::setrlimit(RLIMIT_NPROC, &one) != 0) ::_exit(10);
-  exitWithStartOutcome(KitThreadStart::noThread);
+  return ::setrlimit(RLIMIT_NPROC, &one) == 0;
 }
 
-// Room for a few small blocks, none for a thread's stack.
-void startUnderAnAddressSpaceLimit() {
+// Room for a few small blocks, none for a thread's stack. False when it
+// cannot be set.
+bool limitTheAddressSpaceToWhatIsHeld() {
   const size_t held = addressSpaceHeld();
   const rlim_t limit = held + (rlim_t{1} << 20);
   const rlimit space{limit, limit};
-  if (held == 0 || ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(10);
+  return held != 0 && ::setrlimit(RLIMIT_AS, &space) == 0;
+}
+
+void startUnderAThreadLimit() {
+  if (!limitTheUserToOneThread()) ::_exit(10);
+  exitWithStartOutcome(KitThreadStart::noThread);
+}
+
+void startUnderAnAddressSpaceLimit() {
+  if (!limitTheAddressSpaceToWhatIsHeld()) ::_exit(10);
   exitWithStartOutcome(KitThreadStart::noMemory);
 }
 
@@ -129,13 +140,7 @@ void startsWithRoomUnderAThreadLimit() {
       {kNear + 1, KitThreadStart::noMemory},
       {kNoThreadLimit, KitThreadStart::noMemory},
   };
-  if (::geteuid() == 0) {
-    [[maybe_unused]] const int groups = ::setgroups(0, nullptr);
-    [[maybe_unused]] const int group = ::setresgid(65534, 65534, 65534);
-    [[maybe_unused]] const int user = ::setresuid(65534, 65534, 65534);
-  }
-  const rlimit one{1, 1};
-  if (::setrlimit(RLIMIT_NPROC, &one) != 0) ::_exit(100);
+  if (!limitTheUserToOneThread()) ::_exit(100);
   exitWithRowOutcomes(table);
 }
 
@@ -147,10 +152,7 @@ void startsWithoutRoomUnderAnAddressSpaceLimit() {
       {kNear, KitThreadStart::noMemory},
       {kNoThreadLimit, KitThreadStart::noMemory},
   };
-  const size_t held = addressSpaceHeld();
-  const rlim_t limit = held + (rlim_t{1} << 20);
-  const rlimit space{limit, limit};
-  if (held == 0 || ::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(100);
+  if (!limitTheAddressSpaceToWhatIsHeld()) ::_exit(100);
   exitWithRowOutcomes(table);
 }
 
