@@ -87,8 +87,11 @@ struct InstalledIndex {
   std::optional<KitFontFile> anyFont;
 };
 
+// Never destroyed: a program that ends while the scan still fills it (a
+// start that failed at once) must not free it under the scan, which the
+// exit only joins afterwards.
 InstalledIndex& installedIndexStore() {
-  static InstalledIndex index;
+  static InstalledIndex& index = *new InstalledIndex;
   return index;
 }
 
