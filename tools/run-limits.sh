@@ -18,7 +18,8 @@
 # configuration library, the MIDI synthesizer, GLib, which abort when their
 # own allocation fails under the limit) is that library's. Fails if a run
 # did not end, or ended by a signal that was ours or whose stack could not
-# be had.
+# be had, or could not run as meant (a thread-limit run whose user cannot
+# reach the player or its game).
 #
 #   bash tools/run-limits.sh [--keep]
 #
@@ -36,7 +37,8 @@
 #                     made)
 #   LIMITS_KEEP=1     as --keep: keep the work folder (each run's output,
 #                     error log and stacks) rather than remove it at the end
-#   TMPDIR            where the work folder is made (default /tmp)
+#   TMPDIR            where the work folder is made (default /tmp; /tmp
+#                     when the thread-limit runs' user cannot enter it)
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 root="$PWD"
@@ -73,8 +75,40 @@ if [ ! -f build/build.ninja ]; then
 fi
 cmake --build build -j "${LIMITS_BUILD_JOBS:-2}" --target Game make_demo_game make_stress_game || exit 1
 
+# The thread-limit runs change to an ordinary user when started as root.
+# The limit counts every process of that user, so by default the user is
+# one nothing else runs as: a bare user id, with no account behind it.
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  if [ -z "$user" ]; then
+    busy=" $(awk '/^Uid:/ {print $2}' /proc/[0-9]*/status 2>/dev/null | sort -un | tr '\n' ' ') "
+    user=64000
+    while getent passwd "$user" >/dev/null || getent group "$user" >/dev/null || [[ "$busy" == *" $user "* ]]; do
+      user=$((user + 1))
+    done
+  fi
+  if [[ "$user" =~ ^[0-9]+$ ]]; then group="$user"; else group="$(id -g "$user")" || exit 1; fi
+  as_user=(setpriv --reuid="$user" --regid="$group" --clear-groups --)
+fi
+# Thread-limit runs that could not run as meant (the user cannot reach the
+# player or its game) are counted, and fail the check: they tested nothing.
+untestable=""
+if [ -n "$threads" ] && [ "${#as_user[@]}" -gt 0 ] && ! "${as_user[@]}" test -x "$root/build/Game"; then
+  echo "run-limits: $user cannot run $root/build/Game, so no thread limit is tried" >&2
+  untestable="$threads"
+  threads=""
+fi
+
+# The work folder must be one the thread-limit runs' user can reach: a
+# TMPDIR only its owner may enter is left for the system's /tmp.
 work="$(mktemp -d "${TMPDIR:-/tmp}/kova-limits.XXXXXX")" || exit 1
 chmod 755 "$work"
+if [ -n "$threads" ] && [ "${#as_user[@]}" -gt 0 ] && ! "${as_user[@]}" test -x "$work"; then
+  rmdir "$work"
+  echo "run-limits: $user cannot enter ${TMPDIR:-/tmp}; the work folder is made in /tmp" >&2
+  work="$(mktemp -d /tmp/kova-limits.XXXXXX)" || exit 1
+  chmod 755 "$work"
+fi
 # An interrupted check stops its runs (timeout passes the SIGTERM on to
 # the player) before it removes their folders.
 finish() {
@@ -159,27 +193,6 @@ print("--")
 gdb.execute("thread apply all bt 40")
 EOF
 
-# The thread-limit runs change to an ordinary user when started as root.
-# The limit counts every process of that user, so by default the user is
-# one nothing else runs as: a bare user id, with no account behind it.
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-  if [ -z "$user" ]; then
-    busy=" $(awk '/^Uid:/ {print $2}' /proc/[0-9]*/status 2>/dev/null | sort -un | tr '\n' ' ') "
-    user=64000
-    while getent passwd "$user" >/dev/null || getent group "$user" >/dev/null || [[ "$busy" == *" $user "* ]]; do
-      user=$((user + 1))
-    done
-  fi
-  if [[ "$user" =~ ^[0-9]+$ ]]; then group="$user"; else group="$(id -g "$user")" || exit 1; fi
-  as_user=(setpriv --reuid="$user" --regid="$group" --clear-groups --)
-fi
-# The user must reach the player from its folder.
-if [ "${#as_user[@]}" -gt 0 ] && ! "${as_user[@]}" test -x "$root/build/Game"; then
-  echo "run-limits: $user cannot run $root/build/Game; thread limits are skipped" >&2
-  threads=""
-fi
-
 # One run: <game> <kind: as|threads> <limit>. Writes its line to results.
 run_one() {
   local game="$1" kind="$2" limit="$3"
@@ -194,6 +207,15 @@ run_one() {
     chmod -R a+rwX "$folder"
     run_as=("${as_user[@]}")
     limit_command=(prlimit --core=unlimited --nproc="$limit:$limit")
+    # A game its user cannot read would end as a failed start, which says
+    # nothing of the limit.
+    if [ "${#run_as[@]}" -gt 0 ]; then
+      local unreadable
+      if ! unreadable="$("${run_as[@]}" find "$folder" ! -readable -print -quit 2>&1)" || [ -n "$unreadable" ]; then
+        echo "$name untestable 0 - -" >>"$work/results"
+        return
+      fi
+    fi
   fi
   local first_frame=()
   [ "$game" = demo ] && first_frame=(KOVA_EXIT_AFTER_FIRST_FRAME=1)
@@ -241,6 +263,9 @@ run_one() {
   echo "$name $status $took $answered $whose" >>"$work/results"
 }
 
+for game in $games; do
+  for n in $untestable; do echo "$game-threads-$n untestable 0 - -" >>"$work/results"; done
+done
 pending=0
 for game in $games; do
   for mb in $megabytes; do
@@ -260,9 +285,14 @@ wait
 
 # timeout's own statuses: 124 when it stopped the run with SIGTERM, 137
 # when the run did not end on it either.
-ours=0 theirs=0 stopped=0 answered=0 total=0
+ours=0 theirs=0 stopped=0 answered=0 total=0 untested=0
 while read -r name status took report whose; do
   total=$((total + 1))
+  if [ "$status" = untestable ]; then
+    untested=$((untested + 1))
+    echo "could not run as meant (its user cannot reach the player or the game): $name"
+    continue
+  fi
   if [ "$report" = answered ]; then
     answered=$((answered + 1))
     echo "waited at a report, closed: $name (status $status): $(head -c 60 "$work/runs/$name/Game_ErrorLog.txt" | tr '\r\n' '  ')"
@@ -290,6 +320,6 @@ while read -r name status took report whose; do
     [ -f "$work/runs/$name.stack" ] && sed -n '/^whose: /,/^--$/{/^#/p}' "$work/runs/$name.stack" | sed 's/^/    /'
   fi
 done < <(sort -V "$work/results")
-counts="$(awk '{print $2}' "$work/results" | sort -n | uniq -c | awk '{printf "%s%s x status %s", sep, $1, $2; sep=", "}')"
-echo "run-limits: $total runs ($counts); ended by a signal: $ours ours or untold, $theirs inside a system library; $stopped did not end; $answered waited at a report"
-[ "$ours" -eq 0 ] && [ "$stopped" -eq 0 ]
+counts="$(awk '$2 != "untestable" {print $2}' "$work/results" | sort -n | uniq -c | awk '{printf "%s%s x status %s", sep, $1, $2; sep=", "}')"
+echo "run-limits: $((total - untested)) runs ($counts); ended by a signal: $ours ours or untold, $theirs inside a system library; $stopped did not end; $answered waited at a report; $untested could not run as meant"
+[ "$ours" -eq 0 ] && [ "$stopped" -eq 0 ] && [ "$untested" -eq 0 ]

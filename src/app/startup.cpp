@@ -21,6 +21,7 @@
 #include "app/title_pass.h"
 #include "app/utf8_cut.h"
 #include "app/window_title.h"
+#include "core/error_report.h"
 #include "core/frame_timing.h"
 #include "core/exit_status.h"
 #include "core/globals.h"
@@ -477,9 +478,13 @@ int startUpSteps(const std::vector<std::string>& arguments, const PlayerOptions&
   };
   // Without the windowing library nothing can be shown: said in one line.
   // A load the address space had no room for is memory that ran out, and
-  // ends as memory running out does, with its own status and log line.
+  // ends as memory running out does, with its own status and log line; the
+  // loader's words go to the log first, to tell which library found no room.
   if (std::string missing; !kitLoadSdl(missing)) {
-    if (kitSdlLoadRanOutOfMemory()) throw std::bad_alloc();
+    if (kitSdlLoadRanOutOfMemory()) {
+      appendErrorLog(missing);
+      throw std::bad_alloc();
+    }
     return failWindowStart(
         formatMessage(translateUtf8("ゲーム画面を開けません：ウィンドウのライブラリを読み込めません（%s）"), missing));
   }

@@ -41,6 +41,10 @@ void* kitOpenSharedLibrary(const char* soname, std::string& error) {
 bool kitLibraryLoadRanOutOfMemory(const std::string& error) {
   std::string lower = error;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  // "cannot allocate memory in static TLS block": the room the loader keeps
+  // for thread-local blocks is fixed at the start and full, whatever memory
+  // is free.
+  if (lower.find("static tls") != std::string::npos) return false;
   for (const char* said : {"failed to map segment", "cannot allocate memory", "out of memory"})
     if (lower.find(said) != std::string::npos) return true;
   return false;

@@ -16,7 +16,8 @@ void* kitOpenSharedLibrary(const char* soname, std::string& error);
 // kitOpenSharedLibrary gave: the program loader says so in words ("failed
 // to map segment from shared object" when the address space has no room
 // for one of the library's parts, "cannot allocate memory" elsewhere),
-// without a code of its own.
+// without a code of its own. A library refused for want of room for its
+// thread-local block ("in static TLS block") found no lack of memory.
 bool kitLibraryLoadRanOutOfMemory(const std::string& error);
 
 // The address of `symbol` in the library or in the libraries it brought

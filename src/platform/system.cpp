@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include <SDL.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
@@ -181,6 +182,15 @@ unsigned kitIdleCores() {
   if (cores <= 0 || ::getloadavg(load, 1) != 1) return 0;
   const double idle = static_cast<double>(cores) - std::ceil(load[0]);
   return idle > 0 ? static_cast<unsigned>(idle) : 0;
+}
+
+unsigned kitCoresThisProcessMayUse() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
 
 uint64_t kitGetProcessWorkingSet() {

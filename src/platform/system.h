@@ -38,6 +38,9 @@ uint64_t kitGetProcessWorkingSet();
 // (0 when it does not say): how many threads can help with a task without
 // waiting for a core.
 unsigned kitIdleCores();
+// Cores this process may run on (its affinity, as `taskset` sets it), at
+// least 1: what a library that starts a thread per core starts.
+unsigned kitCoresThisProcessMayUse();
 // Free bytes for this user on the file system holding `path`; -1 on failure.
 int64_t kitGetFreeDiskBytes(const std::string& path);
 

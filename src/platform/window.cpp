@@ -29,6 +29,7 @@
 #include "platform/sdl_event_sink.h"
 #include "platform/side_window.h"
 #include "platform/side_window_sink.h"
+#include "platform/system.h"
 #include "platform/sound_device.h"
 #include "platform/text_input_sink.h"
 #include "platform/wait_pump.h"
@@ -132,14 +133,15 @@ void destroyPresentation() {
 
 // An accelerated renderer loads the display's graphics driver, which takes
 // address space by the gigabyte: a software rasteriser its code generator,
-// and a thread with a stack and an allocator arena for each core. Under an
+// and a thread with a stack and an allocator arena for each core it may
+// run on (its affinity, which `taskset` narrows). Under an
 // address-space limit that leaves less room than that the driver fails part
 // way, and some then crash rather than fail; the software renderer is used
 // there from the start.
 bool roomForAGraphicsDriver() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t cores = kitCoresThisProcessMayUse();
   const size_t roomWanted = (size_t{1} << 30) + cores * (size_t{128} << 20);
   // Read without allocating: memory may be short already.
   size_t pages = 0;

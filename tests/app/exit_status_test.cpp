@@ -610,7 +610,10 @@ TEST_F(PlayerRunTest, AWindowingLibraryWithoutRoomEndsTheStartAsMemoryRanOut) {
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), kExitOutOfMemory) << text;
     EXPECT_NE(text.find(outOfMemoryMessage()), std::string::npos) << text;
-    EXPECT_NE(fileText(folder_ + "Game_ErrorLog.txt").find(outOfMemoryMessage()), std::string::npos) << text;
+    const std::string log = fileText(folder_ + "Game_ErrorLog.txt");
+    EXPECT_NE(log.find(outOfMemoryMessage()), std::string::npos) << text;
+    // The loader's own words say which library found no room.
+    EXPECT_NE(log.find("failed to map segment"), std::string::npos) << log;
     EXPECT_NE(readIni().find("Start=0\r\n"), std::string::npos) << readIni();
   }
 }

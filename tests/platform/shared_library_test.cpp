@@ -33,12 +33,15 @@ TEST(SharedLibrary, AMissingLibraryIsNamedInTheErrorEveryTimeItIsAsked) {
 
 // The program loader tells a library it had no room for only in words: the
 // load of one whose parts no address space holds is taken for memory that
-// ran out, while a library that is missing, or is no library, is not.
+// ran out, while a library that is missing, is no library, or has a
+// thread-local block larger than the loader's room for such blocks, is not.
 TEST(SharedLibrary, ALoadWithoutRoomIsToldFromAMissingLibrary) {
   std::error_code ignored;
   const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
   const std::string unmappable = (beside / "libkova_unmappable_library.so").string();
   ASSERT_TRUE(std::filesystem::exists(unmappable)) << unmappable;
+  const std::string staticTls = (beside / "libkova_static_tls_library.so").string();
+  ASSERT_TRUE(std::filesystem::exists(staticTls)) << staticTls;
   const std::string notALibrary = ::testing::TempDir() + "kova_not_a_library.so";
   std::ofstream(notALibrary) << "not a library\n";
   struct Case {
@@ -48,12 +51,15 @@ TEST(SharedLibrary, ALoadWithoutRoomIsToldFromAMissingLibrary) {
       {unmappable, true},
       {"libkova-no-such-library.so.8", false},
       {notALibrary, false},
+      {staticTls, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::string error;
     EXPECT_EQ(kitOpenSharedLibrary(c.path.c_str(), error), nullptr);
     EXPECT_EQ(kitLibraryLoadRanOutOfMemory(error), c.outOfMemory) << error;
+    // Every reason names the library, and the loader's own words follow.
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
   }
   std::filesystem::remove(notALibrary, ignored);
 }
