@@ -65,6 +65,21 @@ void logLoss(const QueuedSave& save) {
 
 constexpr size_t kMostUnreportedSaves = 32;
 
+// What the player is told caused a refused save: the system errors that
+// name the same remedy count as one.
+enum class SaveFailureCause : uint8_t { diskFull, access, other };
+
+SaveFailureCause saveFailureCause(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return SaveFailureCause::diskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS: return SaveFailureCause::access;
+    default: return SaveFailureCause::other;
+  }
+}
+
 // The system's own words for an error number; a failure that gave none
 // counts as the disk's.
 std::string systemErrorText(int error) { return std::generic_category().message(error != 0 ? error : EIO); }
@@ -118,8 +133,10 @@ void takeFinished() {
 // The wait for room may have lasted seconds: the close (and the frame's
 // time bound) are looked at now rather than at the ticker's next raise.
 // Without a ticker the scripts' own check looks only now and then, so the
-// close is also asked for directly.
+// close is also asked for directly. A second signal ends the wait too, and
+// the writer begins nothing more: the close it stands for has come.
 bool closeSeenAfterWait() {
+  if (kitSignalEndAsked()) return true;
   kitRaiseAttention();
   if (longWorkMustStop()) return true;
   return kitCloseAsked(1) != 0;
@@ -230,26 +247,22 @@ void forgetSaveWritesOfDroppedSnapshots(const SaveManager& manager) {
 }
 
 std::string saveFailureText(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT: return translateUtf8(u"エラー：ディスクの空き容量が足りないため、セーブデータを保存できませんでした");
-    case EACCES:
-    case EPERM:
-    case EROFS: return translateUtf8(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください");
-    default: break;
+  switch (saveFailureCause(error)) {
+    case SaveFailureCause::diskFull:
+      return translateUtf8(u"エラー：ディスクの空き容量が足りないため、セーブデータを保存できませんでした");
+    case SaveFailureCause::access:
+      return translateUtf8(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください");
+    case SaveFailureCause::other: break;
   }
   return formatMessage(translateUtf8(u"エラー：セーブデータが保存できませんでした（%s）"), systemErrorText(error));
 }
 
 std::string saveGivenUpText(int error) {
   std::string cause;
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT: cause = translateUtf8(u"ディスクの空き容量が足りません"); break;
-    case EACCES:
-    case EPERM:
-    case EROFS: cause = translateUtf8(u"ファイルのアクセス権限を確認してください"); break;
-    default: cause = systemErrorText(error); break;
+  switch (saveFailureCause(error)) {
+    case SaveFailureCause::diskFull: cause = translateUtf8(u"ディスクの空き容量が足りません"); break;
+    case SaveFailureCause::access: cause = translateUtf8(u"ファイルのアクセス権限を確認してください"); break;
+    case SaveFailureCause::other: cause = systemErrorText(error); break;
   }
   return formatMessage(
       translateUtf8(u"エラー：セーブデータを書き込めず（%s）、メモリにも保持しきれないため、このセーブは失われました"),
