@@ -223,7 +223,9 @@ void reportFinishedSaveWrites() {
 }
 
 void finishSaveWritesForShutdown() {
-  if (!queuedSaves.empty()) {
+  // A second signal that came before the end (the saves it let finish
+  // taken already) ends it here too.
+  if (!queuedSaves.empty() || kitSignalEndAsked()) {
     KitEndAfterWriteStretch stretch;
     kitAwaitAllQueuedWrites();
     if (stretch.leave()) endAfterTheWriteUnderWay();
