@@ -140,7 +140,13 @@ TEST_F(SignalEndStartTest, TheEndsGameIniAndTheUsersOwnAreNeverPutBackOver) {
         break;
       case AroundTheEnd::memoryRunsOutAfterTwoSignals:
         std::raise(SIGINT);
-        shutDown(kExitNormal);
+        // Ended with the status the end gives, without exit handlers.
+        setProgramEndCatcher(true);
+        try {
+          shutDown(kExitNormal);
+        } catch (const ProgramEnded& ended) {
+          ::_exit(ended.exitCode);
+        }
         break;
     }
     std::printf("the program went on after the signals\n");
