@@ -56,8 +56,8 @@ struct WriterQueue {
   bool started = false;
   // The program is ending: the writer leaves once the queue is empty.
   bool ending = false;
-  // A second signal at the end: the writer begins nothing more, and every
-  // wait ends (the process is about to).
+  // A second signal: the writer begins nothing more, and every wait ends
+  // (the process is about to).
   bool halted = false;
 };
 

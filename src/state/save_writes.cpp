@@ -148,8 +148,8 @@ void logNotMadeForClose(const std::string& path, const std::string& location) {
   appendErrorLog(location);
 }
 
-// A second signal came while the end waited for the saves: the write under
-// way is done and no other was begun. What failed and what was never
+// A second signal came, before the end or while it waited for the saves:
+// the write under way is done and no other was begun. What failed and what was never
 // written go to the log before the process ends.
 // Memory that runs out meanwhile costs lines, never the end.
 [[noreturn]] void endAfterTheWriteUnderWay() noexcept {
