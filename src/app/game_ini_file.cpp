@@ -77,26 +77,27 @@ bool writeGameIni(int startValue, int frameSkipValue) {
   const std::string path = exeFolder + "Game.ini";
   const std::string text = formatGameIni(gameIniSettings, startValue, frameSkipValue, translateUtf8(gameIniFormat));
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  // A start marked in the file is taken back by an end at once until a
-  // later write clears it: the next start would show a failed start that
-  // never was.
+  // A start marked in the file is taken back by an end at once while the
+  // file is still the one the mark made: the next start would show a
+  // failed start that never was.
   const bool marks = startValue == 1 && kitKeepFileForSignalEnd(path);
-  bool written = false;
-  {
-    // A second signal meanwhile lets the write under way finish whole (this
-    // one, or one of the file queued before it), begins no other and ends
-    // the program then.
-    KitEndAfterWriteStretch stretch;
-    kitAwaitQueuedWrites(path);
-    written = !kitSignalEndAsked() && kitWriteFileSafely(path, std::span<const uint8_t>(bytes, text.size()));
-  }
+  // A second signal meanwhile lets the write under way finish whole (this
+  // one, or one of the file queued before it), begins no other and ends
+  // the program then.
+  KitEndAfterWriteStretch stretch;
+  kitAwaitQueuedWrites(path);
+  const bool written =
+      !kitSignalEndAsked() && kitWriteFileSafely(path, std::span<const uint8_t>(bytes, text.size()));
+  // Settled before anything can end the program: the kept bytes go back
+  // only over the mark, never over a write without it.
+  if (written && marks) kitNoteKeptFileWritten();
+  else if (written || marks) kitDropKeptFile();
+  if (stretch.leave()) kitEndForSignal();
   if (written) {
     iniOnDisk = text;
     iniOnDiskKnown = true;
-    if (startValue != 1) kitDropKeptFile(0);
     return true;
   }
-  if (marks) kitDropKeptFile(0);
   iniOnDiskKnown = false;
   kitShowMessageBox(translateUtf8("書き込みエラー"),
                     translateUtf8("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
@@ -111,8 +112,9 @@ GameIniWrite writeGameIniIfChanged(int startValue, int frameSkipValue, bool asid
   // Later reads and writes of the file wait for this one, and the program's
   // end waits for it too.
   std::vector<uint8_t> bytes(text.begin(), text.end());
-  const uint64_t ticket = kitQueueSafeWrite(exeFolder + "Game.ini", std::move(bytes));
-  if (startValue != 1) kitDropKeptFile(ticket);
+  // A kept file is put back only while the mark is there: once this write
+  // has renamed the file into place, never.
+  kitQueueSafeWrite(exeFolder + "Game.ini", std::move(bytes));
   iniOnDisk = std::move(text);
   iniOnDiskKnown = true;
   return GameIniWrite::Queued;

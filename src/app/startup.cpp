@@ -308,12 +308,12 @@ namespace {
 // a close that nothing would take up while the display keeps it waiting.
 class StartWithoutHoldings {
  public:
-  StartWithoutHoldings() { kitSetSignalsEndAtOnce(true); }
+  StartWithoutHoldings() { kitSetSignalMode(KitSignalMode::atOnce); }
   ~StartWithoutHoldings() { end(); }
   StartWithoutHoldings(const StartWithoutHoldings&) = delete;
   StartWithoutHoldings& operator=(const StartWithoutHoldings&) = delete;
   void end() {
-    if (std::exchange(on_, false)) kitSetSignalsEndAtOnce(false);
+    if (std::exchange(on_, false)) kitSetSignalMode(KitSignalMode::orderly);
   }
 
  private:

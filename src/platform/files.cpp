@@ -14,6 +14,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/end_signals.h"
 #include "platform/file_paths.h"
 #include "platform/handles.h"
 #include "platform/queued_writes.h"
@@ -83,7 +84,7 @@ bool writeAllBytes(int fd, const uint8_t* data, size_t length) {
 }
 
 // Temporary names: "." + the name (cut so the whole fits the file-name
-// limit) + this marker + six characters of mkostemp.
+// limit) + this marker + six random letters and digits.
 constexpr const char* kTemporaryMarker = ".saving-";
 constexpr size_t kTemporaryRandomChars = 6;
 constexpr size_t kTemporaryNameChars = 200;
@@ -130,6 +131,55 @@ mode_t currentUmask() {
 }
 
 std::atomic<SafeWriteHook> safeWriteHook{nullptr};
+
+// The temporary a safe write makes: named for an end at once before it
+// exists, and removed on every way out but its rename or a test's abandon
+// (memory running out part-way among them), so no failure leaves it.
+class SafeWriteTemporary {
+ public:
+  SafeWriteTemporary() = default;
+  ~SafeWriteTemporary() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty() && !kept_) ::unlink(path_.c_str());
+  }
+  SafeWriteTemporary(const SafeWriteTemporary&) = delete;
+  SafeWriteTemporary& operator=(const SafeWriteTemporary&) = delete;
+
+  // A fresh file beside target, made only under a name not taken; false
+  // with errno set.
+  bool make(const std::string& target) {
+    for (int tries = 0; tries < 100; ++tries) {
+      path_ = kitSafeWriteTemporaryName(target);
+      named_.name(path_);
+      fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (fd_ >= 0) return true;
+      const int cause = errno;
+      named_.forget();
+      path_.clear();
+      errno = cause;
+      if (cause != EEXIST) return false;
+    }
+    return false;
+  }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  bool close() {
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    return closed == 0;
+  }
+  // Renamed into place, or left as a killed write leaves it.
+  void keep() {
+    kept_ = true;
+    named_.forget();
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool kept_ = false;
+  KitSignalEndTemporary named_;
+};
 
 }  // namespace
 
@@ -308,12 +358,11 @@ bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8
 
   removeStaleTemporaries(folder);
   // Hidden, next to the file so the rename stays on one file system.
-  std::string temporary = folder + kitSafeWriteTemporaryPattern(name);
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (!check(fd >= 0)) return failed();
+  SafeWriteTemporary temporary;
+  if (!check(temporary.make(target))) return failed();
   // Entered too, so lookups in the folder while this write is flushed
   // (other threads' among them) keep the listing.
-  kitNoteOwnFolderEntry(folder, temporary.substr(slash + 1));
+  kitNoteOwnFolderEntry(folder, temporary.path().substr(slash + 1));
 
   // A step a test stops: a failure cleans up as any failure does; an
   // abandoned write leaves everything as a killed process would.
@@ -323,28 +372,23 @@ bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8
     const SafeWriteHookAnswer answer = hook ? hook(step, target) : SafeWriteHookAnswer::goOn;
     if (answer == SafeWriteHookAnswer::goOn) return false;
     check(false);  // the hook's errno is the step's cause
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-    if (answer == SafeWriteHookAnswer::fail && step != SafeWriteStep::renamed) ::unlink(temporary.c_str());
+    if (answer == SafeWriteHookAnswer::abandon) temporary.keep();
     return true;
   };
 
-  bool ok = check(writeAllBytes(fd, bytes.data(), bytes.size()));
+  bool ok = check(writeAllBytes(temporary.fd(), bytes.data(), bytes.size()));
   if (ok && stoppedAt(SafeWriteStep::written)) return failed();
   struct stat old;
   mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
-  ok = ok && check(::fchmod(fd, mode) == 0);
+  ok = ok && check(::fchmod(temporary.fd(), mode) == 0);
   if (ok && stoppedAt(SafeWriteStep::beforeSync)) return failed();
-  ok = ok && check(::fsync(fd) == 0);
-  ok = check(::close(fd) == 0) && ok;
-  fd = -1;
+  ok = ok && check(::fsync(temporary.fd()) == 0);
+  ok = check(temporary.close()) && ok;
   if (ok && stoppedAt(SafeWriteStep::beforeRename)) return failed();
-  ok = ok && check(::rename(temporary.c_str(), target.c_str()) == 0);
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return failed();
-  }
-  kitNoteOwnFolderEntry(folder, name, temporary.substr(slash + 1));
+  ok = ok && check(::rename(temporary.path().c_str(), target.c_str()) == 0);
+  if (!ok) return failed();
+  temporary.keep();
+  kitNoteOwnFolderEntry(folder, name, temporary.path().substr(slash + 1));
   if (stoppedAt(SafeWriteStep::renamed)) return failed();
   // The rename itself reaches the disk when the folder is flushed.
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -353,6 +397,28 @@ bool kitWriteResolvedFileSafely(const std::string& target, std::span<const uint8
     ::close(dir);
   }
   return true;
+}
+
+std::string kitSafeWriteTemporaryName(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  std::string path = target.substr(0, nameAt) + kitSafeWriteTemporaryPattern(target.substr(nameAt));
+  static std::atomic<uint64_t> drawn{0};
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  // splitmix64 of the time, the process and a count: two writes at once,
+  // or two processes, draw different names.
+  uint64_t seed = static_cast<uint64_t>(now.tv_sec) * 1000000007u + static_cast<uint64_t>(now.tv_nsec) +
+                  (static_cast<uint64_t>(::getpid()) << 40) + drawn.fetch_add(1) * 0x9E3779B97F4A7C15u;
+  seed = (seed ^ (seed >> 30)) * 0xBF58476D1CE4E5B9u;
+  seed = (seed ^ (seed >> 27)) * 0x94D049BB133111EBu;
+  seed ^= seed >> 31;
+  constexpr char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (size_t i = path.size() - kTemporaryRandomChars; i < path.size(); ++i) {
+    path[i] = kChars[seed % 62];
+    seed /= 62;
+  }
+  return path;
 }
 
 std::string kitSafeWriteTemporaryPattern(const std::string& name) {

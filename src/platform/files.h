@@ -92,8 +92,10 @@ KitSmallFile kitReadSmallRegularFile(const std::string& path, size_t most);
 // Writes a file so that either the new contents or the old file remain:
 // a temporary file in the same folder is written, every write checked,
 // flushed to disk and renamed over the old one. False on any failure, and
-// then the old file is untouched and no temporary file is left.
-// A write that was killed part-way leaves its temporary file behind; the
+// then the old file is untouched and no temporary file is left (memory
+// that runs out part-way throws, and leaves none either). A signal's end
+// at once removes the temporary of a write it cuts (end_signals.h).
+// A write that was killed otherwise leaves its temporary file behind; the
 // next safe write into that folder removes such leftovers (temporary files
 // of this naming only, untouched for a minute). Writes queued for the same
 // path (queued_writes.h) land first. On failure `error`, when given, holds
@@ -121,6 +123,9 @@ void kitSetSafeWriteHook(SafeWriteHook hook);
 // The hidden temporary name kitWriteFileSafely writes `name` under first,
 // "XXXXXX" standing for six random letters and digits.
 std::string kitSafeWriteTemporaryPattern(const std::string& name);
+// A fresh path of that pattern beside `target`, its six characters drawn
+// anew at each call.
+std::string kitSafeWriteTemporaryName(const std::string& target);
 
 // Writes bytes to a regular file, never through a link at its name: a link
 // there is refused whatever it points at, so a game cannot plant one that

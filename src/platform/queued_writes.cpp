@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -46,8 +47,7 @@ struct WriterQueue {
   // done, so a reader of its path still waits for it.
   std::deque<QueuedWrite> writes;
   uint64_t nextTicket = 1;
-  // Read by a signal handler too (kitQueuedWriteDone).
-  std::atomic<uint64_t> doneThrough{0};
+  uint64_t doneThrough = 0;
   // Always has room for the result of every write queued: the writer
   // thread records one without an allocation, so memory running out there
   // cannot lose a result or end the program.
@@ -56,11 +56,20 @@ struct WriterQueue {
   bool started = false;
   // The program is ending: the writer leaves once the queue is empty.
   bool ending = false;
-  // A second signal at the end: the writer begins nothing more, and every
-  // wait ends (the process is about to).
+  // A second signal: the writer begins nothing more, and every wait ends
+  // (the process is about to).
   bool halted = false;
-  std::atomic<size_t> pending{0};
 };
+
+// Writes queued and not yet done. Outside the queue, which is made on first
+// use, as the signal handler reads it.
+std::atomic<size_t> pendingWrites{0};
+static_assert(std::atomic<size_t>::is_always_lock_free, "read in a signal handler");
+
+// How long the writer, once halted by a second signal, leaves the end to
+// the main thread (which says what was not written) before it ends the
+// process itself: a main thread held elsewhere must not keep it going.
+constexpr std::chrono::seconds kHaltedEndWait{1};
 
 // Never destroyed: the program's end may still drain it after other
 // statics are gone; the exit handler joins the thread instead.
@@ -90,14 +99,19 @@ void writeInOrder() {
   WriterQueue& q = writerQueue();
   std::unique_lock<std::mutex> hold(q.lock);
   for (;;) {
-    q.changed.wait(hold, [&] { return !q.writes.empty() || q.ending; });
-    if (q.writes.empty()) return;  // the end of the program
+    // The flag too: a second signal that found the last write under way
+    // may come after that write, with nothing left to wake this thread.
+    q.changed.wait(hold, [&] { return !q.writes.empty() || q.ending || kitSignalEndAsked(); });
     if (kitSignalEndAsked()) {
       q.halted = true;
       q.changed.notify_all();
-      q.changed.wait(hold, [&] { return q.ending; });
+      if (!q.changed.wait_for(hold, kHaltedEndWait, [&] { return q.ending; })) {
+        hold.unlock();
+        kitEndForSignal();
+      }
       return;
     }
+    if (q.writes.empty()) return;  // the end of the program
     QueuedWrite& next = q.writes.front();
     const uint64_t ticket = next.ticket;
     // Read in place while unlocked: the front entry stays where it is
@@ -112,7 +126,7 @@ void writeInOrder() {
     q.writes.pop_front();
     q.doneThrough = ticket;
     q.finished.push_back(result);  // within the room kept
-    q.pending.fetch_sub(1, std::memory_order_release);
+    pendingWrites.fetch_sub(1);
     q.changed.notify_all();
   }
 }
@@ -143,7 +157,7 @@ uint64_t lastTicketMatching(WriterQueue& q, const std::u32string& folded, bool i
 
 void awaitMatching(const std::string& path, bool inside) {
   WriterQueue& q = writerQueue();
-  if (q.pending.load(std::memory_order_acquire) == 0) return;
+  if (pendingWrites.load() == 0) return;
   std::string resolved = kitResolvePath(path);
   if (inside && (resolved.empty() || resolved.back() != '/')) resolved += '/';
   const std::u32string folded = kitFoldedName(resolved);
@@ -156,7 +170,7 @@ void awaitMatching(const std::string& path, bool inside) {
 // made while the caller queues (where running out of memory refuses the
 // write before it is queued).
 void keepRoomForOneMoreResult(WriterQueue& q) {
-  const size_t wanted = q.finished.size() + q.pending.load(std::memory_order_relaxed) + 1;
+  const size_t wanted = q.finished.size() + pendingWrites.load(std::memory_order_relaxed) + 1;
   if (q.finished.capacity() < wanted) q.finished.reserve(std::max<size_t>({wanted, 2 * q.finished.capacity(), 8}));
 }
 
@@ -224,7 +238,7 @@ uint64_t kitQueueSafeWrite(const std::string& path, std::vector<uint8_t> bytes) 
   // ticket given would wait for ever for one whose write never was.
   q.writes.push_back(std::move(write));
   ++q.nextTicket;
-  q.pending.fetch_add(1, std::memory_order_release);
+  pendingWrites.fetch_add(1);
   q.changed.notify_all();
   return ticket;
 }
@@ -243,15 +257,13 @@ void kitAwaitQueuedWritesIn(const std::string& folder) { awaitMatching(folder, t
 
 void kitAwaitAllQueuedWrites() {
   WriterQueue& q = writerQueue();
-  if (q.pending.load(std::memory_order_acquire) == 0) return;
+  if (pendingWrites.load() == 0) return;
   std::unique_lock<std::mutex> hold(q.lock);
   const uint64_t last = q.nextTicket - 1;
   q.changed.wait(hold, [&] { return q.doneThrough >= last || q.halted; });
 }
 
-size_t kitQueuedWriteCount() { return writerQueue().pending.load(std::memory_order_acquire); }
-
-bool kitQueuedWriteDone(uint64_t ticket) { return ticket == 0 || writerQueue().doneThrough.load() >= ticket; }
+size_t kitQueuedWriteCount() { return pendingWrites.load(); }
 
 void kitSetQueuedWriteByteLimit(size_t bytes) {
   WriterQueue& q = writerQueue();
@@ -267,7 +279,7 @@ std::vector<KitFinishedWrite> kitTakeFinishedWrites() {
   // What is left behind keeps room for the writes still under way.
   std::vector<KitFinishedWrite> room;
   try {
-    room.reserve(q.pending.load(std::memory_order_relaxed));
+    room.reserve(pendingWrites.load(std::memory_order_relaxed));
   } catch (const std::bad_alloc&) {
     return taken;  // a later call takes them, nothing is lost
   }

@@ -11,9 +11,11 @@
 // Queue and take results from one thread (the main thread); waiting works
 // from any thread but the writer's own.
 //
-// After a second signal at the end (end_signals.h) the writer begins no
-// other write: the waits then end once the write under way is done, and
-// the writes behind it stay queued, never written.
+// After a second signal (end_signals.h) the writer begins no other write:
+// the waits then end once the write under way is done, and the writes
+// behind it stay queued, never written. The end the signals asked for
+// follows; should it not come within about a second, the writer thread
+// ends the process itself.
 
 #include <cstdint>
 #include <string>
@@ -44,11 +46,8 @@ void kitAwaitQueuedWritesIn(const std::string& folder);
 // Waits until every queued write is done.
 void kitAwaitAllQueuedWrites();
 
-// Writes queued and not yet done.
+// Writes queued and not yet done. Safe in a signal handler.
 size_t kitQueuedWriteCount();
-// Whether the write with this ticket is done. Safe in a signal handler
-// once a write was queued.
-bool kitQueuedWriteDone(uint64_t ticket);
 
 struct KitFinishedWrite {
   uint64_t ticket = 0;

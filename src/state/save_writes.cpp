@@ -65,6 +65,21 @@ void logLoss(const QueuedSave& save) {
 
 constexpr size_t kMostUnreportedSaves = 32;
 
+// What the player is told caused a refused save: the system errors that
+// name the same remedy count as one.
+enum class SaveFailureCause : uint8_t { diskFull, access, other };
+
+SaveFailureCause saveFailureCause(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return SaveFailureCause::diskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS: return SaveFailureCause::access;
+    default: return SaveFailureCause::other;
+  }
+}
+
 // The system's own words for an error number; a failure that gave none
 // counts as the disk's.
 std::string systemErrorText(int error) { return std::generic_category().message(error != 0 ? error : EIO); }
@@ -118,8 +133,10 @@ void takeFinished() {
 // The wait for room may have lasted seconds: the close (and the frame's
 // time bound) are looked at now rather than at the ticker's next raise.
 // Without a ticker the scripts' own check looks only now and then, so the
-// close is also asked for directly.
+// close is also asked for directly. A second signal ends the wait too, and
+// the writer begins nothing more: the close it stands for has come.
 bool closeSeenAfterWait() {
+  if (kitSignalEndAsked()) return true;
   kitRaiseAttention();
   if (longWorkMustStop()) return true;
   return kitCloseAsked(1) != 0;
@@ -131,8 +148,8 @@ void logNotMadeForClose(const std::string& path, const std::string& location) {
   appendErrorLog(location);
 }
 
-// A second signal came while the end waited for the saves: the write under
-// way is done and no other was begun. What failed and what was never
+// A second signal came, before the end or while it waited for the saves:
+// the write under way is done and no other was begun. What failed and what was never
 // written go to the log before the process ends.
 // Memory that runs out meanwhile costs lines, never the end.
 [[noreturn]] void endAfterTheWriteUnderWay() noexcept {
@@ -206,7 +223,9 @@ void reportFinishedSaveWrites() {
 }
 
 void finishSaveWritesForShutdown() {
-  if (!queuedSaves.empty()) {
+  // A second signal that came before the end (the saves it let finish
+  // taken already) ends it here too.
+  if (!queuedSaves.empty() || kitSignalEndAsked()) {
     KitEndAfterWriteStretch stretch;
     kitAwaitAllQueuedWrites();
     if (stretch.leave()) endAfterTheWriteUnderWay();
@@ -230,26 +249,22 @@ void forgetSaveWritesOfDroppedSnapshots(const SaveManager& manager) {
 }
 
 std::string saveFailureText(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT: return translateUtf8(u"エラー：ディスクの空き容量が足りないため、セーブデータを保存できませんでした");
-    case EACCES:
-    case EPERM:
-    case EROFS: return translateUtf8(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください");
-    default: break;
+  switch (saveFailureCause(error)) {
+    case SaveFailureCause::diskFull:
+      return translateUtf8(u"エラー：ディスクの空き容量が足りないため、セーブデータを保存できませんでした");
+    case SaveFailureCause::access:
+      return translateUtf8(u"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください");
+    case SaveFailureCause::other: break;
   }
   return formatMessage(translateUtf8(u"エラー：セーブデータが保存できませんでした（%s）"), systemErrorText(error));
 }
 
 std::string saveGivenUpText(int error) {
   std::string cause;
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT: cause = translateUtf8(u"ディスクの空き容量が足りません"); break;
-    case EACCES:
-    case EPERM:
-    case EROFS: cause = translateUtf8(u"ファイルのアクセス権限を確認してください"); break;
-    default: cause = systemErrorText(error); break;
+  switch (saveFailureCause(error)) {
+    case SaveFailureCause::diskFull: cause = translateUtf8(u"ディスクの空き容量が足りません"); break;
+    case SaveFailureCause::access: cause = translateUtf8(u"ファイルのアクセス権限を確認してください"); break;
+    case SaveFailureCause::other: cause = systemErrorText(error); break;
   }
   return formatMessage(
       translateUtf8(u"エラー：セーブデータを書き込めず（%s）、メモリにも保持しきれないため、このセーブは失われました"),

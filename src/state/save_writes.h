@@ -29,9 +29,10 @@ bool saveWritesInBackground();
 //
 // A save that does not fit the queue beside the writes ahead waits here
 // for them: that wait is the script's own time. When the program was asked
-// to close meanwhile, the save is not queued (0) and goes to the error log
-// as not saved for the close, so the end waits at most for the write that
-// was under way and for the saves that fit the queue.
+// to close meanwhile, or a second signal came (end_signals.h), the save is
+// not queued (0) and goes to the error log as not saved for the close, so
+// the end waits at most for the write that was under way and for the saves
+// that fit the queue.
 //
 // A write the disk refuses leaves its snapshot cached as the slot's save
 // (keepRefusedSaveOrGiveItUp); one that cannot be kept so is reported as
@@ -51,8 +52,9 @@ void takeFinishedSaveWrites(bool waitForAll);
 void reportFinishedSaveWrites();
 // The end of the program: every save is on disk, and a failure that cannot
 // be shown any more goes to the error log, so it is never lost. A second
-// signal meanwhile (end_signals.h) ends the process once the write under
-// way is done; the saves behind it go to the log as not saved.
+// signal meanwhile, or one that came before (end_signals.h), ends the
+// process once the write under way is done; the saves behind it go to the
+// log as not saved.
 void finishSaveWritesForShutdown();
 
 // The manager no longer takes marks from saves still queued (it was

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,6 +230,26 @@ TEST(FilesStreams, SafeWriteFailureKeepsOldFile) {
   ASSERT_EQ(::unlink((dir / "Fits.sav").c_str()), 0);
   EXPECT_TRUE(kitIsFolder(dir / "AFolder"));
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"AFolder", "Save01.sav"}));
+}
+
+// Memory that runs out part-way through a safe write (thrown at any step
+// before its rename) leaves the old file and no temporary beside it.
+TEST(FilesStreams, SafeWriteThatRunsOutOfMemoryLeavesNoTemporary) {
+  for (const SafeWriteStep step : {SafeWriteStep::written, SafeWriteStep::beforeSync, SafeWriteStep::beforeRename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    TestFolder dir;
+    dir.file("Save01.sav", "old contents");
+    static SafeWriteStep failingStep;
+    failingStep = step;
+    kitSetSafeWriteHook([](SafeWriteStep at, const std::string&) {
+      if (at == failingStep) throw std::bad_alloc();
+      return SafeWriteHookAnswer::goOn;
+    });
+    EXPECT_THROW(kitWriteFileSafely(dir / "Save01.sav", byteSpanOf("new contents")), std::bad_alloc);
+    kitSetSafeWriteHook(nullptr);
+    EXPECT_EQ(readText(dir / "Save01.sav"), "old contents");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Save01.sav"}));
+  }
 }
 
 // What a save killed part-way leaves behind goes at the next save into its

@@ -712,4 +712,95 @@ TEST_F(SaveWritesTest, ASecondSignalAtTheEndKeepsTheSaveUnderWayAndAThirdEndsAtO
   }
 }
 
+// From the first signal on, wherever the main thread is, a second one lets
+// the save under way finish whole, begins none behind it (each named in
+// the log as not saved, with the frame's place) and ends the process; a
+// third ends it at once and takes the cut write's temporary with it. A
+// main thread held elsewhere does not keep the process going past the
+// write. Run in a fresh process, which the signals end; the slot's old save
+// is made here first.
+TEST_F(SaveWritesTest, ASecondSignalFromTheFirstOnNeverCutsASave) {
+  constexpr const char* kFolderVariable = "KOVA_SIGNAL_RUN_FOLDER";
+  constexpr const char* kRowVariable = "KOVA_SIGNAL_RUN_ROW";
+  enum class Main { waitsForRoom, inAFrame, heldElsewhere };
+  struct Case {
+    const char* what;
+    Main main;
+    int signals;
+    int32_t slot1;  // what the slot holds after the end
+    bool named;     // the save behind is named in the log
+  };
+  const Case cases[] = {
+      {"waiting for room behind the write", Main::waitsForRoom, 2, 200, true},
+      {"in a frame, saving after the signal", Main::inAFrame, 2, 200, true},
+      {"held elsewhere after the signal", Main::heldElsewhere, 2, 200, false},
+      {"waiting for room, a third signal", Main::waitsForRoom, 3, 100, false},
+  };
+  if (inFreshProcess()) {
+    using namespace signal_end;
+    fs::remove_all(folder_);
+    exeFolder = std::string(std::getenv(kFolderVariable)) + "/";
+    dataPath = exeFolder + "Data/";
+    kitForgetPathCache();
+    const Case& c = cases[std::atoi(std::getenv(kRowVariable))];
+    holdAfterSignalsMs.store(c.signals == 2 ? 300 : 20000);
+    kitInstallSignalHandlers();
+    kitSetSafeWriteHook(slowWriteOfSlot1);
+    // The second save waits for room behind the first.
+    if (c.main == Main::waitsForRoom) kitSetQueuedWriteByteLimit(1);
+    ASSERT_TRUE(saveValue(1, 200));
+    std::raise(SIGINT);
+    ASSERT_TRUE(kitCloseAsked(0));
+    const int signals = c.signals;
+    std::thread sender([signals] {
+      waitUntil(30, [] { return slowWriteBegun.load(); });
+      ::kill(::getpid(), SIGINT);
+      // One at a time: a signal sent while the same one is pending is lost.
+      waitUntil(30, [] { return kitSignalEndAsked(); });
+      if (signals == 3) ::kill(::getpid(), SIGTERM);
+      signalsSent.store(true);
+    });
+    sender.detach();
+    if (c.main != Main::waitsForRoom) waitUntil(30, [] { return kitSignalEndAsked(); });
+    if (c.main == Main::heldElsewhere) std::this_thread::sleep_for(std::chrono::seconds(40));
+    EXPECT_EQ(saveValue(2, 300), c.main == Main::inAFrame);
+    screenState.sceneState = -1;
+    finishSaveWritesForShutdown();
+    std::printf("the end went on after the signals\n");
+    std::fflush(stdout);
+    ::_exit(9);
+  }
+  const fs::path log = folder_ / "Game_ErrorLog.txt";
+  for (size_t row = 0; row < std::size(cases); ++row) {
+    const Case& c = cases[row];
+    SCOPED_TRACE(c.what);
+    fs::remove(path(2));
+    fs::remove(log);
+    ASSERT_TRUE(saveValue(1, 100));
+    settleAllSaveWrites();
+    ::setenv(kFolderVariable, folder_.c_str(), 1);
+    ::setenv(kRowVariable, std::to_string(row).c_str(), 1);
+    const FreshProcessEnd end = runInFreshProcess(::testing::TempDir() + "signal_run_writes.txt");
+    ::unsetenv(kFolderVariable);
+    ::unsetenv(kRowVariable);
+    kitForgetPathCache();
+    ASSERT_FALSE(end.hung) << end.output;
+    EXPECT_TRUE(exitedWith(end.status, kKitSignalExitStatus)) << end.output;
+    EXPECT_EQ(end.output.find("the end went on"), std::string::npos) << end.output;
+    EXPECT_EQ(savedValue(1), c.slot1);
+    EXPECT_FALSE(fs::exists(path(2))) << "a save behind the write under way was begun";
+    for (const auto& entry : fs::directory_iterator(fs::path(path(1)).parent_path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos) << entry.path();
+    }
+    if (c.named) {
+      std::ifstream in(log, std::ios::binary);
+      const std::string logged{std::istreambuf_iterator<char>(in), {}};
+      const size_t said = logged.find(closingText());
+      EXPECT_NE(said, std::string::npos) << logged;
+      EXPECT_NE(logged.find("SaveData02.sav", said), std::string::npos) << logged;
+      EXPECT_EQ(logged.find("SaveData01.sav"), std::string::npos) << logged;
+    }
+  }
+}
+
 }  // namespace
