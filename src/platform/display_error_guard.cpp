@@ -27,6 +27,7 @@ using ErrorHandler = int (*)(XDisplay*, XErrorRecord*);
 using IoErrorHandler = int (*)(XDisplay*);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+using Sync = int (*)(XDisplay*, int);
 
 // The handlers belong to the process, as the X library's own do.
 std::atomic<int> errorsSeen{0};
@@ -83,16 +84,18 @@ KitDisplayErrorGuard::KitDisplayErrorGuard() {
   guarding_ = true;
 }
 
-KitDisplayErrorGuard::~KitDisplayErrorGuard() { end(); }
+KitDisplayErrorGuard::~KitDisplayErrorGuard() { end(nullptr); }
 
-void KitDisplayErrorGuard::end() {
+void KitDisplayErrorGuard::end(void* display) {
   if (!guarding_) return;
   guarding_ = false;
   void* library = loadedXLibrary();
   if (library == nullptr) return;
   const auto setHandler = symbol<SetErrorHandler>(library, "XSetErrorHandler");
   const auto setIoHandler = symbol<SetIoErrorHandler>(library, "XSetIOErrorHandler");
+  const auto sync = symbol<Sync>(library, "XSync");
   ::dlclose(library);
+  if (display && sync) sync(static_cast<XDisplay*>(display), 0);
   if (setHandler) setHandler(reinterpret_cast<ErrorHandler>(previousHandler_));
   if (setIoHandler) setIoHandler(reinterpret_cast<IoErrorHandler>(previousIoHandler_));
 }

@@ -21,8 +21,13 @@ class KitDisplayErrorGuard {
   KitDisplayErrorGuard(const KitDisplayErrorGuard&) = delete;
   KitDisplayErrorGuard& operator=(const KitDisplayErrorGuard&) = delete;
 
-  // Puts back the handlers found; later calls do nothing.
-  void end();
+  // Reads the display's answers to all that was sent while it guarded (a
+  // round trip on `display`, the X library's Display of the connection the
+  // requests went on; null where none is open any more, as after the
+  // connection's close, which reads them itself), then puts back the
+  // handlers found. A refusal read after that would meet the handler put
+  // back, and the X library's own ends the process. Later calls do nothing.
+  void end(void* display);
   // Whether it took the errors (the X library is loaded).
   bool guarding() const { return guarding_; }
   // Errors the display reported while it guarded.

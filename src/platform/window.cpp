@@ -32,6 +32,7 @@
 #include "platform/sound_device.h"
 #include "platform/text_input_sink.h"
 #include "platform/wait_pump.h"
+#include "platform/window_x_display.h"
 
 KitScreenSize kitScreenSize;
 
@@ -415,10 +416,12 @@ KitDisplayFault faultOfNoDisplay(KitDisplayAnswer answer) {
     case KitDisplayAnswer::hostUnanswered: return KitDisplayFault::hostUnanswered;
     case KitDisplayAnswer::unreadable: return KitDisplayFault::unreadable;
     case KitDisplayAnswer::refused: return KitDisplayFault::refused;
+    case KitDisplayAnswer::keyFileHolds: return KitDisplayFault::keyFile;
     case KitDisplayAnswer::notAsked:
     case KitDisplayAnswer::answered: break;
   }
   if (namedDisplay().empty()) return KitDisplayFault::noneNamed;
+  if (kitXDisplayNameUnread(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"))) return KitDisplayFault::unreadable;
   return kitWaylandSocketMissing() ? KitDisplayFault::noWaylandSocket : KitDisplayFault::refused;
 }
 
@@ -426,6 +429,8 @@ KitDisplayFault faultOfNoDisplay(KitDisplayAnswer answer) {
 std::string givenUpReason(KitDisplayAnswer answer) {
   if (answer == KitDisplayAnswer::hostNotFound) return "the display's host was not found";
   if (answer == KitDisplayAnswer::hostUnanswered) return "the lookup of the display's host did not finish in time";
+  if (answer == KitDisplayAnswer::unreadable) return "the display's name cannot be read";
+  if (answer == KitDisplayAnswer::keyFileHolds) return "the display's key file cannot be read to its end at once";
   return "the display did not answer";
 }
 
@@ -526,18 +531,23 @@ int kitInit() {
   KitDisplayErrorGuard displayErrors;
   s.window = SDL_CreateWindow(w.title.c_str(), x, y, width, height, flags);
   const bool presented = s.window && createPresentation();
-  const bool memoryShort = !presented && (libraryRanOutOfMemory() || displayErrors.displayRanOutOfMemory());
-  displayErrors.end();
+  const bool libraryMemoryShort = !presented && libraryRanOutOfMemory();
+  if (!presented) {
+    initFailure = s.window ? std::string("no renderer: ") + SDL_GetError() : SDL_GetError();
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    // Closing the display reads its answers to the requests made so far,
+    // while the guard still takes the refusals among them.
+    SDL_Quit();
+  }
+  // With the window, the answers are read by a round trip as the guard ends.
+  displayErrors.end(s.window ? kitXDisplayOfWindow(s.window) : nullptr);
   if (displayErrors.errors() > 0)
     kitLogAdd("kit: the display refused " + std::to_string(displayErrors.errors()) +
               " requests while the window was made (the first: " + displayErrors.firstError() + ")\n");
   if (!presented) {
-    initFailure = s.window ? std::string("no renderer: ") + SDL_GetError() : SDL_GetError();
     kitLogAdd("kit: no window: " + initFailure + "\n");
-    if (s.window) SDL_DestroyWindow(s.window);
-    s.window = nullptr;
-    SDL_Quit();
-    if (memoryShort) throw std::bad_alloc();
+    if (libraryMemoryShort || displayErrors.displayRanOutOfMemory()) throw std::bad_alloc();
     return -1;
   }
   gameWindowId.store(SDL_GetWindowID(s.window));

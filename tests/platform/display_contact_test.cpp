@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "loopback_display.h"
 #include "platform/display_key.h"
@@ -42,44 +44,70 @@ class ScopedAuthority {
   std::string saved_;
 };
 
+// Display names, and where the protocol's library goes with each.
+struct NameCase {
+  const char* name;
+  bool valid;
+  bool local;
+  bool tcp;
+  const char* host;
+  int number;
+  int port;
+};
+const NameCase kDisplayNames[] = {
+    {":0", true, true, true, "", 0, 6000},
+    {":1.2", true, true, true, "", 1, 6001},
+    {"unix:3", true, true, false, "", 3, 6003},
+    {"unix/:4.0", true, true, false, "", 4, 6004},
+    {"localhost:10.0", true, false, true, "localhost", 10, 6010},
+    {"127.0.0.1:77", true, false, true, "127.0.0.1", 77, 6077},
+    {"[::1]:2", true, false, true, "::1", 2, 6002},
+    {"::1:2", true, false, true, "::1", 2, 6002},
+    {"tcp/far:5", true, false, true, "far", 5, 6005},
+    {"inet6/[::1]:6", true, false, true, "::1", 6, 6006},
+    // The protocol names the local socket, whatever host is written.
+    {"unix/far:4", true, true, false, "", 4, 6004},
+    // The numbers as strtoul reads them: zeros, blanks and a sign before
+    // the digits, as many digits as it takes, wrapped into an int; the
+    // port cut to 16 bits.
+    {":0000081", true, true, true, "", 81, 6081},
+    {"host:000081.0", true, false, true, "host", 81, 6081},
+    {"127.0.0.1:0000000000000000000000000007", true, false, true, "127.0.0.1", 7, 6007},
+    {":59535", true, true, true, "", 59535, 65535},
+    {":59536", true, true, true, "", 59536, 0},
+    {":65609", true, true, true, "", 65609, 6073},
+    {":4294967369", true, true, true, "", 73, 6073},
+    {":+73", true, true, true, "", 73, 6073},
+    {": 73", true, true, true, "", 73, 6073},
+    {":73.+0", true, true, true, "", 73, 6073},
+    {"unix:+73", true, true, false, "", 73, 6073},
+    {"127.0.0.1:+73", true, false, true, "127.0.0.1", 73, 6073},
+    {":-3", true, true, true, "", -3, 5997},
+    {":18446744073709551616", true, true, true, "", -1, 5999},
+    {":99999999", true, true, true, "", 99999999, 63599},
+    // A host of one colon more is a host name like any other.
+    {"host::0", true, false, true, "host:", 0, 6000},
+    // Read, but no way is tried: a protocol the library does not speak, a
+    // host beside a protocol that is not TCP, a name in brackets that is no
+    // address... 
+    {"ssh/far:0", false, false, false, "", 0, 0},
+    {"host/unix:4", false, false, false, "", 0, 0},
+    {"tcp/:4", false, false, false, "", 0, 0},
+    {"/tmp/launch-x/org.server:0", false, false, false, "", 0, 0},
+    // ...and names not read at all.
+    {"", false, false, false, "", 0, 0},
+    {"far", false, false, false, "", 0, 0},
+    {"far:", false, false, false, "", 0, 0},
+    {":x", false, false, false, "", 0, 0},
+    {":0.y", false, false, false, "", 0, 0},
+    {":73.", false, false, false, "", 0, 0},
+    {":73.0 ", false, false, false, "", 0, 0},
+    {":+", false, false, false, "", 0, 0},
+    {":0x10", false, false, false, "", 0, 0},
+};
+
 TEST(DisplayContact, DisplayNamesLeadWhereTheProtocolsLibraryGoes) {
-  struct Case {
-    const char* name;
-    bool valid;
-    bool local;
-    bool tcp;
-    const char* host;
-    int number;
-  } cases[] = {
-      {":0", true, true, true, "", 0},
-      {":1.2", true, true, true, "", 1},
-      {"unix:3", true, true, false, "", 3},
-      {"unix/:4.0", true, true, false, "", 4},
-      {"localhost:10.0", true, false, true, "localhost", 10},
-      {"127.0.0.1:77", true, false, true, "127.0.0.1", 77},
-      {"[::1]:2", true, false, true, "::1", 2},
-      {"tcp/far:5", true, false, true, "far", 5},
-      {"inet6/[::1]:6", true, false, true, "::1", 6},
-      // The number as the protocol's library reads it: zeros before it, and
-      // as many digits as it takes, up to the last number with a port.
-      {":0000081", true, true, true, "", 81},
-      {"host:000081.0", true, false, true, "host", 81},
-      {"127.0.0.1:0000000000000000000000000007", true, false, true, "127.0.0.1", 7},
-      {":59535", true, true, true, "", 59535},
-      {":59536", false, false, false, "", 0},
-      // Not asked: a network no longer spoken, a socket path of its own,
-      // names without a number, a protocol not known.
-      {"host::0", false, false, false, "", 0},
-      {"/tmp/launch-x/org.server:0", false, false, false, "", 0},
-      {"", false, false, false, "", 0},
-      {"far", false, false, false, "", 0},
-      {"far:", false, false, false, "", 0},
-      {":x", false, false, false, "", 0},
-      {":0.y", false, false, false, "", 0},
-      {":99999999", false, false, false, "", 0},
-      {"ssh/far:0", false, false, false, "", 0},
-  };
-  for (const Case& c : cases) {
+  for (const NameCase& c : kDisplayNames) {
     SCOPED_TRACE(c.name);
     const KitXDisplayAddress address = kitParseXDisplayName(c.name);
     EXPECT_EQ(address.valid, c.valid);
@@ -88,6 +116,31 @@ TEST(DisplayContact, DisplayNamesLeadWhereTheProtocolsLibraryGoes) {
     EXPECT_EQ(address.tcp, c.tcp);
     EXPECT_EQ(address.host, c.host);
     EXPECT_EQ(address.number, c.number);
+    EXPECT_EQ(kitXDisplayPort(address.number), c.port);
+  }
+  // An address in brackets is never looked up as a name.
+  EXPECT_TRUE(kitParseXDisplayName("[::1]:2").numericV6);
+  EXPECT_FALSE(kitParseXDisplayName("::1:2").numericV6);
+}
+
+// The rules written out for where the protocol's library is missing read
+// every name as the library itself does.
+TEST(DisplayContact, TheWrittenRulesReadNamesAsTheLibraryDoes) {
+  if (!kitReadXDisplayNameByLibrary(":0")) GTEST_SKIP() << "the protocol's library (libxcb.so.1) is not installed";
+  std::vector<std::string> names;
+  for (const NameCase& c : kDisplayNames) names.emplace_back(c.name);
+  for (const char* more : {":3.4294967297", ":\t7", ":\n7", "  :3", "a/b/c:1", "/x:1", "[foo]:4", ": -5", ":-",
+                           ":1.", ":1.2.3", "unix:", "x:1:2", ":1/2", "h:+0.-1"})
+    names.emplace_back(more);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::optional<KitXDisplayReading> byLibrary = kitReadXDisplayNameByLibrary(name);
+    ASSERT_TRUE(byLibrary);
+    const KitXDisplayReading byRules = kitReadXDisplayNameByRules(name);
+    EXPECT_EQ(byRules.read, byLibrary->read);
+    EXPECT_EQ(byRules.host, byLibrary->host);
+    EXPECT_EQ(byRules.number, byLibrary->number);
+    EXPECT_EQ(byRules.screen, byLibrary->screen);
   }
 }
 
@@ -148,7 +201,7 @@ TEST(DisplayContact, TheAnswerSaysWhetherTheDisplayTookTheConnectionAndReplied) 
     EXPECT_EQ(kitAskXDisplay("127.0.0.1:" + std::to_string(number), 3000), KitDisplayAnswer::refused);
     ::close(fd);
   }
-  EXPECT_EQ(kitAskXDisplay("host::0", 3000), KitDisplayAnswer::notAsked);
+  EXPECT_EQ(kitAskXDisplay("ssh/far:0", 3000), KitDisplayAnswer::notAsked);
 }
 
 // One entry of an authority file: the family, then counted fields, all

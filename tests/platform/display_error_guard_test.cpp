@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "fresh_process.h"
 #include "virtual_display.h"
 
 namespace {
@@ -29,6 +32,7 @@ int countError(XDisplay*, void*) {
 }
 
 TEST(DisplayErrorGuard, TheDisplaysRefusalsAreKeptWhileItGuards) {
+  errorsSeenBefore = 0;
   VirtualDisplay display;
   if (!display.available()) GTEST_SKIP() << display.whyNot();
   void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -52,7 +56,7 @@ TEST(DisplayErrorGuard, TheDisplaysRefusalsAreKeptWhileItGuards) {
     map(connection, kNoWindow);
     map(connection, kNoWindow);
     sync(connection, 0);
-    guard.end();
+    guard.end(connection);
     EXPECT_EQ(guard.errors(), 2);
     EXPECT_FALSE(guard.displayRanOutOfMemory());
     // BadWindow (3) for MapWindow (8).
@@ -64,6 +68,49 @@ TEST(DisplayErrorGuard, TheDisplaysRefusalsAreKeptWhileItGuards) {
   EXPECT_EQ(errorsSeenBefore, 1);
   setHandler(original);
   close(connection);
+}
+
+constexpr const char* kGuardedDisplayVariable = "KOVA_GUARDED_DISPLAY";
+
+// A refusal of a request sent under the guard, and not yet read when it
+// ends, is still the guard's: its end reads the display's answers before it
+// puts the handlers back. Read after, the refusal would meet the X
+// library's own handler, which ends the process. Run in a fresh process,
+// where that handler is the one put back.
+TEST(DisplayErrorGuard, ARefusalNotYetReadWhenItEndsIsStillKept) {
+  if (inFreshProcess()) {
+    void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) ::_exit(10);
+    const auto open = reinterpret_cast<OpenDisplay>(::dlsym(library, "XOpenDisplay"));
+    const auto map = reinterpret_cast<MapWindow>(::dlsym(library, "XMapWindow"));
+    const auto sync = reinterpret_cast<Sync>(::dlsym(library, "XSync"));
+    if (!open || !map || !sync) ::_exit(11);
+    XDisplay* connection = open(std::getenv(kGuardedDisplayVariable));
+    if (connection == nullptr) ::_exit(12);
+    int errors = -1;
+    {
+      KitDisplayErrorGuard guard;
+      if (!guard.guarding()) ::_exit(13);
+      // Queued, not even sent yet: nothing of its answer has been read.
+      map(connection, 0x1);
+      guard.end(connection);
+      errors = guard.errors();
+    }
+    std::printf("the guard kept %d refusals\n", errors);
+    std::fflush(stdout);
+    // Whatever is left to read meets the X library's own handler.
+    sync(connection, 0);
+    ::_exit(errors == 1 ? 0 : 14);
+  }
+  VirtualDisplay display;
+  if (!display.available()) GTEST_SKIP() << display.whyNot();
+  if (::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL) == nullptr) GTEST_SKIP() << "the X library is not installed";
+  ::setenv(kGuardedDisplayVariable, display.name().c_str(), 1);
+  const FreshProcessEnd end = runInFreshProcess(::testing::TempDir() + "guard_refusal_after.txt");
+  ::unsetenv(kGuardedDisplayVariable);
+  EXPECT_FALSE(end.hung) << end.output;
+  EXPECT_TRUE(exitedWith(end.status, 0)) << end.output;
+  EXPECT_NE(end.output.find("the guard kept 1 refusals"), std::string::npos) << end.output;
 }
 
 }  // namespace
