@@ -495,8 +495,10 @@ int kitInit() {
     kitLogAdd("kit: SDL_Init failed: " + initFailure + "\n");
     // Without a driver asked for, the library tried every one it has.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (answer == KitDisplayAnswer::refused || answer == KitDisplayAnswer::unreadable || asked == nullptr ||
-        *asked == '\0')
+    // A name the X library goes nowhere with was left to the Wayland
+    // display that follows, which failed too.
+    if (answer == KitDisplayAnswer::refused || kitXDisplayNameUnread(asked, std::getenv("DISPLAY")) ||
+        asked == nullptr || *asked == '\0')
       displayFault = faultOfNoDisplay(answer);
     if (padsStarted) SDL_Quit();
     return -1;

@@ -315,16 +315,20 @@ TEST_F(PlayerRunTest, AKeyFileTheXLibraryWouldWaitOnEndsTheStart) {
   const std::string link = folder_ + "authority.link";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   std::filesystem::create_symlink(pipe, link);
+  const std::string empty = folder_ + "empty/";
+  std::filesystem::create_directories(empty);
   struct Case {
     const char* what;
     std::string file;
+    bool game;  // else the box that says the game is missing, which needs the display too
     int status;
-    const char* why;  // in the line that ends the start
+    const char* said;  // in the line that ends the start
   } cases[] = {
-      {"a named pipe", pipe, kExitStartFailed, "it is a named pipe"},
-      {"a link to a named pipe", link, kExitStartFailed, "it is a named pipe"},
-      {"a device that never ends", "/dev/zero", kExitStartFailed, "it does not end within 1 MB"},
-      {"a device that ends at once", "/dev/null", kExitNormal, nullptr},
+      {"a named pipe", pipe, true, kExitStartFailed, "(it is a named pipe)"},
+      {"a link to a named pipe", link, true, kExitStartFailed, "(it is a named pipe)"},
+      {"a device that never ends", "/dev/zero", true, kExitStartFailed, "(it does not end within 1 MB)"},
+      {"no game and a named pipe", pipe, false, kExitStartFailed, "Data/"},
+      {"a device that ends at once", "/dev/null", true, kExitNormal, nullptr},
   };
   const std::string output = folder_ + "output.txt";
   for (const Case& c : cases) {
@@ -340,18 +344,22 @@ TEST_F(PlayerRunTest, AKeyFileTheXLibraryWouldWaitOnEndsTheStart) {
       ::unsetenv("WAYLAND_DISPLAY");
       ::setenv("XAUTHORITY", c.file.c_str(), 1);
       ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
-      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      if (::chdir((c.game ? folder_ : empty).c_str()) == 0)
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       ::_exit(120);
     }
     int status = 0;
     const bool ended = endsWithin(child, 60, status);
     const std::string said = fileText(output);
-    ASSERT_TRUE(ended) << said;
+    EXPECT_TRUE(ended) << said;
+    if (!ended) continue;
     EXPECT_TRUE(exitedWith(status, c.status)) << said;
-    if (c.why) {
-      EXPECT_NE(said.find("the display's key file " + c.file + " cannot be read to its end at once (" + c.why + ")"),
+    if (c.said && c.game) {
+      EXPECT_NE(said.find("the display's key file " + c.file + " cannot be read to its end at once " + c.said),
                 std::string::npos)
           << said;
+    } else if (c.said) {
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
     }
   }
 }
