@@ -292,6 +292,66 @@ TEST(DisplayContact, AKeyFileThatIsNoRegularFileGivesNoKeyAtOnce) {
   EXPECT_TRUE(key.name.empty()) << key.name;
 }
 
+// What the X library's own read of the key file would meet, judged without
+// waiting on it: only a file that reads to its end at once, within the
+// cap, lets the start go on; no file, an empty one, /dev/null or a folder
+// give no key and do not hold it.
+TEST(DisplayContact, AKeyFileIsJudgedByWhetherItsReadWouldEndAtOnce) {
+  char made[] = "/tmp/kova_key_file_XXXXXX";
+  ASSERT_NE(::mkdtemp(made), nullptr);
+  const std::string folder = made;
+  const std::string pipe = folder + "/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink(pipe, folder + "/link");
+  std::ofstream(folder + "/small", std::ios::binary) << authorityEntry(65535, "", "", "MIT-MAGIC-COOKIE-1", "k");
+  std::ofstream(folder + "/empty", std::ios::binary).flush();
+  std::ofstream(folder + "/large", std::ios::binary) << std::string(kKitLargestDisplayKeyFile + 1, 'x');
+  std::filesystem::create_directory(folder + "/folder");
+  const std::string socketPath = folder + "/socket";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    std::string file;
+    KitKeyFileTrouble trouble;
+  } cases[] = {
+      {folder + "/small", KitKeyFileTrouble::none},
+      {folder + "/empty", KitKeyFileTrouble::none},
+      {folder + "/missing", KitKeyFileTrouble::none},
+      {folder + "/folder", KitKeyFileTrouble::none},
+      {"/dev/null", KitKeyFileTrouble::none},
+      {"", KitKeyFileTrouble::none},  // XAUTHORITY set empty names no file
+      {pipe, KitKeyFileTrouble::pipe},
+      {folder + "/link", KitKeyFileTrouble::pipe},
+      {socketPath, KitKeyFileTrouble::socket},
+      {folder + "/large", KitKeyFileTrouble::tooLarge},
+      {"/dev/zero", KitKeyFileTrouble::tooLarge},
+      // A new terminal's far end: nothing to read until someone writes.
+      {"/dev/ptmx", KitKeyFileTrouble::waits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (c.file.rfind("/dev/", 0) == 0 && ::access(c.file.c_str(), R_OK) != 0) continue;
+    const ScopedAuthority keys(c.file);
+    auto checking = std::async(std::launch::async, [] { return kitCheckDisplayKeyFile(); });
+    const bool atOnce = checking.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    // A check held by the pipe is let go by a writer that comes and goes.
+    if (!atOnce) {
+      const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+    EXPECT_TRUE(atOnce) << "the check waited on the file";
+    const KitKeyFileCheck check = checking.get();
+    EXPECT_EQ(check.trouble, c.trouble);
+    EXPECT_EQ(check.path, c.file);
+  }
+  ::close(listener);
+  std::filesystem::remove_all(folder);
+}
+
 // The lookup of the display's host counts inside the contact's wait; a host
 // not found is said as such, this machine's own name not found leaves
 // nothing that took the connection.
