@@ -83,7 +83,7 @@ struct OpenedKeyFile {
 
 // How far reads of a file that is no regular one get at once.
 KitKeyFileTrouble readsOfDevice(int fd) {
-  char buffer[1 << 16];
+  char buffer[1 << 14];
   size_t total = 0;
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

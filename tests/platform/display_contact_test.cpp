@@ -23,25 +23,33 @@
 
 namespace {
 
-// Points XAUTHORITY at `path` for one scope.
-class ScopedAuthority {
+// Sets an environment variable, or removes it (null), for one scope.
+class ScopedVariable {
  public:
-  explicit ScopedAuthority(const std::string& path) {
-    const char* saved = std::getenv("XAUTHORITY");
-    if (saved) saved_ = saved;
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    const char* saved = std::getenv(name);
     hadOne_ = saved != nullptr;
-    ::setenv("XAUTHORITY", path.c_str(), 1);
+    if (saved) saved_ = saved;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
   }
-  ~ScopedAuthority() {
-    if (hadOne_) ::setenv("XAUTHORITY", saved_.c_str(), 1);
-    else ::unsetenv("XAUTHORITY");
+  ~ScopedVariable() {
+    if (hadOne_) ::setenv(name_.c_str(), saved_.c_str(), 1);
+    else ::unsetenv(name_.c_str());
   }
-  ScopedAuthority(const ScopedAuthority&) = delete;
-  ScopedAuthority& operator=(const ScopedAuthority&) = delete;
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
 
  private:
+  std::string name_;
   bool hadOne_ = false;
   std::string saved_;
+};
+
+// Points XAUTHORITY at `path` for one scope.
+class ScopedAuthority : public ScopedVariable {
+ public:
+  explicit ScopedAuthority(const std::string& path) : ScopedVariable("XAUTHORITY", path.c_str()) {}
 };
 
 // Display names, and where the protocol's library goes with each.
@@ -142,6 +150,55 @@ TEST(DisplayContact, TheWrittenRulesReadNamesAsTheLibraryDoes) {
     EXPECT_EQ(byRules.number, byLibrary->number);
     EXPECT_EQ(byRules.screen, byLibrary->screen);
   }
+}
+
+// A name the X library goes nowhere with is handed to the windowing
+// library only where it goes on to a Wayland display; elsewhere the contact
+// gives up on it, and the library is never started on a name on which the
+// contact reached no verdict.
+TEST(DisplayContact, ANameThatLeadsNowhereIsLeftOnlyToAWaylandDisplayThatFollows) {
+  char made[] = "/tmp/kova_wayland_XXXXXX";
+  ASSERT_NE(::mkdtemp(made), nullptr);
+  const std::string runtime = made;
+  const std::string socketPath = runtime + "/wayland-0";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    const char* what;
+    const char* drivers;
+    const char* runtimeDir;  // XDG_RUNTIME_DIR
+    const char* waylandDisplay;
+    const char* waylandSocket;
+    KitDisplayAnswer answer;
+  } cases[] = {
+      {"no Wayland display", nullptr, nullptr, nullptr, nullptr, KitDisplayAnswer::unreadable},
+      {"its socket by the name the client library takes by itself", nullptr, made, nullptr, nullptr,
+       KitDisplayAnswer::notAsked},
+      {"its socket by its path", nullptr, nullptr, socketPath.c_str(), nullptr, KitDisplayAnswer::notAsked},
+      {"a socket handed over", nullptr, nullptr, nullptr, "7", KitDisplayAnswer::notAsked},
+      {"another name, with no socket", nullptr, made, "wayland-9", nullptr, KitDisplayAnswer::unreadable},
+      {"only the X driver asked for", "x11", made, nullptr, nullptr, KitDisplayAnswer::unreadable},
+      {"the Wayland driver asked for after it", "x11,wayland", made, nullptr, nullptr, KitDisplayAnswer::notAsked},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScopedVariable display("DISPLAY", "ssh/far:0");
+    const ScopedVariable drivers("SDL_VIDEODRIVER", c.drivers);
+    const ScopedVariable runtimeDir("XDG_RUNTIME_DIR", c.runtimeDir);
+    const ScopedVariable waylandDisplay("WAYLAND_DISPLAY", c.waylandDisplay);
+    const ScopedVariable waylandSocket("WAYLAND_SOCKET", c.waylandSocket);
+    kitForgetGivenUpDisplay();
+    KitDisplayConnection kept;
+    EXPECT_EQ(kitFirstContactWithDisplay(kept), c.answer);
+    EXPECT_EQ(kitDisplayGivenUp(kitFirstContactWithDisplay(kept)), c.answer == KitDisplayAnswer::unreadable);
+  }
+  kitForgetGivenUpDisplay();
+  ::close(listener);
+  std::filesystem::remove_all(runtime);
 }
 
 TEST(DisplayContact, OnlyAStartThatTriesTheXDisplayFirstAsksIt) {
