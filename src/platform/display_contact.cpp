@@ -245,7 +245,8 @@ enum class LookupEnd { found, notFound, unanswered };
 LookupEnd lookUpHost(const KitXDisplayAddress& display, ContactClock::time_point deadline,
                      FoundAddresses& addresses) {
   auto lookup = std::make_shared<HostLookup>();
-  lookup->host = display.host.empty() ? "localhost" : display.host;
+  // This machine by its name where none is written; "[]" is written.
+  lookup->host = display.host.empty() && !display.numericV6 ? "localhost" : display.host;
   lookup->port = std::to_string(kitXDisplayPort(display.number));
   lookup->numericV6 = display.numericV6;
   const KitNameLookup chosen = nameLookup.load();

@@ -490,6 +490,10 @@ int kitInit() {
     return -1;
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Where the window cannot be made, the library's end puts this handler
+  // back before it closes the display, and the guard below keeps what that
+  // close reads.
+  kitPlaceDisplayErrorHandler();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     initFailure = SDL_GetError();
     kitLogAdd("kit: SDL_Init failed: " + initFailure + "\n");
@@ -539,7 +543,8 @@ int kitInit() {
     if (s.window) SDL_DestroyWindow(s.window);
     s.window = nullptr;
     // Closing the display reads its answers to the requests made so far,
-    // while the guard still takes the refusals among them.
+    // beneath the handler placed before the library started, while the
+    // guard is still on.
     SDL_Quit();
   }
   // With the window, the answers are read by a round trip as the guard ends.
