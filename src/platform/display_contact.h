@@ -99,7 +99,7 @@ class KitDisplayConnection {
 // an answer goes to `kept` when one is given, else it is closed.
 // The host's name is looked up within the same wait: a name server that
 // never answers costs no more than a display that never answers. A name
-// not read here is notAsked.
+// that leads nowhere (kitParseXDisplayName finds it not valid) is notAsked.
 KitDisplayAnswer kitAskXDisplay(const std::string& name, int waitMs, KitDisplayConnection* kept = nullptr);
 
 // The lookup of a display's host: getaddrinfo's arguments and results
