@@ -42,6 +42,7 @@
 #include "net/net_download_apply.h"
 #include "platform/clock.h"
 #include "platform/display_contact.h"
+#include "platform/display_key.h"
 #include "platform/end_signals.h"
 #include "platform/file_paths.h"
 #include "platform/file_search.h"
@@ -322,14 +323,29 @@ class StartWithoutHoldings {
 
 static_assert(kKitSignalExitStatus == kExitNormal, "a signal's end is an end as asked");
 
-// A display's name as a line shows it: cut to a length that fits a line,
-// and without the control characters that would break it.
+// A display's name, or a file's, as a line shows it: cut to a length that
+// fits a line, and without the control characters that would break it or
+// the bytes that are no UTF-8, which the terminal would show as it likes.
 std::string shownDisplayName(const std::string& name) {
   constexpr size_t kShownBytes = 100;
-  std::string shown = name.size() > kShownBytes ? cutUtf8(name, kShownBytes) + "…" : name;
+  std::string shown = utf8WithBadBytesAs(name, '?');
+  if (shown.size() > kShownBytes) shown = cutUtf8(shown, kShownBytes) + "…";
   for (char& c : shown)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   return shown;
+}
+
+// Why the display's key file would hold the X library, for its line.
+std::string keyFileTroubleText(KitKeyFileTrouble trouble) {
+  switch (trouble) {
+    case KitKeyFileTrouble::pipe: return translateUtf8("名前付きパイプです");
+    case KitKeyFileTrouble::socket: return translateUtf8("ソケットです");
+    case KitKeyFileTrouble::waits: return translateUtf8("読み取るデータがまだない装置です");
+    case KitKeyFileTrouble::tooLarge:
+      return formatMessage(translateUtf8("%d MB を超えても終わりません"), static_cast<int>(kKitLargestDisplayKeyFile >> 20));
+    case KitKeyFileTrouble::none: break;
+  }
+  return {};
 }
 
 // The one line a start that found no display to open the window on ends
@@ -355,6 +371,11 @@ std::string noDisplayLine() {
     case KitDisplayFault::hostUnanswered:
       return formatMessage(translateUtf8("ゲーム画面を開けません：ディスプレイ %s のホスト名を %d 秒待っても調べられません"),
                            display, waitSeconds);
+    case KitDisplayFault::keyFile: {
+      const KitKeyFileCheck& check = kitHeldKeyFile();
+      return formatMessage(translateUtf8("ゲーム画面を開けません：ディスプレイの認証ファイル %s をすぐには読み終えられません（%s）"),
+                           shownDisplayName(check.path), keyFileTroubleText(check.trouble));
+    }
     case KitDisplayFault::none: break;
   }
   return {};

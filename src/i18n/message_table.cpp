@@ -1647,6 +1647,18 @@ constexpr MessageRow kRows[] = {
     // A save whose write ran out of memory, where the disk had no part in it.
     {u"エラー：メモリが不足したため、セーブデータを保存できませんでした",
      u"ERROR: Memory ran short while the save data was written, so it was not saved."},
+    // Start-up where the display's key file would hold the X library's read
+    // of it, and why.
+    {u"ゲーム画面を開けません：ディスプレイの認証ファイル %s をすぐには読み終えられません（%s）",
+     u"Cannot open the game window: the display's key file %s cannot be read to its end at once (%s)."},
+    {u"名前付きパイプです",
+     u"it is a named pipe"},
+    {u"ソケットです",
+     u"it is a socket"},
+    {u"読み取るデータがまだない装置です",
+     u"it is a device with nothing to read yet"},
+    {u"%d MB を超えても終わりません",
+     u"it does not end within %d MB"},
 };
 
 static_assert(std::size(kRows) == kMessageRowCount);

@@ -12,7 +12,7 @@ struct MessageRow {
   std::u16string_view english;
 };
 
-inline constexpr std::size_t kMessageRowCount = 783;
+inline constexpr std::size_t kMessageRowCount = 788;
 
 // All rows in the order a table rebuild enters them. The views point at
 // NUL-terminated literals that live for the whole run.

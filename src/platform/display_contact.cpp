@@ -18,10 +18,12 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/display_key.h"
+#include "platform/shared_library.h"
 #include "platform/thread_start.h"
 
 namespace {
@@ -181,8 +183,11 @@ class Contact {
   KitDisplayConnection connection_;
 };
 
-void tryLocalSockets(Contact& contact, int number) {
-  const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+// The display's socket: its own path, or the one of its number (written
+// as the library writes it, a sign and all).
+void tryLocalSockets(Contact& contact, const KitXDisplayAddress& display) {
+  const std::string path =
+      display.socketPath.empty() ? "/tmp/.X11-unix/X" + std::to_string(display.number) : display.socketPath;
   // The abstract name first, as the protocol's own library does on Linux,
   // then the file.
   for (const bool abstract : {true, false}) {
@@ -206,6 +211,7 @@ using FoundAddresses = std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)>;
 struct HostLookup {
   std::string host;
   std::string port;
+  bool numericV6 = false;
   KitNameLookup lookup = nullptr;
   std::mutex mutex;
   std::condition_variable finished;
@@ -219,8 +225,10 @@ struct HostLookup {
 
 void runLookup(HostLookup& lookup) {
   addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
+  hints.ai_family = lookup.numericV6 ? AF_INET6 : AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
+  // An address in brackets is never looked up as a name.
+  if (lookup.numericV6) hints.ai_flags |= AI_NUMERICHOST;
   addrinfo* found = nullptr;
   const int error = lookup.lookup(lookup.host.c_str(), lookup.port.c_str(), &hints, &found);
   FoundAddresses owned(error == 0 ? found : nullptr, ::freeaddrinfo);
@@ -234,11 +242,13 @@ void runLookup(HostLookup& lookup) {
 enum class LookupEnd { found, notFound, unanswered };
 
 // Looks up `host` by the deadline; what was found goes to `addresses`.
-LookupEnd lookUpHost(const std::string& host, int number, ContactClock::time_point deadline,
+LookupEnd lookUpHost(const KitXDisplayAddress& display, ContactClock::time_point deadline,
                      FoundAddresses& addresses) {
   auto lookup = std::make_shared<HostLookup>();
-  lookup->host = host;
-  lookup->port = std::to_string(6000 + number);
+  // This machine by its name where none is written; "[]" is written.
+  lookup->host = display.host.empty() && !display.numericV6 ? "localhost" : display.host;
+  lookup->port = std::to_string(kitXDisplayPort(display.number));
+  lookup->numericV6 = display.numericV6;
   const KitNameLookup chosen = nameLookup.load();
   lookup->lookup = chosen ? chosen : &::getaddrinfo;
   auto body = [lookup] {
@@ -257,59 +267,105 @@ LookupEnd lookUpHost(const std::string& host, int number, ContactClock::time_poi
   return LookupEnd::found;
 }
 
-LookupEnd tryTcp(Contact& contact, const std::string& host, int number, ContactClock::time_point deadline) {
+LookupEnd tryTcp(Contact& contact, const KitXDisplayAddress& display, ContactClock::time_point deadline) {
   FoundAddresses found(nullptr, ::freeaddrinfo);
-  const LookupEnd end = lookUpHost(host, number, deadline, found);
+  const LookupEnd end = lookUpHost(display, deadline, found);
   for (const addrinfo* a = found.get(); a; a = a->ai_next) contact.tryAt(a->ai_family, a->ai_addr, a->ai_addrlen);
   return end;
 }
 
-bool allDigits(const std::string& text) {
-  if (text.empty()) return false;
-  for (const char c : text)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return true;
+// libxcb's own reading of a display name; its host is allocated with malloc.
+using ParseXDisplay = int (*)(const char* name, char** host, int* number, int* screen);
+
+ParseXDisplay libraryReading() {
+  static const ParseXDisplay parse = [] {
+    std::string ignored;
+    void* library = kitOpenSharedLibrary("libxcb.so.1", ignored);
+    return reinterpret_cast<ParseXDisplay>(kitSharedLibrarySymbol(library, "xcb_parse_display"));
+  }();
+  return parse;
 }
+
+// A name the environment cannot hold: the library would read DISPLAY's
+// value in place of an empty one, and the text only up to a zero byte.
+bool noName(const std::string& name) { return name.empty() || name.find('\0') != std::string::npos; }
 
 }  // namespace
 
+std::optional<KitXDisplayReading> kitReadXDisplayNameByLibrary(const std::string& name) {
+  const ParseXDisplay parse = libraryReading();
+  if (parse == nullptr) return std::nullopt;
+  KitXDisplayReading reading;
+  if (noName(name)) return reading;
+  char* host = nullptr;
+  reading.read = parse(name.c_str(), &host, &reading.number, &reading.screen) != 0;
+  if (host) {
+    reading.host = host;
+    std::free(host);
+  }
+  if (!reading.read) reading = KitXDisplayReading();
+  return reading;
+}
+
+KitXDisplayReading kitReadXDisplayNameByRules(const std::string& name) {
+  KitXDisplayReading reading;
+  if (noName(name)) return reading;
+  // The protocol is all before the last slash; host and number follow.
+  const size_t slash = name.rfind('/');
+  const std::string rest = slash == std::string::npos ? name : name.substr(slash + 1);
+  const size_t colon = rest.rfind(':');
+  if (colon == std::string::npos) return reading;
+  const char* digits = rest.c_str() + colon + 1;
+  char* end = nullptr;
+  const unsigned long number = std::strtoul(digits, &end, 10);
+  if (end == digits) return reading;
+  unsigned long screen = 0;
+  if (*end != '\0') {
+    if (*end != '.') return reading;
+    const char* screenDigits = end + 1;
+    screen = std::strtoul(screenDigits, &end, 10);
+    if (end == screenDigits || *end != '\0') return reading;
+  }
+  reading.read = true;
+  reading.host = rest.substr(0, colon);
+  // Kept in an int, as the library keeps them: the values wrap.
+  reading.number = static_cast<int>(number);
+  reading.screen = static_cast<int>(screen);
+  return reading;
+}
+
 KitXDisplayAddress kitParseXDisplayName(const std::string& name) {
   KitXDisplayAddress address;
-  // A socket path of its own ("/path:0") is not asked here.
-  if (name.empty() || name.front() == '/') return address;
-  const size_t colon = name.rfind(':');
-  if (colon == std::string::npos) return address;
-  const size_t slash = name.rfind('/', colon);
-  const std::string protocol = slash == std::string::npos ? "" : name.substr(0, slash);
-  std::string host = name.substr(slash == std::string::npos ? 0 : slash + 1, colon - (slash == std::string::npos ? 0 : slash + 1));
-  const std::string after = name.substr(colon + 1);
-  // "host::0" names a network the protocol's library no longer speaks.
-  if (!host.empty() && host.back() == ':' && host.front() != '[') return address;
-  const size_t dot = after.find('.');
-  const std::string number = after.substr(0, dot);
-  if (!allDigits(number)) return address;
-  int value = 0;
-  for (const char digit : number) {
-    value = value * 10 + (digit - '0');
-    if (value > kKitLargestXDisplayNumber) return address;
-  }
-  if (dot != std::string::npos && !allDigits(after.substr(dot + 1))) return address;
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  const bool unixNamed = protocol == "unix" || host == "unix";
-  if (unixNamed) {
-    if (!(host.empty() || host == "unix")) return address;
+  const std::optional<KitXDisplayReading> byLibrary = kitReadXDisplayNameByLibrary(name);
+  const KitXDisplayReading reading = byLibrary ? *byLibrary : kitReadXDisplayNameByRules(name);
+  if (!reading.read) return address;
+  address.number = reading.number;
+  const std::string& host = reading.host;
+  // A newer library reads a name that is a path as the display's socket.
+  if (!host.empty() && host.front() == '/') {
     address.local = true;
-  } else if (protocol.empty()) {
-    // No host: the local socket, then TCP on this machine.
-    address.local = host.empty();
-    address.tcp = true;
-  } else if (protocol == "tcp" || protocol == "inet" || protocol == "inet6") {
-    address.tcp = true;
-  } else {
+    address.socketPath = host;
+    address.valid = true;
     return address;
   }
-  address.host = unixNamed ? "" : host;
-  address.number = value;
+  const size_t slash = name.rfind('/');
+  const bool protocolNamed = slash != std::string::npos;
+  const std::string protocol = protocolNamed ? name.substr(0, slash) : std::string();
+  if ((!protocolNamed || protocol != "unix") && !host.empty() && host != "unix") {
+    // A host named: TCP alone, by one of the protocol's names for it.
+    if (protocolNamed && protocol != "tcp" && protocol != "inet" && protocol != "inet6") return address;
+    address.tcp = true;
+    address.host = host;
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+      address.host = host.substr(1, host.size() - 2);
+      address.numericV6 = true;
+    }
+  } else {
+    // The local socket, then TCP on this machine when nothing was named.
+    address.local = !protocolNamed || protocol == "unix";
+    address.tcp = !protocolNamed && host.empty();
+    if (!address.local) return address;
+  }
   address.valid = true;
   return address;
 }
@@ -340,9 +396,9 @@ KitDisplayAnswer kitAskXDisplay(const std::string& name, int waitMs, KitDisplayC
   if (!address.valid) return KitDisplayAnswer::notAsked;
   const auto deadline = ContactClock::now() + std::chrono::milliseconds(waitMs);
   Contact contact(address.number, deadline);
-  if (address.local) tryLocalSockets(contact, address.number);
+  if (address.local) tryLocalSockets(contact, address);
   if (address.tcp && !contact.done()) {
-    const LookupEnd lookup = tryTcp(contact, address.host.empty() ? "localhost" : address.host, address.number, deadline);
+    const LookupEnd lookup = tryTcp(contact, address, deadline);
     if (lookup == LookupEnd::unanswered) return KitDisplayAnswer::hostUnanswered;
     // This machine's own name not found leaves nothing that took the
     // connection; a host named and not found is said as such.
@@ -354,7 +410,8 @@ KitDisplayAnswer kitAskXDisplay(const std::string& name, int waitMs, KitDisplayC
 
 bool kitDisplayGivenUp(KitDisplayAnswer answer) {
   return answer == KitDisplayAnswer::silent || answer == KitDisplayAnswer::hostNotFound ||
-         answer == KitDisplayAnswer::hostUnanswered;
+         answer == KitDisplayAnswer::hostUnanswered || answer == KitDisplayAnswer::unreadable ||
+         answer == KitDisplayAnswer::keyFileHolds;
 }
 
 void kitSetNameLookup(KitNameLookup lookup) { nameLookup.store(lookup); }
@@ -364,19 +421,75 @@ namespace {
 // wait as long once more, or look its host up in vain once more.
 std::string givenUpDisplay;
 KitDisplayAnswer givenUpAnswer = KitDisplayAnswer::notAsked;
+KitKeyFileCheck heldKeyFile;
 }  // namespace
+
+const KitKeyFileCheck& kitHeldKeyFile() { return heldKeyFile; }
 
 void kitForgetGivenUpDisplay() {
   givenUpDisplay.clear();
   givenUpAnswer = KitDisplayAnswer::notAsked;
 }
 
+namespace {
+
+// Whether the Wayland client library finds a socket under `name`: the name
+// itself when it is a path, else under XDG_RUNTIME_DIR, without which it
+// looks nowhere.
+bool waylandSocketAt(const std::string& name) {
+  std::string path = name;
+  if (path.front() != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') return false;
+    path = std::string(runtime) + "/" + path;
+  }
+  struct stat about {};
+  return ::stat(path.c_str(), &about) == 0 && S_ISSOCK(about.st_mode);
+}
+
+// Whether the windowing library goes on to a Wayland display where the X
+// display fails it: one is there, by a socket handed over (WAYLAND_SOCKET)
+// or by its name ("wayland-0" unless WAYLAND_DISPLAY says otherwise), and
+// SDL_VIDEODRIVER (`drivers`) leaves that driver to the library or names it.
+bool waylandFollows(const char* drivers) {
+  if (drivers && *drivers) {
+    std::string list = drivers;
+    for (char& c : list) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (("," + list + ",").find(",wayland,") == std::string::npos) return false;
+  }
+  if (const char* socket = std::getenv("WAYLAND_SOCKET"); socket && *socket) return true;
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return waylandSocketAt(name && *name ? name : "wayland-0");
+}
+
+}  // namespace
+
+bool kitXDisplayNameUnread(const char* drivers, const char* display) {
+  return kitX11ComesFirst(drivers, display) && !kitParseXDisplayName(display).valid;
+}
+
 KitDisplayAnswer kitFirstContactWithDisplay(KitDisplayConnection& kept) {
   const char* display = std::getenv("DISPLAY");
-  if (!kitX11ComesFirst(std::getenv("SDL_VIDEODRIVER"), display)) return KitDisplayAnswer::notAsked;
-  if (!kitParseXDisplayName(display).valid) return KitDisplayAnswer::unreadable;
+  const char* drivers = std::getenv("SDL_VIDEODRIVER");
+  if (!kitX11ComesFirst(drivers, display)) return KitDisplayAnswer::notAsked;
   if (!givenUpDisplay.empty() && givenUpDisplay == display) return givenUpAnswer;
-  const KitDisplayAnswer answer = kitAskXDisplay(display, kKitDisplayAnswerWaitMs, &kept);
+  KitDisplayAnswer answer = KitDisplayAnswer::unreadable;
+  if (kitParseXDisplayName(display).valid) {
+    answer = kitAskXDisplay(display, kKitDisplayAnswerWaitMs, &kept);
+    // The X library reads the key file as it connects, with reads that
+    // wait; a file that would hold it there ends the start here instead.
+    if (answer == KitDisplayAnswer::answered) {
+      if (KitKeyFileCheck check = kitCheckDisplayKeyFile(); check.trouble != KitKeyFileTrouble::none) {
+        kept = KitDisplayConnection();
+        answer = KitDisplayAnswer::keyFileHolds;
+        heldKeyFile = std::move(check);
+      }
+    }
+  } else if (waylandFollows(drivers)) {
+    // The X library tries nothing with the name, at once, and the
+    // windowing library goes on to the Wayland display.
+    return KitDisplayAnswer::notAsked;
+  }
   if (kitDisplayGivenUp(answer)) {
     givenUpDisplay = display;
     givenUpAnswer = answer;
@@ -388,12 +501,5 @@ bool kitWaylandSocketMissing() {
   if (const char* x = std::getenv("DISPLAY"); x && *x) return false;
   const char* name = std::getenv("WAYLAND_DISPLAY");
   if (name == nullptr || *name == '\0') return false;
-  std::string path = name;
-  if (path.front() != '/') {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || *runtime == '\0') return true;
-    path = std::string(runtime) + "/" + path;
-  }
-  struct stat about {};
-  return ::stat(path.c_str(), &about) != 0 || !S_ISSOCK(about.st_mode);
+  return !waylandSocketAt(name);
 }

@@ -27,6 +27,7 @@ using ErrorHandler = int (*)(XDisplay*, XErrorRecord*);
 using IoErrorHandler = int (*)(XDisplay*);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+using Sync = int (*)(XDisplay*, int);
 
 // The handlers belong to the process, as the X library's own do.
 std::atomic<int> errorsSeen{0};
@@ -43,6 +44,18 @@ extern "C" int keepError(XDisplay*, XErrorRecord* error) {
   }
   if (error->error_code == kXBadAlloc) outOfMemorySeen.store(true);
   return 0;
+}
+
+// Beneath the windowing library's own handler (see
+// kitPlaceDisplayErrorHandler): keeps what a guard is there for, and passes
+// the rest on to the handler it found.
+std::atomic<bool> guardOn{false};
+std::atomic<ErrorHandler> foundBeneath{nullptr};
+
+extern "C" int keepWhileGuardedElsePassOn(XDisplay* display, XErrorRecord* error) {
+  if (guardOn.load()) return keepError(display, error);
+  const ErrorHandler found = foundBeneath.load();
+  return found ? found(display, error) : 0;
 }
 
 // A lost connection cannot be gone on from: the X library ends the process
@@ -67,6 +80,17 @@ Function symbol(void* library, const char* name) {
 
 }  // namespace
 
+void kitPlaceDisplayErrorHandler() {
+  void* library = loadedXLibrary();
+  if (library == nullptr) return;
+  const auto setHandler = symbol<SetErrorHandler>(library, "XSetErrorHandler");
+  ::dlclose(library);
+  if (setHandler == nullptr) return;
+  const ErrorHandler found = setHandler(keepWhileGuardedElsePassOn);
+  // Placed once: a second call would find its own handler.
+  if (found != keepWhileGuardedElsePassOn) foundBeneath.store(found);
+}
+
 KitDisplayErrorGuard::KitDisplayErrorGuard() {
   errorsSeen.store(0);
   outOfMemorySeen.store(false);
@@ -78,23 +102,38 @@ KitDisplayErrorGuard::KitDisplayErrorGuard() {
   // keeps the X library loaded for as long as the process runs.
   ::dlclose(library);
   if (setHandler == nullptr || setIoHandler == nullptr) return;
+  guardOn.store(true);
   previousHandler_ = reinterpret_cast<void*>(setHandler(keepError));
   previousIoHandler_ = reinterpret_cast<void*>(setIoHandler(sayConnectionLost));
   guarding_ = true;
 }
 
-KitDisplayErrorGuard::~KitDisplayErrorGuard() { end(); }
+KitDisplayErrorGuard::~KitDisplayErrorGuard() { end(nullptr); }
 
-void KitDisplayErrorGuard::end() {
+void KitDisplayErrorGuard::end(void* display) {
   if (!guarding_) return;
   guarding_ = false;
   void* library = loadedXLibrary();
-  if (library == nullptr) return;
+  if (library == nullptr) {
+    guardOn.store(false);
+    return;
+  }
   const auto setHandler = symbol<SetErrorHandler>(library, "XSetErrorHandler");
   const auto setIoHandler = symbol<SetIoErrorHandler>(library, "XSetIOErrorHandler");
+  const auto sync = symbol<Sync>(library, "XSync");
   ::dlclose(library);
-  if (setHandler) setHandler(reinterpret_cast<ErrorHandler>(previousHandler_));
-  if (setIoHandler) setIoHandler(reinterpret_cast<IoErrorHandler>(previousIoHandler_));
+  if (display && sync) sync(static_cast<XDisplay*>(display), 0);
+  guardOn.store(false);
+  // Only its own handlers are taken back: one the windowing library put in
+  // their place meanwhile (as it closed the display) stays.
+  if (setHandler) {
+    const ErrorHandler current = setHandler(reinterpret_cast<ErrorHandler>(previousHandler_));
+    if (current != keepError) setHandler(current);
+  }
+  if (setIoHandler) {
+    const IoErrorHandler current = setIoHandler(reinterpret_cast<IoErrorHandler>(previousIoHandler_));
+    if (current != sayConnectionLost) setIoHandler(current);
+  }
 }
 
 int KitDisplayErrorGuard::errors() const { return errorsSeen.load(); }

@@ -14,6 +14,15 @@
 
 #include <string>
 
+// Places a handler of the program's own beneath the one the windowing
+// library sets as it starts its video part: called before that start. The
+// library puts back the handler it found there as it closes the display,
+// and the refusals that close reads then meet this one, which keeps them
+// while a guard is on and passes them on as before otherwise. Without it,
+// a window that could not be made would leave the refusals of its requests
+// to the X library's own handler as the library is ended.
+void kitPlaceDisplayErrorHandler();
+
 class KitDisplayErrorGuard {
  public:
   KitDisplayErrorGuard();
@@ -21,8 +30,14 @@ class KitDisplayErrorGuard {
   KitDisplayErrorGuard(const KitDisplayErrorGuard&) = delete;
   KitDisplayErrorGuard& operator=(const KitDisplayErrorGuard&) = delete;
 
-  // Puts back the handlers found; later calls do nothing.
-  void end();
+  // Reads the display's answers to all that was sent while it guarded (a
+  // round trip on `display`, the X library's Display of the connection the
+  // requests went on; null where none is open any more, as after the
+  // windowing library closed it, which reads them itself), then puts back
+  // the handlers found, where its own are still there. A refusal read after
+  // that would meet the handler put back, and the X library's own ends the
+  // process. Later calls do nothing.
+  void end(void* display);
   // Whether it took the errors (the X library is loaded).
   bool guarding() const { return guarding_; }
   // Errors the display reported while it guarded.

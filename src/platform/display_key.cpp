@@ -1,8 +1,11 @@
 #include "platform/display_key.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -18,9 +21,6 @@ constexpr uint16_t kFamilyLocal = 256;
 constexpr uint16_t kFamilyWild = 65535;
 
 constexpr const char* kCookieName = "MIT-MAGIC-COOKIE-1";
-
-// A larger file is none of the protocol's.
-constexpr size_t kLargestAuthorityFile = size_t{1} << 20;
 
 // Reads the file's big-endian fields one after the other; a read past its
 // end fails and stays failed.
@@ -56,16 +56,48 @@ class AuthorityReader {
   bool ok_ = true;
 };
 
+// Where the library looks: XAUTHORITY when it is set (an empty value names
+// no file), else ".Xauthority" in HOME.
+std::string authorityPath() {
+  if (const char* named = std::getenv("XAUTHORITY")) return named;
+  if (const char* home = std::getenv("HOME")) return std::string(home) + "/.Xauthority";
+  return {};
+}
+
 // The file's bytes. Only a regular file is read: a pipe with no writer, a
 // device or a folder named in its place would hold the contact, whose wait
 // has a bound, or give bytes that are no authority file.
 std::string authorityFile() {
-  std::string path;
-  if (const char* named = std::getenv("XAUTHORITY"); named && *named) path = named;
-  else if (const char* home = std::getenv("HOME"); home && *home) path = std::string(home) + "/.Xauthority";
+  const std::string path = authorityPath();
   if (path.empty()) return {};
-  KitSmallFile file = kitReadSmallRegularFile(path, kLargestAuthorityFile);
+  KitSmallFile file = kitReadSmallRegularFile(path, kKitLargestDisplayKeyFile);
   return file.result == KitSmallFileRead::read ? std::move(file.bytes) : std::string();
+}
+
+struct OpenedKeyFile {
+  int fd;
+  ~OpenedKeyFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// How far reads of a file that is no regular one get at once.
+KitKeyFileTrouble readsOfDevice(int fd) {
+  char buffer[1 << 14];
+  size_t total = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return KitKeyFileTrouble::none;
+    if (n > 0) {
+      total += static_cast<size_t>(n);
+      if (total > kKitLargestDisplayKeyFile) return KitKeyFileTrouble::tooLarge;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return KitKeyFileTrouble::waits;
+    // A read that fails ends the library's read too.
+    return KitKeyFileTrouble::none;
+  }
 }
 
 std::string thisHostName() {
@@ -75,6 +107,32 @@ std::string thisHostName() {
 }
 
 }  // namespace
+
+KitKeyFileCheck kitCheckDisplayKeyFile() {
+  KitKeyFileCheck check;
+  check.path = authorityPath();
+  if (check.path.empty()) return check;
+  struct stat about {};
+  // Missing: the library reads nothing.
+  if (::stat(check.path.c_str(), &about) != 0) return check;
+  if (S_ISSOCK(about.st_mode)) {
+    check.trouble = KitKeyFileTrouble::socket;
+    return check;
+  }
+  // Opened without waiting, and judged by what was opened: a pipe put in
+  // the file's place meanwhile holds nothing up here.
+  const OpenedKeyFile file{::open(check.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  // What cannot be opened here cannot be opened by the library either.
+  if (file.fd < 0 || ::fstat(file.fd, &about) != 0) return check;
+  if (S_ISFIFO(about.st_mode)) check.trouble = KitKeyFileTrouble::pipe;
+  else if (S_ISSOCK(about.st_mode)) check.trouble = KitKeyFileTrouble::socket;
+  else if (S_ISREG(about.st_mode)) {
+    if (static_cast<unsigned long long>(about.st_size) > kKitLargestDisplayKeyFile) check.trouble = KitKeyFileTrouble::tooLarge;
+  } else if (!S_ISDIR(about.st_mode)) {
+    check.trouble = readsOfDevice(file.fd);
+  }
+  return check;
+}
 
 KitDisplayKey kitDisplayKeyIn(const std::string& file, uint16_t family, const std::string& address, int number) {
   const std::string wanted = std::to_string(number);

@@ -15,6 +15,11 @@
 
 #include <string>
 
+// Its window's system handles; the header that holds them (SDL_syswm.h)
+// brings the X library's, which only platform/window_x_display.cpp takes.
+struct SDL_SysWMinfo;
+extern "C" SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
+
 // (return type, name, parameters, arguments)
 #define KOVA_SDL_FUNCTIONS(SDL_FUNCTION) \
   SDL_FUNCTION(void, SDL_AddEventWatch, (SDL_EventFilter filter, void *userdata), (filter, userdata)) \
@@ -47,6 +52,7 @@
   SDL_FUNCTION(Uint32, SDL_GetWindowID, (SDL_Window * window), (window)) \
   SDL_FUNCTION(void, SDL_GetWindowPosition, (SDL_Window * window, int *x, int *y), (window, x, y)) \
   SDL_FUNCTION(void, SDL_GetWindowSize, (SDL_Window * window, int *w, int *h), (window, w, h)) \
+  SDL_FUNCTION(SDL_bool, SDL_GetWindowWMInfo, (SDL_Window * window, SDL_SysWMinfo * info), (window, info)) \
   SDL_FUNCTION(SDL_bool, SDL_HasClipboardText, (void), ()) \
   SDL_FUNCTION(int, SDL_Init, (Uint32 flags), (flags)) \
   SDL_FUNCTION(int, SDL_InitSubSystem, (Uint32 flags), (flags)) \

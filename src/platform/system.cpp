@@ -72,8 +72,9 @@ private:
     if (!kitLoadSdl(missing)) return false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     // The library's own first contact would wait on a silent display for
-    // ever, and look up again a host not found; ours gives up in a few
-    // seconds, and once.
+    // ever, look up again a host not found, or wait on a key file that never
+    // ends; ours gives up in a few seconds, and once. Nor is it handed a
+    // name on which ours reached no verdict.
     KitDisplayConnection contact;
     if (kitDisplayGivenUp(kitFirstContactWithDisplay(contact))) return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

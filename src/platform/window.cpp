@@ -33,6 +33,7 @@
 #include "platform/sound_device.h"
 #include "platform/text_input_sink.h"
 #include "platform/wait_pump.h"
+#include "platform/window_x_display.h"
 
 KitScreenSize kitScreenSize;
 
@@ -417,10 +418,12 @@ KitDisplayFault faultOfNoDisplay(KitDisplayAnswer answer) {
     case KitDisplayAnswer::hostUnanswered: return KitDisplayFault::hostUnanswered;
     case KitDisplayAnswer::unreadable: return KitDisplayFault::unreadable;
     case KitDisplayAnswer::refused: return KitDisplayFault::refused;
+    case KitDisplayAnswer::keyFileHolds: return KitDisplayFault::keyFile;
     case KitDisplayAnswer::notAsked:
     case KitDisplayAnswer::answered: break;
   }
   if (namedDisplay().empty()) return KitDisplayFault::noneNamed;
+  if (kitXDisplayNameUnread(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"))) return KitDisplayFault::unreadable;
   return kitWaylandSocketMissing() ? KitDisplayFault::noWaylandSocket : KitDisplayFault::refused;
 }
 
@@ -428,6 +431,8 @@ KitDisplayFault faultOfNoDisplay(KitDisplayAnswer answer) {
 std::string givenUpReason(KitDisplayAnswer answer) {
   if (answer == KitDisplayAnswer::hostNotFound) return "the display's host was not found";
   if (answer == KitDisplayAnswer::hostUnanswered) return "the lookup of the display's host did not finish in time";
+  if (answer == KitDisplayAnswer::unreadable) return "the display's name cannot be read";
+  if (answer == KitDisplayAnswer::keyFileHolds) return "the display's key file cannot be read to its end at once";
   return "the display did not answer";
 }
 
@@ -487,13 +492,19 @@ int kitInit() {
     return -1;
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Where the window cannot be made, the library's end puts this handler
+  // back before it closes the display, and the guard below keeps what that
+  // close reads.
+  kitPlaceDisplayErrorHandler();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     initFailure = SDL_GetError();
     kitLogAdd("kit: SDL_Init failed: " + initFailure + "\n");
     // Without a driver asked for, the library tried every one it has.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (answer == KitDisplayAnswer::refused || answer == KitDisplayAnswer::unreadable || asked == nullptr ||
-        *asked == '\0')
+    // A name the X library goes nowhere with was left to the Wayland
+    // display that follows, which failed too.
+    if (answer == KitDisplayAnswer::refused || kitXDisplayNameUnread(asked, std::getenv("DISPLAY")) ||
+        asked == nullptr || *asked == '\0')
       displayFault = faultOfNoDisplay(answer);
     if (padsStarted) SDL_Quit();
     return -1;
@@ -528,18 +539,24 @@ int kitInit() {
   KitDisplayErrorGuard displayErrors;
   s.window = SDL_CreateWindow(w.title.c_str(), x, y, width, height, flags);
   const bool presented = s.window && createPresentation();
-  const bool memoryShort = !presented && (libraryRanOutOfMemory() || displayErrors.displayRanOutOfMemory());
-  displayErrors.end();
+  const bool libraryMemoryShort = !presented && libraryRanOutOfMemory();
+  if (!presented) {
+    initFailure = s.window ? std::string("no renderer: ") + SDL_GetError() : SDL_GetError();
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    // Closing the display reads its answers to the requests made so far,
+    // beneath the handler placed before the library started, while the
+    // guard is still on.
+    SDL_Quit();
+  }
+  // With the window, the answers are read by a round trip as the guard ends.
+  displayErrors.end(s.window ? kitXDisplayOfWindow(s.window) : nullptr);
   if (displayErrors.errors() > 0)
     kitLogAdd("kit: the display refused " + std::to_string(displayErrors.errors()) +
               " requests while the window was made (the first: " + displayErrors.firstError() + ")\n");
   if (!presented) {
-    initFailure = s.window ? std::string("no renderer: ") + SDL_GetError() : SDL_GetError();
     kitLogAdd("kit: no window: " + initFailure + "\n");
-    if (s.window) SDL_DestroyWindow(s.window);
-    s.window = nullptr;
-    SDL_Quit();
-    if (memoryShort) throw std::bad_alloc();
+    if (libraryMemoryShort || displayErrors.displayRanOutOfMemory()) throw std::bad_alloc();
     return -1;
   }
   gameWindowId.store(SDL_GetWindowID(s.window));

@@ -73,15 +73,18 @@ bool kitIsInitialised();
 // DISPLAY nor WAYLAND_DISPLAY names one, and the windowing library found
 // none by itself (only a driver that shows nothing, "dummy" or "offscreen",
 // which nobody named in SDL_VIDEODRIVER, started). `unreadable`: the X
-// display comes first and DISPLAY is no name the contact reads, and the
-// library found none either. `refused`: the display named took no
-// connection, or would not let us in. `noWaylandSocket`: only
-// WAYLAND_DISPLAY names one, and there is no socket of that name. `silent`:
-// the display took the connection and did not answer in
-// kKitDisplayAnswerWaitMs (platform/display_contact.h). `hostNotFound`: the
-// host DISPLAY names was not found. `hostUnanswered`: its lookup had not
-// finished in that time. After the last three the library was not started.
-enum class KitDisplayFault { none, noneNamed, unreadable, refused, noWaylandSocket, silent, hostNotFound, hostUnanswered };
+// display comes first and DISPLAY is no name the X library would try, and
+// no Wayland display follows, or the library found none either. `refused`:
+// the display named took no connection, or would not let us in.
+// `noWaylandSocket`: only WAYLAND_DISPLAY names one, and there is no socket
+// of that name. `silent`: the display took the connection and did not
+// answer in kKitDisplayAnswerWaitMs (platform/display_contact.h).
+// `hostNotFound`: the host DISPLAY names was not found. `hostUnanswered`:
+// its lookup had not finished in that time. `keyFile`: the display
+// answered, and the X library's read of the key file would not end at once
+// (kitCheckDisplayKeyFile, platform/display_key.h). After the last four, and
+// after `unreadable` without a Wayland display, the library was not started.
+enum class KitDisplayFault { none, noneNamed, unreadable, refused, noWaylandSocket, silent, hostNotFound, hostUnanswered, keyFile };
 KitDisplayFault kitInitDisplayFault();
 // The display the environment names: DISPLAY's value, or else
 // WAYLAND_DISPLAY's; empty when neither is set.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,8 +90,11 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
     nothingOnRefusingDisplay,
     silentDisplay,
     silentDisplayZeroPadded,
+    silentDisplaySigned,
     nothingOnSilentDisplay,
+    nothingOnSilentDisplaySigned,
     unreadableDisplay,
+    displayNameNotUtf8,
     missingWaylandSocket,
     hostNotFound,
     nothingOnHostNotFound,
@@ -121,9 +125,19 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       {"a display that does not answer", Setup::silentDisplay, kExitStartFailed, "did not answer"},
       {"a display that does not answer, its number padded with zeros", Setup::silentDisplayZeroPadded,
        kExitStartFailed, "did not answer"},
+      // Its number read as the X library reads it, a sign and all: neither
+      // the start nor the box that says the game is missing hands the
+      // windowing library a name the contact did not ask.
+      {"a display that does not answer, reached as :+N", Setup::silentDisplaySigned, kExitStartFailed,
+       "did not answer"},
       {"no game and a display that does not answer", Setup::nothingOnSilentDisplay, kExitStartFailed, "Data/"},
+      {"no game and a display that does not answer, reached as :+N", Setup::nothingOnSilentDisplaySigned,
+       kExitStartFailed, "Data/"},
       // A name of 5,000 bytes that is none, shown cut in its line.
       {"a display name that cannot be read", Setup::unreadableDisplay, kExitStartFailed, "cannot be read"},
+      // Bytes that are no UTF-8 are shown as control characters are.
+      {"a display name that is no UTF-8", Setup::displayNameNotUtf8, kExitStartFailed,
+       "the display name caf?\?:x cannot be read"},
       {"a Wayland display without its socket", Setup::missingWaylandSocket, kExitStartFailed, "was not found"},
       // The host's lookup, made once: neither the windowing library nor
       // the box that says the game is missing looks it up again.
@@ -148,15 +162,18 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     ScopedEnvironment environment;
+    const bool signedNumber = c.setup == Setup::silentDisplaySigned || c.setup == Setup::nothingOnSilentDisplaySigned;
     const bool silent = c.setup == Setup::silentDisplay || c.setup == Setup::silentDisplayZeroPadded ||
-                        c.setup == Setup::nothingOnSilentDisplay;
+                        c.setup == Setup::nothingOnSilentDisplay || signedNumber;
     const bool hostNotFound = c.setup == Setup::hostNotFound || c.setup == Setup::nothingOnHostNotFound;
     const bool lookupStalls = c.setup == Setup::hostLookupStalls || c.setup == Setup::nothingOnHostLookupStalls;
     const bool withoutDisplay = silent || hostNotFound || lookupStalls || c.setup == Setup::noDisplay ||
                                 c.setup == Setup::refusingDisplay || c.setup == Setup::nothingOnRefusingDisplay ||
-                                c.setup == Setup::unreadableDisplay || c.setup == Setup::missingWaylandSocket;
+                                c.setup == Setup::unreadableDisplay || c.setup == Setup::displayNameNotUtf8 ||
+                                c.setup == Setup::missingWaylandSocket;
     const bool noGame = c.setup == Setup::nothing || c.setup == Setup::nothingOnRefusingDisplay ||
-                        c.setup == Setup::nothingOnSilentDisplay || c.setup == Setup::nothingOnHostNotFound ||
+                        c.setup == Setup::nothingOnSilentDisplay || c.setup == Setup::nothingOnSilentDisplaySigned ||
+                        c.setup == Setup::nothingOnHostNotFound ||
                         c.setup == Setup::nothingOnHostLookupStalls;
     if (!noGame) writeGame();
     if (c.setup == Setup::cutMap) std::filesystem::resize_file(folder_ + "Data/MapData/Map001.mps", 40);
@@ -172,7 +189,9 @@ TEST_F(PlayerRunTest, TheExitStatusSaysHowTheRunEnded) {
       std::string display = ":97";
       if (silent) display = silentDisplay->name();
       if (c.setup == Setup::silentDisplayZeroPadded) display.insert(display.rfind(':') + 1, "0000");
+      if (signedNumber) display = ":+" + display.substr(display.rfind(':') + 1);
       if (c.setup == Setup::unreadableDisplay) display = unreadableName;
+      if (c.setup == Setup::displayNameNotUtf8) display = "caf\xe9\xff:x";
       if (hostNotFound || lookupStalls) display = "nohost.invalid:81";
       const bool none = c.setup == Setup::noDisplay || c.setup == Setup::missingWaylandSocket;
       environment.set("SDL_VIDEODRIVER", nullptr);
@@ -277,6 +296,71 @@ TEST_F(PlayerRunTest, ASignalEndsTheStartWhileTheDisplayDoesNotAnswer) {
     ASSERT_TRUE(ended && waiting) << fileText(output);
     EXPECT_TRUE(exitedWith(status, kExitNormal))
         << fileText(output);
+  }
+}
+
+// The X library reads the display's key file as it connects, with reads
+// that wait, and no bound: a named pipe (or a link to one) held the start
+// until a writer came, a device that never ends held it for ever. Such a
+// file ends the start with a line of its own that names it, before the
+// windowing library starts; one that reads as empty at once (/dev/null, a
+// common way to say "no key") starts as no file does.
+TEST_F(PlayerRunTest, AKeyFileTheXLibraryWouldWaitOnEndsTheStart) {
+  const std::string program = programBeside();
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  VirtualDisplay display;
+  if (!display.available()) GTEST_SKIP() << display.whyNot();
+  writeGame();
+  const std::string pipe = folder_ + "authority.pipe";
+  const std::string link = folder_ + "authority.link";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink(pipe, link);
+  const std::string empty = folder_ + "empty/";
+  std::filesystem::create_directories(empty);
+  struct Case {
+    const char* what;
+    std::string file;
+    bool game;  // else the box that says the game is missing, which needs the display too
+    int status;
+    const char* said;  // in the line that ends the start
+  } cases[] = {
+      {"a named pipe", pipe, true, kExitStartFailed, "(it is a named pipe)"},
+      {"a link to a named pipe", link, true, kExitStartFailed, "(it is a named pipe)"},
+      {"a device that never ends", "/dev/zero", true, kExitStartFailed, "(it does not end within 1 MB)"},
+      {"no game and a named pipe", pipe, false, kExitStartFailed, "Data/"},
+      {"a device that ends at once", "/dev/null", true, kExitNormal, nullptr},
+  };
+  const std::string output = folder_ + "output.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      sendOutputTo(output);
+      excuseTheFontLeak();
+      ::unsetenv("SDL_VIDEODRIVER");
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      ::setenv("DISPLAY", display.name().c_str(), 1);
+      ::unsetenv("WAYLAND_DISPLAY");
+      ::setenv("XAUTHORITY", c.file.c_str(), 1);
+      ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
+      if (::chdir((c.game ? folder_ : empty).c_str()) == 0)
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(120);
+    }
+    int status = 0;
+    const bool ended = endsWithin(child, 60, status);
+    const std::string said = fileText(output);
+    EXPECT_TRUE(ended) << said;
+    if (!ended) continue;
+    EXPECT_TRUE(exitedWith(status, c.status)) << said;
+    if (c.said && c.game) {
+      EXPECT_NE(said.find("the display's key file " + c.file + " cannot be read to its end at once " + c.said),
+                std::string::npos)
+          << said;
+    } else if (c.said) {
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
   }
 }
 

@@ -139,4 +139,26 @@ TEST(Utf8CutTest, NeverCutsACharacter) {
   EXPECT_EQ(cutUtf8(std::string(40, 'x'), 32), std::string(32, 'x'));
 }
 
+TEST(Utf8CutTest, BytesThatAreNoUtf8AreShownAsGiven) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"well formed, one to four bytes", "a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80", "a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80"},
+      {"a byte of Latin-1", "caf\xE9:0", "caf?:0"},
+      {"bytes never in UTF-8", "\xFF\xFE\xC0\xC1\xF5", "?????"},
+      {"a stray continuation byte", "a\x80" "b", "a?b"},
+      {"a character cut short", "a\xE3\x81", "a??"},
+      {"a character cut short before another", "\xE3\x81\xC3\xA9", "??\xC3\xA9"},
+      {"an overlong form", "\xE0\x80\xAF", "???"},
+      {"a surrogate", "\xED\xA0\x80", "???"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "????"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(utf8WithBadBytesAs(c.text, '?'), c.shown);
+  }
+}
+
 }  // namespace

@@ -52,7 +52,7 @@ std::vector<std::u16string> conversionsOf(std::u16string_view text) {
 TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   const auto rows = messageRows();
   ASSERT_EQ(rows.size(), kMessageRowCount);
-  EXPECT_EQ(kMessageRowCount, 783u);
+  EXPECT_EQ(kMessageRowCount, 788u);
   std::set<std::u16string_view> keys;
   for (const MessageRow& row : rows) {
     EXPECT_TRUE(keys.insert(row.key).second) << describe(row.key);
@@ -98,6 +98,8 @@ TEST(MessageTable, HoldsEveryRowOnceInItsOrder) {
   EXPECT_EQ(rows[780].key, u"ゲーム画面を開けません：ディスプレイ %s のホストが見つかりません");
   EXPECT_EQ(rows[781].key, u"ゲーム画面を開けません：ディスプレイ %s のホスト名を %d 秒待っても調べられません");
   EXPECT_EQ(rows[782].key, u"エラー：メモリが不足したため、セーブデータを保存できませんでした");
+  EXPECT_EQ(rows[783].key, u"ゲーム画面を開けません：ディスプレイの認証ファイル %s をすぐには読み終えられません（%s）");
+  EXPECT_EQ(rows[787].key, u"%d MB を超えても終わりません");
 }
 
 TEST(MessageTable, EnglishTextsTakeTheirKeysArgumentsInOrder) {

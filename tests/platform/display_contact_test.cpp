@@ -14,72 +14,108 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "loopback_display.h"
 #include "platform/display_key.h"
 
 namespace {
 
-// Points XAUTHORITY at `path` for one scope.
-class ScopedAuthority {
+// Sets an environment variable, or removes it (null), for one scope.
+class ScopedVariable {
  public:
-  explicit ScopedAuthority(const std::string& path) {
-    const char* saved = std::getenv("XAUTHORITY");
-    if (saved) saved_ = saved;
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    const char* saved = std::getenv(name);
     hadOne_ = saved != nullptr;
-    ::setenv("XAUTHORITY", path.c_str(), 1);
+    if (saved) saved_ = saved;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
   }
-  ~ScopedAuthority() {
-    if (hadOne_) ::setenv("XAUTHORITY", saved_.c_str(), 1);
-    else ::unsetenv("XAUTHORITY");
+  ~ScopedVariable() {
+    if (hadOne_) ::setenv(name_.c_str(), saved_.c_str(), 1);
+    else ::unsetenv(name_.c_str());
   }
-  ScopedAuthority(const ScopedAuthority&) = delete;
-  ScopedAuthority& operator=(const ScopedAuthority&) = delete;
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
 
  private:
+  std::string name_;
   bool hadOne_ = false;
   std::string saved_;
 };
 
+// Points XAUTHORITY at `path` for one scope.
+class ScopedAuthority : public ScopedVariable {
+ public:
+  explicit ScopedAuthority(const std::string& path) : ScopedVariable("XAUTHORITY", path.c_str()) {}
+};
+
+// Display names, and where the protocol's library goes with each.
+struct NameCase {
+  const char* name;
+  bool valid;
+  bool local;
+  bool tcp;
+  const char* host;
+  int number;
+  int port;
+};
+const NameCase kDisplayNames[] = {
+    {":0", true, true, true, "", 0, 6000},
+    {":1.2", true, true, true, "", 1, 6001},
+    {"unix:3", true, true, false, "", 3, 6003},
+    {"unix/:4.0", true, true, false, "", 4, 6004},
+    {"localhost:10.0", true, false, true, "localhost", 10, 6010},
+    {"127.0.0.1:77", true, false, true, "127.0.0.1", 77, 6077},
+    {"[::1]:2", true, false, true, "::1", 2, 6002},
+    {"::1:2", true, false, true, "::1", 2, 6002},
+    {"tcp/far:5", true, false, true, "far", 5, 6005},
+    {"inet6/[::1]:6", true, false, true, "::1", 6, 6006},
+    // The protocol names the local socket, whatever host is written.
+    {"unix/far:4", true, true, false, "", 4, 6004},
+    // The numbers as strtoul reads them: zeros, blanks and a sign before
+    // the digits, as many digits as it takes, wrapped into an int; the
+    // port cut to 16 bits.
+    {":0000081", true, true, true, "", 81, 6081},
+    {"host:000081.0", true, false, true, "host", 81, 6081},
+    {"127.0.0.1:0000000000000000000000000007", true, false, true, "127.0.0.1", 7, 6007},
+    {":59535", true, true, true, "", 59535, 65535},
+    {":59536", true, true, true, "", 59536, 0},
+    {":65609", true, true, true, "", 65609, 6073},
+    {":4294967369", true, true, true, "", 73, 6073},
+    {":+73", true, true, true, "", 73, 6073},
+    {": 73", true, true, true, "", 73, 6073},
+    {":73.+0", true, true, true, "", 73, 6073},
+    {"unix:+73", true, true, false, "", 73, 6073},
+    {"127.0.0.1:+73", true, false, true, "127.0.0.1", 73, 6073},
+    {":-3", true, true, true, "", -3, 5997},
+    {":18446744073709551616", true, true, true, "", -1, 5999},
+    {":99999999", true, true, true, "", 99999999, 63599},
+    // A host of one colon more is a host name like any other.
+    {"host::0", true, false, true, "host:", 0, 6000},
+    // Read, but no way is tried: a protocol the library does not speak, a
+    // host beside a protocol that is not TCP, a name in brackets that is no
+    // address... 
+    {"ssh/far:0", false, false, false, "", 0, 0},
+    {"host/unix:4", false, false, false, "", 0, 0},
+    {"tcp/:4", false, false, false, "", 0, 0},
+    {"/tmp/launch-x/org.server:0", false, false, false, "", 0, 0},
+    // ...and names not read at all.
+    {"", false, false, false, "", 0, 0},
+    {"far", false, false, false, "", 0, 0},
+    {"far:", false, false, false, "", 0, 0},
+    {":x", false, false, false, "", 0, 0},
+    {":0.y", false, false, false, "", 0, 0},
+    {":73.", false, false, false, "", 0, 0},
+    {":73.0 ", false, false, false, "", 0, 0},
+    {":+", false, false, false, "", 0, 0},
+    {":0x10", false, false, false, "", 0, 0},
+};
+
 TEST(DisplayContact, DisplayNamesLeadWhereTheProtocolsLibraryGoes) {
-  struct Case {
-    const char* name;
-    bool valid;
-    bool local;
-    bool tcp;
-    const char* host;
-    int number;
-  } cases[] = {
-      {":0", true, true, true, "", 0},
-      {":1.2", true, true, true, "", 1},
-      {"unix:3", true, true, false, "", 3},
-      {"unix/:4.0", true, true, false, "", 4},
-      {"localhost:10.0", true, false, true, "localhost", 10},
-      {"127.0.0.1:77", true, false, true, "127.0.0.1", 77},
-      {"[::1]:2", true, false, true, "::1", 2},
-      {"tcp/far:5", true, false, true, "far", 5},
-      {"inet6/[::1]:6", true, false, true, "::1", 6},
-      // The number as the protocol's library reads it: zeros before it, and
-      // as many digits as it takes, up to the last number with a port.
-      {":0000081", true, true, true, "", 81},
-      {"host:000081.0", true, false, true, "host", 81},
-      {"127.0.0.1:0000000000000000000000000007", true, false, true, "127.0.0.1", 7},
-      {":59535", true, true, true, "", 59535},
-      {":59536", false, false, false, "", 0},
-      // Not asked: a network no longer spoken, a socket path of its own,
-      // names without a number, a protocol not known.
-      {"host::0", false, false, false, "", 0},
-      {"/tmp/launch-x/org.server:0", false, false, false, "", 0},
-      {"", false, false, false, "", 0},
-      {"far", false, false, false, "", 0},
-      {"far:", false, false, false, "", 0},
-      {":x", false, false, false, "", 0},
-      {":0.y", false, false, false, "", 0},
-      {":99999999", false, false, false, "", 0},
-      {"ssh/far:0", false, false, false, "", 0},
-  };
-  for (const Case& c : cases) {
+  for (const NameCase& c : kDisplayNames) {
     SCOPED_TRACE(c.name);
     const KitXDisplayAddress address = kitParseXDisplayName(c.name);
     EXPECT_EQ(address.valid, c.valid);
@@ -88,7 +124,81 @@ TEST(DisplayContact, DisplayNamesLeadWhereTheProtocolsLibraryGoes) {
     EXPECT_EQ(address.tcp, c.tcp);
     EXPECT_EQ(address.host, c.host);
     EXPECT_EQ(address.number, c.number);
+    EXPECT_EQ(kitXDisplayPort(address.number), c.port);
   }
+  // An address in brackets is never looked up as a name.
+  EXPECT_TRUE(kitParseXDisplayName("[::1]:2").numericV6);
+  EXPECT_FALSE(kitParseXDisplayName("::1:2").numericV6);
+}
+
+// The rules written out for where the protocol's library is missing read
+// every name as the library itself does.
+TEST(DisplayContact, TheWrittenRulesReadNamesAsTheLibraryDoes) {
+  if (!kitReadXDisplayNameByLibrary(":0")) GTEST_SKIP() << "the protocol's library (libxcb.so.1) is not installed";
+  std::vector<std::string> names;
+  for (const NameCase& c : kDisplayNames) names.emplace_back(c.name);
+  for (const char* more : {":3.4294967297", ":\t7", ":\n7", "  :3", "a/b/c:1", "/x:1", "[foo]:4", ": -5", ":-",
+                           ":1.", ":1.2.3", "unix:", "x:1:2", ":1/2", "h:+0.-1"})
+    names.emplace_back(more);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::optional<KitXDisplayReading> byLibrary = kitReadXDisplayNameByLibrary(name);
+    ASSERT_TRUE(byLibrary);
+    const KitXDisplayReading byRules = kitReadXDisplayNameByRules(name);
+    EXPECT_EQ(byRules.read, byLibrary->read);
+    EXPECT_EQ(byRules.host, byLibrary->host);
+    EXPECT_EQ(byRules.number, byLibrary->number);
+    EXPECT_EQ(byRules.screen, byLibrary->screen);
+  }
+}
+
+// A name the X library goes nowhere with is handed to the windowing
+// library only where it goes on to a Wayland display; elsewhere the contact
+// gives up on it, and the library is never started on a name on which the
+// contact reached no verdict.
+TEST(DisplayContact, ANameThatLeadsNowhereIsLeftOnlyToAWaylandDisplayThatFollows) {
+  char made[] = "/tmp/kova_wayland_XXXXXX";
+  ASSERT_NE(::mkdtemp(made), nullptr);
+  const std::string runtime = made;
+  const std::string socketPath = runtime + "/wayland-0";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    const char* what;
+    const char* drivers;
+    const char* runtimeDir;  // XDG_RUNTIME_DIR
+    const char* waylandDisplay;
+    const char* waylandSocket;
+    KitDisplayAnswer answer;
+  } cases[] = {
+      {"no Wayland display", nullptr, nullptr, nullptr, nullptr, KitDisplayAnswer::unreadable},
+      {"its socket by the name the client library takes by itself", nullptr, made, nullptr, nullptr,
+       KitDisplayAnswer::notAsked},
+      {"its socket by its path", nullptr, nullptr, socketPath.c_str(), nullptr, KitDisplayAnswer::notAsked},
+      {"a socket handed over", nullptr, nullptr, nullptr, "7", KitDisplayAnswer::notAsked},
+      {"another name, with no socket", nullptr, made, "wayland-9", nullptr, KitDisplayAnswer::unreadable},
+      {"only the X driver asked for", "x11", made, nullptr, nullptr, KitDisplayAnswer::unreadable},
+      {"the Wayland driver asked for after it", "x11,wayland", made, nullptr, nullptr, KitDisplayAnswer::notAsked},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScopedVariable display("DISPLAY", "ssh/far:0");
+    const ScopedVariable drivers("SDL_VIDEODRIVER", c.drivers);
+    const ScopedVariable runtimeDir("XDG_RUNTIME_DIR", c.runtimeDir);
+    const ScopedVariable waylandDisplay("WAYLAND_DISPLAY", c.waylandDisplay);
+    const ScopedVariable waylandSocket("WAYLAND_SOCKET", c.waylandSocket);
+    kitForgetGivenUpDisplay();
+    KitDisplayConnection kept;
+    EXPECT_EQ(kitFirstContactWithDisplay(kept), c.answer);
+    EXPECT_EQ(kitDisplayGivenUp(kitFirstContactWithDisplay(kept)), c.answer == KitDisplayAnswer::unreadable);
+  }
+  kitForgetGivenUpDisplay();
+  ::close(listener);
+  std::filesystem::remove_all(runtime);
 }
 
 TEST(DisplayContact, OnlyAStartThatTriesTheXDisplayFirstAsksIt) {
@@ -148,7 +258,7 @@ TEST(DisplayContact, TheAnswerSaysWhetherTheDisplayTookTheConnectionAndReplied) 
     EXPECT_EQ(kitAskXDisplay("127.0.0.1:" + std::to_string(number), 3000), KitDisplayAnswer::refused);
     ::close(fd);
   }
-  EXPECT_EQ(kitAskXDisplay("host::0", 3000), KitDisplayAnswer::notAsked);
+  EXPECT_EQ(kitAskXDisplay("ssh/far:0", 3000), KitDisplayAnswer::notAsked);
 }
 
 // One entry of an authority file: the family, then counted fields, all
@@ -237,6 +347,66 @@ TEST(DisplayContact, AKeyFileThatIsNoRegularFileGivesNoKeyAtOnce) {
   std::filesystem::remove_all(folder);
   EXPECT_TRUE(atOnce) << "the lookup waited on the pipe";
   EXPECT_TRUE(key.name.empty()) << key.name;
+}
+
+// What the X library's own read of the key file would meet, judged without
+// waiting on it: only a file that reads to its end at once, within the
+// cap, lets the start go on; no file, an empty one, /dev/null or a folder
+// give no key and do not hold it.
+TEST(DisplayContact, AKeyFileIsJudgedByWhetherItsReadWouldEndAtOnce) {
+  char made[] = "/tmp/kova_key_file_XXXXXX";
+  ASSERT_NE(::mkdtemp(made), nullptr);
+  const std::string folder = made;
+  const std::string pipe = folder + "/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink(pipe, folder + "/link");
+  std::ofstream(folder + "/small", std::ios::binary) << authorityEntry(65535, "", "", "MIT-MAGIC-COOKIE-1", "k");
+  std::ofstream(folder + "/empty", std::ios::binary).flush();
+  std::ofstream(folder + "/large", std::ios::binary) << std::string(kKitLargestDisplayKeyFile + 1, 'x');
+  std::filesystem::create_directory(folder + "/folder");
+  const std::string socketPath = folder + "/socket";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    std::string file;
+    KitKeyFileTrouble trouble;
+  } cases[] = {
+      {folder + "/small", KitKeyFileTrouble::none},
+      {folder + "/empty", KitKeyFileTrouble::none},
+      {folder + "/missing", KitKeyFileTrouble::none},
+      {folder + "/folder", KitKeyFileTrouble::none},
+      {"/dev/null", KitKeyFileTrouble::none},
+      {"", KitKeyFileTrouble::none},  // XAUTHORITY set empty names no file
+      {pipe, KitKeyFileTrouble::pipe},
+      {folder + "/link", KitKeyFileTrouble::pipe},
+      {socketPath, KitKeyFileTrouble::socket},
+      {folder + "/large", KitKeyFileTrouble::tooLarge},
+      {"/dev/zero", KitKeyFileTrouble::tooLarge},
+      // A new terminal's far end: nothing to read until someone writes.
+      {"/dev/ptmx", KitKeyFileTrouble::waits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (c.file.rfind("/dev/", 0) == 0 && ::access(c.file.c_str(), R_OK) != 0) continue;
+    const ScopedAuthority keys(c.file);
+    auto checking = std::async(std::launch::async, [] { return kitCheckDisplayKeyFile(); });
+    const bool atOnce = checking.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    // A check held by the pipe is let go by a writer that comes and goes.
+    if (!atOnce) {
+      const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+    EXPECT_TRUE(atOnce) << "the check waited on the file";
+    const KitKeyFileCheck check = checking.get();
+    EXPECT_EQ(check.trouble, c.trouble);
+    EXPECT_EQ(check.path, c.file);
+  }
+  ::close(listener);
+  std::filesystem::remove_all(folder);
 }
 
 // The lookup of the display's host counts inside the contact's wait; a host
