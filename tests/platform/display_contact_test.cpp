@@ -23,6 +23,21 @@
 
 namespace {
 
+// A socket file at `path`, as a display or a key file stands in for; -1
+// when it cannot be made.
+int socketBoundAt(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // Sets an environment variable, or removes it (null), for one scope.
 class ScopedVariable {
  public:
@@ -161,12 +176,8 @@ TEST(DisplayContact, ANameThatLeadsNowhereIsLeftOnlyToAWaylandDisplayThatFollows
   ASSERT_NE(::mkdtemp(made), nullptr);
   const std::string runtime = made;
   const std::string socketPath = runtime + "/wayland-0";
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const int listener = socketBoundAt(socketPath);
+  ASSERT_GE(listener, 0) << socketPath;
   struct Case {
     const char* what;
     const char* drivers;
@@ -365,12 +376,8 @@ TEST(DisplayContact, AKeyFileIsJudgedByWhetherItsReadWouldEndAtOnce) {
   std::ofstream(folder + "/large", std::ios::binary) << std::string(kKitLargestDisplayKeyFile + 1, 'x');
   std::filesystem::create_directory(folder + "/folder");
   const std::string socketPath = folder + "/socket";
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const int listener = socketBoundAt(socketPath);
+  ASSERT_GE(listener, 0) << socketPath;
   struct Case {
     std::string file;
     KitKeyFileTrouble trouble;

@@ -62,6 +62,15 @@ class SaveWritesTest : public GameStateFixture {
   }
 
 
+  // In a fresh process: the game folder of the test that started it (named
+  // in `variable`), which reads what the process leaves there.
+  void useFolderOfStartingTest(const char* variable) {
+    fs::remove_all(folder_);
+    exeFolder = std::string(std::getenv(variable)) + "/";
+    dataPath = exeFolder + "Data/";
+    kitForgetPathCache();
+  }
+
  public:
   std::string path(int slot) {
     std::string p;
@@ -647,11 +656,7 @@ TEST_F(SaveWritesTest, ASecondSignalAtTheEndKeepsTheSaveUnderWayAndAThirdEndsAtO
   constexpr const char* kSignalsVariable = "KOVA_SIGNAL_END_SIGNALS";
   if (inFreshProcess()) {
     using namespace signal_end;
-    // The folder of the test that started this process, which reads it.
-    fs::remove_all(folder_);
-    exeFolder = std::string(std::getenv(kFolderVariable)) + "/";
-    dataPath = exeFolder + "Data/";
-    kitForgetPathCache();
+    useFolderOfStartingTest(kFolderVariable);
     const int signals = std::atoi(std::getenv(kSignalsVariable));
     holdAfterSignalsMs.store(signals == 2 ? 300 : 20000);
     kitInstallSignalHandlers();
@@ -738,10 +743,7 @@ TEST_F(SaveWritesTest, ASecondSignalFromTheFirstOnNeverCutsASave) {
   };
   if (inFreshProcess()) {
     using namespace signal_end;
-    fs::remove_all(folder_);
-    exeFolder = std::string(std::getenv(kFolderVariable)) + "/";
-    dataPath = exeFolder + "Data/";
-    kitForgetPathCache();
+    useFolderOfStartingTest(kFolderVariable);
     const Case& c = cases[std::atoi(std::getenv(kRowVariable))];
     holdAfterSignalsMs.store(c.signals == 2 ? 300 : 20000);
     kitInstallSignalHandlers();
