@@ -34,38 +34,10 @@
 #include "full_address_space.h"
 #include "loopback_display.h"
 #include "player_run_fixture.h"
+#include "scoped_environment.h"
 #include "virtual_display.h"
 
 namespace {
-
-// Sets or removes environment variables for one scope.
-class ScopedEnvironment {
- public:
-  void set(const char* name, const char* value) {
-    remember(name);
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  void remember(const char* name) {
-    const char* value = std::getenv(name);
-    saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // Desktop dialog programs that find no display, as the real ones do: a
 // complaint on standard error and status 1, what they also return when the
@@ -261,6 +233,22 @@ void excuseTheFontLeak() {
 
 std::string programBeside();
 
+// In a forked child: the player started in `folder` on the X display
+// `name` alone, its output to `output`, ending once its first frame is
+// shown.
+[[noreturn]] void runPlayerOnXDisplay(const std::string& program, const std::string& folder,
+                                      const std::string& output, const std::string& name) {
+  sendOutputTo(output);
+  excuseTheFontLeak();
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::setenv("DISPLAY", name.c_str(), 1);
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
+  if (::chdir(folder.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  ::_exit(120);
+}
+
 // A signal while the start waits on a display that takes the connection and
 // never answers ends the player at once, as asked, rather than when the
 // start gives up on the display (status 1), or never.
@@ -276,17 +264,7 @@ TEST_F(PlayerRunTest, ASignalEndsTheStartWhileTheDisplayDoesNotAnswer) {
     const int taken = display.connectionsTaken();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      sendOutputTo(output);
-      excuseTheFontLeak();
-      ::unsetenv("SDL_VIDEODRIVER");
-      ::setenv("DISPLAY", display.name().c_str(), 1);
-      ::unsetenv("WAYLAND_DISPLAY");
-      ::unsetenv("XDG_RUNTIME_DIR");
-      ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
-      if (::chdir(folder_.c_str()) == 0) ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      ::_exit(120);
-    }
+    if (child == 0) runPlayerOnXDisplay(program, folder_, output, display.name());
     // The start waits on the display once the display took its connection.
     const bool waiting = waitUntil(30, [&] { return display.connectionsTaken() > taken; });
     if (waiting) ::kill(child, signal);
@@ -336,17 +314,8 @@ TEST_F(PlayerRunTest, AKeyFileTheXLibraryWouldWaitOnEndsTheStart) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      sendOutputTo(output);
-      excuseTheFontLeak();
-      ::unsetenv("SDL_VIDEODRIVER");
-      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-      ::setenv("DISPLAY", display.name().c_str(), 1);
-      ::unsetenv("WAYLAND_DISPLAY");
       ::setenv("XAUTHORITY", c.file.c_str(), 1);
-      ::setenv("KOVA_EXIT_AFTER_FIRST_FRAME", "1", 1);
-      if (::chdir((c.game ? folder_ : empty).c_str()) == 0)
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      ::_exit(120);
+      runPlayerOnXDisplay(program, c.game ? folder_ : empty, output, display.name());
     }
     int status = 0;
     const bool ended = endsWithin(child, 60, status);

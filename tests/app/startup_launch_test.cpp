@@ -21,6 +21,7 @@
 #include "i18n/message_table.h"
 #include "platform/window.h"
 #include "player_run_fixture.h"
+#include "scoped_environment.h"
 #include "state/replay_recorder.h"
 #include "state/system_state.h"
 
@@ -53,30 +54,6 @@ TEST_F(PlayerRunTest, WindowTitleShowsTheGameOnceFramesRun) {
   // The demo game is in English; the start-up gauge is gone.
   EXPECT_EQ(kitGetWindowTitle(), "Demo Game      F4:Change Display / F8:Change Info");
 }
-
-// Sets environment variables for one test and puts them back after it.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment() = default;
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else ::unsetenv(it->first.c_str());
-    }
-  }
-  // `value` null removes the variable.
-  void set(const std::string& name, const char* value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) ::setenv(name.c_str(), value, 1);
-    else ::unsetenv(name.c_str());
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // The demo's own texts are English, and its "Game.dat" says so: the
 // player's texts follow it, on an English system and a Japanese one alike.

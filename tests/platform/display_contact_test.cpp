@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "loopback_display.h"
+#include "scoped_environment.h"
 #include "platform/display_key.h"
 
 namespace {
@@ -38,33 +39,10 @@ int socketBoundAt(const std::string& path) {
   return fd;
 }
 
-// Sets an environment variable, or removes it (null), for one scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    const char* saved = std::getenv(name);
-    hadOne_ = saved != nullptr;
-    if (saved) saved_ = saved;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (hadOne_) ::setenv(name_.c_str(), saved_.c_str(), 1);
-    else ::unsetenv(name_.c_str());
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  std::string name_;
-  bool hadOne_ = false;
-  std::string saved_;
-};
-
 // Points XAUTHORITY at `path` for one scope.
-class ScopedAuthority : public ScopedVariable {
+class ScopedAuthority : public ScopedEnvironment {
  public:
-  explicit ScopedAuthority(const std::string& path) : ScopedVariable("XAUTHORITY", path.c_str()) {}
+  explicit ScopedAuthority(const std::string& path) : ScopedEnvironment("XAUTHORITY", path.c_str()) {}
 };
 
 // Display names, and where the protocol's library goes with each.
@@ -197,11 +175,11 @@ TEST(DisplayContact, ANameThatLeadsNowhereIsLeftOnlyToAWaylandDisplayThatFollows
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ScopedVariable display("DISPLAY", "ssh/far:0");
-    const ScopedVariable drivers("SDL_VIDEODRIVER", c.drivers);
-    const ScopedVariable runtimeDir("XDG_RUNTIME_DIR", c.runtimeDir);
-    const ScopedVariable waylandDisplay("WAYLAND_DISPLAY", c.waylandDisplay);
-    const ScopedVariable waylandSocket("WAYLAND_SOCKET", c.waylandSocket);
+    const ScopedEnvironment display("DISPLAY", "ssh/far:0");
+    const ScopedEnvironment drivers("SDL_VIDEODRIVER", c.drivers);
+    const ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", c.runtimeDir);
+    const ScopedEnvironment waylandDisplay("WAYLAND_DISPLAY", c.waylandDisplay);
+    const ScopedEnvironment waylandSocket("WAYLAND_SOCKET", c.waylandSocket);
     kitForgetGivenUpDisplay();
     KitDisplayConnection kept;
     EXPECT_EQ(kitFirstContactWithDisplay(kept), c.answer);

@@ -71,6 +71,22 @@ class SaveWritesTest : public GameStateFixture {
     kitForgetPathCache();
   }
 
+  // No temporary of a save is left in the save folder.
+  void expectNoSaveTemporary() {
+    for (const auto& entry : fs::directory_iterator(fs::path(path(1)).parent_path()))
+      EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos) << entry.path();
+  }
+  // The log names the save behind the write under way (slot 2) as not saved
+  // for the close, and not the one under way (slot 1).
+  void expectTheSaveBehindNamed(const fs::path& log) {
+    std::ifstream in(log, std::ios::binary);
+    const std::string logged{std::istreambuf_iterator<char>(in), {}};
+    const size_t said = logged.find(closingText());
+    EXPECT_NE(said, std::string::npos) << logged;
+    EXPECT_NE(logged.find("SaveData02.sav", said), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("SaveData01.sav"), std::string::npos) << logged;
+  }
+
  public:
   std::string path(int slot) {
     std::string p;
@@ -704,15 +720,8 @@ TEST_F(SaveWritesTest, ASecondSignalAtTheEndKeepsTheSaveUnderWayAndAThirdEndsAtO
     EXPECT_EQ(savedValue(1), c.slot1);
     EXPECT_FALSE(fs::exists(path(2))) << "a save behind the write under way was begun";
     if (c.signals == 2) {
-      for (const auto& entry : fs::directory_iterator(fs::path(path(1)).parent_path())) {
-        EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos) << entry.path();
-      }
-      std::ifstream in(log, std::ios::binary);
-      const std::string logged{std::istreambuf_iterator<char>(in), {}};
-      const size_t said = logged.find(closingText());
-      EXPECT_NE(said, std::string::npos) << logged;
-      EXPECT_NE(logged.find("SaveData02.sav", said), std::string::npos) << logged;
-      EXPECT_EQ(logged.find("SaveData01.sav"), std::string::npos) << logged;
+      expectNoSaveTemporary();
+      expectTheSaveBehindNamed(log);
     }
   }
 }
@@ -791,16 +800,9 @@ TEST_F(SaveWritesTest, ASecondSignalFromTheFirstOnNeverCutsASave) {
     EXPECT_EQ(end.output.find("the end went on"), std::string::npos) << end.output;
     EXPECT_EQ(savedValue(1), c.slot1);
     EXPECT_FALSE(fs::exists(path(2))) << "a save behind the write under way was begun";
-    for (const auto& entry : fs::directory_iterator(fs::path(path(1)).parent_path())) {
-      EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos) << entry.path();
-    }
+    expectNoSaveTemporary();
     if (c.named) {
-      std::ifstream in(log, std::ios::binary);
-      const std::string logged{std::istreambuf_iterator<char>(in), {}};
-      const size_t said = logged.find(closingText());
-      EXPECT_NE(said, std::string::npos) << logged;
-      EXPECT_NE(logged.find("SaveData02.sav", said), std::string::npos) << logged;
-      EXPECT_EQ(logged.find("SaveData01.sav"), std::string::npos) << logged;
+      expectTheSaveBehindNamed(log);
     }
   }
 }
